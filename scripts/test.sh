@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every quick test (long runs are labelled "long" and left out).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh" "$@"
+build=${EMBERFROST_BUILD_DIR:-$root/build}
+cd "$build"
+ctest -LE long --output-on-failure -j "${EMBERFROST_JOBS:-$(nproc)}"
