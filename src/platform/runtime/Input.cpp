@@ -1,0 +1,38 @@
+#include "platform/runtime/Input.h"
+
+#include <algorithm>
+
+namespace platform {
+
+void Input::BeginFrame() {
+  pointerEvents_.clear();
+  pressed_.fill(false);
+  released_.fill(false);
+}
+
+void Input::PushPointer(const PointerEvent& e) {
+  pointerEvents_.push_back(e);
+  pointerPosition_ = e.position;
+  if (e.kind == PointerEvent::Kind::Press) pointerDown_ = true;
+  if (e.kind == PointerEvent::Kind::Release) pointerDown_ = false;
+}
+
+void Input::SetKey(Key key, bool down) {
+  const size_t i = Index(key);
+  if (down && !keys_[i]) pressed_[i] = true;
+  if (!down && keys_[i]) released_[i] = true;
+  keys_[i] = down;
+}
+
+glm::vec2 Input::Axes() const {
+  glm::vec2 axes = stick_;
+  if (IsKeyDown(Key::A) || IsKeyDown(Key::Left)) axes.x -= 1.0f;
+  if (IsKeyDown(Key::D) || IsKeyDown(Key::Right)) axes.x += 1.0f;
+  if (IsKeyDown(Key::S) || IsKeyDown(Key::Down)) axes.y -= 1.0f;
+  if (IsKeyDown(Key::W) || IsKeyDown(Key::Up)) axes.y += 1.0f;
+  axes.x = std::clamp(axes.x, -1.0f, 1.0f);
+  axes.y = std::clamp(axes.y, -1.0f, 1.0f);
+  return axes;
+}
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+#pragma once
+// What the player did this frame, as the host (window or headless input script) reports it.
+// Pointer positions are in window pixels, origin top-left.
+#include <glm/vec2.hpp>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+enum class Key : uint8_t {
+  W, A, S, D, Up, Down, Left, Right, Escape, Space, Enter, F1, F2, F3, F4, F11,
+  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+  Count
+};
+
+struct PointerEvent {
+  enum class Kind : uint8_t { Press, Move, Release };
+  Kind kind = Kind::Press;
+  glm::vec2 position{0.0f};
+  int pointerId = 0;
+};
+
+class Input {
+ public:
+  // Host side: called before each frame.
+  void BeginFrame();  // clears the per-frame edges (presses, releases, pointer events)
+  void PushPointer(const PointerEvent& e);
+  void SetKey(Key key, bool down);
+  void SetStick(glm::vec2 value) { stick_ = value; }
+  void SetScreenSize(glm::vec2 size) { screenSize_ = size; }
+
+  // Game side.
+  const std::vector<PointerEvent>& PointerEvents() const { return pointerEvents_; }
+  bool IsPointerDown() const { return pointerDown_; }
+  glm::vec2 PointerPosition() const { return pointerPosition_; }
+  bool IsKeyDown(Key key) const { return keys_[Index(key)]; }
+  bool WasKeyPressed(Key key) const { return pressed_[Index(key)]; }
+  bool WasKeyReleased(Key key) const { return released_[Index(key)]; }
+  // Keyboard arrows/WASD combined with the controller stick, each axis in -1..1.
+  glm::vec2 Axes() const;
+  glm::vec2 Stick() const { return stick_; }
+  glm::vec2 ScreenSize() const { return screenSize_; }
+
+ private:
+  static size_t Index(Key k) { return static_cast<size_t>(k); }
+  std::vector<PointerEvent> pointerEvents_;
+  bool pointerDown_ = false;
+  glm::vec2 pointerPosition_{0.0f};
+  std::array<bool, static_cast<size_t>(Key::Count)> keys_{};
+  std::array<bool, static_cast<size_t>(Key::Count)> pressed_{};
+  std::array<bool, static_cast<size_t>(Key::Count)> released_{};
+  glm::vec2 stick_{0.0f};
+  glm::vec2 screenSize_{540.0f, 960.0f};
+};
+
+}  // namespace platform
