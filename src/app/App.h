@@ -1,0 +1,58 @@
+#pragma once
+// The executable: command line, hosts (window, headless) and scene assembly.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+class Engine;
+}
+
+namespace emberfrost::app {
+
+struct Options {
+  // Hosts and run length
+  bool headless = false;
+  std::optional<double> seconds;
+  std::optional<int64_t> frames;
+  uint64_t seed = 1;
+  std::optional<std::string> dataDir;
+  std::optional<std::string> contentDir;
+  std::string logLevel = "info";
+  bool json = false;
+  std::optional<std::string> inputFile;
+  // Gameplay
+  std::optional<int> level;
+  int levels = 1;
+  std::string side = "auto";  // fire | ice | auto
+  bool autoplay = false;
+  std::optional<std::string> ads;  // watch | skip | nofill | error
+  bool dev = false;
+  std::optional<std::string> scene;
+  std::optional<std::string> screenshot;
+  std::optional<std::string> record;
+  std::optional<std::string> replay;
+  // Subcommand: "" (play), "sim", "events", "bench"
+  std::string command;
+  // sim
+  int simFrom = 1, simTo = 1, simRuns = 1, simJobs = 0;
+  std::string simSide = "both";
+  // events
+  std::optional<int> tail;
+};
+
+// Parses the command line. Returns an exit status when the program should stop now
+// (--help, --version: 0; bad options: 2, after one clear message on stderr).
+std::optional<int> ParseOptions(int argc, char** argv, Options& out);
+
+// Registers the start-up scene and "Game" (and the developer test scenes) with the engine.
+void RegisterScenes(platform::Engine& engine, const Options& options);
+// The name of the scene a run starts with.
+std::string StartupSceneName(const Options& options);
+
+int RunHeadless(const Options& options);
+int RunWindow(const Options& options);
+int Main(int argc, char** argv);
+
+}  // namespace emberfrost::app

@@ -1,0 +1,543 @@
+#include "platform/runtime/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <stdexcept>
+
+namespace platform {
+namespace {
+constexpr double kTimeEpsilon = 1e-6;  // float waits against double clocks
+}
+
+// ---------------------------------------------------------------------------------------------
+// Main-thread queue
+
+void MainThreadQueue::Post(std::function<void()> work) {
+  std::lock_guard lock(mutex_);
+  work_.push_back(std::move(work));
+}
+
+void MainThreadQueue::Drain() {
+  std::vector<std::function<void()>> batch;
+  {
+    std::lock_guard lock(mutex_);
+    batch.swap(work_);
+  }
+  for (auto& w : batch) w();
+}
+
+size_t MainThreadQueue::Pending() const {
+  std::lock_guard lock(mutex_);
+  return work_.size();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+Engine::Engine(uint64_t seed) : random_(seed) {
+  slots_.reserve(64);
+  activeSlots_.reserve(64);
+}
+
+// Tearing down is silent: no OnDisable/OnDestroy, since whatever the components report to may
+// already be gone (the engine is usually the first thing a program creates).
+Engine::~Engine() {
+  tearingDown_ = true;
+  for (auto& slot : slots_)
+    if (slot->inUse && !slot->running) FreeSlot(*slot);
+  for (auto& o : objects_)
+    if (o && !o->destroyed_ && !o->transform_.Parent()) Destroy(*o);
+  FlushReleased();
+  systems_.clear();
+  services_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects and components
+
+GameObject& Engine::CreateObject(std::string name, Transform* parent) {
+  auto owned = std::make_unique<GameObject>(*this, std::move(name), nextObjectId_++);
+  GameObject& o = *owned;
+  objects_.push_back(std::move(owned));
+  if (parent) {
+    o.transform_.SetParent(parent, false);
+    o.kept_ = parent->Object().kept_;
+  }
+  return o;
+}
+
+GameObject& Engine::Instantiate(const ObjectTemplate& tpl, Transform* parent, std::string name) {
+  GameObject& root = CreateObject(std::move(name), parent);
+  root.SetActive(false);
+  tpl(root);
+  root.SetActive(true);
+  return root;
+}
+
+GameObject& Engine::Instantiate(const std::string& templateName, Transform* parent) {
+  auto it = templates_.find(templateName);
+  if (it == templates_.end()) throw std::invalid_argument("unknown template '" + templateName + "'");
+  return Instantiate(it->second, parent, templateName);
+}
+
+void Engine::RegisterTemplate(const std::string& name, ObjectTemplate tpl) {
+  templates_[name] = std::move(tpl);
+}
+
+void Engine::RegisterComponent(Component& c) {
+  components_.push_back(&c);
+  pendingStart_.push_back(&c);
+}
+
+void Engine::CallAwakeAndEnable(Component& c) {
+  if (!c.awoken_) {
+    c.awoken_ = true;
+    c.Awake();
+  }
+  if (c.enabled_ && !c.destroyed_ && !c.enabledCalled_ && c.object_->activeInHierarchy_) {
+    c.enabledCalled_ = true;
+    c.OnEnable();
+  }
+}
+
+void Engine::CallDisable(Component& c) {
+  if (!c.enabledCalled_) return;
+  c.enabledCalled_ = false;
+  if (!tearingDown_) c.OnDisable();
+}
+
+void Engine::ReleaseComponent(Component& c) {
+  if (c.destroyed_) return;
+  CallDisable(c);
+  StopRoutinesOf(&c);
+  c.destroyed_ = true;
+  if (c.awoken_ && !tearingDown_) c.OnDestroy();
+  for (EngineSystem* s : systems_) s->OnComponentReleased(c);
+  c.life_.reset();
+  componentsDirty_ = true;
+}
+
+void Engine::Destroy(Component& component) { component.object_->RemoveComponent(component); }
+
+void Engine::MarkDestroyed(GameObject& o) {
+  if (o.destroyed_) return;
+  const bool wasActive = o.activeInHierarchy_;
+  o.destroyed_ = true;
+  o.activeInHierarchy_ = false;
+  for (auto& c : o.components_) {
+    if (!c || c->destroyed_) continue;
+    if (!wasActive) c->enabledCalled_ = false;
+    ReleaseComponent(*c);
+  }
+  o.life_.reset();
+  std::vector<Transform*> children = o.transform_.Children();
+  for (Transform* child : children) MarkDestroyed(child->Object());
+}
+
+void Engine::Destroy(GameObject& object) {
+  MarkDestroyed(object);
+  objectsDirty_ = true;
+}
+
+void Engine::KeepAcrossLoads(GameObject& object) {
+  object.kept_ = true;
+  for (Transform* child : object.transform_.Children()) KeepAcrossLoads(child->Object());
+}
+
+size_t Engine::ObjectCount() const {
+  return static_cast<size_t>(std::count_if(objects_.begin(), objects_.end(),
+                                           [](const auto& o) { return o && !o->destroyed_; }));
+}
+
+void Engine::FlushReleased() {
+  if (objectsDirty_) {
+    objectsDirty_ = false;
+    for (auto& o : objects_) {
+      if (!o || !o->destroyed_) continue;
+      for (EngineSystem* s : systems_) s->OnObjectReleased(*o);
+      Transform* parent = o->transform_.parent_;
+      if (parent && !parent->Object().destroyed_) {
+        auto& siblings = parent->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), &o->transform_), siblings.end());
+      }
+    }
+    // Components of released objects leave the walk lists before their memory goes.
+    std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+    std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
+    std::vector<std::unique_ptr<GameObject>> dead;
+    for (auto& o : objects_)
+      if (o->destroyed_) dead.push_back(std::move(o));
+    std::erase_if(objects_, [](const auto& o) { return !o; });
+    releasedComponents_.clear();
+    dead.clear();
+    componentsDirty_ = false;
+  }
+  if (componentsDirty_) {
+    componentsDirty_ = false;
+    std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+    std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
+    for (auto& o : objects_) std::erase_if(o->components_, [](const auto& c) { return !c; });
+    releasedComponents_.clear();
+  }
+}
+
+GameObject* Engine::FindWithTag(std::string_view tag) const {
+  for (const auto& o : objects_)
+    if (o && !o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> Engine::FindObjectsWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (const auto& o : objects_)
+    if (o && !o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+  return out;
+}
+
+GameObject* Engine::FindByName(std::string_view name) const {
+  for (const auto& o : objects_)
+    if (o && !o->destroyed_ && o->name_ == name) return o.get();
+  return nullptr;
+}
+
+GameObject* Engine::FindById(uint64_t id) const {
+  for (const auto& o : objects_)
+    if (o && !o->destroyed_ && o->id_ == id) return o.get();
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenes and systems
+
+void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
+  scenes_[name] = std::move(builder);
+}
+
+void Engine::LoadScene(const std::string& name) {
+  if (!HasScene(name)) throw std::invalid_argument("unknown scene '" + name + "'");
+  pendingScene_ = name;
+}
+
+void Engine::LoadSceneNow(const std::string& name) {
+  assert(!inFrame_ && "LoadSceneNow inside a frame: use LoadScene");
+  if (!HasScene(name)) throw std::invalid_argument("unknown scene '" + name + "'");
+  DoSceneLoad(name);
+}
+
+void Engine::DoSceneLoad(std::string name) {
+  pendingScene_.clear();
+  for (auto& o : objects_)
+    if (o && !o->destroyed_ && !o->kept_ && !o->transform_.Parent()) Destroy(*o);
+  FlushReleased();
+  activeScene_ = name;
+  ++sceneLoads_;
+  scenes_.at(name)(*this);
+  for (EngineSystem* s : systems_) s->OnSceneLoaded(name);
+}
+
+void Engine::AddSystem(EngineSystem* system) {
+  if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+}
+
+void Engine::RemoveSystem(EngineSystem* system) {
+  systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void Engine::SetPaused(bool paused) {
+  if (paused_ == paused) return;
+  paused_ = paused;
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c->IsActiveAndEnabled()) c->OnApplicationPause(paused);
+  }
+}
+
+double Engine::UtcNow() const { return utcClock_ ? utcClock_() : utcEpoch_ + time_.realTime; }
+
+void Engine::RunStarts() {
+  if (pendingStart_.empty()) return;
+  std::vector<Component*> batch;
+  batch.swap(pendingStart_);
+  std::vector<Component*> waiting;
+  for (Component* c : batch) {
+    if (c->destroyed_) continue;
+    if (!c->awoken_ || !c->enabled_ || !c->object_->activeInHierarchy_) {
+      waiting.push_back(c);
+      continue;
+    }
+    c->started_ = true;
+    c->Start();
+  }
+  // Components created during these Start calls were appended to pendingStart_: next frame.
+  waiting.insert(waiting.end(), pendingStart_.begin(), pendingStart_.end());
+  pendingStart_.swap(waiting);
+}
+
+void Engine::PhysicsStep() {
+  ++time_.physicsStepCount;
+  time_.fixedTime += Time::kFixedDeltaTime;
+  const double frameTime = time_.time;
+  const float frameDelta = time_.deltaTime;
+  time_.inPhysicsStep = true;
+  time_.time = time_.fixedTime;
+  time_.deltaTime = static_cast<float>(Time::kFixedDeltaTime);
+
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c->destroyed_ || !c->wantsFixedUpdate_ || !c->started_ || !c->enabled_ ||
+        !c->object_->activeInHierarchy_)
+      continue;
+    c->FixedUpdate();
+  }
+  ResumeRoutines(WaitKind::PhysicsStep);
+  for (EngineSystem* s : systems_) s->OnPhysicsStep(static_cast<float>(Time::kFixedDeltaTime));
+
+  time_.inPhysicsStep = false;
+  time_.time = frameTime;
+  time_.deltaTime = frameDelta;
+}
+
+void Engine::Frame(double realDeltaSeconds) {
+  if (paused_) return;
+  inFrame_ = true;
+  const double real = std::max(0.0, realDeltaSeconds);
+  const double clamped = std::min(real, static_cast<double>(time_.maximumDeltaTime));
+  ++time_.frameCount;
+  time_.unscaledDeltaTime = static_cast<float>(real);
+  time_.realTime += real;
+  time_.deltaTime = static_cast<float>(clamped * time_.timeScale);
+  time_.time += time_.deltaTime;
+
+  mainQueue_.Drain();
+  RunStarts();
+
+  physicsAccumulator_ += time_.deltaTime;
+  while (physicsAccumulator_ >= Time::kFixedDeltaTime - kTimeEpsilon) {
+    physicsAccumulator_ -= Time::kFixedDeltaTime;
+    PhysicsStep();
+  }
+  if (physicsAccumulator_ < 0.0) physicsAccumulator_ = 0.0;
+
+  size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c->destroyed_ || !c->wantsUpdate_ || !c->started_ || !c->enabled_ ||
+        !c->object_->activeInHierarchy_)
+      continue;
+    c->Update();
+  }
+
+  ResumeRoutines(WaitKind::Frame);
+  tweens_.Update(time_.deltaTime, time_.unscaledDeltaTime);
+  for (EngineSystem* s : systems_) s->OnFrameUpdate(time_.deltaTime);
+
+  n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c->destroyed_ || !c->wantsLateUpdate_ || !c->started_ || !c->enabled_ ||
+        !c->object_->activeInHierarchy_)
+      continue;
+    c->LateUpdate();
+  }
+  for (EngineSystem* s : systems_) s->OnLateFrame(time_.deltaTime);
+
+  FlushReleased();
+  inFrame_ = false;
+  if (!pendingScene_.empty()) DoSceneLoad(std::string(pendingScene_));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routines
+
+RoutineHandle Engine::StartRoutine(Routine routine, Component* owner) {
+  Routine::Handle h = routine.Release();
+  if (!h) return {};
+  if (owner && (owner->destroyed_ || !owner->object_->activeInHierarchy_)) {
+    h.destroy();  // like a routine started on an inactive object: it never runs
+    return {};
+  }
+  uint32_t index;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(slots_.size());
+    slots_.push_back(std::make_unique<RoutineSlot>());
+  }
+  RoutineSlot& slot = *slots_[index];
+  const uint32_t generation = slot.generation;
+  slot = RoutineSlot{};
+  slot.generation = generation;
+  slot.engine = this;
+  slot.owner = owner;
+  slot.root = h;
+  slot.leaf = h;
+  slot.inUse = true;
+  h.promise().slot = &slot;
+  activeSlots_.push_back(index);
+  const RoutineHandle handle{index, generation};
+  Resume(slot);
+  return handle;
+}
+
+void Engine::Resume(RoutineSlot& slot) {
+  slot.running = true;
+  slot.wait = WaitKind::None;
+  slot.leaf.resume();
+  slot.running = false;
+  if (slot.done || slot.stopRequested) {
+    std::exception_ptr error = slot.error;
+    FreeSlot(slot);
+    if (error) std::rethrow_exception(error);
+  }
+}
+
+void Engine::FreeSlot(RoutineSlot& slot) {
+  if (!slot.inUse) return;
+  for (Routine::Handle h = slot.leaf; h;) {
+    Routine::Handle parent = h.promise().parent;
+    h.destroy();
+    h = parent;
+  }
+  slot.root = {};
+  slot.leaf = {};
+  slot.owner = nullptr;
+  slot.error = nullptr;
+  slot.inUse = false;
+  slot.releasePending = true;
+  ++slot.generation;
+}
+
+void Engine::StopRoutine(RoutineHandle handle) {
+  if (!handle.Valid() || handle.index >= slots_.size()) return;
+  RoutineSlot& slot = *slots_[handle.index];
+  if (!slot.inUse || slot.generation != handle.generation) return;
+  if (slot.running) {
+    slot.stopRequested = true;
+  } else {
+    FreeSlot(slot);
+  }
+}
+
+void Engine::StopRoutinesOf(const Component* owner) {
+  for (uint32_t index : activeSlots_) {
+    RoutineSlot& slot = *slots_[index];
+    if (slot.inUse && slot.owner == owner) StopRoutine({index, slot.generation});
+  }
+}
+
+bool Engine::IsRoutineRunning(RoutineHandle handle) const {
+  if (!handle.Valid() || handle.index >= slots_.size()) return false;
+  const RoutineSlot& slot = *slots_[handle.index];
+  return slot.inUse && slot.generation == handle.generation && !slot.stopRequested;
+}
+
+size_t Engine::RoutineCount() const {
+  return static_cast<size_t>(std::count_if(slots_.begin(), slots_.end(),
+                                           [](const auto& s) { return s->inUse; }));
+}
+
+void Engine::ResumeRoutines(WaitKind kind) {
+  const size_t n = activeSlots_.size();
+  for (size_t i = 0; i < n; ++i) {
+    RoutineSlot& slot = *slots_[activeSlots_[i]];
+    if (!slot.inUse || slot.running) continue;
+    bool due = false;
+    if (kind == WaitKind::PhysicsStep) {
+      due = slot.wait == WaitKind::PhysicsStep && time_.physicsStepCount > slot.suspendStep;
+    } else {
+      const bool laterFrame = time_.frameCount > slot.suspendFrame;
+      switch (slot.wait) {
+        case WaitKind::GameTime: due = laterFrame && time_.time + kTimeEpsilon >= slot.wakeTime; break;
+        case WaitKind::RealTime: due = laterFrame && time_.realTime + kTimeEpsilon >= slot.wakeTime; break;
+        case WaitKind::Frame: due = laterFrame; break;
+        default: break;
+      }
+    }
+    if (due) Resume(slot);
+  }
+  // Slots freed since the last sweep go back to the free list.
+  std::erase_if(activeSlots_, [&](uint32_t index) {
+    RoutineSlot& slot = *slots_[index];
+    if (slot.inUse || !slot.releasePending) return false;
+    slot.releasePending = false;
+    freeSlots_.push_back(index);
+    return true;
+  });
+}
+
+// Awaiters ------------------------------------------------------------------------------------
+
+std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
+    std::coroutine_handle<promise_type> h) noexcept {
+  RoutineSlot* slot = h.promise().slot;
+  Handle parent = h.promise().parent;
+  std::exception_ptr error = h.promise().error;
+  h.destroy();
+  if (!slot) return std::noop_coroutine();
+  if (error) {
+    slot->error = error;
+    slot->leaf = parent;  // the parents are destroyed when the slot is freed
+    if (!parent) slot->root = {};
+    slot->done = true;
+    return std::noop_coroutine();
+  }
+  if (parent) {
+    slot->leaf = parent;
+    return parent;
+  }
+  slot->leaf = {};
+  slot->root = {};
+  slot->done = true;
+  return std::noop_coroutine();
+}
+
+std::coroutine_handle<> Routine::ChildAwaiter::await_suspend(Handle parent) noexcept {
+  RoutineSlot* slot = parent.promise().slot;
+  child.promise().slot = slot;
+  child.promise().parent = parent;
+  if (slot) {
+    slot->leaf = child;
+    slot->wait = WaitKind::Child;
+  }
+  return child;
+}
+
+void WaitSeconds::await_suspend(Routine::Handle h) const noexcept {
+  RoutineSlot* slot = h.promise().slot;
+  if (!slot) return;
+  const Time& t = slot->engine->time_;
+  slot->wait = WaitKind::GameTime;
+  slot->wakeTime = t.time + static_cast<double>(seconds);
+  slot->suspendFrame = t.frameCount;
+}
+
+void WaitRealSeconds::await_suspend(Routine::Handle h) const noexcept {
+  RoutineSlot* slot = h.promise().slot;
+  if (!slot) return;
+  const Time& t = slot->engine->time_;
+  slot->wait = WaitKind::RealTime;
+  slot->wakeTime = t.realTime + static_cast<double>(seconds);
+  slot->suspendFrame = t.frameCount;
+}
+
+void NextFrame::await_suspend(Routine::Handle h) const noexcept {
+  RoutineSlot* slot = h.promise().slot;
+  if (!slot) return;
+  slot->wait = WaitKind::Frame;
+  slot->suspendFrame = slot->engine->time_.frameCount;
+}
+
+void NextPhysicsStep::await_suspend(Routine::Handle h) const noexcept {
+  RoutineSlot* slot = h.promise().slot;
+  if (!slot) return;
+  slot->wait = WaitKind::PhysicsStep;
+  slot->suspendStep = slot->engine->time_.physicsStepCount;
+}
+
+}  // namespace platform
