@@ -1,0 +1,180 @@
+#include "platform/audio/SdlMixerBackend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "platform/runtime/Log.h"
+
+namespace platform {
+
+SdlMixerBackend::SdlMixerBackend(Options options) : options_(options) {
+  if (!OpenDevice()) {
+    const std::string reason = SDL_GetError();
+    // The environment's SDL_AUDIODRIVER would win over a normal hint, hence the override priority.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    if (OpenDevice()) {
+      dummy_ = true;
+      LogWarn("Audio: no sound device (" + reason + "); playing silently through SDL's dummy driver");
+    } else {
+      LogWarn("Audio: no sound device (" + reason + ") and SDL's dummy driver failed too (" +
+                           SDL_GetError() + "); sound is off");
+    }
+  }
+  if (!open_) return;
+  const char* driver = SDL_GetCurrentAudioDriver();
+  dummy_ = driver != nullptr && std::strcmp(driver, "dummy") == 0;
+  int frequency = 0;
+  Uint16 format = 0;
+  int channels = 0;
+  Mix_QuerySpec(&frequency, &format, &channels);
+  deviceRate_ = frequency;
+  deviceFormat_ = format;
+  deviceChannels_ = channels;
+  channels_.resize(static_cast<std::size_t>(Mix_AllocateChannels(std::max(1, options_.channels))));
+}
+
+bool SdlMixerBackend::OpenDevice() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  // Stereo in our own sample format; SDL converts to whatever the hardware wants.
+  if (Mix_OpenAudioDevice(options_.sampleRate, AUDIO_S16SYS, 2, options_.chunkSize, nullptr, 0) != 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  open_ = true;
+  return true;
+}
+
+SdlMixerBackend::~SdlMixerBackend() {
+  if (!open_) return;
+  Mix_HaltChannel(-1);
+  for (const auto& buffer : buffers_) {
+    if (buffer->chunk != nullptr) Mix_FreeChunk(buffer->chunk);
+  }
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::string SdlMixerBackend::DriverName() const {
+  const char* driver = open_ ? SDL_GetCurrentAudioDriver() : nullptr;
+  return driver != nullptr ? driver : "";
+}
+
+BufferId SdlMixerBackend::AddBuffer(const SoundBuffer& buffer) {
+  auto converted = std::make_unique<Buffer>();
+  if (open_ && !buffer.samples.empty()) {
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, buffer.sampleRate, deviceFormat_,
+                          static_cast<Uint8>(deviceChannels_), deviceRate_) < 0) {
+      LogWarn(std::string("Audio: cannot convert a sound to the device's format (") + SDL_GetError() + ")");
+    } else {
+      const auto bytes = buffer.samples.size() * sizeof(std::int16_t);
+      converted->data.resize(bytes * static_cast<std::size_t>(std::max(1, cvt.len_mult)));
+      std::memcpy(converted->data.data(), buffer.samples.data(), bytes);
+      cvt.len = static_cast<int>(bytes);
+      cvt.buf = converted->data.data();
+      if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) == 0) {
+        converted->data.resize(static_cast<std::size_t>(cvt.len_cvt));
+      } else if (cvt.needed != 0) {
+        converted->data.clear();
+      } else {
+        converted->data.resize(bytes);
+      }
+      if (!converted->data.empty()) {
+        converted->chunk =
+            Mix_QuickLoad_RAW(converted->data.data(), static_cast<Uint32>(converted->data.size()));
+      }
+    }
+  }
+  buffers_.push_back(std::move(converted));
+  return buffers_.size() - 1;
+}
+
+int SdlMixerBackend::FindFreeChannel() const {
+  for (std::size_t i = 0; i < channels_.size(); ++i) {
+    if (Mix_Playing(static_cast<int>(i)) == 0) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool SdlMixerBackend::StartVoice(const VoiceStart& start) {
+  if (!open_ || start.buffer >= buffers_.size() || buffers_[start.buffer]->chunk == nullptr) return false;
+  const int channel = FindFreeChannel();
+  if (channel < 0) return false;
+  Release(channel);  // a voice that ended but was not yet noticed
+  Channel& slot = channels_[static_cast<std::size_t>(channel)];
+  slot.voice = start.voice;
+  slot.position = start.position;
+  // Effects are set before the chunk starts so that its first samples are already panned.
+  Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(start.volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+  ApplyPosition(channel);
+  if (Mix_PlayChannel(channel, buffers_[start.buffer]->chunk, 0) < 0) {
+    slot = Channel{};
+    return false;
+  }
+  voiceChannels_[start.voice] = channel;
+  return true;
+}
+
+void SdlMixerBackend::ApplyPosition(int channel) {
+  const Channel& slot = channels_[static_cast<std::size_t>(channel)];
+  if (!slot.position) {
+    Mix_SetPosition(channel, 0, 0);  // 0, 0 removes the effect: plain centred playback
+    return;
+  }
+  const SpatialMix mix = ComputeSpatialMix(listenerPosition_, listenerForward_, *slot.position, spatial_);
+  const auto angle = static_cast<Sint16>(std::lround(mix.angle) % 360);
+  Mix_SetPosition(channel, angle, static_cast<Uint8>(std::lround(mix.attenuation * 255.0f)));
+}
+
+void SdlMixerBackend::Release(int channel) {
+  Channel& slot = channels_[static_cast<std::size_t>(channel)];
+  if (slot.voice != 0) voiceChannels_.erase(slot.voice);
+  slot = Channel{};
+}
+
+void SdlMixerBackend::StopVoice(VoiceId voice) {
+  const auto found = voiceChannels_.find(voice);
+  if (found == voiceChannels_.end()) return;
+  const int channel = found->second;
+  Mix_HaltChannel(channel);
+  Release(channel);
+}
+
+void SdlMixerBackend::MoveVoice(VoiceId voice, glm::vec3 position) {
+  const auto found = voiceChannels_.find(voice);
+  if (found == voiceChannels_.end()) return;
+  channels_[static_cast<std::size_t>(found->second)].position = position;
+  ApplyPosition(found->second);
+}
+
+bool SdlMixerBackend::IsVoicePlaying(VoiceId voice) const {
+  const auto found = voiceChannels_.find(voice);
+  return found != voiceChannels_.end() && Mix_Playing(found->second) != 0;
+}
+
+void SdlMixerBackend::SetListener(glm::vec3 position, glm::vec3 forward) {
+  listenerPosition_ = position;
+  listenerForward_ = forward;
+  for (std::size_t i = 0; i < channels_.size(); ++i) {
+    if (channels_[i].voice != 0 && channels_[i].position) ApplyPosition(static_cast<int>(i));
+  }
+}
+
+void SdlMixerBackend::SetSpatial(const SpatialSettings& spatial) { spatial_ = spatial; }
+
+void SdlMixerBackend::SetMasterGain(float gain) {
+  if (!open_) return;
+  Mix_MasterVolume(static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+}
+
+void SdlMixerBackend::Update() {
+  for (std::size_t i = 0; i < channels_.size(); ++i) {
+    if (channels_[i].voice != 0 && Mix_Playing(static_cast<int>(i)) == 0) Release(static_cast<int>(i));
+  }
+}
+
+}  // namespace platform

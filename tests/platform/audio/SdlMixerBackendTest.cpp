@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/audio/AudioManager.h"
+#include "platform/audio/SdlMixerBackend.h"
+#include "platform/runtime/Log.h"
+
+namespace platform {
+namespace {
+
+SoundBank TwoSounds() {
+  SoundBank bank;
+  SoundVariant blip;
+  blip.duration = 0.05f;
+  blip.layers.push_back(SoundLayer{});
+  SoundVariant hum;
+  hum.duration = 2.0f;
+  hum.layers.push_back(SoundLayer{});
+  bank.Add(SoundGroup{"blip", 1.0f, {SoundBuffer{Synthesise(blip, 22050), 22050}}});
+  bank.Add(SoundGroup{"hum", 1.0f, {SoundBuffer{Synthesise(hum, 22050), 22050}}});
+  return bank;
+}
+
+// The dummy driver consumes sound in real time, so a voice ends after about its duration.
+bool WaitUntilEnded(AudioManager& manager, VoiceId voice) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    manager.Update();
+    if (!manager.IsPlaying(voice)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(SdlMixerBackend, PlaysMovesAndStopsThroughTheDummyDriver) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  LogCapture log;
+  auto backend = std::make_unique<SdlMixerBackend>(SdlMixerBackend::Options{22050, 8, 512});
+  SdlMixerBackend* sdl = backend.get();
+  ASSERT_TRUE(sdl->IsOpen());
+  EXPECT_TRUE(sdl->UsesDummyDriver());
+  EXPECT_EQ(sdl->DriverName(), "dummy");
+  EXPECT_EQ(log.CountAtLeast(LogLevel::Warn), 0);
+
+  AudioManager manager(TwoSounds(), std::move(backend), [](int lower, int) { return lower; });
+  manager.SetListener({0, 0, 0}, {0, 0, -1});
+  const VoiceId blip = manager.Play("blip");
+  const VoiceId hum = manager.PlayFollowing("hum", 5, [] { return glm::vec3(10, 0, 0); });
+  ASSERT_NE(blip, 0u);
+  ASSERT_NE(hum, 0u);
+  EXPECT_TRUE(manager.IsPlaying(hum));
+  manager.Mixer().SetFloat("MasterVolume", -80.0f);
+  manager.Update();
+
+  EXPECT_TRUE(WaitUntilEnded(manager, blip));
+  EXPECT_TRUE(manager.IsPlaying(hum));
+  manager.StopAll(5);
+  EXPECT_FALSE(manager.IsPlaying(hum));
+  EXPECT_EQ(manager.PlayingCount(), 0u);
+}
+
+TEST(SdlMixerBackend, DropsStartsBeyondItsChannels) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  AudioManager manager(TwoSounds(), std::make_unique<SdlMixerBackend>(SdlMixerBackend::Options{22050, 2, 512}),
+                       [](int lower, int) { return lower; });
+  EXPECT_NE(manager.Play("hum"), 0u);
+  EXPECT_NE(manager.Play("hum"), 0u);
+  EXPECT_EQ(manager.Play("hum"), 0u);
+  manager.StopEverything();
+  EXPECT_NE(manager.Play("hum"), 0u);
+}
+
+TEST(SdlMixerBackend, FallsBackToTheDummyDriverWithOneWarning) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  LogCapture log;
+  {
+    SdlMixerBackend backend(SdlMixerBackend::Options{22050, 4, 512});
+    EXPECT_TRUE(backend.IsOpen());
+    EXPECT_TRUE(backend.UsesDummyDriver());
+  }
+  EXPECT_EQ(log.CountAtLeast(LogLevel::Warn), 1);
+  EXPECT_EQ(log.Count("dummy driver"), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+}  // namespace
+}  // namespace platform
