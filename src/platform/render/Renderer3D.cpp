@@ -1,0 +1,557 @@
+#include "platform/render/Renderer3D.h"
+
+#include "platform/render/GlApi.h"
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kMeshVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec3 aOutlineNormal;
+layout(location = 3) in vec4 aColour;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform mat3 uNormalMatrix;
+uniform float uExtrude;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec4 vColour;
+void main() {
+    vec3 world = (uModel * vec4(aPosition, 1.0)).xyz;
+    if (uExtrude > 0.0) world += normalize(uNormalMatrix * aOutlineNormal) * uExtrude;
+    vNormal = uNormalMatrix * aNormal;
+    vWorld = world;
+    vColour = aColour;
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+constexpr const char* kMeshFragmentShader = R"(#version 330 core
+in vec3 vNormal;
+in vec3 vWorld;
+in vec4 vColour;
+uniform vec4 uColour;
+uniform vec3 uEmissive;
+uniform int uUnlit;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColour;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform float uRim;
+uniform vec3 uEye;
+out vec4 fragColour;
+void main() {
+    vec4 base = uColour * vColour;
+    if (uUnlit != 0) {
+        fragColour = vec4(min(base.rgb + uEmissive, vec3(1.0)), base.a);
+        return;
+    }
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    // Wrapped diffuse keeps the shadow side soft; the hemisphere ambient tints it from sky and floor.
+    float diffuse = clamp((dot(n, -uLightDirection) + 0.3) / 1.3, 0.0, 1.0);
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    float facing = clamp(dot(n, normalize(uEye - vWorld)), 0.0, 1.0);
+    float rim = pow(1.0 - facing, 3.0) * uRim;
+    vec3 lit = base.rgb * (ambient + uLightColour * diffuse * 0.62) + vec3(rim);
+    fragColour = vec4(min(lit + uEmissive, vec3(1.0)), base.a);
+}
+)";
+
+// A quad spanned by two world axes around a centre; the fragment fades radially (blobs and halos).
+constexpr const char* kQuadVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+uniform mat4 uViewProjection;
+uniform vec3 uCentre;
+uniform vec3 uAxisX;
+uniform vec3 uAxisY;
+out vec2 vLocal;
+void main() {
+    vLocal = aCorner;
+    gl_Position = uViewProjection * vec4(uCentre + uAxisX * aCorner.x + uAxisY * aCorner.y, 1.0);
+}
+)";
+
+constexpr const char* kQuadFragmentShader = R"(#version 330 core
+in vec2 vLocal;
+uniform vec4 uColour;
+uniform float uFalloff;
+out vec4 fragColour;
+void main() {
+    float r = length(vLocal);
+    if (r >= 1.0) discard;
+    float a = pow(1.0 - r * r, uFalloff);
+    fragColour = vec4(uColour.rgb, uColour.a * a);
+}
+)";
+
+GLuint CompileShader(GLenum type, const char* source, const char* name) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        std::array<char, 2048> log{};
+        glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
+        glDeleteShader(shader);
+        throw RenderError(std::string("renderer: shader \"") + name + "\" does not compile: " + log.data());
+    }
+    return shader;
+}
+
+GLuint LinkProgram(const char* vertex, const char* fragment, const char* name) {
+    const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex, name);
+    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragment, name);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        std::array<char, 2048> log{};
+        glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
+        glDeleteProgram(program);
+        throw RenderError(std::string("renderer: shader \"") + name + "\" does not link: " + log.data());
+    }
+    return program;
+}
+
+struct MeshProgram {
+    GLuint id = 0;
+    GLint model, viewProjection, normalMatrix, extrude, colour, emissive, unlit, lightDirection, lightColour, skyAmbient,
+        groundAmbient, rim, eye;
+
+    void Load() {
+        id = LinkProgram(kMeshVertexShader, kMeshFragmentShader, "mesh");
+        const auto at = [this](const char* name) { return glGetUniformLocation(id, name); };
+        model = at("uModel");
+        viewProjection = at("uViewProjection");
+        normalMatrix = at("uNormalMatrix");
+        extrude = at("uExtrude");
+        colour = at("uColour");
+        emissive = at("uEmissive");
+        unlit = at("uUnlit");
+        lightDirection = at("uLightDirection");
+        lightColour = at("uLightColour");
+        skyAmbient = at("uSkyAmbient");
+        groundAmbient = at("uGroundAmbient");
+        rim = at("uRim");
+        eye = at("uEye");
+    }
+};
+
+struct QuadProgram {
+    GLuint id = 0;
+    GLint viewProjection, centre, axisX, axisY, colour, falloff;
+
+    void Load() {
+        id = LinkProgram(kQuadVertexShader, kQuadFragmentShader, "soft quad");
+        const auto at = [this](const char* name) { return glGetUniformLocation(id, name); };
+        viewProjection = at("uViewProjection");
+        centre = at("uCentre");
+        axisX = at("uAxisX");
+        axisY = at("uAxisY");
+        colour = at("uColour");
+        falloff = at("uFalloff");
+    }
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei indexCount = 0;
+    bool alive = false;
+};
+
+struct Blob {
+    glm::vec3 centre;
+    float radius;
+    float opacity;
+};
+
+// Submitted item with what the passes need precomputed.
+struct Queued {
+    DrawItem item;
+    glm::mat3 normalMatrix;
+    float viewDepth;   // distance along the view direction; larger is further
+};
+
+}  // namespace
+
+struct Renderer3D::State {
+    MeshProgram mesh;
+    QuadProgram quad;
+    GLuint quadVao = 0, quadVbo = 0;
+    std::vector<GpuMesh> meshes;   // id = index + 1
+    std::vector<MeshId> freeIds;
+    std::array<MeshId, static_cast<std::size_t>(MeshShape::Count)> builtins{};
+    LightSettings light;
+
+    glm::ivec2 viewport{0};
+    glm::vec4 clearColour{0.0f};
+    glm::mat4 view{1.0f};
+    glm::mat4 projection{1.0f};
+    glm::mat4 viewProjection{1.0f};
+    glm::vec3 eye{0.0f};
+    std::vector<Queued> opaque;
+    std::vector<Queued> transparent;
+    std::vector<Blob> blobs;
+    bool inFrame = false;
+    RenderStats stats;
+    RenderStats building;
+
+    GpuMesh* Find(MeshId id) {
+        if (id == kNoMesh || id > meshes.size()) return nullptr;
+        GpuMesh& m = meshes[id - 1];
+        return m.alive ? &m : nullptr;
+    }
+
+    void Upload(GpuMesh& gpu, const MeshData& data) {
+        glBindVertexArray(gpu.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                     data.vertices.empty() ? nullptr : data.vertices.data(), GL_DYNAMIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                     data.indices.empty() ? nullptr : data.indices.data(), GL_DYNAMIC_DRAW);
+        gpu.indexCount = static_cast<GLsizei>(data.indices.size());
+        glBindVertexArray(0);
+    }
+
+    void UseMeshProgram() {
+        glUseProgram(mesh.id);
+        glUniformMatrix4fv(mesh.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        const glm::vec3 dir = glm::dot(light.direction, light.direction) > 1e-12f ? glm::normalize(light.direction)
+                                                                                 : glm::vec3(0.0f, -1.0f, 0.0f);
+        glUniform3fv(mesh.lightDirection, 1, glm::value_ptr(dir));
+        glUniform3fv(mesh.lightColour, 1, glm::value_ptr(light.colour));
+        glUniform3fv(mesh.skyAmbient, 1, glm::value_ptr(light.skyAmbient));
+        glUniform3fv(mesh.groundAmbient, 1, glm::value_ptr(light.groundAmbient));
+        glUniform1f(mesh.rim, light.rimStrength);
+        glUniform3fv(mesh.eye, 1, glm::value_ptr(eye));
+    }
+
+    void DrawMesh(const Queued& q, bool outline) {
+        GpuMesh* gpu = Find(q.item.mesh);
+        if (!gpu || gpu->indexCount == 0) return;
+        glUniformMatrix4fv(mesh.model, 1, GL_FALSE, glm::value_ptr(q.item.model));
+        glUniformMatrix3fv(mesh.normalMatrix, 1, GL_FALSE, glm::value_ptr(q.normalMatrix));
+        if (outline) {
+            glUniform1f(mesh.extrude, q.item.outlineWidth);
+            glUniform4fv(mesh.colour, 1, glm::value_ptr(q.item.outlineColour));
+            glUniform3f(mesh.emissive, 0.0f, 0.0f, 0.0f);
+            glUniform1i(mesh.unlit, 1);
+        } else {
+            glUniform1f(mesh.extrude, 0.0f);
+            glUniform4fv(mesh.colour, 1, glm::value_ptr(q.item.colour));
+            glUniform3fv(mesh.emissive, 1, glm::value_ptr(q.item.emissive));
+            glUniform1i(mesh.unlit, q.item.unlit ? 1 : 0);
+        }
+        glBindVertexArray(gpu->vao);
+        glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++building.drawCalls;
+        building.triangles += static_cast<std::size_t>(gpu->indexCount / 3);
+    }
+
+    void SetCulling(bool enabled, GLenum face) {
+        if (enabled) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(face);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+    }
+
+    void DrawQuad(const glm::vec3& centre, const glm::vec3& axisX, const glm::vec3& axisY, const glm::vec4& colour,
+                  float falloff) {
+        glUniform3fv(quad.centre, 1, glm::value_ptr(centre));
+        glUniform3fv(quad.axisX, 1, glm::value_ptr(axisX));
+        glUniform3fv(quad.axisY, 1, glm::value_ptr(axisY));
+        glUniform4fv(quad.colour, 1, glm::value_ptr(colour));
+        glUniform1f(quad.falloff, falloff);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++building.drawCalls;
+        building.triangles += 2;
+    }
+};
+
+Renderer3D::Renderer3D() : state_(std::make_unique<State>()) {
+    if (glGetString(GL_VERSION) == nullptr) {
+        throw RenderError("renderer: no OpenGL context is current (create a Window first)");
+    }
+    State& s = *state_;
+    s.mesh.Load();
+    s.quad.Load();
+
+    const std::array<float, 8> corners{-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+    glGenVertexArrays(1, &s.quadVao);
+    glGenBuffers(1, &s.quadVbo);
+    glBindVertexArray(s.quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindVertexArray(0);
+
+    s.builtins[static_cast<std::size_t>(MeshShape::Box)] = CreateMesh(MakeBox());
+    s.builtins[static_cast<std::size_t>(MeshShape::Cylinder)] = CreateMesh(MakeCylinder());
+    s.builtins[static_cast<std::size_t>(MeshShape::Cone)] = CreateMesh(MakeCone());
+    s.builtins[static_cast<std::size_t>(MeshShape::Sphere)] = CreateMesh(MakeSphere());
+    s.builtins[static_cast<std::size_t>(MeshShape::Capsule)] = CreateMesh(MakeCapsule());
+    s.builtins[static_cast<std::size_t>(MeshShape::Plane)] = CreateMesh(MakePlane());
+}
+
+Renderer3D::~Renderer3D() {
+    State& s = *state_;
+    for (auto& m : s.meshes) {
+        if (!m.alive) continue;
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
+        glDeleteVertexArrays(1, &m.vao);
+    }
+    glDeleteBuffers(1, &s.quadVbo);
+    glDeleteVertexArrays(1, &s.quadVao);
+    glDeleteProgram(s.mesh.id);
+    glDeleteProgram(s.quad.id);
+}
+
+MeshId Renderer3D::Builtin(MeshShape shape) const {
+    const auto index = static_cast<std::size_t>(shape);
+    return index < state_->builtins.size() ? state_->builtins[index] : kNoMesh;
+}
+
+MeshId Renderer3D::CreateMesh(const MeshData& data) {
+    State& s = *state_;
+    GpuMesh gpu;
+    glGenVertexArrays(1, &gpu.vao);
+    glGenBuffers(1, &gpu.vbo);
+    glGenBuffers(1, &gpu.ebo);
+    glBindVertexArray(gpu.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
+    const auto attribute = [](GLuint index, GLint size, std::size_t offset) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(offset));
+    };
+    attribute(0, 3, offsetof(MeshVertex, position));
+    attribute(1, 3, offsetof(MeshVertex, normal));
+    attribute(2, 3, offsetof(MeshVertex, outlineNormal));
+    attribute(3, 4, offsetof(MeshVertex, colour));
+    glBindVertexArray(0);
+    gpu.alive = true;
+    s.Upload(gpu, data);
+
+    MeshId id = kNoMesh;
+    if (!s.freeIds.empty()) {
+        id = s.freeIds.back();
+        s.freeIds.pop_back();
+        s.meshes[id - 1] = gpu;
+    } else {
+        s.meshes.push_back(gpu);
+        id = static_cast<MeshId>(s.meshes.size());
+    }
+    return id;
+}
+
+void Renderer3D::UpdateMesh(MeshId id, const MeshData& data) {
+    GpuMesh* gpu = state_->Find(id);
+    if (!gpu) {
+        spdlog::error("renderer: UpdateMesh on unknown mesh {}", id);
+        return;
+    }
+    state_->Upload(*gpu, data);
+}
+
+void Renderer3D::DestroyMesh(MeshId id) {
+    State& s = *state_;
+    GpuMesh* gpu = s.Find(id);
+    const bool builtin = std::find(s.builtins.begin(), s.builtins.end(), id) != s.builtins.end();
+    if (!gpu || builtin) {
+        spdlog::error("renderer: DestroyMesh on {} mesh {}", builtin ? "built-in" : "unknown", id);
+        return;
+    }
+    glDeleteBuffers(1, &gpu->vbo);
+    glDeleteBuffers(1, &gpu->ebo);
+    glDeleteVertexArrays(1, &gpu->vao);
+    *gpu = GpuMesh{};
+    s.freeIds.push_back(id);
+}
+
+void Renderer3D::UpdateFan(MeshId id, std::span<const glm::vec3> vertices, std::span<const std::uint32_t> triangles) {
+    UpdateMesh(id, MakeFan(vertices, triangles));
+}
+
+void Renderer3D::UpdateRibbon(MeshId id, std::span<const RibbonPoint> points, const glm::vec3& facing) {
+    UpdateMesh(id, MakeRibbon(points, facing));
+}
+
+bool Renderer3D::HasMesh(MeshId id) const { return state_->Find(id) != nullptr; }
+
+void Renderer3D::SetLight(const LightSettings& light) { state_->light = light; }
+const LightSettings& Renderer3D::Light() const { return state_->light; }
+
+void Renderer3D::BeginFrame(const glm::ivec2& viewport, const glm::vec4& clearColour) {
+    State& s = *state_;
+    if (s.inFrame) spdlog::warn("renderer: BeginFrame called twice without EndFrame; the earlier items are dropped");
+    s.inFrame = true;
+    s.viewport = glm::max(viewport, glm::ivec2(1));
+    s.clearColour = clearColour;
+    s.opaque.clear();
+    s.transparent.clear();
+    s.blobs.clear();
+    s.building = RenderStats{};
+}
+
+void Renderer3D::SetCamera(const glm::mat4& view, const glm::mat4& projection, const glm::vec3& eye) {
+    State& s = *state_;
+    s.view = view;
+    s.projection = projection;
+    s.viewProjection = projection * view;
+    s.eye = eye;
+}
+
+void Renderer3D::Submit(const DrawItem& item) {
+    State& s = *state_;
+    if (!s.inFrame) {
+        spdlog::error("renderer: Submit outside BeginFrame/EndFrame is ignored");
+        return;
+    }
+    const glm::mat3 linear(item.model);
+    // A collapsed scale draws nothing and has no normal matrix.
+    if (std::abs(glm::determinant(linear)) < 1e-12f) return;
+    const glm::vec4 viewOrigin = s.view * item.model[3];
+    Queued q{item, glm::inverseTranspose(linear), -viewOrigin.z};
+    ++s.building.items;
+    if (item.castsShadow && item.shadowRadius > 0.0f) {
+        s.blobs.push_back({glm::vec3(item.model[3]), item.shadowRadius, 1.0f});
+    }
+    if (item.additive || item.colour.a < 0.999f) {
+        s.transparent.push_back(q);
+    } else {
+        s.opaque.push_back(q);
+    }
+}
+
+void Renderer3D::SubmitShadowBlob(const glm::vec3& groundCentre, float radius, float opacity) {
+    if (radius > 0.0f && opacity > 0.0f) state_->blobs.push_back({groundCentre, radius, std::min(opacity, 1.0f)});
+}
+
+void Renderer3D::EndFrame() {
+    State& s = *state_;
+    if (!s.inFrame) {
+        spdlog::error("renderer: EndFrame without BeginFrame");
+        return;
+    }
+    s.inFrame = false;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, s.viewport.x, s.viewport.y);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(s.clearColour.r, s.clearColour.g, s.clearColour.b, s.clearColour.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glFrontFace(GL_CCW);
+
+    // Opaque: grouped by mesh so consecutive draws share a vertex array.
+    std::stable_sort(s.opaque.begin(), s.opaque.end(),
+                     [](const Queued& a, const Queued& b) { return a.item.mesh < b.item.mesh; });
+    s.UseMeshProgram();
+    glDisable(GL_BLEND);
+    for (const auto& q : s.opaque) {
+        s.SetCulling(!q.item.doubleSided, GL_BACK);
+        s.DrawMesh(q, false);
+    }
+
+    // Silhouettes: the back faces of a grown copy show only around the item's edge.
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    s.SetCulling(true, GL_FRONT);
+    for (const auto* list : {&s.opaque, &s.transparent}) {
+        for (const auto& q : *list) {
+            if (q.item.outlineWidth > 0.0f) s.DrawMesh(q, true);
+        }
+    }
+
+    // Blobs lie on the ground plane, drawn before transparent items so those blend over them.
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(s.quadVao);
+    if (!s.blobs.empty()) {
+        glUseProgram(s.quad.id);
+        glUniformMatrix4fv(s.quad.viewProjection, 1, GL_FALSE, glm::value_ptr(s.viewProjection));
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -4.0f);
+        for (const auto& blob : s.blobs) {
+            const glm::vec3 centre{blob.centre.x, s.light.groundHeight + 0.01f, blob.centre.z};
+            s.DrawQuad(centre, {blob.radius, 0.0f, 0.0f}, {0.0f, 0.0f, blob.radius},
+                       {0.05f, 0.04f, 0.08f, s.light.shadowOpacity * blob.opacity}, 1.6f);
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    // Transparent and additive items, far to near.
+    std::stable_sort(s.transparent.begin(), s.transparent.end(),
+                     [](const Queued& a, const Queued& b) { return a.viewDepth > b.viewDepth; });
+    s.UseMeshProgram();
+    for (const auto& q : s.transparent) {
+        if (q.item.additive) {
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        } else {
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        s.SetCulling(!q.item.doubleSided, GL_BACK);
+        s.DrawMesh(q, false);
+    }
+
+    // Glows: camera-facing halos pulled towards the eye so the item itself does not cut them in half.
+    glDisable(GL_CULL_FACE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    const glm::mat4 cameraToWorld = glm::inverse(s.view);
+    const glm::vec3 right = glm::vec3(cameraToWorld[0]);
+    const glm::vec3 up = glm::vec3(cameraToWorld[1]);
+    bool quadProgramBound = false;
+    for (const auto* list : {&s.opaque, &s.transparent}) {
+        for (const auto& q : *list) {
+            if (q.item.glowRadius <= 0.0f) continue;
+            if (!quadProgramBound) {
+                glUseProgram(s.quad.id);
+                glUniformMatrix4fv(s.quad.viewProjection, 1, GL_FALSE, glm::value_ptr(s.viewProjection));
+                glBindVertexArray(s.quadVao);
+                quadProgramBound = true;
+            }
+            const glm::vec3 origin(q.item.model[3]);
+            const glm::vec3 towardsEye = glm::length(s.eye - origin) > 1e-4f ? glm::normalize(s.eye - origin) : glm::vec3(0.0f);
+            s.DrawQuad(origin + towardsEye * q.item.glowRadius * 0.5f, right * q.item.glowRadius, up * q.item.glowRadius,
+                       q.item.glowColour, 2.2f);
+        }
+    }
+
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    s.stats = s.building;
+}
+
+const RenderStats& Renderer3D::LastFrameStats() const { return state_->stats; }
+
+}  // namespace platform

@@ -1,0 +1,97 @@
+#pragma once
+// The scene renderer: draws a frame's list of draw items with one directional light, sky/ground ambient,
+// soft blob shadows, silhouettes and glows. It knows nothing about scenes: a bridge turns scene objects
+// into DrawItems each frame. Needs the GL context of a Window to be current.
+//
+// Frame: BeginFrame → SetCamera → Submit... → EndFrame. EndFrame draws opaque items (grouped by mesh),
+// then silhouettes, then shadow blobs, then transparent and additive items back to front, then glows.
+
+#include "platform/render/Meshes.h"
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+
+namespace platform {
+
+class RenderError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+using MeshId = std::uint32_t;
+inline constexpr MeshId kNoMesh = 0;
+
+enum class MeshShape : std::uint8_t { Box, Cylinder, Cone, Sphere, Capsule, Plane, Count };
+
+struct DrawItem {
+    MeshId mesh = kNoMesh;
+    glm::mat4 model{1.0f};
+    glm::vec4 colour{1.0f};           // rgb in [0,1]; alpha < 1 draws in the transparent pass
+    glm::vec3 emissive{0.0f};         // added after lighting (embers, lit candles)
+    bool unlit = false;               // colour as given, no light (trails, sector displays)
+    bool additive = false;            // added to what is behind (sparks); transparent pass
+    bool doubleSided = false;         // no back-face culling (ribbons, fans)
+    bool castsShadow = false;         // soft blob on the ground under the item's origin
+    float shadowRadius = 0.5f;        // [m] > 0, blob radius when castsShadow
+    float outlineWidth = 0.0f;        // [m] >= 0; > 0 draws a silhouette of this width
+    glm::vec4 outlineColour{0.0f, 0.0f, 0.0f, 1.0f};
+    float glowRadius = 0.0f;          // [m] >= 0; > 0 draws a camera-facing halo at the origin
+    glm::vec4 glowColour{1.0f, 0.6f, 0.2f, 0.8f};
+};
+
+struct LightSettings {
+    glm::vec3 direction{-0.35f, -1.0f, -0.45f};   // the way the light travels (need not be unit length)
+    glm::vec3 colour{1.0f, 0.96f, 0.9f};          // direct light
+    glm::vec3 skyAmbient{0.52f, 0.56f, 0.66f};    // ambient on surfaces facing up
+    glm::vec3 groundAmbient{0.34f, 0.30f, 0.30f}; // ambient on surfaces facing down
+    float rimStrength = 0.18f;                    // [0,1] soft light on silhouettes
+    float shadowOpacity = 0.35f;                  // [0,1] darkness at a blob's centre
+    float groundHeight = 0.0f;                    // [m] y of the plane blobs are drawn on
+};
+
+struct RenderStats {
+    int items = 0;
+    int drawCalls = 0;
+    std::size_t triangles = 0;
+};
+
+class Renderer3D {
+public:
+    Renderer3D();   // throws RenderError when the shaders do not build (no current GL 3.3 context)
+    ~Renderer3D();
+    Renderer3D(const Renderer3D&) = delete;
+    Renderer3D& operator=(const Renderer3D&) = delete;
+
+    // Meshes: the built-in shapes are made once; others are created, replaced and destroyed by the caller.
+    MeshId Builtin(MeshShape shape) const;
+    MeshId CreateMesh(const MeshData& mesh);
+    void UpdateMesh(MeshId id, const MeshData& mesh);   // replaces the geometry (dynamic fans, trails)
+    void DestroyMesh(MeshId id);
+    void UpdateFan(MeshId id, std::span<const glm::vec3> vertices, std::span<const std::uint32_t> triangles);
+    void UpdateRibbon(MeshId id, std::span<const RibbonPoint> points, const glm::vec3& facing);
+    bool HasMesh(MeshId id) const;
+
+    void SetLight(const LightSettings& light);
+    const LightSettings& Light() const;
+
+    // Frame.
+    void BeginFrame(const glm::ivec2& viewport, const glm::vec4& clearColour);
+    void SetCamera(const glm::mat4& view, const glm::mat4& projection, const glm::vec3& eye);
+    void Submit(const DrawItem& item);
+    void SubmitShadowBlob(const glm::vec3& groundCentre, float radius, float opacity = 1.0f);
+    void EndFrame();
+    const RenderStats& LastFrameStats() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace platform

@@ -1,0 +1,211 @@
+#include "platform/render/UiRenderer.h"
+
+#include "platform/render/GlApi.h"
+#include "platform/render/Window.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+namespace platform {
+
+namespace {
+
+// Latin-1 plus the punctuation and arrows the interface texts use (… – — • ← →).
+constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2190, 0x2193, 0};
+
+std::vector<char> ReadFont(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        throw UiError("ui: font file \"" + path + "\" not found (install the Debian package fonts-dejavu-core)");
+    }
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // TrueType starts with version 1.0 or "true", OpenType with "OTTO"; anything else would trip the rasteriser.
+    const auto tag = bytes.size() >= 4 ? std::string(bytes.data(), 4) : std::string();
+    if (tag != std::string("\0\1\0\0", 4) && tag != "true" && tag != "OTTO") {
+        throw UiError("ui: font file \"" + path + "\" is not a TrueType font");
+    }
+    return bytes;
+}
+
+}  // namespace
+
+struct UiRenderer::State {
+    explicit State(Window& w) : window(w) {}
+    Window& window;
+    UiConfig config;
+    ImGuiContext* context = nullptr;
+    std::vector<char> regularData;
+    std::vector<char> boldData;
+    std::vector<ImFont*> regular;   // one per config.fontSizes entry
+    std::vector<ImFont*> bold;
+    float bakedScale = 0.0f;
+    bool deviceReady = false;
+    bool inFrame = false;
+    bool backendsReady = false;
+
+    float Scale() const {
+        const glm::vec2 size = window.WindowSize();
+        return std::max(0.05f, std::min(size.x / config.referenceSize.x, size.y / config.referenceSize.y));
+    }
+
+    void BuildFonts(float scale) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.Fonts->Clear();
+        regular.clear();
+        bold.clear();
+        for (const float refSize : config.fontSizes) {
+            const float pixels = std::max(6.0f, std::round(refSize * scale));
+            ImFontConfig font;
+            font.FontDataOwnedByAtlas = false;
+            // Large glyphs gain nothing from horizontal oversampling and would crowd the atlas.
+            font.OversampleH = pixels < 28.0f ? 2 : 1;
+            font.OversampleV = 1;
+            regular.push_back(io.Fonts->AddFontFromMemoryTTF(regularData.data(), static_cast<int>(regularData.size()),
+                                                             pixels, &font, kGlyphRanges));
+            bold.push_back(io.Fonts->AddFontFromMemoryTTF(boldData.data(), static_cast<int>(boldData.size()), pixels,
+                                                          &font, kGlyphRanges));
+        }
+        if (!io.Fonts->Build()) throw UiError("ui: the font atlas could not be built");
+        // Debug windows use the regular face at about 40 reference pixels.
+        io.FontDefault = regular[std::min<std::size_t>(2, regular.size() - 1)];
+        bakedScale = scale;
+    }
+};
+
+UiRenderer::UiRenderer(Window& window, UiConfig config) : state_(std::make_unique<State>(window)) {
+    State& s = *state_;
+    if (config.fontSizes.empty()) throw UiError("ui: fontSizes must list at least one size");
+    if (config.referenceSize.x <= 0.0f || config.referenceSize.y <= 0.0f) throw UiError("ui: referenceSize must be > 0");
+    std::sort(config.fontSizes.begin(), config.fontSizes.end());
+    s.config = std::move(config);
+    s.regularData = ReadFont(s.config.regularFontPath);
+    s.boldData = ReadFont(s.config.boldFontPath);
+
+    IMGUI_CHECKVERSION();
+    s.context = ImGui::CreateContext();
+    ImGui::SetCurrentContext(s.context);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsDark();
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.WindowRounding = 8.0f;
+    style.FrameRounding = 5.0f;
+    style.GrabRounding = 5.0f;
+
+    s.BuildFonts(s.Scale());
+    if (!ImGui_ImplSDL2_InitForOpenGL(static_cast<SDL_Window*>(window.NativeWindow()), window.NativeContext()) ||
+        !ImGui_ImplOpenGL3_Init("#version 330 core")) {
+        ImGui::DestroyContext(s.context);
+        throw UiError("ui: the ImGui SDL2/OpenGL3 backends could not start");
+    }
+    s.backendsReady = true;
+    ImGuiContext* context = s.context;
+    window.SetNativeEventHook([context](const void* event) {
+        ImGui::SetCurrentContext(context);
+        ImGui_ImplSDL2_ProcessEvent(static_cast<const SDL_Event*>(event));
+    });
+}
+
+UiRenderer::~UiRenderer() {
+    State& s = *state_;
+    s.window.SetNativeEventHook(nullptr);
+    ImGui::SetCurrentContext(s.context);
+    if (s.inFrame) ImGui::EndFrame();
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext(s.context);
+}
+
+void UiRenderer::BeginFrame() {
+    State& s = *state_;
+    ImGui::SetCurrentContext(s.context);
+    if (s.inFrame) {
+        spdlog::warn("ui: BeginFrame called twice without EndFrame");
+        ImGui::EndFrame();
+    }
+    // Re-bake the fonts when the window changed size enough for scaled glyphs to look soft or blocky.
+    const float scale = s.Scale();
+    if (std::abs(scale / s.bakedScale - 1.0f) > 0.08f) {
+        s.BuildFonts(scale);
+        if (s.deviceReady) {
+            ImGui_ImplOpenGL3_DestroyFontsTexture();
+            ImGui_ImplOpenGL3_CreateFontsTexture();
+        }
+    }
+    ImGui_ImplOpenGL3_NewFrame();
+    s.deviceReady = true;
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    s.inFrame = true;
+}
+
+void UiRenderer::EndFrame() {
+    State& s = *state_;
+    if (!s.inFrame) {
+        spdlog::error("ui: EndFrame without BeginFrame");
+        return;
+    }
+    ImGui::SetCurrentContext(s.context);
+    ImGui::Render();
+    const glm::ivec2 drawable = s.window.DrawableSize();
+    glViewport(0, 0, drawable.x, drawable.y);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    s.inFrame = false;
+}
+
+ImDrawList* UiRenderer::ForegroundDrawList() const {
+    ImGui::SetCurrentContext(state_->context);
+    return state_->inFrame ? ImGui::GetForegroundDrawList() : nullptr;
+}
+
+ImDrawList* UiRenderer::BackgroundDrawList() const {
+    ImGui::SetCurrentContext(state_->context);
+    return state_->inFrame ? ImGui::GetBackgroundDrawList() : nullptr;
+}
+
+float UiRenderer::CanvasScale() const { return state_->Scale(); }
+
+glm::vec2 UiRenderer::CanvasSize() const { return glm::vec2(state_->window.WindowSize()) / state_->Scale(); }
+
+ImFont* UiRenderer::Font(FontWeight weight, float pixelSize) const {
+    const auto& fonts = weight == FontWeight::Bold ? state_->bold : state_->regular;
+    for (ImFont* font : fonts) {
+        if (font->FontSize >= pixelSize - 0.5f) return font;
+    }
+    return fonts.back();
+}
+
+glm::vec2 UiRenderer::MeasureText(FontWeight weight, float pixelSize, std::string_view text) const {
+    const ImVec2 size = Font(weight, pixelSize)->CalcTextSizeA(pixelSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+    return {size.x, size.y};
+}
+
+void UiRenderer::DrawText(ImDrawList* list, FontWeight weight, float pixelSize, const glm::vec2& topLeft,
+                          const glm::vec4& colour, std::string_view text) const {
+    if (!list) return;
+    list->AddText(Font(weight, pixelSize), pixelSize, ImVec2(topLeft.x, topLeft.y),
+                  ImGui::ColorConvertFloat4ToU32(ImVec4(colour.r, colour.g, colour.b, colour.a)), text.data(),
+                  text.data() + text.size());
+}
+
+bool UiRenderer::WantsPointer() const {
+    ImGui::SetCurrentContext(state_->context);
+    return ImGui::GetIO().WantCaptureMouse;
+}
+
+bool UiRenderer::WantsKeyboard() const {
+    ImGui::SetCurrentContext(state_->context);
+    return ImGui::GetIO().WantCaptureKeyboard;
+}
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+#pragma once
+// Dear ImGui on the game window: the SDL2 and OpenGL3 backends, DejaVu Sans in two weights baked at the
+// sizes the interface uses, and a reference canvas (1080 x 1920 portrait) scaled to the window. The UI layer
+// draws into the foreground or background draw list between BeginFrame and EndFrame.
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ImDrawList;
+struct ImFont;
+
+namespace platform {
+
+class Window;
+
+class UiError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class FontWeight { Regular, Bold };
+
+struct UiConfig {
+    std::string regularFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    glm::vec2 referenceSize{1080.0f, 1920.0f};               // [ref px] canvas the layouts are made for
+    std::vector<float> fontSizes{24, 32, 40, 48, 64, 80, 112}; // [ref px] sizes baked for each weight
+};
+
+class UiRenderer {
+public:
+    // Throws UiError naming the missing font file and the package that provides it.
+    UiRenderer(Window& window, UiConfig config = {});
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    // Frame: BeginFrame after the scene is drawn, then draw, then EndFrame before Window::Present.
+    void BeginFrame();
+    void EndFrame();
+
+    // Drawing targets, valid between BeginFrame and EndFrame.
+    ImDrawList* ForegroundDrawList() const;
+    ImDrawList* BackgroundDrawList() const;
+
+    // Canvas: window pixels per reference pixel (the smaller of both axes' ratios), and the window's size in
+    // reference pixels (at least the reference size on one axis). Draw lists work in window pixels.
+    float CanvasScale() const;
+    glm::vec2 CanvasSize() const;
+    glm::vec2 ToWindow(const glm::vec2& canvasPoint) const { return canvasPoint * CanvasScale(); }
+
+    // Fonts: the baked font closest to pixelSize (window pixels), never smaller unless none is bigger.
+    ImFont* Font(FontWeight weight, float pixelSize) const;
+    glm::vec2 MeasureText(FontWeight weight, float pixelSize, std::string_view text) const;
+    void DrawText(ImDrawList* list, FontWeight weight, float pixelSize, const glm::vec2& topLeft, const glm::vec4& colour,
+                  std::string_view text) const;
+
+    // True while an ImGui window (debug tools) holds the pointer or the keyboard.
+    bool WantsPointer() const;
+    bool WantsKeyboard() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// The inline icon set used by "<sprite=N>" markup.
+enum class Icon : int { Coin = 0, Lock = 1, Video = 2, Star = 3, Snowflake = 4, Flame = 5, Check = 6 };
+inline constexpr int kIconCount = 7;
+
+// Draws icon `index` centred on `centre` (window pixels) fitting a size x size square. An unknown index
+// draws nothing, logs once and returns false.
+bool DrawIcon(ImDrawList* list, int index, const glm::vec2& centre, float size, float alpha = 1.0f);
+
+}  // namespace platform

@@ -1,0 +1,397 @@
+#include "platform/render/Window.h"
+
+#include "platform/render/GlApi.h"
+
+#include <SDL.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+constexpr float kStickDeadZone = 0.18f;   // fraction of full travel ignored around the centre
+
+Key TranslateKey(SDL_Keycode code) {
+    switch (code) {
+        case SDLK_w: return Key::W;
+        case SDLK_a: return Key::A;
+        case SDLK_s: return Key::S;
+        case SDLK_d: return Key::D;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_ESCAPE: return Key::Escape;
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return Key::Enter;
+        case SDLK_BACKSPACE: return Key::Backspace;
+        case SDLK_TAB: return Key::Tab;
+        case SDLK_F1: return Key::F1;
+        case SDLK_F2: return Key::F2;
+        case SDLK_F3: return Key::F3;
+        case SDLK_F4: return Key::F4;
+        case SDLK_F11: return Key::F11;
+        default: break;
+    }
+    if (code >= SDLK_0 && code <= SDLK_9) {
+        return static_cast<Key>(static_cast<int>(Key::Digit0) + (code - SDLK_0));
+    }
+    return Key::None;
+}
+
+bool TranslateButton(Uint8 sdlButton, ControllerButton& out) {
+    switch (sdlButton) {
+        case SDL_CONTROLLER_BUTTON_A: out = ControllerButton::A; return true;
+        case SDL_CONTROLLER_BUTTON_B: out = ControllerButton::B; return true;
+        case SDL_CONTROLLER_BUTTON_X: out = ControllerButton::X; return true;
+        case SDL_CONTROLLER_BUTTON_Y: out = ControllerButton::Y; return true;
+        case SDL_CONTROLLER_BUTTON_BACK: out = ControllerButton::Back; return true;
+        case SDL_CONTROLLER_BUTTON_START: out = ControllerButton::Start; return true;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: out = ControllerButton::LeftShoulder; return true;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: out = ControllerButton::RightShoulder; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: out = ControllerButton::DPadUp; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: out = ControllerButton::DPadDown; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: out = ControllerButton::DPadLeft; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: out = ControllerButton::DPadRight; return true;
+        default: return false;
+    }
+}
+
+// Maps a raw axis to [-1, 1] with a radial dead zone so a resting stick reads exactly zero.
+glm::vec2 ShapeStick(Sint16 rawX, Sint16 rawY) {
+    glm::vec2 v{static_cast<float>(rawX) / 32767.0f, -static_cast<float>(rawY) / 32767.0f};
+    v = glm::clamp(v, glm::vec2(-1.0f), glm::vec2(1.0f));
+    const float length = std::sqrt(v.x * v.x + v.y * v.y);
+    if (length <= kStickDeadZone) return glm::vec2(0.0f);
+    const float scaled = std::min(1.0f, (length - kStickDeadZone) / (1.0f - kStickDeadZone));
+    return v * (scaled / length);
+}
+
+std::string GlString(GLenum name) {
+    const auto* text = reinterpret_cast<const char*>(glGetString(name));
+    return text ? text : "";
+}
+
+}  // namespace
+
+const char* KeyName(Key key) {
+    static constexpr std::array<const char*, static_cast<std::size_t>(Key::Count)> names{
+        "None", "W", "A", "S", "D", "Up", "Down", "Left", "Right", "Escape", "Space", "Enter", "Backspace", "Tab",
+        "F1", "F2", "F3", "F4", "F11", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    const auto index = static_cast<std::size_t>(key);
+    return index < names.size() ? names[index] : "Unknown";
+}
+
+void WindowEvents::Clear() {
+    quit = focusLost = focusGained = resized = false;
+    pointers.clear();
+    keys.clear();
+    textInput.clear();
+    buttonPresses.clear();
+    buttonReleases.clear();
+}
+
+bool WindowEvents::WasKeyPressed(Key key) const {
+    return std::any_of(keys.begin(), keys.end(),
+                       [key](const KeyEvent& e) { return e.key == key && e.down && !e.repeat; });
+}
+
+bool WindowEvents::WasButtonPressed(ControllerButton button) const {
+    return std::find(buttonPresses.begin(), buttonPresses.end(), button) != buttonPresses.end();
+}
+
+struct Window::State {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool videoSubsystem = false;
+    bool controllerSubsystem = false;
+    std::map<SDL_JoystickID, SDL_GameController*> controllers;
+    WindowEvents events;
+    std::array<bool, static_cast<std::size_t>(Key::Count)> held{};
+    std::map<SDL_FingerID, int> fingers;   // finger -> pointer id
+    bool mouseDown = false;
+    bool vsync = false;
+    bool toggleWithF11 = true;
+    FramePacing pacing = FramePacing::VSync;
+    int targetFrameRate = 60;
+    int refreshRate = 0;
+    std::chrono::steady_clock::time_point nextFrame{};
+    std::function<void(const void*)> nativeHook;
+
+    ~State() {
+        for (auto& [id, controller] : controllers) SDL_GameControllerClose(controller);
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        if (controllerSubsystem) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        if (videoSubsystem) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    int NextFingerId() const {
+        int id = 1;
+        for (;;) {
+            const bool used = std::any_of(fingers.begin(), fingers.end(), [id](const auto& f) { return f.second == id; });
+            if (!used) return id;
+            ++id;
+        }
+    }
+
+    void OpenController(int deviceIndex) {
+        if (!SDL_IsGameController(deviceIndex)) return;
+        SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+        if (!controller) return;
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+        if (controllers.count(id)) {
+            SDL_GameControllerClose(controller);
+            return;
+        }
+        controllers[id] = controller;
+        spdlog::info("Controller connected: {}", SDL_GameControllerName(controller) ? SDL_GameControllerName(controller) : "?");
+    }
+
+    void UpdatePacing() {
+        vsync = false;
+        if (pacing == FramePacing::VSync) {
+            vsync = SDL_GL_SetSwapInterval(1) == 0;
+            if (!vsync) spdlog::info("VSync not available ({}); using the frame limiter", SDL_GetError());
+        } else {
+            SDL_GL_SetSwapInterval(0);
+        }
+        SDL_DisplayMode mode{};
+        refreshRate = SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) == 0 ? mode.refresh_rate : 0;
+        nextFrame = std::chrono::steady_clock::now();
+    }
+
+    // The limiter runs without vsync, and also with it when the display refreshes clearly faster than
+    // the target (a 144 Hz screen would otherwise run the game at 144 frames per second).
+    bool LimiterActive() const {
+        if (pacing == FramePacing::Unlimited) return false;
+        if (pacing == FramePacing::Limiter || !vsync) return true;
+        return refreshRate > targetFrameRate + 5;
+    }
+};
+
+Window::Window(const WindowConfig& config) : state_(std::make_unique<State>()) {
+    if (config.targetFrameRate <= 0) {
+        throw WindowError("window: targetFrameRate must be > 0, got " + std::to_string(config.targetFrameRate));
+    }
+    const std::string hint = " Run with --headless to play without a window.";
+    // Touch screens deliver finger events; the synthetic mouse copies would double every press.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        throw WindowError(std::string("could not start the video system: ") + SDL_GetError() + "." + hint);
+    }
+    state_->videoSubsystem = true;
+    state_->controllerSubsystem = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!state_->controllerSubsystem) spdlog::info("Game controllers unavailable: {}", SDL_GetError());
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const glm::ivec2 size = glm::max(config.size, glm::ivec2(64));
+
+    const auto tryCreate = [&](int samples) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        state_->window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+                                          size.y, flags);
+        if (!state_->window) return false;
+        state_->context = SDL_GL_CreateContext(state_->window);
+        if (state_->context) return true;
+        SDL_DestroyWindow(state_->window);
+        state_->window = nullptr;
+        return false;
+    };
+    if (!tryCreate(config.msaaSamples) && (config.msaaSamples == 0 || !tryCreate(0))) {
+        throw WindowError(std::string("could not create a window with an OpenGL 3.3 core context (video driver \"") +
+                          (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none") + "\"): " + SDL_GetError() +
+                          "." + hint);
+    }
+    SDL_GL_MakeCurrent(state_->window, state_->context);
+
+    state_->pacing = config.pacing;
+    state_->targetFrameRate = config.targetFrameRate;
+    state_->toggleWithF11 = config.toggleFullscreenWithF11;
+    state_->UpdatePacing();
+    if (state_->controllerSubsystem) {
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) state_->OpenController(i);
+    }
+    state_->events.windowSize = WindowSize();
+    state_->events.drawableSize = DrawableSize();
+    spdlog::info("Window {}x{} ({}), GL {} on {}", size.x, size.y, VideoDriver(), GlVersion(), GlRenderer());
+}
+
+Window::~Window() = default;
+
+const WindowEvents& Window::PollEvents() {
+    State& s = *state_;
+    WindowEvents& ev = s.events;
+    ev.Clear();
+    const glm::vec2 windowSize = WindowSize();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (s.nativeHook) s.nativeHook(&e);
+        switch (e.type) {
+            case SDL_QUIT: ev.quit = true; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ev.focusLost = true;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) ev.focusGained = true;
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) ev.resized = true;
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) ev.quit = true;
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                const Key key = TranslateKey(e.key.keysym.sym);
+                if (key == Key::None) break;
+                const bool down = e.type == SDL_KEYDOWN;
+                s.held[static_cast<std::size_t>(key)] = down;
+                ev.keys.push_back({key, down, e.key.repeat != 0});
+                if (key == Key::F11 && down && !e.key.repeat && s.toggleWithF11) ToggleFullscreen();
+                break;
+            }
+            case SDL_TEXTINPUT: ev.textInput += e.text.text; break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                s.mouseDown = e.type == SDL_MOUSEBUTTONDOWN;
+                ev.pointers.push_back({s.mouseDown ? PointerPhase::Press : PointerPhase::Release, 0,
+                                       {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, s.mouseDown});
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                ev.pointers.push_back({PointerPhase::Move, 0,
+                                       {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}, s.mouseDown});
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                const glm::vec2 position{e.tfinger.x * windowSize.x, e.tfinger.y * windowSize.y};
+                if (e.type == SDL_FINGERDOWN) {
+                    const int id = s.NextFingerId();
+                    s.fingers[e.tfinger.fingerId] = id;
+                    ev.pointers.push_back({PointerPhase::Press, id, position, true});
+                    break;
+                }
+                const auto found = s.fingers.find(e.tfinger.fingerId);
+                if (found == s.fingers.end()) break;
+                const bool up = e.type == SDL_FINGERUP;
+                ev.pointers.push_back({up ? PointerPhase::Release : PointerPhase::Move, found->second, position, !up});
+                if (up) s.fingers.erase(found);
+                break;
+            }
+            case SDL_CONTROLLERDEVICEADDED: s.OpenController(e.cdevice.which); break;
+            case SDL_CONTROLLERDEVICEREMOVED: {
+                const auto found = s.controllers.find(e.cdevice.which);
+                if (found != s.controllers.end()) {
+                    SDL_GameControllerClose(found->second);
+                    s.controllers.erase(found);
+                }
+                break;
+            }
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                ControllerButton button{};
+                if (!TranslateButton(e.cbutton.button, button)) break;
+                (e.type == SDL_CONTROLLERBUTTONDOWN ? ev.buttonPresses : ev.buttonReleases).push_back(button);
+                break;
+            }
+            default: break;
+        }
+    }
+    ev.controllerConnected = !s.controllers.empty();
+    ev.leftStick = glm::vec2(0.0f);
+    if (!s.controllers.empty()) {
+        SDL_GameController* controller = s.controllers.begin()->second;
+        ev.leftStick = ShapeStick(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX),
+                                  SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY));
+    }
+    ev.windowSize = WindowSize();
+    ev.drawableSize = DrawableSize();
+    return ev;
+}
+
+bool Window::IsKeyHeld(Key key) const {
+    const auto index = static_cast<std::size_t>(key);
+    return index < state_->held.size() && state_->held[index];
+}
+
+void Window::Present() {
+    State& s = *state_;
+    SDL_GL_SwapWindow(s.window);
+    if (!s.LimiterActive()) return;
+    using clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / s.targetFrameRate));
+    const auto now = clock::now();
+    s.nextFrame += period;
+    // After a long stall (loading, a debugger) start a fresh schedule instead of racing to catch up.
+    if (s.nextFrame < now - period) s.nextFrame = now;
+    // Sleep most of the wait, then spin the last millisecond: sleeps overshoot by up to a millisecond.
+    const auto coarse = s.nextFrame - std::chrono::milliseconds(1);
+    if (coarse > now) std::this_thread::sleep_until(coarse);
+    while (clock::now() < s.nextFrame) std::this_thread::yield();
+}
+
+void Window::SetTargetFrameRate(int framesPerSecond) {
+    if (framesPerSecond <= 0) {
+        spdlog::error("window: target frame rate must be > 0, got {}; keeping {}", framesPerSecond, state_->targetFrameRate);
+        return;
+    }
+    state_->targetFrameRate = framesPerSecond;
+}
+
+int Window::TargetFrameRate() const { return state_->targetFrameRate; }
+bool Window::IsVSyncActive() const { return state_->vsync; }
+
+void Window::SetFullscreen(bool fullscreen) {
+    if (SDL_SetWindowFullscreen(state_->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        spdlog::warn("window: could not {} fullscreen: {}", fullscreen ? "enter" : "leave", SDL_GetError());
+    }
+}
+
+bool Window::IsFullscreen() const { return (SDL_GetWindowFlags(state_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+void Window::ToggleFullscreen() { SetFullscreen(!IsFullscreen()); }
+void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(state_->window, title.c_str()); }
+
+glm::ivec2 Window::WindowSize() const {
+    glm::ivec2 size{0};
+    SDL_GetWindowSize(state_->window, &size.x, &size.y);
+    return size;
+}
+
+glm::ivec2 Window::DrawableSize() const {
+    glm::ivec2 size{0};
+    SDL_GL_GetDrawableSize(state_->window, &size.x, &size.y);
+    return size;
+}
+
+std::string Window::GlVersion() const { return GlString(GL_VERSION); }
+std::string Window::GlRenderer() const { return GlString(GL_RENDERER); }
+std::string Window::VideoDriver() const {
+    const char* name = SDL_GetCurrentVideoDriver();
+    return name ? name : "";
+}
+
+void* Window::NativeWindow() const { return state_->window; }
+void* Window::NativeContext() const { return state_->context; }
+void Window::SetNativeEventHook(std::function<void(const void*)> hook) { state_->nativeHook = std::move(hook); }
+
+}  // namespace platform

@@ -1,0 +1,134 @@
+#pragma once
+// The game window: an SDL2 window with an OpenGL 3.3 core context, input events gathered once per frame
+// into plain structs, and presentation paced by vsync or a frame limiter.
+
+#include <glm/vec2.hpp>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Raised when no window or no OpenGL 3.3 core context can be made (no display, no driver).
+class WindowError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The keys the game and its tools listen to. Everything else arrives as Key::None and is dropped.
+enum class Key : std::uint8_t {
+    None,
+    W, A, S, D,
+    Up, Down, Left, Right,
+    Escape, Space, Enter, Backspace, Tab,
+    F1, F2, F3, F4, F11,
+    Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
+    Count
+};
+
+enum class ControllerButton : std::uint8_t {
+    A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DPadUp, DPadDown, DPadLeft, DPadRight, Count
+};
+
+const char* KeyName(Key key);
+
+enum class PointerPhase : std::uint8_t { Press, Move, Release };
+
+// A mouse (left button) or touch pointer in window pixels, origin top left.
+struct PointerEvent {
+    PointerPhase phase = PointerPhase::Press;
+    int pointerId = 0;            // 0 = mouse, 1.. = touch fingers in the order they went down
+    glm::vec2 position{0.0f};     // [px] window coordinates
+    bool isDown = false;          // button or finger held after this event
+};
+
+struct KeyEvent {
+    Key key = Key::None;
+    bool down = true;             // false = released
+    bool repeat = false;          // auto-repeat of a held key
+};
+
+// Everything that happened since the previous Window::PollEvents, in arrival order per list.
+struct WindowEvents {
+    bool quit = false;
+    bool focusLost = false;
+    bool focusGained = false;
+    bool resized = false;
+    glm::ivec2 windowSize{0};     // [px] current size in window coordinates (always set)
+    glm::ivec2 drawableSize{0};   // [px] current framebuffer size (differs on high-density screens)
+    std::vector<PointerEvent> pointers;
+    std::vector<KeyEvent> keys;
+    std::string textInput;        // UTF-8 text typed since the last poll
+    bool controllerConnected = false;
+    glm::vec2 leftStick{0.0f};    // [-1, 1] dead zone applied; +y is up (stick pushed away)
+    std::vector<ControllerButton> buttonPresses;
+    std::vector<ControllerButton> buttonReleases;
+
+    void Clear();
+    bool WasKeyPressed(Key key) const;   // pressed this poll, repeats excluded
+    bool WasButtonPressed(ControllerButton button) const;
+};
+
+enum class FramePacing : std::uint8_t {
+    VSync,      // swap interval 1, frame limiter as fall-back when the driver refuses it
+    Limiter,    // sleep to the target frame rate
+    Unlimited,  // as fast as possible (benchmarks)
+};
+
+struct WindowConfig {
+    std::string title = "Emberfrost";
+    glm::ivec2 size{540, 960};    // [px] portrait by default
+    bool resizable = true;
+    bool fullscreen = false;
+    FramePacing pacing = FramePacing::VSync;
+    int targetFrameRate = 60;     // [1/s] > 0, used by the limiter
+    int msaaSamples = 0;          // 0, 2, 4 or 8; falls back to 0 when the driver refuses
+    bool toggleFullscreenWithF11 = true;
+};
+
+class Window {
+public:
+    explicit Window(const WindowConfig& config = {});   // throws WindowError
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Input: gathers every pending event; the result stays valid until the next call.
+    const WindowEvents& PollEvents();
+    bool IsKeyHeld(Key key) const;
+
+    // Presentation: swaps buffers and waits as the pacing asks.
+    void Present();
+    void SetTargetFrameRate(int framesPerSecond);
+    int TargetFrameRate() const;
+    bool IsVSyncActive() const;
+
+    void SetFullscreen(bool fullscreen);
+    bool IsFullscreen() const;
+    void ToggleFullscreen();
+    void SetTitle(const std::string& title);
+
+    glm::ivec2 WindowSize() const;    // [px] window coordinates (pointer events use these)
+    glm::ivec2 DrawableSize() const;  // [px] framebuffer
+
+    // Driver strings of the context, for the log and bug reports.
+    std::string GlVersion() const;
+    std::string GlRenderer() const;
+    std::string VideoDriver() const;
+
+    // Native hooks for the other render sources (UI backend). sdlEvent points to an SDL_Event.
+    void* NativeWindow() const;
+    void* NativeContext() const;
+    void SetNativeEventHook(std::function<void(const void* sdlEvent)> hook);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace platform
