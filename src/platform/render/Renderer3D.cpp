@@ -440,7 +440,7 @@ void Renderer3D::Submit(const DrawItem& item) {
     if (item.castsShadow && item.shadowRadius > 0.0f) {
         s.blobs.push_back({glm::vec3(item.model[3]), item.shadowRadius, 1.0f});
     }
-    if (item.additive || item.colour.a < 0.999f) {
+    if (item.additive || item.colour.w < 0.999f) {
         s.transparent.push_back(q);
     } else {
         s.opaque.push_back(q);
@@ -463,7 +463,7 @@ void Renderer3D::EndFrame() {
     glViewport(0, 0, s.viewport.x, s.viewport.y);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    glClearColor(s.clearColour.r, s.clearColour.g, s.clearColour.b, s.clearColour.a);
+    glClearColor(s.clearColour.x, s.clearColour.y, s.clearColour.z, s.clearColour.w);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

@@ -194,8 +194,15 @@ void UiRenderer::DrawText(ImDrawList* list, FontWeight weight, float pixelSize, 
                           const glm::vec4& colour, std::string_view text) const {
     if (!list) return;
     list->AddText(Font(weight, pixelSize), pixelSize, ImVec2(topLeft.x, topLeft.y),
-                  ImGui::ColorConvertFloat4ToU32(ImVec4(colour.r, colour.g, colour.b, colour.a)), text.data(),
+                  ImGui::ColorConvertFloat4ToU32(ImVec4(colour.x, colour.y, colour.z, colour.w)), text.data(),
                   text.data() + text.size());
+}
+
+void UiRenderer::FillRoundedRect(ImDrawList* list, const glm::vec2& min, const glm::vec2& max, const glm::vec4& colour,
+                                 float rounding) const {
+    if (!list) return;
+    list->AddRectFilled(ImVec2(min.x, min.y), ImVec2(max.x, max.y),
+                        ImGui::ColorConvertFloat4ToU32(ImVec4(colour.x, colour.y, colour.z, colour.w)), rounding);
 }
 
 bool UiRenderer::WantsPointer() const {

@@ -61,6 +61,9 @@ public:
     void DrawText(ImDrawList* list, FontWeight weight, float pixelSize, const glm::vec2& topLeft, const glm::vec4& colour,
                   std::string_view text) const;
 
+    void FillRoundedRect(ImDrawList* list, const glm::vec2& min, const glm::vec2& max, const glm::vec4& colour,
+                         float rounding) const;
+
     // True while an ImGui window (debug tools) holds the pointer or the keyboard.
     bool WantsPointer() const;
     bool WantsKeyboard() const;

@@ -31,8 +31,6 @@ Key TranslateKey(SDL_Keycode code) {
         case SDLK_SPACE: return Key::Space;
         case SDLK_RETURN:
         case SDLK_KP_ENTER: return Key::Enter;
-        case SDLK_BACKSPACE: return Key::Backspace;
-        case SDLK_TAB: return Key::Tab;
         case SDLK_F1: return Key::F1;
         case SDLK_F2: return Key::F2;
         case SDLK_F3: return Key::F3;
@@ -41,9 +39,9 @@ Key TranslateKey(SDL_Keycode code) {
         default: break;
     }
     if (code >= SDLK_0 && code <= SDLK_9) {
-        return static_cast<Key>(static_cast<int>(Key::Digit0) + (code - SDLK_0));
+        return static_cast<Key>(static_cast<int>(Key::Num0) + (code - SDLK_0));
     }
-    return Key::None;
+    return Key::Count;
 }
 
 bool TranslateButton(Uint8 sdlButton, ControllerButton& out) {
@@ -80,14 +78,6 @@ std::string GlString(GLenum name) {
 }
 
 }  // namespace
-
-const char* KeyName(Key key) {
-    static constexpr std::array<const char*, static_cast<std::size_t>(Key::Count)> names{
-        "None", "W", "A", "S", "D", "Up", "Down", "Left", "Right", "Escape", "Space", "Enter", "Backspace", "Tab",
-        "F1", "F2", "F3", "F4", "F11", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
-    const auto index = static_cast<std::size_t>(key);
-    return index < names.size() ? names[index] : "Unknown";
-}
 
 void WindowEvents::Clear() {
     quit = focusLost = focusGained = resized = false;
@@ -261,7 +251,7 @@ const WindowEvents& Window::PollEvents() {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 const Key key = TranslateKey(e.key.keysym.sym);
-                if (key == Key::None) break;
+                if (key == Key::Count) break;   // not a key the game uses
                 const bool down = e.type == SDL_KEYDOWN;
                 s.held[static_cast<std::size_t>(key)] = down;
                 ev.keys.push_back({key, down, e.key.repeat != 0});
@@ -273,13 +263,13 @@ const WindowEvents& Window::PollEvents() {
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
                 s.mouseDown = e.type == SDL_MOUSEBUTTONDOWN;
-                ev.pointers.push_back({s.mouseDown ? PointerPhase::Press : PointerPhase::Release, 0,
-                                       {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, s.mouseDown});
+                ev.pointers.push_back({s.mouseDown ? PointerEvent::Kind::Press : PointerEvent::Kind::Release,
+                                       {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, 0});
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-                ev.pointers.push_back({PointerPhase::Move, 0,
-                                       {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}, s.mouseDown});
+                ev.pointers.push_back({PointerEvent::Kind::Move,
+                                       {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}, 0});
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
@@ -288,13 +278,13 @@ const WindowEvents& Window::PollEvents() {
                 if (e.type == SDL_FINGERDOWN) {
                     const int id = s.NextFingerId();
                     s.fingers[e.tfinger.fingerId] = id;
-                    ev.pointers.push_back({PointerPhase::Press, id, position, true});
+                    ev.pointers.push_back({PointerEvent::Kind::Press, position, id});
                     break;
                 }
                 const auto found = s.fingers.find(e.tfinger.fingerId);
                 if (found == s.fingers.end()) break;
                 const bool up = e.type == SDL_FINGERUP;
-                ev.pointers.push_back({up ? PointerPhase::Release : PointerPhase::Move, found->second, position, !up});
+                ev.pointers.push_back({up ? PointerEvent::Kind::Release : PointerEvent::Kind::Move, position, found->second});
                 if (up) s.fingers.erase(found);
                 break;
             }

@@ -2,6 +2,8 @@
 // The game window: an SDL2 window with an OpenGL 3.3 core context, input events gathered once per frame
 // into plain structs, and presentation paced by vsync or a frame limiter.
 
+#include "platform/runtime/Input.h"   // Key, PointerEvent: shared with the hosts
+
 #include <glm/vec2.hpp>
 
 #include <array>
@@ -20,35 +22,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The keys the game and its tools listen to. Everything else arrives as Key::None and is dropped.
-enum class Key : std::uint8_t {
-    None,
-    W, A, S, D,
-    Up, Down, Left, Right,
-    Escape, Space, Enter, Backspace, Tab,
-    F1, F2, F3, F4, F11,
-    Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
-    Count
-};
-
 enum class ControllerButton : std::uint8_t {
     A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DPadUp, DPadDown, DPadLeft, DPadRight, Count
 };
 
-const char* KeyName(Key key);
-
-enum class PointerPhase : std::uint8_t { Press, Move, Release };
-
-// A mouse (left button) or touch pointer in window pixels, origin top left.
-struct PointerEvent {
-    PointerPhase phase = PointerPhase::Press;
-    int pointerId = 0;            // 0 = mouse, 1.. = touch fingers in the order they went down
-    glm::vec2 position{0.0f};     // [px] window coordinates
-    bool isDown = false;          // button or finger held after this event
-};
-
 struct KeyEvent {
-    Key key = Key::None;
+    Key key = Key::Count;
     bool down = true;             // false = released
     bool repeat = false;          // auto-repeat of a held key
 };
@@ -61,7 +40,7 @@ struct WindowEvents {
     bool resized = false;
     glm::ivec2 windowSize{0};     // [px] current size in window coordinates (always set)
     glm::ivec2 drawableSize{0};   // [px] current framebuffer size (differs on high-density screens)
-    std::vector<PointerEvent> pointers;
+    std::vector<PointerEvent> pointers;   // mouse left button is pointer 0, touch fingers 1.. in order of touch
     std::vector<KeyEvent> keys;
     std::string textInput;        // UTF-8 text typed since the last poll
     bool controllerConnected = false;

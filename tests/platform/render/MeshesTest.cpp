@@ -136,7 +136,7 @@ TEST(MeshesTest, RibbonHasTheGivenWidthsAndCarriesColoursAlong) {
     EXPECT_EQ(ribbon.TriangleCount(), 3u);   // the zero-width tip collapses one of the four
     EXPECT_NEAR(glm::distance(ribbon.vertices[0].position, ribbon.vertices[1].position), 0.4f, 1e-5f);
     EXPECT_NEAR(glm::distance(ribbon.vertices[2].position, ribbon.vertices[3].position), 0.2f, 1e-5f);
-    EXPECT_FLOAT_EQ(ribbon.vertices[3].colour.a, 0.5f);
+    EXPECT_FLOAT_EQ(ribbon.vertices[3].colour.w, 0.5f);
     // Lying flat: the strip spreads across z for a path along x facing up.
     EXPECT_NEAR(std::abs(ribbon.vertices[0].position.z), 0.2f, 1e-5f);
     EXPECT_FLOAT_EQ(ribbon.vertices[0].position.y, 0.0f);

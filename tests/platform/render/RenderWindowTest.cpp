@@ -168,18 +168,17 @@ TEST_F(RenderWindowTest, ArenaScreenshotShowsFloorAndHudText) {
     const float scale = ui.CanvasScale();
     EXPECT_NEAR(scale, 0.5f, 1e-6f);
     // A dark timer plate with white text: the region checked below.
-    const glm::vec2 plateMin = ui.ToWindow({340, 60}), plateMax = ui.ToWindow({740, 200});
+    const glm::vec2 plateMin = ui.ToWindow({330, 50}), plateMax = ui.ToWindow({750, 210});
+    ImDrawList* back = ui.BackgroundDrawList();
+    ASSERT_NE(back, nullptr);
+    ui.FillRoundedRect(back, plateMin, plateMax, {0.16f, 0.14f, 0.27f, 0.82f}, 28 * scale);
     ui.DrawText(hud, FontWeight::Bold, 112 * scale, ui.ToWindow({380, 70}), {1, 1, 1, 1}, "0:45");
     ui.DrawText(hud, FontWeight::Regular, 48 * scale, ui.ToWindow({60, 1780}), {0.2f, 0.16f, 0.3f, 1}, "Level 12  -  Light every candle!");
     for (int icon = 0; icon < kIconCount; ++icon) {
         EXPECT_TRUE(DrawIcon(hud, icon, ui.ToWindow({120.0f + 140.0f * icon, 1620.0f}), 100 * scale));
     }
     EXPECT_FALSE(DrawIcon(hud, kIconCount, ui.ToWindow({100, 100}), 50));
-    ImDrawList* back = ui.BackgroundDrawList();
-    ASSERT_NE(back, nullptr);
     ui.EndFrame();
-    (void)plateMin;
-    (void)plateMax;
 
     const std::string path = (std::filesystem::path(::testing::TempDir()) / "emberfrost_render_arena.png").string();
     ASSERT_TRUE(SaveScreenshot(path));
@@ -194,7 +193,7 @@ TEST_F(RenderWindowTest, ArenaScreenshotShowsFloorAndHudText) {
     const glm::vec3 floor(kFloor);
     EXPECT_GT(Fraction(*shot, 150, 560, 390, 620, [&](glm::u8vec4 p) { return Near(p, floor, 0.14f); }), 0.5);
     // The timer text: bright pixels in its box, but not a filled box.
-    const double bright = Fraction(*shot, 185, 40, 370, 95, [](glm::u8vec4 p) { return p.r > 235 && p.g > 235 && p.b > 235; });
+    const double bright = Fraction(*shot, 185, 40, 370, 95, [](glm::u8vec4 p) { return p.x > 235 && p.y > 235 && p.z > 235; });
     EXPECT_GT(bright, 0.08);
     EXPECT_LT(bright, 0.7);
 }
