@@ -1,12 +1,14 @@
 #include "app/App.h"
 #include "app/EngineSetup.h"
 
+#include "platform/input/InputScript.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Log.h"
 
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <optional>
 
 namespace emberfrost::app {
 
@@ -23,11 +25,18 @@ int RunHeadless(const Options& options) {
     std::cerr << "emberfrost: there is no scene named '" << first << "'\n";
     return 2;
   }
+  std::optional<platform::InputScriptPlayer> script;
+  if (options.inputFile) script.emplace(platform::InputScript::Load(*options.inputFile));
   engine.LoadSceneNow(first);
   const int64_t maxFrames =
       options.frames ? *options.frames
                      : static_cast<int64_t>((options.seconds ? *options.seconds : 60.0) / kHeadlessFrame + 0.5);
-  for (int64_t i = 0; i < maxFrames && !engine.QuitRequested(); ++i) engine.Frame(kHeadlessFrame);
+  platform::Input& input = engine.GetInput();
+  for (int64_t i = 0; i < maxFrames && !engine.QuitRequested(); ++i) {
+    input.BeginFrame();
+    if (script) script->Apply(input, engine.GetTime().frameCount + 1, engine.GetTime().realTime + kHeadlessFrame);
+    engine.Frame(kHeadlessFrame);
+  }
   return 0;
 }
 

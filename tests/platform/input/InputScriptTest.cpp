@@ -1,0 +1,72 @@
+#include "platform/input/InputScript.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(InputScript, EventsFireWhenDueAndScaleToTheScreen) {
+  InputScript s = InputScript::Parse(R"({"screen":[1080,1920],"events":[
+      {"frame":2,"pointer":"press","x":540,"y":960},
+      {"time":0.05,"pointer":"move","x":1080,"y":0},
+      {"frame":5,"pointer":"release"},
+      {"frame":5,"key":"W","down":true},
+      {"frame":6,"stick":[0.5,-0.5]}]})",
+                                     "walk.json");
+  Input input;
+  input.SetScreenSize({540, 960});
+  InputScriptPlayer player(std::move(s));
+  player.Apply(input, 1, 1.0 / 60);
+  EXPECT_FALSE(input.IsPointerDown());
+  input.BeginFrame();
+  player.Apply(input, 2, 2.0 / 60);
+  ASSERT_EQ(input.PointerEvents().size(), 1u);
+  EXPECT_EQ(input.PointerPosition(), glm::vec2(270, 480));
+  input.BeginFrame();
+  player.Apply(input, 3, 3.0 / 60);  // 0.05 s is due at frame 3
+  EXPECT_EQ(input.PointerPosition(), glm::vec2(540, 0));
+  input.BeginFrame();
+  player.Apply(input, 5, 5.0 / 60);
+  EXPECT_FALSE(input.IsPointerDown());
+  EXPECT_TRUE(input.WasKeyPressed(Key::W));
+  EXPECT_EQ(input.PointerPosition(), glm::vec2(540, 0)) << "a release without x/y stays where the pointer is";
+  input.BeginFrame();
+  player.Apply(input, 6, 6.0 / 60);
+  EXPECT_EQ(input.Axes(), glm::vec2(0.5f, 0.5f)) << "W adds +1 to y, clamped";
+  EXPECT_TRUE(player.Finished());
+}
+
+TEST(InputScript, MalformedScriptsNameFilePathAndReason) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"{", "in.json: /: not valid JSON"},
+      {R"({"events":{}})", "in.json: /events: expected an array"},
+      {R"({"events":[{"pointer":"press","x":1,"y":2}]})", "in.json: /events/0: expected exactly one of \"frame\" or \"time\""},
+      {R"({"events":[{"frame":0,"key":"W"}]})", "in.json: /events/0/frame: expected a frame number of at least 1"},
+      {R"({"events":[{"frame":1,"key":"Q"}]})", "in.json: /events/0/key: unknown key \"Q\""},
+      {R"({"events":[{"frame":1,"stick":[2,0]}]})", "in.json: /events/0/stick: expected values between -1 and 1"},
+      {R"({"events":[{"frame":1,"pointer":"tap","x":1,"y":1}]})", "in.json: /events/0/pointer: expected"},
+      {R"({"events":[{"frame":1,"pointer":"press","x":"a","y":1}]})", "in.json: /events/0/x: expected a number"},
+      {R"({"events":[], "extra": 1})", "in.json: /extra: unknown field"},
+  };
+  for (const Case& c : cases) {
+    try {
+      InputScript::Parse(c.text, "in.json");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const InputScriptError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(InputScript, RoundTripsThroughJson) {
+  InputScript s = InputScript::Parse(
+      R"({"events":[{"frame":3,"key":"Escape","down":false},{"frame":4,"stick":[0.25,1]}]})", "x");
+  InputScript again = InputScript::Parse(s.ToJson(), "y");
+  ASSERT_EQ(again.events.size(), 2u);
+  EXPECT_EQ(again.events[0].key, Key::Escape);
+  EXPECT_FALSE(again.events[0].down);
+  EXPECT_EQ(again.events[1].stick, glm::vec2(0.25f, 1.0f));
+}
