@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -108,6 +110,57 @@ std::string ParseReason(const json::parse_error& error) {
   }
   return std::string(message);
 }
+
+// Finds the first member name that appears twice in one object (the parser would silently keep the
+// last), and where it is.
+class DuplicateFinder {
+ public:
+  bool operator()(int /*depth*/, json::parse_event_t event, const json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start:
+        frames_.push_back(Frame{true, 0, {}, {}});
+        break;
+      case json::parse_event_t::array_start:
+        frames_.push_back(Frame{false, 0, {}, {}});
+        break;
+      case json::parse_event_t::key: {
+        Frame& top = frames_.back();
+        top.key = parsed.get<std::string>();
+        if (!top.keys.insert(top.key).second && !duplicate_) duplicate_ = Path();
+        break;
+      }
+      case json::parse_event_t::object_end:
+      case json::parse_event_t::array_end:
+        frames_.pop_back();
+        Completed();
+        break;
+      case json::parse_event_t::value:
+        Completed();
+        break;
+    }
+    return true;
+  }
+  const std::optional<std::string>& Duplicate() const { return duplicate_; }
+
+ private:
+  struct Frame {
+    bool object;
+    size_t index = 0;
+    std::string key;
+    std::set<std::string> keys;
+  };
+  void Completed() {
+    if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
+  }
+  std::string Path() const {
+    std::string path;
+    for (const Frame& frame : frames_) path += "/" + (frame.object ? Segment(frame.key) : std::to_string(frame.index));
+    return path;
+  }
+
+  std::vector<Frame> frames_;
+  std::optional<std::string> duplicate_;
+};
 
 }  // namespace
 
@@ -365,8 +418,9 @@ JsonCursor Content::LoadNormalised(const std::string& normalised, const JsonCurs
 
   auto document = std::make_unique<Document>();
   document->file = std::make_shared<const std::string>(shown);
+  DuplicateFinder duplicates;
   try {
-    document->value = json::parse(text);
+    document->value = json::parse(text, std::ref(duplicates));
   } catch (const json::parse_error& error) {
     // The library reports the 1-based index of the last character it read.
     const size_t offset = error.byte > 0 ? error.byte - 1 : 0;
@@ -374,6 +428,7 @@ JsonCursor Content::LoadNormalised(const std::string& normalised, const JsonCurs
     throw ContentError(
         shown, "", "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + ParseReason(error));
   }
+  if (duplicates.Duplicate()) throw ContentError(shown, *duplicates.Duplicate(), "field appears twice in one object");
   Document& stored = *document;
   cache_.emplace(normalised, std::move(document));
   return JsonCursor(stored.value, stored.file, "");

@@ -287,8 +287,11 @@ class PrefsOpener {
       return InMemory(fmt::format("the data directory cannot be used ({})", *problem), nullptr);
 
     std::error_code ec;
-    const fs::file_status status = fs::symlink_status(file_, ec);
-    bool fresh = status.type() == fs::file_type::not_found;
+    // A profile reached through a symbolic link is used where the link points.
+    const fs::file_status status = fs::status(file_, ec);
+    const bool fresh = status.type() == fs::file_type::not_found;
+    if (status.type() == fs::file_type::none)
+      return InMemory(fmt::format("{} cannot be examined ({})", file_.string(), ec.message()), nullptr);
     Outcome outcome = Outcome::Opened;
 
     if (!fresh && status.type() != fs::file_type::regular)

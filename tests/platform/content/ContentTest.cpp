@@ -206,6 +206,15 @@ TEST_F(ContentTest, ReadsGoodValues) {
   EXPECT_EQ(whole.Members().size(), 4u);
 }
 
+TEST_F(ContentTest, FieldTwiceInOneObjectIsRefused) {
+  Write("a.json", R"({"list": [1, {"a": [0, {}]}, {"x": 1, "y": {"z": 2}, "x": 3}], "x": 0})");
+  Content content(root_);
+  EXPECT_EQ(ErrorOf([&] { content.Load("a.json"); }),
+            Shown("a.json") + ": /list/2/x: field appears twice in one object");
+  Write("b.json", R"({"a": {"k": 1}, "b": {"k": 1}, "list": [{"k": 1}, {"k": 2}]})");
+  EXPECT_EQ(content.Load("b.json")["list"].At(1).Get<int>("k"), 2);
+}
+
 TEST_F(ContentTest, FilesAreParsedOnce) {
   Write("a.json", R"({"x": 1})");
   Content content(root_);
