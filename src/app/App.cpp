@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/EngineSetup.h"
+#include "app/Frames.h"
 
 #include "platform/input/InputScript.h"
 #include "platform/runtime/Engine.h"
@@ -11,10 +12,6 @@
 #include <optional>
 
 namespace emberfrost::app {
-
-namespace {
-constexpr double kHeadlessFrame = 1.0 / 60.0;
-}
 
 int RunHeadless(const Options& options) {
   platform::Engine engine(options.seed);
@@ -28,21 +25,14 @@ int RunHeadless(const Options& options) {
   std::optional<platform::InputScriptPlayer> script;
   if (options.inputFile) script.emplace(platform::InputScript::Load(*options.inputFile));
   engine.LoadSceneNow(first);
-  const int64_t maxFrames =
-      options.frames ? *options.frames
-                     : static_cast<int64_t>((options.seconds ? *options.seconds : 60.0) / kHeadlessFrame + 0.5);
+  const int64_t maxFrames = FrameBudgetFor(options, /*defaultSeconds=*/60.0).frames;
   platform::Input& input = engine.GetInput();
   for (int64_t i = 0; i < maxFrames && !engine.QuitRequested(); ++i) {
     input.BeginFrame();
-    if (script) script->Apply(input, engine.GetTime().frameCount + 1, engine.GetTime().realTime + kHeadlessFrame);
-    engine.Frame(kHeadlessFrame);
+    if (script) script->Apply(input, engine.GetTime().frameCount + 1, engine.GetTime().realTime + kFrameSeconds);
+    engine.Frame(kFrameSeconds);
   }
   return 0;
-}
-
-int RunWindow(const Options& options) {
-  std::cerr << "emberfrost: the window host is not in this build yet; running headless instead\n";
-  return RunHeadless(options);
 }
 
 int Main(int argc, char** argv) {

@@ -1,0 +1,118 @@
+// The window host: real time at the target frame rate, SDL input into the engine's input layer,
+// the scene drawn by the GL renderer and the UI by Dear ImGui.
+#include "app/App.h"
+#include "app/EngineSetup.h"
+#include "app/Frames.h"
+
+#include "platform/input/InputScript.h"
+#include "platform/render/Renderer3D.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/Screenshot.h"
+#include "platform/render/UiRenderer.h"
+#include "platform/render/Window.h"
+#include "platform/runtime/Engine.h"
+#include "platform/runtime/Log.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <chrono>
+#include <ctime>
+#include <iostream>
+#include <optional>
+
+namespace emberfrost::app {
+
+namespace {
+
+platform::CameraView DefaultCamera(glm::ivec2 viewport) {
+  platform::CameraView view;
+  view.eye = {0.0f, 24.0f, -16.0f};
+  view.view = glm::lookAt(view.eye, glm::vec3(0.0f, 0.0f, 1.5f), glm::vec3(0, 1, 0));
+  const float aspect = viewport.y > 0 ? static_cast<float>(viewport.x) / static_cast<float>(viewport.y) : 0.5625f;
+  view.projection = glm::perspective(glm::radians(50.0f), aspect, 0.1f, 200.0f);
+  return view;
+}
+
+double WallClockUtc() {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+int RunWindow(const Options& options) {
+  std::unique_ptr<platform::Window> window;
+  try {
+    platform::WindowConfig config;
+    if (options.screenshot || options.frames) config.pacing = platform::FramePacing::Unlimited;
+    window = std::make_unique<platform::Window>(config);
+  } catch (const platform::WindowError& e) {
+    std::cerr << "emberfrost: cannot open the game window: " << e.what()
+              << "\n";
+    return 2;
+  }
+  platform::Renderer3D renderer;
+  platform::UiRenderer ui(*window);
+  platform::SceneRenderer sceneRenderer(renderer);
+
+  platform::Engine engine(options.seed);
+  InstallEngineServices(engine, options, HostKind::Window);
+  // Deterministic runs (a fixed number of frames, a screenshot) use the simulated clocks.
+  const bool fixedStep = options.frames.has_value() || options.screenshot.has_value();
+  if (!fixedStep) engine.SetUtcClock(WallClockUtc);
+  RegisterScenes(engine, options);
+  const std::string first = StartupSceneName(options);
+  if (!engine.HasScene(first)) {
+    std::cerr << "emberfrost: there is no scene named '" << first << "'\n";
+    return 2;
+  }
+  std::optional<platform::InputScriptPlayer> script;
+  if (options.inputFile) script.emplace(platform::InputScript::Load(*options.inputFile));
+  engine.LoadSceneNow(first);
+  platform::LogInfo("window: " + window->GlRenderer() + " / " + window->GlVersion());
+
+  const FrameBudget budget = FrameBudgetFor(options, /*defaultSeconds=*/0.0);
+  auto last = std::chrono::steady_clock::now();
+  platform::Input& input = engine.GetInput();
+  for (int64_t frame = 0; !engine.QuitRequested(); ++frame) {
+    if (budget.frames > 0 && frame >= budget.frames) break;
+    const platform::WindowEvents& events = window->PollEvents();
+    if (events.quit) break;
+    if (events.focusLost) engine.SetPaused(true);
+    if (events.focusGained) engine.SetPaused(false);
+
+    input.BeginFrame();
+    input.SetScreenSize(glm::vec2(events.windowSize));
+    for (const platform::PointerEvent& p : events.pointers) input.PushPointer(p);
+    for (const platform::KeyEvent& k : events.keys)
+      if (!k.repeat) input.SetKey(k.key, k.down);
+    input.SetStick(events.leftStick);
+
+    const auto now = std::chrono::steady_clock::now();
+    double dt = std::chrono::duration<double>(now - last).count();
+    last = now;
+    if (fixedStep) dt = kFrameSeconds;
+    if (script) script->Apply(input, engine.GetTime().frameCount + 1, engine.GetTime().realTime + dt);
+    engine.Frame(dt);
+
+    const glm::ivec2 drawable = window->DrawableSize();
+    renderer.BeginFrame(drawable, glm::vec4(0.11f, 0.13f, 0.20f, 1.0f));
+    const platform::CameraView camera = DefaultCamera(drawable);
+    renderer.SetCamera(camera.view, camera.projection, camera.eye);
+    sceneRenderer.Submit(engine);
+    renderer.EndFrame();
+    ui.BeginFrame();
+    ui.EndFrame();
+    const bool lastFrame = budget.frames > 0 && frame + 1 >= budget.frames;
+    if (options.screenshot && lastFrame) {
+      if (!platform::SaveScreenshot(*options.screenshot)) {
+        std::cerr << "emberfrost: could not write the screenshot " << *options.screenshot << "\n";
+        return 2;
+      }
+    }
+    window->Present();
+  }
+  return 0;
+}
+
+}  // namespace emberfrost::app
