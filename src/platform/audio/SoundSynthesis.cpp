@@ -27,12 +27,34 @@ float EnvelopeLevel(const Envelope& envelope, double t, double length) {
   return static_cast<float>(attackDecaySustain(t));
 }
 
-float WaveSample(Waveform wave, double phase, float duty) {
+// Softens a waveform's jump at phase 0 over one sample on either side (polynomial band-limited step),
+// so that square and saw waves do not fold their upper harmonics back into audible noise.
+double PolyBlep(double phase, double step) {
+  if (phase < step) {
+    const double t = phase / step;
+    return t + t - t * t - 1.0;
+  }
+  if (phase > 1.0 - step) {
+    const double t = (phase - 1.0) / step;
+    return t * t + t + t + 1.0;
+  }
+  return 0.0;
+}
+
+// `step` is the phase advance per sample (frequency / sample rate).
+float WaveSample(Waveform wave, double phase, float duty, double step) {
   switch (wave) {
     case Waveform::Sine: return static_cast<float>(std::sin(kTwoPi * phase));
-    case Waveform::Square: return phase < duty ? 1.0f : -1.0f;
+    case Waveform::Square: {
+      double value = phase < duty ? 1.0 : -1.0;
+      value += PolyBlep(phase, step);
+      double fall = phase + 1.0 - duty;
+      fall -= std::floor(fall);
+      value -= PolyBlep(fall, step);
+      return static_cast<float>(value);
+    }
     case Waveform::Triangle: return static_cast<float>(4.0 * std::abs(phase - 0.5) - 1.0);
-    case Waveform::Saw: return static_cast<float>(2.0 * phase - 1.0);
+    case Waveform::Saw: return static_cast<float>(2.0 * phase - 1.0 - PolyBlep(phase, step));
   }
   return 0.0f;
 }
@@ -51,7 +73,8 @@ void RenderTone(const SoundLayer& layer, int sampleRate, std::span<float> out) {
     if (layer.vibratoRate > 0.0f && layer.vibratoDepth > 0.0f) {
       current *= std::exp2(layer.vibratoDepth / 12.0 * std::sin(kTwoPi * layer.vibratoRate * t));
     }
-    out[i] += layer.gain * EnvelopeLevel(layer.envelope, t, length) * WaveSample(layer.wave, phase, layer.duty);
+    const double step = std::min(0.5, current / sampleRate);
+    out[i] += layer.gain * EnvelopeLevel(layer.envelope, t, length) * WaveSample(layer.wave, phase, layer.duty, step);
     phase += current / sampleRate;
     phase -= std::floor(phase);
     frequency *= sweepPerSample;
