@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include <SDL.h>
@@ -35,6 +36,31 @@ SdlMixerBackend::SdlMixerBackend(Options options) : options_(options) {
   deviceFormat_ = format;
   deviceChannels_ = channels;
   channels_.resize(static_cast<std::size_t>(Mix_AllocateChannels(std::max(1, options_.channels))));
+  if (deviceFormat_ == AUDIO_S16SYS && deviceChannels_ == 2) Mix_SetPostMix(&SdlMixerBackend::MeasureOutput, this);
+}
+
+void SdlMixerBackend::MeasureOutput(void* self, std::uint8_t* stream, int length) {
+  auto* backend = static_cast<SdlMixerBackend*>(self);
+  const std::size_t frames = static_cast<std::size_t>(length) / (2 * sizeof(std::int16_t));
+  int left = 0;
+  int right = 0;
+  for (std::size_t i = 0; i < frames; ++i) {
+    std::int16_t pair[2];
+    std::memcpy(pair, stream + i * sizeof(pair), sizeof(pair));
+    left = std::max(left, std::abs(static_cast<int>(pair[0])));
+    right = std::max(right, std::abs(static_cast<int>(pair[1])));
+  }
+  const auto raise = [](std::atomic<int>& peak, int value) {
+    int seen = peak.load(std::memory_order_relaxed);
+    while (value > seen && !peak.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+    }
+  };
+  raise(backend->leftPeak_, left);
+  raise(backend->rightPeak_, right);
+}
+
+SdlMixerBackend::OutputPeaks SdlMixerBackend::TakeOutputPeaks() {
+  return OutputPeaks{leftPeak_.exchange(0, std::memory_order_relaxed), rightPeak_.exchange(0, std::memory_order_relaxed)};
 }
 
 bool SdlMixerBackend::OpenDevice() {
@@ -50,6 +76,7 @@ bool SdlMixerBackend::OpenDevice() {
 
 SdlMixerBackend::~SdlMixerBackend() {
   if (!open_) return;
+  Mix_SetPostMix(nullptr, nullptr);
   Mix_HaltChannel(-1);
   for (const auto& buffer : buffers_) {
     if (buffer->chunk != nullptr) Mix_FreeChunk(buffer->chunk);

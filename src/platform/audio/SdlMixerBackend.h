@@ -3,6 +3,7 @@
 // from the listener and faded with distance (SpatialSettings). When the machine has no sound device the
 // backend falls back to SDL's dummy driver with one warning, and the game goes on without sound.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +46,14 @@ public:
   bool UsesDummyDriver() const { return dummy_; }
   std::string DriverName() const;  // SDL's name for the audio driver in use ("dummy", "pulseaudio", ...)
 
+  // Peak levels of what was sent to the device since the last call, per side (32767 = full scale).
+  // Measured on the mixed output, after panning and volumes: what a listener would hear.
+  struct OutputPeaks {
+    int left = 0;
+    int right = 0;
+  };
+  OutputPeaks TakeOutputPeaks();
+
 private:
   struct Buffer {
     std::vector<std::uint8_t> data;  // in the device's format; the chunk points into it
@@ -55,6 +64,7 @@ private:
     std::optional<glm::vec3> position;
   };
   bool OpenDevice();
+  static void MeasureOutput(void* self, std::uint8_t* stream, int length);
   int FindFreeChannel() const;
   void ApplyPosition(int channel);
   void Release(int channel);
@@ -71,6 +81,9 @@ private:
   glm::vec3 listenerPosition_{0.0f};
   glm::vec3 listenerForward_{0.0f, 0.0f, -1.0f};
   SpatialSettings spatial_;
+  // Written on SDL's audio thread, read on the main thread.
+  std::atomic<int> leftPeak_{0};
+  std::atomic<int> rightPeak_{0};
 };
 
 }  // namespace platform

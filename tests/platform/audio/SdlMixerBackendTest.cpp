@@ -62,6 +62,59 @@ TEST(SdlMixerBackend, PlaysMovesAndStopsThroughTheDummyDriver) {
   EXPECT_EQ(manager.PlayingCount(), 0u);
 }
 
+// What the device was sent over the next few of the dummy driver's buffers (a little longer on a busy
+// machine when sound is expected and nothing came yet).
+SdlMixerBackend::OutputPeaks Listen(SdlMixerBackend& backend, bool expectSound = true) {
+  backend.TakeOutputPeaks();
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  SdlMixerBackend::OutputPeaks peaks = backend.TakeOutputPeaks();
+  for (int i = 0; expectSound && peaks.left == 0 && peaks.right == 0 && i < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    peaks = backend.TakeOutputPeaks();
+  }
+  return peaks;
+}
+
+TEST(SdlMixerBackend, PansByDirectionFadesByDistanceAndMutesAtMinusEighty) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto backend = std::make_unique<SdlMixerBackend>(SdlMixerBackend::Options{22050, 8, 512});
+  SdlMixerBackend* sdl = backend.get();
+  SoundBank bank = TwoSounds();
+  bank.SetSpatial(SpatialSettings{2.0f, 20.0f});
+  AudioManager manager(std::move(bank), std::move(backend), [](int lower, int) { return lower; });
+  manager.SetListener({0, 0, 0}, {0, 0, -1});
+
+  glm::vec3 where(1, 0, 0);
+  const VoiceId hum = manager.PlayFollowing("hum", 1, [&] { return where; });
+  const SdlMixerBackend::OutputPeaks right = Listen(*sdl);
+  EXPECT_GT(right.right, 15000);
+  EXPECT_GT(right.right, 2 * right.left);
+
+  where = glm::vec3(-1, 0, 0);
+  manager.Update();
+  const SdlMixerBackend::OutputPeaks left = Listen(*sdl);
+  EXPECT_GT(left.left, 2 * left.right);
+
+  where = glm::vec3(0, 0, -15);  // ahead, most of the way to silence
+  manager.Update();
+  const SdlMixerBackend::OutputPeaks far = Listen(*sdl);
+  EXPECT_LT(std::max(far.left, far.right), right.right / 2);
+  EXPECT_GT(std::max(far.left, far.right), 0);
+
+  manager.Mixer().SetFloat("MasterVolume", -80.0f);
+  const SdlMixerBackend::OutputPeaks muted = Listen(*sdl, false);
+  EXPECT_EQ(muted.left, 0);
+  EXPECT_EQ(muted.right, 0);
+  EXPECT_TRUE(manager.IsPlaying(hum));
+
+  manager.Mixer().SetFloat("MasterVolume", 0.0f);
+  manager.StopAll(1);
+  manager.Play("hum");  // not positioned: centred
+  const SdlMixerBackend::OutputPeaks centred = Listen(*sdl);
+  EXPECT_GT(centred.left, 15000);
+  EXPECT_NEAR(centred.left, centred.right, 500);
+}
+
 TEST(SdlMixerBackend, DropsStartsBeyondItsChannels) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   AudioManager manager(TwoSounds(), std::make_unique<SdlMixerBackend>(SdlMixerBackend::Options{22050, 2, 512}),
