@@ -8,15 +8,17 @@
 #include "platform/audio/AudioManager.h"
 #include "platform/audio/RecordingBackend.h"
 #include "platform/audio/SoundBank.h"
+#include "platform/content/Content.h"
 
 namespace {
 
-const std::string kSounds = std::string(EMBERFROST_SOURCE_DIR) + "/content/sounds.json";
+const std::string kContent = std::string(EMBERFROST_SOURCE_DIR) + "/content";
 
 void BM_SoundBankLoad(benchmark::State& state) {
   std::size_t samples = 0;
   for (auto _ : state) {
-    const platform::SoundBank bank = platform::SoundBank::Load(kSounds);
+    platform::Content content(kContent);  // fresh, so that reading and parsing the file is measured too
+    const platform::SoundBank bank = platform::SoundBank::Load(content);
     samples = 0;
     for (const platform::SoundGroup& group : bank.Groups()) {
       for (const platform::SoundBuffer& buffer : group.variants) samples += buffer.samples.size();
@@ -29,7 +31,8 @@ BENCHMARK(BM_SoundBankLoad)->Unit(benchmark::kMillisecond);
 
 // One frame with 32 following sounds playing.
 void BM_AudioManagerUpdate(benchmark::State& state) {
-  platform::AudioManager manager(platform::SoundBank::Load(kSounds), std::make_unique<platform::RecordingBackend>(),
+  platform::Content content(kContent);
+  platform::AudioManager manager(platform::SoundBank::Load(content), std::make_unique<platform::RecordingBackend>(),
                                  [](int lower, int) { return lower; });
   glm::vec3 position(0.0f);
   for (std::uint64_t owner = 1; owner <= 32; ++owner) {

@@ -18,7 +18,9 @@ SoundBank SoundBank::Synthesise(const SoundRecipeSet& recipes) {
   return bank;
 }
 
-SoundBank SoundBank::Load(const std::filesystem::path& file) { return Synthesise(LoadSoundRecipes(file)); }
+SoundBank SoundBank::Load(Content& content, std::string_view name) {
+  return Synthesise(LoadSoundRecipes(content, name));
+}
 
 const SoundGroup* SoundBank::Find(std::string_view name) const {
   const auto found = index_.find(std::string(name));

@@ -2,7 +2,6 @@
 // The game's sound groups, synthesised once at start-up from their recipes.
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,8 +30,8 @@ public:
   SoundBank() = default;
   // Renders every variant of every group.
   static SoundBank Synthesise(const SoundRecipeSet& recipes);
-  // Reads and renders a recipe file; bad content throws (see ParseSoundRecipes).
-  static SoundBank Load(const std::filesystem::path& file);
+  // Reads and renders a recipe file of the content; bad content throws a ContentError.
+  static SoundBank Load(Content& content, std::string_view name = "sounds.json");
 
   const SoundGroup* Find(std::string_view name) const;
   bool Has(std::string_view name) const { return Find(name) != nullptr; }

@@ -3,13 +3,15 @@
 // (content/sounds.json): layers of tones and noise shaped by envelopes. No sound files are loaded.
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
+
+class Content;
+class JsonCursor;
 
 enum class Waveform { Sine, Square, Triangle, Saw };
 enum class NoiseKind {
@@ -75,10 +77,12 @@ struct SoundRecipeSet {
   std::vector<SoundGroupRecipe> groups;    // sorted by name
 };
 
-// Reads recipes from JSON text. Bad content throws an error whose message names `fileName`, the JSON
-// path (e.g. "/groups/coin/variants/0/layers/1/frequency") and what was expected.
+// Reads recipes. Bad content throws a ContentError naming the file, the JSON path (e.g.
+// "/groups/coin/variants/0/layers/1/frequency") and what was expected.
+SoundRecipeSet ReadSoundRecipes(const JsonCursor& root);
+SoundRecipeSet LoadSoundRecipes(Content& content, std::string_view name = "sounds.json");
+// From JSON text; `fileName` is what errors name.
 SoundRecipeSet ParseSoundRecipes(std::string_view jsonText, const std::string& fileName);
-SoundRecipeSet LoadSoundRecipes(const std::filesystem::path& file);
 
 // Renders one variant to mono 16-bit PCM: round(duration * sampleRate) samples.
 std::vector<std::int16_t> Synthesise(const SoundVariant& variant, int sampleRate);

@@ -4,12 +4,16 @@
 #include <cstdlib>
 
 #include "platform/audio/SoundBank.h"
+#include "platform/content/Content.h"
 
 namespace platform {
 namespace {
 
 const SoundBank& GameSounds() {
-  static const SoundBank bank = SoundBank::Load(std::string(EMBERFROST_SOURCE_DIR) + "/content/sounds.json");
+  static const SoundBank bank = [] {
+    Content content(std::string(EMBERFROST_SOURCE_DIR) + "/content");
+    return SoundBank::Load(content);
+  }();
   return bank;
 }
 

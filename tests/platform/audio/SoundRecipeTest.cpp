@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 
 #include "platform/audio/SoundRecipe.h"
+#include "platform/content/Content.h"
 
 namespace platform {
 namespace {
@@ -70,7 +70,7 @@ TEST(SoundRecipe, DefaultsApplyWhenFieldsAreLeftOut) {
 struct BadRecipe {
   const char* name;
   const char* json;
-  const char* path;    // expected JSON path in the message
+  const char* path;    // expected JSON path in the message ("" when the whole file is at fault)
   const char* reason;  // expected part of the reason
 };
 
@@ -83,45 +83,50 @@ TEST_P(SoundRecipeErrors, NameFilePathAndReason) {
   try {
     ParseSoundRecipes(bad.json, "content/sounds.json");
     FAIL() << "expected an error";
-  } catch (const std::runtime_error& error) {
-    const std::string message = error.what();
-    EXPECT_EQ(message.rfind("content/sounds.json: ", 0), 0u) << message;
-    EXPECT_NE(message.find(std::string(": ") + bad.path + ": "), std::string::npos) << message;
-    EXPECT_NE(message.find(bad.reason), std::string::npos) << message;
+  } catch (const ContentError& error) {
+    EXPECT_EQ(error.File(), "content/sounds.json");
+    EXPECT_EQ(error.Path(), bad.path);
+    EXPECT_NE(error.Reason().find(bad.reason), std::string::npos) << error.what();
   }
 }
 
 #define LAYER(fields) \
   R"({"groups": {"g": {"variants": [{"duration": 0.5, "layers": [{"type": "tone", "frequency": 440)" fields "}]}]}}}"
+#define NOISE(fields) \
+  R"({"groups": {"g": {"variants": [{"duration": 0.5, "layers": [{"type": "noise")" fields "}]}]}}}"
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SoundRecipeErrors,
     testing::Values(
-        BadRecipe{"NotJson", "{ nope", "/", "not valid JSON"},
-        BadRecipe{"NoGroups", R"({"sampleRate": 44100})", "/groups", "missing required field"},
+        BadRecipe{"NotJson", "{ nope", "", "not valid JSON"},
+        BadRecipe{"NoGroups", R"({"sampleRate": 44100})", "/groups", "missing field"},
         BadRecipe{"UnknownTopField", R"({"groups": {}, "volume": 1})", "/volume", "unknown field"},
         BadRecipe{"GroupsNotObject", R"({"groups": []})", "/groups", "expected an object"},
-        BadRecipe{"NoVariants", R"({"groups": {"g": {"variants": []}}})", "/groups/g/variants", "non-empty array"},
+        BadRecipe{"NoVariants", R"({"groups": {"g": {"variants": []}}})", "/groups/g/variants",
+                  "expected at least one variant"},
         BadRecipe{"NoDuration", R"({"groups": {"g": {"variants": [{"layers": [{"type": "tone", "frequency": 1}]}]}}})",
-                  "/groups/g/variants/0/duration", "missing required field"},
+                  "/groups/g/variants/0/duration", "missing field"},
         BadRecipe{"NegativeDuration",
                   R"({"groups": {"g": {"variants": [{"duration": -1, "layers": [{"type": "tone", "frequency": 1}]}]}}})",
-                  "/groups/g/variants/0/duration", "expected a number > 0"},
+                  "/groups/g/variants/0/duration", "expected a value in (0, 10], found -1"},
         BadRecipe{"NoLayers", R"({"groups": {"g": {"variants": [{"duration": 1, "layers": []}]}}})",
-                  "/groups/g/variants/0/layers", "non-empty array"},
+                  "/groups/g/variants/0/layers", "expected at least one layer"},
         BadRecipe{"NoType", R"({"groups": {"g": {"variants": [{"duration": 1, "layers": [{"frequency": 1}]}]}}})",
-                  "/groups/g/variants/0/layers/0/type", "missing required field"},
+                  "/groups/g/variants/0/layers/0/type", "missing field"},
         BadRecipe{"BadType", R"({"groups": {"g": {"variants": [{"duration": 1, "layers": [{"type": "drum"}]}]}}})",
                   "/groups/g/variants/0/layers/0/type", "expected one of \"tone\", \"noise\""},
         BadRecipe{"BadWave", LAYER(R"(, "wave": "pulse")"), "/groups/g/variants/0/layers/0/wave",
                   "expected one of \"sine\", \"square\", \"triangle\", \"saw\""},
         BadRecipe{"FrequencyText", R"({"groups": {"g": {"variants": [{"duration": 1, "layers": [{"type": "tone", "frequency": "A4"}]}]}}})",
                   "/groups/g/variants/0/layers/0/frequency", "expected a number"},
-        BadRecipe{"GainTooHigh", LAYER(R"(, "gain": 2)"), "/groups/g/variants/0/layers/0/gain", "<= 1, got 2"},
+        BadRecipe{"GainTooHigh", LAYER(R"(, "gain": 2)"), "/groups/g/variants/0/layers/0/gain",
+                  "expected a value in [0, 1], found 2"},
         BadRecipe{"Misspelt", LAYER(R"(, "frequncyEnd": 2)"), "/groups/g/variants/0/layers/0/frequncyEnd",
                   "unknown field"},
         BadRecipe{"NoiseFieldOnTone", LAYER(R"(, "lowpass": 200)"), "/groups/g/variants/0/layers/0/lowpass",
                   "not used by a tone layer"},
+        BadRecipe{"ToneFieldOnNoise", NOISE(R"(, "frequency": 200)"), "/groups/g/variants/0/layers/0/frequency",
+                  "not used by a noise layer"},
         BadRecipe{"LayerPastEnd", LAYER(R"(, "start": 0.4, "duration": 0.2)"),
                   "/groups/g/variants/0/layers/0/duration", "must lie within the sound's 0.5 s"},
         BadRecipe{"StartPastEnd", LAYER(R"(, "start": 0.6)"), "/groups/g/variants/0/layers/0/start",
@@ -131,27 +136,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecipe{"EnvelopeUnknown", LAYER(R"(, "envelope": {"hold": 0.1})"),
                   "/groups/g/variants/0/layers/0/envelope/hold", "unknown field"},
         BadRecipe{"SustainAboveOne", LAYER(R"(, "envelope": {"sustain": 1.5})"),
-                  "/groups/g/variants/0/layers/0/envelope/sustain", "<= 1"},
-        BadRecipe{"LowpassEndAlone",
-                  R"({"groups": {"g": {"variants": [{"duration": 1, "layers": [{"type": "noise", "lowpassEnd": 100}]}]}}})",
-                  "/groups/g/variants/0/layers/0/lowpassEnd", "needs \"lowpass\""},
-        BadRecipe{"NegativeSeed",
-                  R"({"groups": {"g": {"variants": [{"duration": 1, "layers": [{"type": "noise", "seed": -3}]}]}}})",
-                  "/groups/g/variants/0/layers/0/seed", "expected an integer"},
+                  "/groups/g/variants/0/layers/0/envelope/sustain", "expected a value in [0, 1]"},
+        BadRecipe{"LowpassEndAlone", NOISE(R"(, "lowpassEnd": 100)"), "/groups/g/variants/0/layers/0/lowpassEnd",
+                  "needs \"lowpass\""},
+        BadRecipe{"NegativeSeed", NOISE(R"(, "seed": -3)"), "/groups/g/variants/0/layers/0/seed",
+                  "expected a value in [0, "},
         BadRecipe{"SpatialInverted", R"({"spatial": {"minDistance": 10, "maxDistance": 5}, "groups": {}})",
                   "/spatial/maxDistance", "greater than minDistance"},
-        BadRecipe{"SampleRateLow", R"({"sampleRate": 100, "groups": {}})", "/sampleRate", ">= 8000"}),
+        BadRecipe{"SampleRateLow", R"({"sampleRate": 100, "groups": {}})", "/sampleRate",
+                  "expected a value in [8000, 96000]"}),
     [](const testing::TestParamInfo<BadRecipe>& info) { return std::string(info.param.name); });
 
 #undef LAYER
+#undef NOISE
 
-TEST(SoundRecipe, MissingFileNamesTheFile) {
+TEST(SoundRecipe, MissingFileIsReportedByTheContentLoader) {
+  Content content(std::string(EMBERFROST_SOURCE_DIR) + "/content");
   try {
-    LoadSoundRecipes("/nonexistent/sounds.json");
+    LoadSoundRecipes(content, "no-such-sounds.json");
     FAIL() << "expected an error";
-  } catch (const std::runtime_error& error) {
-    EXPECT_NE(std::string(error.what()).find("/nonexistent/sounds.json: /: cannot open the file"), std::string::npos)
-        << error.what();
+  } catch (const ContentError& error) {
+    EXPECT_NE(error.File().find("no-such-sounds.json"), std::string::npos) << error.what();
+    EXPECT_EQ(error.Reason(), "file not found");
   }
 }
 
