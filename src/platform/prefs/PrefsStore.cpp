@@ -423,12 +423,13 @@ class PrefsOpener {
     });
   }
 
-  const fs::path& file_;
+  const fs::path file_;  // a copy: the caller may pass report.file, which Open resets
   PrefsStore::OpenReport& report_;
   std::string stamp_;
 };
 
-std::unique_ptr<PrefsStore> PrefsStore::Open(const fs::path& file, OpenReport& report, std::string_view stamp) {
+std::unique_ptr<PrefsStore> PrefsStore::Open(const fs::path& fileAsked, OpenReport& report, std::string_view stamp) {
+  const fs::path file = fileAsked;
   try {
     return PrefsOpener(file, report, stamp).Open();
   } catch (const std::exception& error) {

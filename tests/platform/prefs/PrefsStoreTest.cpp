@@ -82,7 +82,8 @@ TEST(PrefsStore, ValuesSurviveReopen) {
   store->DeleteAll();
   EXPECT_FALSE(store->HasKey("Level"));
   store.reset();
-  store = OpenAt(file, report);
+  store = OpenAt(report.file, report);  // the report's own path may be handed back
+  EXPECT_EQ(report.file, file);
   EXPECT_EQ(report.loadedValues, 0);
   EXPECT_FALSE(store->HasKey("Coin"));
 }
@@ -250,6 +251,23 @@ TEST(PrefsStore, TamperedValuesReadAsTheDefault) {
   store = OpenAt(file, report);
   EXPECT_EQ(store->GetInt("Coin", 0), 10);
   EXPECT_EQ(report.ignoredValues, 3);
+}
+
+TEST(PrefsStore, SymlinkedProfileIsUsedWhereItPoints) {
+  TempDir dir;
+  const fs::path target = dir / "elsewhere.sqlite";
+  MakeStore(target, 0);
+  const fs::path link = dir / PrefsStore::kFileName;
+  fs::create_symlink(target, link);
+  {
+    PrefsStore::OpenReport report;
+    auto store = OpenAt(link, report);
+    EXPECT_EQ(report.outcome, Outcome::Opened);
+    store->SetInt("Level", 6);
+  }
+  EXPECT_TRUE(fs::is_symlink(link));
+  PrefsStore::OpenReport report;
+  EXPECT_EQ(OpenAt(target, report)->GetInt("Level", 1), 6);
 }
 
 TEST(PrefsStore, EmptyFileIsAFreshProfile) {
