@@ -71,7 +71,8 @@ void Video(const Painter& p) {
 void Star(const Painter& p) {
     std::array<ImVec2, 10> points{};
     for (int i = 0; i < 10; ++i) {
-        const float radius = (i % 2 == 0) ? 0.49f : 0.2f;
+        // The outline's mitred tips reach about 0.06 beyond the points, so the points stay inside 0.43.
+        const float radius = (i % 2 == 0) ? 0.43f : 0.19f;
         const float angle = -kPi / 2.0f + static_cast<float>(i) * kPi / 5.0f;
         points[static_cast<std::size_t>(i)] = p.P(radius * std::cos(angle), radius * std::sin(angle) + 0.03f);
     }
@@ -84,7 +85,7 @@ void Star(const Painter& p) {
                                       points[static_cast<std::size_t>(2 * i + 1)], p.Col(255, 200, 40));
         }
     });
-    p.list->AddPolyline(points.data(), 10, p.Col(214, 128, 16), ImDrawFlags_Closed, 0.05f * p.s);
+    p.list->AddPolyline(points.data(), 10, p.Col(214, 128, 16), ImDrawFlags_Closed, 0.035f * p.s);
     p.list->AddCircleFilled(p.P(-0.08f, -0.06f), 0.06f * p.s, p.Col(255, 246, 200, 0.85f), 12);
 }
 

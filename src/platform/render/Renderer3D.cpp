@@ -469,9 +469,11 @@ void Renderer3D::EndFrame() {
     glDepthFunc(GL_LEQUAL);
     glFrontFace(GL_CCW);
 
-    // Opaque: grouped by mesh so consecutive draws share a vertex array.
-    std::stable_sort(s.opaque.begin(), s.opaque.end(),
-                     [](const Queued& a, const Queued& b) { return a.item.mesh < b.item.mesh; });
+    // Opaque: grouped by mesh so consecutive draws share a vertex array, near to far within a group so
+    // hidden fragments are rejected by the depth test before shading.
+    std::stable_sort(s.opaque.begin(), s.opaque.end(), [](const Queued& a, const Queued& b) {
+        return a.item.mesh != b.item.mesh ? a.item.mesh < b.item.mesh : a.viewDepth < b.viewDepth;
+    });
     s.UseMeshProgram();
     glDisable(GL_BLEND);
     for (const auto& q : s.opaque) {
@@ -479,15 +481,23 @@ void Renderer3D::EndFrame() {
         s.DrawMesh(q, false);
     }
 
-    // Silhouettes: the back faces of a grown copy show only around the item's edge.
-    glEnable(GL_BLEND);
+    // Silhouettes: the back faces of a grown copy show only around the item's edge. Drawn after the opaque
+    // items so the part of the shell behind each item fails the depth test early; blending only when asked,
+    // as it is the dearer path on software rasterisers.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     s.SetCulling(true, GL_FRONT);
     for (const auto* list : {&s.opaque, &s.transparent}) {
         for (const auto& q : *list) {
-            if (q.item.outlineWidth > 0.0f) s.DrawMesh(q, true);
+            if (q.item.outlineWidth <= 0.0f) continue;
+            if (q.item.outlineColour.w < 0.999f) {
+                glEnable(GL_BLEND);
+            } else {
+                glDisable(GL_BLEND);
+            }
+            s.DrawMesh(q, true);
         }
     }
+    glEnable(GL_BLEND);
 
     // Blobs lie on the ground plane, drawn before transparent items so those blend over them.
     glDepthMask(GL_FALSE);
@@ -553,5 +563,7 @@ void Renderer3D::EndFrame() {
 }
 
 const RenderStats& Renderer3D::LastFrameStats() const { return state_->stats; }
+
+void Renderer3D::WaitIdle() { glFinish(); }
 
 }  // namespace platform

@@ -49,10 +49,10 @@ struct DrawItem {
 struct LightSettings {
     glm::vec3 direction{-0.35f, -1.0f, -0.45f};   // the way the light travels (need not be unit length)
     glm::vec3 colour{1.0f, 0.96f, 0.9f};          // direct light
-    glm::vec3 skyAmbient{0.52f, 0.56f, 0.66f};    // ambient on surfaces facing up
-    glm::vec3 groundAmbient{0.34f, 0.30f, 0.30f}; // ambient on surfaces facing down
-    float rimStrength = 0.18f;                    // [0,1] soft light on silhouettes
-    float shadowOpacity = 0.35f;                  // [0,1] darkness at a blob's centre
+    glm::vec3 skyAmbient{0.44f, 0.46f, 0.54f};    // ambient on surfaces facing up
+    glm::vec3 groundAmbient{0.30f, 0.26f, 0.28f}; // ambient on surfaces facing down
+    float rimStrength = 0.16f;                    // [0,1] soft light on silhouettes
+    float shadowOpacity = 0.42f;                  // [0,1] darkness at a blob's centre
     float groundHeight = 0.0f;                    // [m] y of the plane blobs are drawn on
 };
 
@@ -88,6 +88,7 @@ public:
     void SubmitShadowBlob(const glm::vec3& groundCentre, float radius, float opacity = 1.0f);
     void EndFrame();
     const RenderStats& LastFrameStats() const;
+    void WaitIdle();   // blocks until the GPU finished every submitted frame (frame-time measurements)
 
 private:
     struct State;

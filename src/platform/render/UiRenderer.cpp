@@ -185,6 +185,8 @@ ImFont* UiRenderer::Font(FontWeight weight, float pixelSize) const {
     return fonts.back();
 }
 
+float UiRenderer::BakedSize(FontWeight weight, float pixelSize) const { return Font(weight, pixelSize)->FontSize; }
+
 glm::vec2 UiRenderer::MeasureText(FontWeight weight, float pixelSize, std::string_view text) const {
     const ImVec2 size = Font(weight, pixelSize)->CalcTextSizeA(pixelSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
     return {size.x, size.y};

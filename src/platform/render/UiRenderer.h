@@ -57,6 +57,7 @@ public:
 
     // Fonts: the baked font closest to pixelSize (window pixels), never smaller unless none is bigger.
     ImFont* Font(FontWeight weight, float pixelSize) const;
+    float BakedSize(FontWeight weight, float pixelSize) const;   // [px] size of the font Font() picks
     glm::vec2 MeasureText(FontWeight weight, float pixelSize, std::string_view text) const;
     void DrawText(ImDrawList* list, FontWeight weight, float pixelSize, const glm::vec2& topLeft, const glm::vec4& colour,
                   std::string_view text) const;

@@ -361,6 +361,11 @@ bool Window::IsFullscreen() const { return (SDL_GetWindowFlags(state_->window) &
 void Window::ToggleFullscreen() { SetFullscreen(!IsFullscreen()); }
 void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(state_->window, title.c_str()); }
 
+void Window::SetSize(const glm::ivec2& size) {
+    const glm::ivec2 clamped = glm::max(size, glm::ivec2(64));
+    SDL_SetWindowSize(state_->window, clamped.x, clamped.y);
+}
+
 glm::ivec2 Window::WindowSize() const {
     glm::ivec2 size{0};
     SDL_GetWindowSize(state_->window, &size.x, &size.y);

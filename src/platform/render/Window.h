@@ -91,6 +91,7 @@ public:
     bool IsFullscreen() const;
     void ToggleFullscreen();
     void SetTitle(const std::string& title);
+    void SetSize(const glm::ivec2& size);   // [px] window coordinates, at least 64 x 64
 
     glm::ivec2 WindowSize() const;    // [px] window coordinates (pointer events use these)
     glm::ivec2 DrawableSize() const;  // [px] framebuffer

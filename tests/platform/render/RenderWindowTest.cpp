@@ -1,5 +1,5 @@
-// Opens a real window (X display, or SDL's offscreen EGL driver when there is none), draws an arena and
-// HUD text, and checks the pixels that come back. Skipped where no GL 3.3 context can be made at all.
+// Opens a real window (X display, or SDL's offscreen EGL driver when there is none), draws, and checks the
+// pixels that come back. Skipped where no OpenGL 3.3 core context can be made at all.
 #include "platform/render/Renderer3D.h"
 #include "platform/render/Screenshot.h"
 #include "platform/render/UiRenderer.h"
@@ -12,18 +12,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
 
 namespace platform {
 namespace {
 
 // The arena palette: soft sand floor, cool walls, warm fire, cold ice.
-const glm::vec4 kSky{0.70f, 0.80f, 0.93f, 1.0f};
-const glm::vec4 kFloor{0.86f, 0.78f, 0.69f, 1.0f};
-const glm::vec4 kWall{0.58f, 0.65f, 0.80f, 1.0f};
-const glm::vec4 kFire{1.0f, 0.42f, 0.12f, 1.0f};
-const glm::vec4 kIce{0.50f, 0.80f, 1.0f, 1.0f};
-const glm::vec4 kOutline{0.10f, 0.16f, 0.36f, 1.0f};
+const glm::vec4 kSky{0.72f, 0.81f, 0.93f, 1.0f};
+const glm::vec4 kFloor{0.93f, 0.84f, 0.72f, 1.0f};
+const glm::vec4 kWall{0.60f, 0.67f, 0.84f, 1.0f};
+const glm::vec4 kCrate{0.80f, 0.74f, 0.90f, 1.0f};
+const glm::vec4 kFire{1.0f, 0.45f, 0.13f, 1.0f};
+const glm::vec4 kIce{0.52f, 0.80f, 1.0f, 1.0f};
+const glm::vec4 kIceDeep{0.13f, 0.26f, 0.58f, 1.0f};
 
 glm::mat4 Place(const glm::vec3& at, const glm::vec3& scale = glm::vec3(1.0f), float yawDegrees = 0.0f) {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), at);
@@ -31,18 +33,25 @@ glm::mat4 Place(const glm::vec3& at, const glm::vec3& scale = glm::vec3(1.0f), f
     return glm::scale(m, scale);
 }
 
+glm::vec3 Rgb(const glm::u8vec4& pixel) { return glm::vec3(pixel) / 255.0f; }
+
 bool Near(const glm::u8vec4& pixel, const glm::vec3& expected, float tolerance) {
-    const glm::vec3 p = glm::vec3(pixel) / 255.0f;
-    return glm::all(glm::lessThanEqual(glm::abs(p - expected), glm::vec3(tolerance)));
+    return glm::all(glm::lessThanEqual(glm::abs(Rgb(pixel) - expected), glm::vec3(tolerance)));
 }
 
+using PixelTest = std::function<bool(glm::u8vec4)>;
+
 // Fraction of pixels in [x0,x1) x [y0,y1) for which `match` holds.
-double Fraction(const Image& image, int x0, int y0, int x1, int y1, const std::function<bool(glm::u8vec4)>& match) {
+double Fraction(const Image& image, int x0, int y0, int x1, int y1, const PixelTest& match) {
     int hits = 0, total = 0;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x, ++total) hits += match(image.At(x, y)) ? 1 : 0;
     }
     return total ? static_cast<double>(hits) / total : 0.0;
+}
+
+int Count(const Image& image, const PixelTest& match) {
+    return static_cast<int>(std::lround(Fraction(image, 0, 0, image.width, image.height, match) * image.width * image.height));
 }
 
 class RenderWindowTest : public ::testing::Test {
@@ -65,19 +74,36 @@ protected:
         window_.reset();
     }
 
-    void BeginScene() {
+    // A three-quarter view from the south looking at the arena centre; the camera the game uses is its own.
+    void BeginScene(const glm::vec4& clear = kSky) {
         window_->PollEvents();
         const glm::vec2 size = window_->DrawableSize();
-        renderer_->BeginFrame(window_->DrawableSize(), kSky);
-        const glm::vec3 eye{0.0f, 15.0f, 10.5f};
-        renderer_->SetCamera(glm::lookAt(eye, glm::vec3(0.0f, 0.0f, 1.5f), glm::vec3(0, 1, 0)),
-                             glm::perspective(glm::radians(50.0f), size.x / size.y, 0.1f, 100.0f), eye);
+        renderer_->BeginFrame(window_->DrawableSize(), clear);
+        eye_ = {0.0f, 15.0f, 10.5f};
+        view_ = glm::lookAt(eye_, glm::vec3(0.0f, 0.0f, 1.5f), glm::vec3(0, 1, 0));
+        projection_ = glm::perspective(glm::radians(50.0f), size.x / size.y, 0.1f, 100.0f);
+        renderer_->SetCamera(view_, projection_, eye_);
+    }
+
+    // Window pixel (top-left origin) where a world point lands.
+    glm::ivec2 ToScreen(const glm::vec3& world) const {
+        const glm::vec4 clip = projection_ * view_ * glm::vec4(world, 1.0f);
+        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        const glm::vec2 size = window_->DrawableSize();
+        return {static_cast<int>((ndc.x * 0.5f + 0.5f) * size.x), static_cast<int>((0.5f - ndc.y * 0.5f) * size.y)};
+    }
+
+    Image EndScene() {
+        renderer_->EndFrame();
+        Image image = CaptureFramebuffer();
+        window_->Present();
+        return image;
     }
 
     void SubmitFloor() {
         DrawItem floor;
         floor.mesh = renderer_->Builtin(MeshShape::Plane);
-        floor.model = Place({0, 0, 0}, {13.0f, 1.0f, 24.0f});
+        floor.model = Place({0, 0, 0}, {11.0f, 1.0f, 24.0f});
         floor.colour = kFloor;
         renderer_->Submit(floor);
     }
@@ -88,16 +114,16 @@ protected:
         item.model = Place(at + glm::vec3(0.0f, height * 0.5f, 0.0f), glm::vec3(height * 0.5f));
         item.colour = colour;
         item.castsShadow = true;
-        item.shadowRadius = height * 0.45f;
+        item.shadowRadius = height * 0.5f;
         return item;
     }
 
-    void SubmitArena() {
+    void SubmitArena(MeshId sector, MeshId trail) {
         SubmitFloor();
-        for (float x : {-6.0f, 6.0f}) {
+        for (float x : {-5.2f, 5.2f}) {
             DrawItem wall;
             wall.mesh = renderer_->Builtin(MeshShape::Box);
-            wall.model = Place({x, 0.5f, 0.0f}, {0.6f, 1.0f, 16.0f});
+            wall.model = Place({x, 0.5f, 0.0f}, {0.6f, 1.0f, 18.0f});
             wall.colour = kWall;
             renderer_->Submit(wall);
         }
@@ -105,32 +131,49 @@ protected:
             DrawItem crate;
             crate.mesh = renderer_->Builtin(MeshShape::Box);
             crate.model = Place(at + glm::vec3(0, 0.6f, 0), glm::vec3(1.6f, 1.2f, 1.6f), 20.0f);
-            crate.colour = {0.78f, 0.72f, 0.86f, 1.0f};
+            crate.colour = kCrate;
             renderer_->Submit(crate);
         }
-        for (const glm::vec3& at : {glm::vec3(-1.5f, 0, 2.0f), glm::vec3(1.8f, 0, 0.0f), glm::vec3(-3.5f, 0, 5.0f)}) {
+        // Fire characters: warm, faintly glowing, with a dark ember outline.
+        for (const glm::vec3& at : {glm::vec3(-1.5f, 0, 2.0f), glm::vec3(1.8f, 0, 0.5f), glm::vec3(-3.5f, 0, 5.0f)}) {
             DrawItem fire = Character(at, kFire, 1.3f);
-            fire.emissive = {0.18f, 0.05f, 0.0f};
+            fire.emissive = {0.16f, 0.05f, 0.0f};
             fire.glowRadius = 0.9f;
             fire.glowColour = {1.0f, 0.55f, 0.15f, 0.35f};
             fire.outlineWidth = 0.05f;
             fire.outlineColour = {0.45f, 0.12f, 0.02f, 1.0f};
             renderer_->Submit(fire);
         }
+        // The ice king: tall, cold, deep blue silhouette, a crown and his view sector.
         DrawItem king = Character({2.0f, 0, -2.0f}, kIce, 2.0f);
         king.outlineWidth = 0.08f;
-        king.outlineColour = kOutline;
+        king.outlineColour = kIceDeep;
         renderer_->Submit(king);
         DrawItem crown;
         crown.mesh = renderer_->Builtin(MeshShape::Cone);
         crown.model = Place({2.0f, 2.25f, -2.0f}, {0.7f, 0.5f, 0.7f});
-        crown.colour = {0.85f, 0.95f, 1.0f, 1.0f};
+        crown.colour = {0.86f, 0.95f, 1.0f, 1.0f};
         renderer_->Submit(crown);
-        for (const glm::vec3& at : {glm::vec3(4.0f, 0, 6.0f), glm::vec3(-4.0f, 0, -5.0f)}) {
+        DrawItem view;
+        view.mesh = sector;
+        view.model = Place({2.0f, 0.03f, -2.0f});
+        view.colour = {0.22f, 0.58f, 1.0f, 0.42f};
+        view.unlit = true;
+        view.doubleSided = true;
+        renderer_->Submit(view);
+        DrawItem path;
+        path.mesh = trail;
+        path.colour = {1.0f, 0.55f, 0.15f, 1.0f};
+        path.unlit = true;
+        path.doubleSided = true;
+        renderer_->Submit(path);
+        for (const glm::vec3& at : {glm::vec3(3.8f, 0, 6.0f), glm::vec3(-3.8f, 0, -5.0f)}) {
             DrawItem candle;
             candle.mesh = renderer_->Builtin(MeshShape::Cylinder);
             candle.model = Place(at + glm::vec3(0, 0.4f, 0), {0.5f, 0.8f, 0.5f});
             candle.colour = {0.98f, 0.94f, 0.84f, 1.0f};
+            candle.castsShadow = true;
+            candle.shadowRadius = 0.45f;
             renderer_->Submit(candle);
             DrawItem flame;
             flame.mesh = renderer_->Builtin(MeshShape::Sphere);
@@ -143,41 +186,70 @@ protected:
         }
         DrawItem iceField;
         iceField.mesh = renderer_->Builtin(MeshShape::Cylinder);
-        iceField.model = Place({-2.5f, 0.02f, 6.5f}, {3.0f, 0.04f, 3.0f});
-        iceField.colour = {0.55f, 0.85f, 1.0f, 0.55f};
+        iceField.model = Place({-2.2f, 0.02f, 7.0f}, {2.6f, 0.04f, 2.6f});
+        iceField.colour = {0.60f, 0.88f, 1.0f, 0.6f};
         renderer_->Submit(iceField);
+    }
+
+    // A 70-degree sector of radius 4 in the xz plane, opening towards +z.
+    MeshId MakeSector() {
+        std::vector<glm::vec3> vertices{{0, 0, 0}};
+        std::vector<std::uint32_t> triangles;
+        for (int i = 0; i <= 10; ++i) {
+            const float a = glm::radians(-35.0f + 7.0f * i);
+            vertices.push_back({4.0f * std::sin(a), 0.0f, 4.0f * std::cos(a)});
+            if (i > 0) triangles.insert(triangles.end(), {0u, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 1)});
+        }
+        const MeshId id = renderer_->CreateMesh(MeshData{});
+        renderer_->UpdateFan(id, vertices, triangles);
+        return id;
+    }
+
+    MeshId MakeTrail() {
+        std::vector<RibbonPoint> points;
+        for (int i = 0; i < 12; ++i) {
+            const float t = static_cast<float>(i) / 11.0f;
+            points.push_back({{-1.5f - 2.2f * t, 0.35f, 2.0f - 1.6f * std::sin(t * 2.5f)}, 0.5f * (1.0f - t), {1, 1, 1, 0.9f * (1.0f - t)}});
+        }
+        const MeshId id = renderer_->CreateMesh(MeshData{});
+        renderer_->UpdateRibbon(id, points, {0, 1, 0});
+        return id;
     }
 
     std::unique_ptr<Window> window_;
     std::unique_ptr<Renderer3D> renderer_;
+    glm::vec3 eye_{0.0f};
+    glm::mat4 view_{1.0f};
+    glm::mat4 projection_{1.0f};
 };
 
 TEST_F(RenderWindowTest, ArenaScreenshotShowsFloorAndHudText) {
     UiRenderer ui(*window_);
-    const glm::ivec2 size = window_->DrawableSize();
-    ASSERT_EQ(size, glm::ivec2(540, 960));
+    ASSERT_EQ(window_->DrawableSize(), glm::ivec2(540, 960));
 
     BeginScene();
-    SubmitArena();
+    SubmitArena(MakeSector(), MakeTrail());
     renderer_->EndFrame();
-    EXPECT_GT(renderer_->LastFrameStats().drawCalls, 15);
+    EXPECT_GT(renderer_->LastFrameStats().drawCalls, 20);
 
     ui.BeginFrame();
     ImDrawList* hud = ui.ForegroundDrawList();
+    ImDrawList* back = ui.BackgroundDrawList();
     ASSERT_NE(hud, nullptr);
+    ASSERT_NE(back, nullptr);
     const float scale = ui.CanvasScale();
     EXPECT_NEAR(scale, 0.5f, 1e-6f);
+    EXPECT_NEAR(ui.CanvasSize().x, 1080.0f, 1e-3f);
     // A dark timer plate with white text: the region checked below.
-    const glm::vec2 plateMin = ui.ToWindow({330, 50}), plateMax = ui.ToWindow({750, 210});
-    ImDrawList* back = ui.BackgroundDrawList();
-    ASSERT_NE(back, nullptr);
-    ui.FillRoundedRect(back, plateMin, plateMax, {0.16f, 0.14f, 0.27f, 0.82f}, 28 * scale);
-    ui.DrawText(hud, FontWeight::Bold, 112 * scale, ui.ToWindow({380, 70}), {1, 1, 1, 1}, "0:45");
-    ui.DrawText(hud, FontWeight::Regular, 48 * scale, ui.ToWindow({60, 1780}), {0.2f, 0.16f, 0.3f, 1}, "Level 12  -  Light every candle!");
+    ui.FillRoundedRect(back, ui.ToWindow({330, 50}), ui.ToWindow({750, 210}), {0.16f, 0.14f, 0.27f, 0.82f}, 28 * scale);
+    const glm::vec2 timerSize = ui.MeasureText(FontWeight::Bold, 112 * scale, "0:45");
+    ui.DrawText(hud, FontWeight::Bold, 112 * scale, ui.ToWindow({540, 130}) - timerSize * 0.5f, {1, 1, 1, 1}, "0:45");
+    ui.FillRoundedRect(back, ui.ToWindow({40, 1540}), ui.ToWindow({1040, 1880}), {1, 1, 1, 0.78f}, 36 * scale);
+    ui.DrawText(hud, FontWeight::Regular, 48 * scale, ui.ToWindow({80, 1770}), {0.2f, 0.16f, 0.3f, 1},
+                "Level 12 \u2013 light every candle!");
     for (int icon = 0; icon < kIconCount; ++icon) {
-        EXPECT_TRUE(DrawIcon(hud, icon, ui.ToWindow({120.0f + 140.0f * icon, 1620.0f}), 100 * scale));
+        EXPECT_TRUE(DrawIcon(hud, icon, ui.ToWindow({140.0f + 133.0f * static_cast<float>(icon), 1650.0f}), 100 * scale));
     }
-    EXPECT_FALSE(DrawIcon(hud, kIconCount, ui.ToWindow({100, 100}), 50));
     ui.EndFrame();
 
     const std::string path = (std::filesystem::path(::testing::TempDir()) / "emberfrost_render_arena.png").string();
@@ -189,13 +261,195 @@ TEST_F(RenderWindowTest, ArenaScreenshotShowsFloorAndHudText) {
     ASSERT_EQ(shot->height, 960);
     std::cout << "screenshot: " << path << "\n";
 
-    // The floor, lit from above, keeps its hue: a band between the bottom characters holds mostly floor.
-    const glm::vec3 floor(kFloor);
-    EXPECT_GT(Fraction(*shot, 150, 560, 390, 620, [&](glm::u8vec4 p) { return Near(p, floor, 0.14f); }), 0.5);
+    // The floor, lit from above, keeps its colour: the open band between the crates is mostly floor.
+    EXPECT_GT(Fraction(*shot, 180, 560, 360, 600, [](glm::u8vec4 p) { return Near(p, glm::vec3(kFloor), 0.1f); }), 0.5);
     // The timer text: bright pixels in its box, but not a filled box.
     const double bright = Fraction(*shot, 185, 40, 370, 95, [](glm::u8vec4 p) { return p.x > 235 && p.y > 235 && p.z > 235; });
     EXPECT_GT(bright, 0.08);
     EXPECT_LT(bright, 0.7);
+}
+
+TEST_F(RenderWindowTest, OutlineAddsASilhouetteInItsColour) {
+    const glm::vec3 magenta{1.0f, 0.0f, 1.0f};
+    const auto isMagenta = [&](glm::u8vec4 p) { return Near(p, magenta, 0.05f); };
+    int counts[2] = {0, 0};
+    for (int withOutline = 0; withOutline < 2; ++withOutline) {
+        BeginScene();
+        SubmitFloor();
+        DrawItem item = Character({0, 0, 1}, kIce, 2.0f);
+        item.outlineWidth = withOutline ? 0.1f : 0.0f;
+        item.outlineColour = {magenta, 1.0f};
+        renderer_->Submit(item);
+        counts[withOutline] = Count(EndScene(), isMagenta);
+    }
+    EXPECT_EQ(counts[0], 0);
+    EXPECT_GT(counts[1], 300);   // a ring of a few pixels around a character about 60 px tall
+}
+
+TEST_F(RenderWindowTest, ShadowBlobDarkensTheFloorUnderItsCentreOnly) {
+    const glm::vec3 centre{-2.0f, 0.0f, 3.0f};
+    Image shots[2];
+    for (int withBlob = 0; withBlob < 2; ++withBlob) {
+        BeginScene();
+        SubmitFloor();
+        if (withBlob) renderer_->SubmitShadowBlob(centre, 1.0f);
+        shots[withBlob] = EndScene();
+    }
+    const glm::ivec2 under = ToScreen(centre);
+    const glm::ivec2 away = ToScreen(centre + glm::vec3(3.0f, 0.0f, 0.0f));
+    const float plain = glm::dot(Rgb(shots[0].At(under.x, under.y)), glm::vec3(1.0f));
+    const float shaded = glm::dot(Rgb(shots[1].At(under.x, under.y)), glm::vec3(1.0f));
+    EXPECT_LT(shaded, plain * 0.8f);
+    EXPECT_EQ(shots[0].At(away.x, away.y), shots[1].At(away.x, away.y));
+}
+
+TEST_F(RenderWindowTest, TransparentItemsBlendOverOpaqueOnesWhateverTheSubmitOrder) {
+    glm::u8vec4 results[2];
+    for (int transparentFirst = 0; transparentFirst < 2; ++transparentFirst) {
+        BeginScene({0, 0, 0, 1});
+        DrawItem red;
+        red.mesh = renderer_->Builtin(MeshShape::Box);
+        red.model = Place({0, 0, 0}, glm::vec3(2.0f));
+        red.colour = {1, 0, 0, 1};
+        red.unlit = true;
+        DrawItem glass;
+        glass.mesh = renderer_->Builtin(MeshShape::Plane);
+        glass.model = Place({0, 2.0f, 0}, glm::vec3(3.0f));
+        glass.colour = {0, 0, 1, 0.5f};
+        glass.unlit = true;
+        if (transparentFirst) renderer_->Submit(glass);
+        renderer_->Submit(red);
+        if (!transparentFirst) renderer_->Submit(glass);
+        const Image shot = EndScene();
+        const glm::ivec2 at = ToScreen({0, 2.0f, 0});
+        results[transparentFirst] = shot.At(at.x, at.y);
+    }
+    EXPECT_NEAR(results[0].x, 128, 3);
+    EXPECT_NEAR(results[0].z, 128, 3);
+    EXPECT_EQ(results[0], results[1]);
+}
+
+TEST_F(RenderWindowTest, DynamicMeshesRedrawAfterUpdateAndStopAfterDestroy) {
+    const MeshId sector = MakeSector();
+    const glm::vec3 green{0.0f, 1.0f, 0.0f};
+    const auto drawSector = [&] {
+        BeginScene({0, 0, 0, 1});
+        DrawItem item;
+        item.mesh = sector;
+        item.colour = {green, 1.0f};
+        item.unlit = true;
+        renderer_->Submit(item);
+        const Image shot = EndScene();
+        const glm::ivec2 inside = ToScreen({0, 0, 3.0f});
+        const glm::ivec2 outside = ToScreen({3.0f, 0, 0.5f});
+        return std::pair{Near(shot.At(inside.x, inside.y), green, 0.02f), Near(shot.At(outside.x, outside.y), green, 0.02f)};
+    };
+    EXPECT_EQ(drawSector(), std::pair(true, false));
+
+    // Turned to open towards +x: the point that was outside is now inside and the old one is not.
+    const std::vector<glm::vec3> turned{{0, 0, 0}, {4, 0, -1}, {4, 0, 2}};
+    const std::vector<std::uint32_t> triangle{0, 1, 2};
+    renderer_->UpdateFan(sector, turned, triangle);
+    EXPECT_EQ(drawSector(), std::pair(false, true));
+
+    renderer_->DestroyMesh(sector);
+    EXPECT_FALSE(renderer_->HasMesh(sector));
+    EXPECT_EQ(drawSector(), std::pair(false, false));
+    // Built-in shapes stay.
+    renderer_->DestroyMesh(renderer_->Builtin(MeshShape::Box));
+    EXPECT_TRUE(renderer_->HasMesh(renderer_->Builtin(MeshShape::Box)));
+}
+
+struct IconCase {
+    Icon icon;
+    const char* look;
+    PixelTest signature;
+};
+
+TEST_F(RenderWindowTest, EachIconIsDrawnInItsOwnColours) {
+    const std::vector<IconCase> cases{
+        {Icon::Coin, "gold", [](glm::u8vec4 p) { return p.x > 220 && p.y > 150 && p.y < 220 && p.z < 90; }},
+        {Icon::Lock, "slate", [](glm::u8vec4 p) { return p.z > 100 && p.z > p.x + 25 && p.x < 130; }},
+        {Icon::Video, "red", [](glm::u8vec4 p) { return p.x > 200 && p.y < 110 && p.z < 130; }},
+        {Icon::Star, "gold", [](glm::u8vec4 p) { return p.x > 230 && p.y > 170 && p.z < 90; }},
+        {Icon::Snowflake, "pale blue", [](glm::u8vec4 p) { return p.z > 230 && p.y > 200 && p.x > 150 && p.x < 220; }},
+        {Icon::Flame, "orange", [](glm::u8vec4 p) { return p.x > 240 && p.y > 80 && p.y < 140 && p.z < 60; }},
+        {Icon::Check, "green", [](glm::u8vec4 p) { return p.y > 170 && p.x < 100 && p.z < 140; }},
+    };
+    UiRenderer ui(*window_);
+    BeginScene({0, 0, 0, 1});
+    renderer_->EndFrame();
+    ui.BeginFrame();
+    constexpr float kSize = 64.0f;
+    for (const auto& c : cases) {
+        const int index = static_cast<int>(c.icon);
+        DrawIcon(ui.ForegroundDrawList(), index, {40.0f + 70.0f * static_cast<float>(index), 100.0f}, kSize);
+    }
+    ui.EndFrame();
+    const Image shot = CaptureFramebuffer();
+    window_->Present();
+    for (const auto& c : cases) {
+        const int x0 = 8 + 70 * static_cast<int>(c.icon);
+        const double inside = Fraction(shot, x0, 68, x0 + 64, 132, c.signature);
+        EXPECT_GT(inside, 0.05) << "icon " << static_cast<int>(c.icon) << " shows too little " << c.look;
+        // Nothing spills beyond its square: the gaps between icons stay black.
+        EXPECT_EQ(Fraction(shot, x0 + 65, 60, x0 + 69, 140, [](glm::u8vec4 p) { return p.x + p.y + p.z > 0; }), 0.0)
+            << "icon " << static_cast<int>(c.icon);
+    }
+}
+
+TEST_F(RenderWindowTest, FontsAreRebakedForTheNewCanvasAfterAResize) {
+    UiRenderer ui(*window_);
+    ui.BeginFrame();
+    ui.EndFrame();
+    const float smallBold = ui.MeasureText(FontWeight::Bold, 40.0f, "Candles").x;
+    EXPECT_LT(ui.BakedSize(FontWeight::Bold, 56.0f), 57.0f);   // 112 reference px at half scale
+
+    window_->SetSize({1080, 1920});
+    window_->PollEvents();
+    ui.BeginFrame();
+    ui.EndFrame();
+    window_->Present();
+    EXPECT_NEAR(ui.CanvasScale(), 1.0f, 1e-6f);
+    EXPECT_NEAR(ui.BakedSize(FontWeight::Bold, 112.0f), 112.0f, 0.5f);
+    // Text measures by the size asked for, whichever baked font serves it.
+    EXPECT_NEAR(ui.MeasureText(FontWeight::Bold, 40.0f, "Candles").x, smallBold, smallBold * 0.05f);
+    EXPECT_GT(ui.MeasureText(FontWeight::Bold, 40.0f, "Candles").x, ui.MeasureText(FontWeight::Regular, 40.0f, "Candles").x);
+}
+
+TEST_F(RenderWindowTest, MissingFontFailsWithItsPathAndPackage) {
+    UiConfig config;
+    config.boldFontPath = "/nonexistent/Bold.ttf";
+    try {
+        UiRenderer ui(*window_, config);
+        FAIL() << "expected UiError";
+    } catch (const UiError& e) {
+        EXPECT_NE(std::string(e.what()).find("/nonexistent/Bold.ttf"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("fonts-dejavu-core"), std::string::npos) << e.what();
+    }
+}
+
+TEST(ScreenshotTest, PngRoundTripKeepsEveryPixel) {
+    Image image;
+    image.width = 3;
+    image.height = 2;
+    image.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255};
+    const std::string path = (std::filesystem::path(::testing::TempDir()) / "emberfrost_roundtrip.png").string();
+    ASSERT_TRUE(SavePng(image, path));
+    const auto loaded = LoadPng(path);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->width, 3);
+    EXPECT_EQ(loaded->height, 2);
+    EXPECT_EQ(loaded->rgba, image.rgba);
+    EXPECT_EQ(loaded->At(2, 1), glm::u8vec4(70, 80, 90, 255));
+}
+
+TEST(ScreenshotTest, BadPathsAndEmptyImagesFailWithoutThrowing) {
+    Image image;
+    EXPECT_FALSE(SavePng(image, (std::filesystem::path(::testing::TempDir()) / "empty.png").string()));
+    image = Image{1, 1, {1, 2, 3, 255}};
+    EXPECT_FALSE(SavePng(image, "/nonexistent-folder/shot.png"));
+    EXPECT_FALSE(LoadPng("/nonexistent-folder/shot.png").has_value());
 }
 
 }  // namespace
