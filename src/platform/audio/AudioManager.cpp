@@ -96,6 +96,13 @@ void AudioManager::StopEverything() {
   StopWhere([](const Voice&) { return true; });
 }
 
+void AudioManager::ReleaseOwner(std::uint64_t ownerId) {
+  if (ownerId == kNoOwner) return;
+  for (Voice& voice : voices_) {
+    if (voice.ownerId == ownerId) voice.follow = {};
+  }
+}
+
 void AudioManager::SetListener(glm::vec3 position, glm::vec3 forward) { backend_->SetListener(position, forward); }
 
 void AudioManager::Update() {

@@ -10,7 +10,8 @@
 //   upper exclusive); a group with one variant draws nothing.
 // - A following sound asks its position provider every Update; a provider that returns no position
 //   (its object is gone) leaves the sound where it last was. An owner that is destroyed while its
-//   following sounds play must StopAll(ownerId) first or make its provider return no position.
+//   following sounds play must be released (ReleaseOwner; AudioSystem does it for scene objects) or
+//   stopped first, or make its provider return no position.
 // - Every play starts at volume factor 1 times the group's volume, default pitch, no delay.
 
 #include <functional>
@@ -46,6 +47,9 @@ public:
   void Stop(std::string_view group, std::uint64_t ownerId);  // that group's sounds started at the owner
   void StopAll(std::uint64_t ownerId);                        // every sound started at the owner
   void StopEverything();                                      // e.g. when a scene is unloaded
+  // The owner is going away: its following sounds stop asking for its position and play out where it
+  // last was (their provider is dropped at once, so it may refer to the owner's memory).
+  void ReleaseOwner(std::uint64_t ownerId);
 
   // Listener and frame.
   void SetListener(glm::vec3 position, glm::vec3 forward);
