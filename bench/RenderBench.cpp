@@ -183,3 +183,45 @@ void BM_ArenaFrame(benchmark::State& state) {
 BENCHMARK(BM_ArenaFrame)->ArgName("hud")->Arg(0)->Arg(1)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// Pacing of the frame limiter at the game's 60 frames per second with a light frame: the achieved rate and
+// the worst frame intervals. Skips when no GL window can be made.
+void BM_FrameLimiter60(benchmark::State& state) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::unique_ptr<Window> window;
+    try {
+        WindowConfig config;
+        config.pacing = FramePacing::Limiter;
+        config.targetFrameRate = 60;
+        window = std::make_unique<Window>(config);
+    } catch (const WindowError& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    Renderer3D renderer;
+    std::vector<double> intervals;
+    auto last = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        window->PollEvents();
+        renderer.BeginFrame(window->DrawableSize(), {0.72f, 0.81f, 0.93f, 1});
+        renderer.EndFrame();
+        window->Present();
+        const auto now = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(now - last).count();
+        last = now;
+        state.SetIterationTime(seconds);
+        intervals.push_back(seconds * 1000.0);
+    }
+    // The first interval includes the window's first present.
+    intervals.erase(intervals.begin());
+    std::sort(intervals.begin(), intervals.end());
+    const double mean = std::accumulate(intervals.begin(), intervals.end(), 0.0) / static_cast<double>(intervals.size());
+    state.counters["fps"] = 1000.0 / mean;
+    state.counters["min_ms"] = intervals.front();
+    state.counters["p99_ms"] = intervals[static_cast<std::size_t>(0.99 * static_cast<double>(intervals.size() - 1))];
+}
+BENCHMARK(BM_FrameLimiter60)->Iterations(240)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -318,6 +318,8 @@ Renderer3D::Renderer3D() : state_(std::make_unique<State>()) {
 
 Renderer3D::~Renderer3D() {
     State& s = *state_;
+    // After the window (and with it the context) is gone the objects went with it.
+    if (glGetString(GL_VERSION) == nullptr) return;
     for (auto& m : s.meshes) {
         if (!m.alive) continue;
         glDeleteBuffers(1, &m.vbo);

@@ -243,7 +243,11 @@ const WindowEvents& Window::PollEvents() {
         switch (e.type) {
             case SDL_QUIT: ev.quit = true; break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ev.focusLost = true;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    // Keys released while another window has focus never reach us; drop them all.
+                    ev.focusLost = true;
+                    s.held.fill(false);
+                }
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) ev.focusGained = true;
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) ev.resized = true;
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) ev.quit = true;

@@ -429,6 +429,12 @@ TEST_F(RenderWindowTest, MissingFontFailsWithItsPathAndPackage) {
     }
 }
 
+TEST(RendererWithoutWindowTest, RefusesToStartAndCapturesNothing) {
+    EXPECT_THROW(Renderer3D(), RenderError);
+    EXPECT_TRUE(CaptureFramebuffer().IsEmpty());
+    EXPECT_FALSE(SaveScreenshot((std::filesystem::path(::testing::TempDir()) / "no_context.png").string()));
+}
+
 TEST(ScreenshotTest, PngRoundTripKeepsEveryPixel) {
     Image image;
     image.width = 3;
