@@ -70,30 +70,33 @@ void main() {
 }
 )";
 
-// A quad spanned by two world axes around a centre; the fragment fades radially (blobs and halos).
+// Soft quads (blobs and halos), batched: corners are placed on the CPU, the fragment fades radially.
 constexpr const char* kQuadVertexShader = R"(#version 330 core
-layout(location = 0) in vec2 aCorner;
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in vec4 aColour;
+layout(location = 3) in float aFalloff;
 uniform mat4 uViewProjection;
-uniform vec3 uCentre;
-uniform vec3 uAxisX;
-uniform vec3 uAxisY;
 out vec2 vLocal;
+out vec4 vColour;
+out float vFalloff;
 void main() {
-    vLocal = aCorner;
-    gl_Position = uViewProjection * vec4(uCentre + uAxisX * aCorner.x + uAxisY * aCorner.y, 1.0);
+    vLocal = aLocal;
+    vColour = aColour;
+    vFalloff = aFalloff;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
 
 constexpr const char* kQuadFragmentShader = R"(#version 330 core
 in vec2 vLocal;
-uniform vec4 uColour;
-uniform float uFalloff;
+in vec4 vColour;
+in float vFalloff;
 out vec4 fragColour;
 void main() {
-    float r = length(vLocal);
-    if (r >= 1.0) discard;
-    float a = pow(1.0 - r * r, uFalloff);
-    fragColour = vec4(uColour.rgb, uColour.a * a);
+    float r2 = dot(vLocal, vLocal);
+    if (r2 >= 1.0) discard;
+    fragColour = vec4(vColour.rgb, vColour.a * pow(1.0 - r2, vFalloff));
 }
 )";
 
@@ -158,18 +161,19 @@ struct MeshProgram {
 
 struct QuadProgram {
     GLuint id = 0;
-    GLint viewProjection, centre, axisX, axisY, colour, falloff;
+    GLint viewProjection;
 
     void Load() {
         id = LinkProgram(kQuadVertexShader, kQuadFragmentShader, "soft quad");
-        const auto at = [this](const char* name) { return glGetUniformLocation(id, name); };
-        viewProjection = at("uViewProjection");
-        centre = at("uCentre");
-        axisX = at("uAxisX");
-        axisY = at("uAxisY");
-        colour = at("uColour");
-        falloff = at("uFalloff");
+        viewProjection = glGetUniformLocation(id, "uViewProjection");
     }
+};
+
+struct SoftVertex {
+    glm::vec3 position;
+    glm::vec2 local;
+    glm::vec4 colour;
+    float falloff;
 };
 
 struct GpuMesh {
@@ -211,6 +215,7 @@ struct Renderer3D::State {
     std::vector<Queued> opaque;
     std::vector<Queued> transparent;
     std::vector<Blob> blobs;
+    std::vector<SoftVertex> softVertices;
     bool inFrame = false;
     RenderStats stats;
     RenderStats building;
@@ -277,16 +282,30 @@ struct Renderer3D::State {
         }
     }
 
-    void DrawQuad(const glm::vec3& centre, const glm::vec3& axisX, const glm::vec3& axisY, const glm::vec4& colour,
-                  float falloff) {
-        glUniform3fv(quad.centre, 1, glm::value_ptr(centre));
-        glUniform3fv(quad.axisX, 1, glm::value_ptr(axisX));
-        glUniform3fv(quad.axisY, 1, glm::value_ptr(axisY));
-        glUniform4fv(quad.colour, 1, glm::value_ptr(colour));
-        glUniform1f(quad.falloff, falloff);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    // Adds a quad spanned by two half-axes around a centre to the batch.
+    void AddSoftQuad(const glm::vec3& centre, const glm::vec3& axisX, const glm::vec3& axisY, const glm::vec4& colour,
+                     float falloff) {
+        const auto corner = [&](float x, float y) { softVertices.push_back({centre + axisX * x + axisY * y, {x, y}, colour, falloff}); };
+        corner(-1, -1);
+        corner(1, -1);
+        corner(1, 1);
+        corner(-1, -1);
+        corner(1, 1);
+        corner(-1, 1);
+    }
+
+    void FlushSoftQuads() {
+        if (softVertices.empty()) return;
+        glUseProgram(quad.id);
+        glUniformMatrix4fv(quad.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glBindVertexArray(quadVao);
+        glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(softVertices.size() * sizeof(SoftVertex)), softVertices.data(),
+                     GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(softVertices.size()));
         ++building.drawCalls;
-        building.triangles += 2;
+        building.triangles += softVertices.size() / 3;
+        softVertices.clear();
     }
 };
 
@@ -298,14 +317,18 @@ Renderer3D::Renderer3D() : state_(std::make_unique<State>()) {
     s.mesh.Load();
     s.quad.Load();
 
-    const std::array<float, 8> corners{-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
     glGenVertexArrays(1, &s.quadVao);
     glGenBuffers(1, &s.quadVbo);
     glBindVertexArray(s.quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, s.quadVbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    const auto attribute = [](GLuint index, GLint size, std::size_t offset) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(SoftVertex), reinterpret_cast<const void*>(offset));
+    };
+    attribute(0, 3, offsetof(SoftVertex, position));
+    attribute(1, 2, offsetof(SoftVertex, local));
+    attribute(2, 4, offsetof(SoftVertex, colour));
+    attribute(3, 1, offsetof(SoftVertex, falloff));
     glBindVertexArray(0);
 
     s.builtins[static_cast<std::size_t>(MeshShape::Box)] = CreateMesh(MakeBox());
@@ -504,17 +527,15 @@ void Renderer3D::EndFrame() {
     // Blobs lie on the ground plane, drawn before transparent items so those blend over them.
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    glBindVertexArray(s.quadVao);
     if (!s.blobs.empty()) {
-        glUseProgram(s.quad.id);
-        glUniformMatrix4fv(s.quad.viewProjection, 1, GL_FALSE, glm::value_ptr(s.viewProjection));
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1.0f, -4.0f);
         for (const auto& blob : s.blobs) {
             const glm::vec3 centre{blob.centre.x, s.light.groundHeight + 0.01f, blob.centre.z};
-            s.DrawQuad(centre, {blob.radius, 0.0f, 0.0f}, {0.0f, 0.0f, blob.radius},
-                       {0.05f, 0.04f, 0.08f, s.light.shadowOpacity * blob.opacity}, 1.6f);
+            s.AddSoftQuad(centre, {blob.radius, 0.0f, 0.0f}, {0.0f, 0.0f, blob.radius},
+                          {0.05f, 0.04f, 0.08f, s.light.shadowOpacity * blob.opacity}, 1.6f);
         }
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -4.0f);
+        s.FlushSoftQuads();
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
@@ -538,22 +559,16 @@ void Renderer3D::EndFrame() {
     const glm::mat4 cameraToWorld = glm::inverse(s.view);
     const glm::vec3 right = glm::vec3(cameraToWorld[0]);
     const glm::vec3 up = glm::vec3(cameraToWorld[1]);
-    bool quadProgramBound = false;
     for (const auto* list : {&s.opaque, &s.transparent}) {
         for (const auto& q : *list) {
             if (q.item.glowRadius <= 0.0f) continue;
-            if (!quadProgramBound) {
-                glUseProgram(s.quad.id);
-                glUniformMatrix4fv(s.quad.viewProjection, 1, GL_FALSE, glm::value_ptr(s.viewProjection));
-                glBindVertexArray(s.quadVao);
-                quadProgramBound = true;
-            }
             const glm::vec3 origin(q.item.model[3]);
             const glm::vec3 towardsEye = glm::length(s.eye - origin) > 1e-4f ? glm::normalize(s.eye - origin) : glm::vec3(0.0f);
-            s.DrawQuad(origin + towardsEye * q.item.glowRadius * 0.5f, right * q.item.glowRadius, up * q.item.glowRadius,
-                       q.item.glowColour, 2.2f);
+            s.AddSoftQuad(origin + towardsEye * q.item.glowRadius * 0.5f, right * q.item.glowRadius, up * q.item.glowRadius,
+                          q.item.glowColour, 2.2f);
         }
     }
+    s.FlushSoftQuads();
 
     glBindVertexArray(0);
     glUseProgram(0);
