@@ -389,6 +389,89 @@ std::string Window::VideoDriver() const {
     return name ? name : "";
 }
 
+namespace {
+
+SDL_Keycode KeycodeOf(Key key) {
+    switch (key) {
+        case Key::W: return SDLK_w;
+        case Key::A: return SDLK_a;
+        case Key::S: return SDLK_s;
+        case Key::D: return SDLK_d;
+        case Key::Up: return SDLK_UP;
+        case Key::Down: return SDLK_DOWN;
+        case Key::Left: return SDLK_LEFT;
+        case Key::Right: return SDLK_RIGHT;
+        case Key::Escape: return SDLK_ESCAPE;
+        case Key::Space: return SDLK_SPACE;
+        case Key::Enter: return SDLK_RETURN;
+        case Key::F1: return SDLK_F1;
+        case Key::F2: return SDLK_F2;
+        case Key::F3: return SDLK_F3;
+        case Key::F4: return SDLK_F4;
+        case Key::F11: return SDLK_F11;
+        default: break;
+    }
+    if (key >= Key::Num0 && key <= Key::Num9) return SDLK_0 + (static_cast<int>(key) - static_cast<int>(Key::Num0));
+    return SDLK_UNKNOWN;
+}
+
+}  // namespace
+
+void Window::SimulateKey(Key key, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = SDL_GetWindowID(state_->window);
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = KeycodeOf(key);
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+    SDL_PushEvent(&e);
+}
+
+void Window::SimulateMouse(PointerEvent::Kind kind, const glm::vec2& position) {
+    SDL_Event e{};
+    const int x = static_cast<int>(std::lround(position.x));
+    const int y = static_cast<int>(std::lround(position.y));
+    if (kind == PointerEvent::Kind::Move) {
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(state_->window);
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.type = kind == PointerEvent::Kind::Press ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = SDL_GetWindowID(state_->window);
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = kind == PointerEvent::Kind::Press ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+}
+
+void Window::SimulateFinger(PointerEvent::Kind kind, std::int64_t finger, const glm::vec2& position) {
+    const glm::vec2 size = glm::max(glm::vec2(WindowSize()), glm::vec2(1.0f));
+    SDL_Event e{};
+    e.type = kind == PointerEvent::Kind::Press ? SDL_FINGERDOWN : kind == PointerEvent::Kind::Move ? SDL_FINGERMOTION : SDL_FINGERUP;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = position.x / size.x;
+    e.tfinger.y = position.y / size.y;
+    e.tfinger.windowID = SDL_GetWindowID(state_->window);
+    SDL_PushEvent(&e);
+}
+
+void Window::SimulateFocus(bool gained) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(state_->window);
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+}
+
+void Window::SimulateQuit() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
+
 void* Window::NativeWindow() const { return state_->window; }
 void* Window::NativeContext() const { return state_->context; }
 void Window::SetNativeEventHook(std::function<void(const void*)> hook) { state_->nativeHook = std::move(hook); }

@@ -101,6 +101,13 @@ public:
     std::string GlRenderer() const;
     std::string VideoDriver() const;
 
+    // Synthetic input, queued like real input and reported by the next PollEvents (demos, tests).
+    void SimulateKey(Key key, bool down);
+    void SimulateMouse(PointerEvent::Kind kind, const glm::vec2& position);                 // left button
+    void SimulateFinger(PointerEvent::Kind kind, std::int64_t finger, const glm::vec2& position);
+    void SimulateFocus(bool gained);
+    void SimulateQuit();
+
     // Native hooks for the other render sources (UI backend). sdlEvent points to an SDL_Event.
     void* NativeWindow() const;
     void* NativeContext() const;

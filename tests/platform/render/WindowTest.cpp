@@ -1,0 +1,124 @@
+// Window input: SDL events (queued through the Simulate calls) turned into WindowEvents.
+#include "platform/render/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace platform {
+namespace {
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        try {
+            WindowConfig config;
+            config.pacing = FramePacing::Unlimited;
+            window_ = std::make_unique<Window>(config);
+        } catch (const WindowError& e) {
+            GTEST_SKIP() << e.what();
+        }
+        window_->PollEvents();   // whatever the window system reported on opening
+    }
+
+    std::unique_ptr<Window> window_;
+};
+
+TEST_F(WindowTest, KeysAreTranslatedAndHeldUntilReleased) {
+    window_->SimulateKey(Key::W, true);
+    window_->SimulateKey(Key::Num7, true);
+    const WindowEvents& down = window_->PollEvents();
+    ASSERT_EQ(down.keys.size(), 2u);
+    EXPECT_EQ(down.keys[0].key, Key::W);
+    EXPECT_EQ(down.keys[1].key, Key::Num7);
+    EXPECT_TRUE(down.WasKeyPressed(Key::W));
+    EXPECT_TRUE(window_->IsKeyHeld(Key::W));
+
+    const WindowEvents& quiet = window_->PollEvents();
+    EXPECT_TRUE(quiet.keys.empty());
+    EXPECT_FALSE(quiet.WasKeyPressed(Key::W));
+    EXPECT_TRUE(window_->IsKeyHeld(Key::W));
+
+    window_->SimulateKey(Key::W, false);
+    const WindowEvents& up = window_->PollEvents();
+    ASSERT_EQ(up.keys.size(), 1u);
+    EXPECT_FALSE(up.keys[0].down);
+    EXPECT_FALSE(up.WasKeyPressed(Key::W));
+    EXPECT_FALSE(window_->IsKeyHeld(Key::W));
+    EXPECT_TRUE(window_->IsKeyHeld(Key::Num7));
+}
+
+TEST_F(WindowTest, LosingFocusReleasesEveryHeldKey) {
+    window_->SimulateKey(Key::Left, true);
+    window_->SimulateKey(Key::Space, true);
+    window_->PollEvents();
+    window_->SimulateFocus(false);
+    const WindowEvents& events = window_->PollEvents();
+    EXPECT_TRUE(events.focusLost);
+    EXPECT_FALSE(window_->IsKeyHeld(Key::Left));
+    EXPECT_FALSE(window_->IsKeyHeld(Key::Space));
+    window_->SimulateFocus(true);
+    EXPECT_TRUE(window_->PollEvents().focusGained);
+}
+
+TEST_F(WindowTest, MouseIsPointerZeroInWindowPixels) {
+    window_->SimulateMouse(PointerEvent::Kind::Press, {100, 700});
+    window_->SimulateMouse(PointerEvent::Kind::Move, {130, 650});
+    window_->SimulateMouse(PointerEvent::Kind::Release, {140, 640});
+    const WindowEvents& events = window_->PollEvents();
+    ASSERT_EQ(events.pointers.size(), 3u);
+    const PointerEvent::Kind kinds[] = {PointerEvent::Kind::Press, PointerEvent::Kind::Move, PointerEvent::Kind::Release};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(events.pointers[i].kind, kinds[i]);
+        EXPECT_EQ(events.pointers[i].pointerId, 0);
+    }
+    EXPECT_EQ(events.pointers[1].position, glm::vec2(130, 650));
+}
+
+TEST_F(WindowTest, FingersGetSmallIdsThatAreReusedAfterRelease) {
+    window_->SimulateFinger(PointerEvent::Kind::Press, 9001, {270, 480});
+    window_->SimulateFinger(PointerEvent::Kind::Press, 42, {100, 100});
+    window_->SimulateFinger(PointerEvent::Kind::Move, 9001, {300, 500});
+    window_->SimulateFinger(PointerEvent::Kind::Release, 9001, {300, 500});
+    window_->SimulateFinger(PointerEvent::Kind::Press, 77, {50, 60});
+    window_->SimulateFinger(PointerEvent::Kind::Release, 12345, {0, 0});   // never went down: ignored
+    const WindowEvents& events = window_->PollEvents();
+    ASSERT_EQ(events.pointers.size(), 5u);
+    EXPECT_EQ(events.pointers[0].pointerId, 1);
+    EXPECT_EQ(events.pointers[1].pointerId, 2);
+    EXPECT_EQ(events.pointers[2].pointerId, 1);
+    EXPECT_EQ(events.pointers[3].kind, PointerEvent::Kind::Release);
+    EXPECT_EQ(events.pointers[4].pointerId, 1);   // the first finger's id is free again
+    EXPECT_NEAR(events.pointers[2].position.x, 300.0f, 0.5f);
+    EXPECT_NEAR(events.pointers[2].position.y, 500.0f, 0.5f);
+}
+
+TEST_F(WindowTest, F11TogglesFullscreenAndIsStillReported) {
+    ASSERT_FALSE(window_->IsFullscreen());
+    window_->SimulateKey(Key::F11, true);
+    window_->SimulateKey(Key::F11, false);
+    EXPECT_TRUE(window_->PollEvents().WasKeyPressed(Key::F11));
+    EXPECT_TRUE(window_->IsFullscreen());
+    window_->SimulateKey(Key::F11, true);
+    window_->PollEvents();
+    EXPECT_FALSE(window_->IsFullscreen());
+}
+
+TEST_F(WindowTest, QuitIsReportedOnce) {
+    window_->SimulateQuit();
+    EXPECT_TRUE(window_->PollEvents().quit);
+    EXPECT_FALSE(window_->PollEvents().quit);
+}
+
+TEST_F(WindowTest, TargetFrameRateRejectsNonPositiveValues) {
+    window_->SetTargetFrameRate(30);
+    EXPECT_EQ(window_->TargetFrameRate(), 30);
+    window_->SetTargetFrameRate(0);
+    EXPECT_EQ(window_->TargetFrameRate(), 30);
+    EXPECT_THROW(Window(WindowConfig{.targetFrameRate = -1}), WindowError);
+}
+
+}  // namespace
+}  // namespace platform
