@@ -114,13 +114,30 @@ struct Window::State {
     int refreshRate = 0;
     std::chrono::steady_clock::time_point nextFrame{};
     std::function<void(const void*)> nativeHook;
+    SDL_Joystick* virtualJoystick = nullptr;
+    int virtualDevice = -1;
 
     ~State() {
         for (auto& [id, controller] : controllers) SDL_GameControllerClose(controller);
+        DetachVirtual();
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
         if (controllerSubsystem) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         if (videoSubsystem) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void DetachVirtual() {
+        if (virtualJoystick) SDL_JoystickClose(virtualJoystick);
+        virtualJoystick = nullptr;
+        if (virtualDevice < 0) return;
+        // Device indices shift as devices come and go; find ours again by its virtual flag.
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+            if (SDL_JoystickIsVirtual(i)) {
+                SDL_JoystickDetachVirtual(i);
+                break;
+            }
+        }
+        virtualDevice = -1;
     }
 
     int NextFingerId() const {
@@ -471,6 +488,71 @@ void Window::SimulateQuit() {
     e.type = SDL_QUIT;
     SDL_PushEvent(&e);
 }
+
+namespace {
+
+int SdlButtonOf(ControllerButton button) {
+    switch (button) {
+        case ControllerButton::A: return SDL_CONTROLLER_BUTTON_A;
+        case ControllerButton::B: return SDL_CONTROLLER_BUTTON_B;
+        case ControllerButton::X: return SDL_CONTROLLER_BUTTON_X;
+        case ControllerButton::Y: return SDL_CONTROLLER_BUTTON_Y;
+        case ControllerButton::Back: return SDL_CONTROLLER_BUTTON_BACK;
+        case ControllerButton::Start: return SDL_CONTROLLER_BUTTON_START;
+        case ControllerButton::LeftShoulder: return SDL_CONTROLLER_BUTTON_LEFTSHOULDER;
+        case ControllerButton::RightShoulder: return SDL_CONTROLLER_BUTTON_RIGHTSHOULDER;
+        case ControllerButton::DPadUp: return SDL_CONTROLLER_BUTTON_DPAD_UP;
+        case ControllerButton::DPadDown: return SDL_CONTROLLER_BUTTON_DPAD_DOWN;
+        case ControllerButton::DPadLeft: return SDL_CONTROLLER_BUTTON_DPAD_LEFT;
+        case ControllerButton::DPadRight: return SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+        default: return SDL_CONTROLLER_BUTTON_INVALID;
+    }
+}
+
+Sint16 RawAxis(float value) {
+    return static_cast<Sint16>(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
+}
+
+}  // namespace
+
+bool Window::AttachVirtualController() {
+    State& s = *state_;
+    if (!s.controllerSubsystem) {
+        spdlog::error("window: no virtual controller: the game controller system did not start");
+        return false;
+    }
+    if (s.virtualDevice >= 0) return true;
+    // SDL drops stick and button changes while no window has focus; synthetic input must arrive anyway
+    // (an offscreen window never gets focus).
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    s.virtualDevice = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    if (s.virtualDevice < 0) {
+        spdlog::error("window: no virtual controller: {}", SDL_GetError());
+        return false;
+    }
+    s.virtualJoystick = SDL_JoystickOpen(s.virtualDevice);
+    if (!s.virtualJoystick) {
+        spdlog::error("window: virtual controller does not open: {}", SDL_GetError());
+        s.DetachVirtual();
+        return false;
+    }
+    return true;
+}
+
+void Window::SetVirtualStick(const glm::vec2& value) {
+    if (!state_->virtualJoystick) return;
+    SDL_JoystickSetVirtualAxis(state_->virtualJoystick, SDL_CONTROLLER_AXIS_LEFTX, RawAxis(value.x));
+    SDL_JoystickSetVirtualAxis(state_->virtualJoystick, SDL_CONTROLLER_AXIS_LEFTY, RawAxis(-value.y));
+}
+
+void Window::SetVirtualButton(ControllerButton button, bool down) {
+    const int index = SdlButtonOf(button);
+    if (!state_->virtualJoystick || index < 0) return;
+    SDL_JoystickSetVirtualButton(state_->virtualJoystick, index, down ? SDL_PRESSED : SDL_RELEASED);
+}
+
+void Window::DetachVirtualController() { state_->DetachVirtual(); }
 
 void* Window::NativeWindow() const { return state_->window; }
 void* Window::NativeContext() const { return state_->context; }

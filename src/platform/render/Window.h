@@ -107,6 +107,11 @@ public:
     void SimulateFinger(PointerEvent::Kind kind, std::int64_t finger, const glm::vec2& position);
     void SimulateFocus(bool gained);
     void SimulateQuit();
+    // A software game controller the window treats like a plugged-in one. Stick values as in leftStick.
+    bool AttachVirtualController();   // false (with a log line) when the controller system is unavailable
+    void SetVirtualStick(const glm::vec2& value);
+    void SetVirtualButton(ControllerButton button, bool down);
+    void DetachVirtualController();
 
     // Native hooks for the other render sources (UI backend). sdlEvent points to an SDL_Event.
     void* NativeWindow() const;

@@ -106,6 +106,40 @@ TEST_F(WindowTest, F11TogglesFullscreenAndIsStillReported) {
     EXPECT_FALSE(window_->IsFullscreen());
 }
 
+TEST_F(WindowTest, ControllerStickHasADeadZoneAndUpIsPositive) {
+    ASSERT_TRUE(window_->AttachVirtualController());
+    EXPECT_TRUE(window_->PollEvents().controllerConnected);
+    struct Case {
+        glm::vec2 raw;
+        glm::vec2 expected;
+    };
+    const Case cases[] = {
+        {{0.1f, -0.1f}, {0.0f, 0.0f}},     // resting noise inside the dead zone
+        {{0.0f, 1.0f}, {0.0f, 1.0f}},      // pushed fully away
+        {{-1.0f, 0.0f}, {-1.0f, 0.0f}},    // fully left
+        {{0.59f, 0.0f}, {0.5f, 0.0f}},     // half way between dead zone and full travel
+    };
+    for (const auto& c : cases) {
+        window_->SetVirtualStick(c.raw);
+        const glm::vec2 stick = window_->PollEvents().leftStick;
+        EXPECT_NEAR(stick.x, c.expected.x, 0.01f) << c.raw.x << "," << c.raw.y;
+        EXPECT_NEAR(stick.y, c.expected.y, 0.01f) << c.raw.x << "," << c.raw.y;
+    }
+    window_->SetVirtualButton(ControllerButton::A, true);
+    const WindowEvents& pressed = window_->PollEvents();
+    EXPECT_TRUE(pressed.WasButtonPressed(ControllerButton::A));
+    EXPECT_FALSE(pressed.WasButtonPressed(ControllerButton::B));
+    window_->SetVirtualButton(ControllerButton::A, false);
+    const WindowEvents& released = window_->PollEvents();
+    ASSERT_EQ(released.buttonReleases.size(), 1u);
+    EXPECT_EQ(released.buttonReleases[0], ControllerButton::A);
+
+    window_->DetachVirtualController();
+    const WindowEvents& gone = window_->PollEvents();
+    EXPECT_FALSE(gone.controllerConnected);
+    EXPECT_EQ(gone.leftStick, glm::vec2(0.0f));
+}
+
 TEST_F(WindowTest, QuitIsReportedOnce) {
     window_->SimulateQuit();
     EXPECT_TRUE(window_->PollEvents().quit);
