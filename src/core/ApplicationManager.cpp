@@ -1,0 +1,76 @@
+#include "core/ApplicationManager.h"
+
+#include "platform/prefs/PrefsStore.h"
+#include "platform/runtime/Engine.h"
+#include "platform/runtime/Log.h"
+
+#include <limits>
+
+namespace emberfrost {
+
+ApplicationManager* ApplicationManager::instance = nullptr;
+
+void ApplicationManager::Awake() {
+  platform::Engine& engine = GetEngine();
+  engine.KeepAcrossLoads(Object());
+  instance = this;
+  engine.SetTargetFrameRate(kTargetFrameRate);
+
+  store_ = engine.GetService<platform::PrefsStore>();
+  if (!store_) {
+    platform::LogError("ApplicationManager: the engine has no profile store; playing without saving");
+    unsavedStore_ = platform::PrefsStore::InMemory();
+    store_ = unsavedStore_.get();
+  }
+  gold_ = store_->GetInt(goldKey, 0);
+  level_ = store_->GetInt(levelKey, 1);
+  // Levels count from 1 and pick the tutorial layout by level - 1: a damaged or edited store must not
+  // send the level builder outside its list. The stored value itself is left alone.
+  if (level_ < 1) {
+    platform::LogWarn("ApplicationManager: stored \"" + levelKey + "\" is " + std::to_string(level_) +
+                      ", below the first level; playing level 1");
+    level_ = 1;
+  }
+  LoadGameScene();
+}
+
+void ApplicationManager::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void ApplicationManager::LevelCompleted() {
+  // At the largest level the count stays put rather than wrap to a negative level.
+  if (level_ < std::numeric_limits<int>::max()) ++level_;
+  Store(levelKey, level_);
+}
+
+void ApplicationManager::LevelFailed() { LoadGameScene(); }
+
+void ApplicationManager::PlayNextLevel() { LoadGameScene(); }
+
+void ApplicationManager::PlayLevel(int level) {
+  if (level < 1) {
+    platform::LogWarn("ApplicationManager: PlayLevel(" + std::to_string(level) + ") is below the first level; playing level 1");
+    level = 1;
+  }
+  level_ = level;
+  LoadGameScene();
+}
+
+void ApplicationManager::SetGold(int c) {
+  gold_ = c;
+  Store(goldKey, gold_);
+}
+
+bool ApplicationManager::PurchaseGold(int itemPrice) {
+  if (gold_ < itemPrice) return false;
+  gold_ -= itemPrice;
+  Store(goldKey, gold_);
+  return true;
+}
+
+void ApplicationManager::LoadGameScene() { GetEngine().LoadScene(kGameScene); }
+
+void ApplicationManager::Store(const std::string& key, int32_t value) { store_->SetInt(key, value); }
+
+}  // namespace emberfrost

@@ -1,0 +1,64 @@
+#pragma once
+// ApplicationManager: the player's profile (current level and gold) and the level sequence.
+//
+// Lives on the start-up scene's object, which it keeps across scene loads; everyone reaches it through
+// `instance`. The stored values ("Level", "Coin" in the engine's PrefsStore service) are read once on
+// creation and written at the moment they change; the in-memory values are the truth while the game
+// runs. Every level, retry and next level is a fresh load of the scene "Game".
+#include "platform/runtime/Component.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+class PrefsStore;
+}
+
+namespace emberfrost {
+
+class ApplicationManager : public platform::Component {
+ public:
+  static ApplicationManager* instance;
+
+  static constexpr const char* kGameScene = "Game";
+  static constexpr int kTargetFrameRate = 60;
+  static constexpr int kFirstRegularLevel = 4;  // levels 1..3 are tutorials
+  static constexpr int kSlowCandleLevel = 3;
+
+  std::string goldKey = "Coin";
+  std::string levelKey = "Level";
+
+  // Profile values (written only by the profile itself)
+  int level() const { return level_; }
+  int gold() const { return gold_; }
+
+  // Level-keyed rules
+  bool IsTutorial() const { return level_ < kFirstRegularLevel; }
+  bool ManipulateCandleTime() const { return level_ == kSlowCandleLevel; }
+
+  // Level sequence
+  void LevelCompleted();    // level + 1, stored; loads nothing
+  void LevelFailed();       // the same level again
+  void PlayNextLevel();     // the level advanced by LevelCompleted
+  void PlayLevel(int level);  // jump to a level (developer panel); not stored
+
+  // Gold
+  void SetGold(int c);
+  bool PurchaseGold(int itemPrice);  // false (nothing changes) when the balance cannot cover it
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  void LoadGameScene();
+  void Store(const std::string& key, int32_t value);
+
+  int level_ = 1;
+  int gold_ = 0;
+  platform::PrefsStore* store_ = nullptr;
+  std::unique_ptr<platform::PrefsStore> unsavedStore_;  // when the engine has no store service
+};
+
+}  // namespace emberfrost

@@ -1,0 +1,36 @@
+#pragma once
+// What the match controller needs of the level builder (MapController, on the match controller's object).
+#include "core/GameMode.h"
+#include "platform/runtime/Event.h"
+
+namespace platform {
+class GameObject;
+}
+
+namespace emberfrost {
+
+struct GameData;
+class IPlayerControl;
+
+class ILevelBuilder {
+ public:
+  virtual ~ILevelBuilder() = default;
+
+  // Raised each time one of the level's candles becomes lit: (candles lit so far, candles in the level).
+  // Never raised on a bonus level. The event lives here; implementations do not declare their own.
+  platform::Event<int, int> onCandleLit;
+
+  // Keeps the shared tuning record; called before CreateLevel.
+  virtual void Initialize(const GameData& data) = 0;
+  // Places the level's layout, its candles, characters and pickups.
+  virtual void CreateLevel(int level) = 0;
+  // Read right after CreateLevel.
+  virtual int GetTotalCandleCount() const = 0;
+  virtual bool IsBonusLevel() const = 0;
+  // Turns the prepared character of `mode` into the player's and returns its new controller.
+  // `dynamicJoystick` is the scene object of the on-screen joystick.
+  virtual IPlayerControl* CreatePlayer(GameMode mode, platform::GameObject* dynamicJoystick,
+                                       bool startWithBoost) = 0;
+};
+
+}  // namespace emberfrost
