@@ -6,9 +6,27 @@
 #include "platform/audio/SdlMixerBackend.h"
 #include "platform/audio/SoundBank.h"
 #include "platform/content/Content.h"
+#include "platform/prefs/PrefsStore.h"
 #include "platform/runtime/Engine.h"
+#include "platform/runtime/Log.h"
+
+#include <filesystem>
+#include <memory>
 
 namespace emberfrost::app {
+
+void OpenProfileStore(platform::Engine& engine, const Options& options) {
+  const std::filesystem::path dir = platform::ResolveDataDir(options.dataDir);
+  std::unique_ptr<platform::PrefsStore> store;
+  if (dir.empty()) {
+    platform::LogWarn("profile: no data directory can be found (no home directory); playing without saving");
+    store = platform::PrefsStore::InMemory();
+  } else {
+    platform::PrefsStore::OpenReport report;
+    store = platform::PrefsStore::Open(dir / platform::PrefsStore::kFileName, report);
+  }
+  engine.AddService(std::move(store));
+}
 
 // Every engine service the game needs is created here, once per engine, for both hosts.
 // Each service is added as an engine service (engine.AddService) and, where it runs at fixed
@@ -19,6 +37,7 @@ void InstallEngineServices(platform::Engine& engine, const Options& options, Hos
 
   auto& content = engine.AddService(
       std::make_unique<platform::Content>(platform::Content::ResolveRoot(options.contentDir)));
+  OpenProfileStore(engine, options);
 
   // Sound: the real mixer in the window, a silent recorder headless (tests read what it played).
   std::unique_ptr<platform::AudioBackend> backend;

@@ -9,3 +9,11 @@ enum class HostKind { Headless, Window };
 void InstallEngineServices(platform::Engine& engine, const Options& options, HostKind host);
 
 }  // namespace emberfrost::app
+
+namespace emberfrost::app {
+
+// Opens the player's profile from the data directory (--data-dir, else the user's data folder) and
+// makes it the engine's PrefsStore service; without a usable folder the game plays without saving.
+void OpenProfileStore(platform::Engine& engine, const Options& options);
+
+}  // namespace emberfrost::app

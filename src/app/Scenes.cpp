@@ -1,19 +1,117 @@
 #include "app/App.h"
 
+#include "core/ApplicationManager.h"
+#include "core/GameData.h"
+#include "core/GameSettings.h"
+#include "match/CameraController.h"
+#include "match/GameController.h"
+#include "match/IFeedback.h"
+#include "match/IScreens.h"
+#include "match/TimerHelper.h"
+#include "platform/audio/AudioManager.h"
+#include "platform/content/Content.h"
 #include "platform/runtime/Engine.h"
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
 
 namespace emberfrost::app {
 
-std::string StartupSceneName(const Options& options) {
-  return options.scene ? *options.scene : std::string("Startup");
+namespace {
+
+constexpr const char* kStartupScene = "Startup";
+constexpr const char* kGameSceneFile = "scenes/game.json";
+
+platform::Content& GetContent(platform::Engine& engine) {
+  platform::Content* content = engine.GetService<platform::Content>();
+  if (!content) throw std::logic_error("the engine has no content service (InstallEngineServices first)");
+  return *content;
 }
 
-void RegisterScenes(platform::Engine& engine, const Options& /*options*/) {
-  // The start-up scene holds the long-lived components; "Game" is loaded for every level.
-  engine.RegisterScene("Startup", [](platform::Engine& e) {
-    platform::GameObject& root = e.CreateObject("Application");
-    e.KeepAcrossLoads(root);
-  });
+// The one tuning record of the run: loaded with the first scene that needs it, then shared by every level
+// (the developer panel's edits reach the next level).
+GameData& SharedGameData(platform::Engine& engine) {
+  if (GameData* data = engine.GetService<GameData>()) return *data;
+  return engine.AddService(std::make_unique<GameData>(LoadGameData(GetContent(engine))));
+}
+
+// A sound-group field of a component's content: it must name a group of the sound bank.
+std::string ReadSoundGroup(const platform::JsonCursor& fields, std::string_view key,
+                           const platform::AudioManager* audio) {
+  const platform::JsonCursor field = fields[key];
+  std::string name = field.As<std::string>(platform::NotEmpty);
+  if (audio && !audio->HasGroup(name)) field.Fail("names no sound group of sounds.json: \"" + name + "\"");
+  return name;
+}
+
+void ReadGameControllerFields(const platform::JsonCursor& fields, GameController& gc,
+                              const platform::AudioManager* audio) {
+  fields.ExpectOnly({"SfxHelpOthers", "SfxHelpOthers2", "SfxFreeze", "SfxUnfreeze", "SfxLitCandle",
+                     "SfxCollectCoin", "SfxGetBoost", "SfxAttack"});
+  gc.SfxHelpOthers = ReadSoundGroup(fields, "SfxHelpOthers", audio);
+  gc.SfxHelpOthers2 = ReadSoundGroup(fields, "SfxHelpOthers2", audio);
+  gc.SfxFreeze = ReadSoundGroup(fields, "SfxFreeze", audio);
+  gc.SfxUnfreeze = ReadSoundGroup(fields, "SfxUnfreeze", audio);
+  gc.SfxLitCandle = ReadSoundGroup(fields, "SfxLitCandle", audio);
+  gc.SfxCollectCoin = ReadSoundGroup(fields, "SfxCollectCoin", audio);
+  gc.SfxGetBoost = ReadSoundGroup(fields, "SfxGetBoost", audio);
+  gc.SfxAttack = ReadSoundGroup(fields, "SfxAttack", audio);
+}
+
+// The start-up scene: one kept object with the long-lived components. ApplicationManager loads "Game"
+// as it is created (at the end of the first frame).
+void BuildStartup(platform::Engine& engine, std::optional<int> levelOption) {
+  SharedGameData(engine);  // a bad tuning record stops the game here, before any level
+  platform::GameObject& root = engine.CreateObject("Application");
+  engine.KeepAcrossLoads(root);
+  auto& profile = root.AddComponent<ApplicationManager>();
+  root.AddComponent<GameSettings>();
+  // --level plays that level without storing it.
+  if (levelOption) profile.PlayLevel(*levelOption);
+}
+
+// "Game": loaded afresh for every level, retry and next level.
+void BuildGame(platform::Engine& engine) {
+  GameData& data = SharedGameData(engine);
+  const platform::JsonCursor scene = GetContent(engine).Load(kGameSceneFile);
+  scene.ExpectOnly({"GameController"});
+  auto* audio = engine.GetService<platform::AudioManager>();
+
+  // The camera rig and the on-screen joystick.
+  platform::GameObject& cameraRig = engine.CreateObject("CameraRig");
+  auto& camera = cameraRig.AddComponent<CameraController>();
+  platform::GameObject& joystick = engine.CreateObject("DynamicJoystick");
+
+  // The match controller's object, with the components it finds beside it. Built inactive so that every
+  // component is in place before any of them wakes.
+  platform::GameObject& match = engine.CreateObject("GameController");
+  match.SetActive(false);
+  match.AddComponent<TimerHelper>();
+  auto& gc = match.AddComponent<GameController>();
+  ReadGameControllerFields(scene["GameController"], gc, audio);
+
+  GameController::Collaborators c;
+  c.gameData = &data;
+  c.cameraController = &camera;
+  c.dynamicJoystick = &joystick;
+  c.uiController = engine.FindObjectOfType<IScreens>(true);
+  c.fxController = engine.FindObjectOfType<IFeedback>(true);
+  c.audio = audio;
+  gc.SetCollaborators(c);
+  match.SetActive(true);
+}
+
+}  // namespace
+
+std::string StartupSceneName(const Options& options) {
+  return options.scene ? *options.scene : std::string(kStartupScene);
+}
+
+void RegisterScenes(platform::Engine& engine, const Options& options) {
+  const std::optional<int> level = options.level;
+  engine.RegisterScene(kStartupScene, [level](platform::Engine& e) { BuildStartup(e, level); });
+  engine.RegisterScene(ApplicationManager::kGameScene, [](platform::Engine& e) { BuildGame(e); });
 }
 
 }  // namespace emberfrost::app

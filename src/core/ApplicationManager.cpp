@@ -10,6 +10,12 @@ namespace emberfrost {
 
 ApplicationManager* ApplicationManager::instance = nullptr;
 
+ApplicationManager::ApplicationManager() = default;
+// The engine does not call OnDestroy when it is torn down: the instance is cleared here as well.
+ApplicationManager::~ApplicationManager() {
+  if (instance == this) instance = nullptr;
+}
+
 void ApplicationManager::Awake() {
   platform::Engine& engine = GetEngine();
   engine.KeepAcrossLoads(Object());

@@ -19,6 +19,9 @@ namespace emberfrost {
 
 class ApplicationManager : public platform::Component {
  public:
+  ApplicationManager();
+  ~ApplicationManager() override;
+
   static ApplicationManager* instance;
 
   static constexpr const char* kGameScene = "Game";

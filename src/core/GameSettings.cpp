@@ -10,6 +10,12 @@ namespace emberfrost {
 
 GameSettings* GameSettings::instance = nullptr;
 
+GameSettings::GameSettings() = default;
+// The engine does not call OnDestroy when it is torn down: the instance is cleared here as well.
+GameSettings::~GameSettings() {
+  if (instance == this) instance = nullptr;
+}
+
 void GameSettings::Awake() {
   instance = this;
   store_ = GetEngine().GetService<platform::PrefsStore>();

@@ -16,6 +16,9 @@ namespace emberfrost {
 
 class GameSettings : public platform::Component {
  public:
+  GameSettings();
+  ~GameSettings() override;
+
   static GameSettings* instance;
 
   static constexpr float kSoundOnDecibels = 0.0f;

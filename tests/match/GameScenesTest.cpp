@@ -1,0 +1,143 @@
+// The two scenes as the executable assembles them from content.
+#include "app/App.h"
+#include "app/EngineSetup.h"
+#include "core/ApplicationManager.h"
+#include "core/GameData.h"
+#include "core/GameSettings.h"
+#include "match/CameraController.h"
+#include "match/GameController.h"
+#include "match/TimerHelper.h"
+#include "platform/content/Content.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/prefs/PrefsTestSupport.h"
+#include "platform/runtime/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace emberfrost;
+using platform::testing::TempDir;
+
+namespace {
+
+const std::filesystem::path kContent = std::filesystem::path(EMBERFROST_SOURCE_DIR) / "content";
+
+struct GameRun {
+  platform::Engine engine;
+  TempDir data;
+  explicit GameRun(const std::filesystem::path& content = kContent, std::optional<int> level = {}) {
+    app::Options options;
+    options.headless = true;
+    options.dataDir = data.Path().string();
+    options.contentDir = content.string();
+    options.level = level;
+    app::InstallEngineServices(engine, options, app::HostKind::Headless);
+    app::RegisterScenes(engine, options);
+    engine.LoadSceneNow(app::StartupSceneName(options));
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine.Frame(1.0 / 60.0);
+  }
+  GameController* Match() const { return engine.FindObjectOfType<GameController>(); }
+};
+
+// Copies the shipped content, with game_data.json replaced.
+struct EditedContent {
+  TempDir dir;
+  explicit EditedContent(const std::string& gameData) {
+    std::filesystem::copy(kContent, dir.Path(), std::filesystem::copy_options::recursive);
+    std::ofstream(dir / "game_data.json", std::ios::trunc) << gameData;
+  }
+};
+
+}  // namespace
+
+TEST(GameScenes, StartupLoadsGameWhichWaitsInTheMenu) {
+  GameRun run;
+  run.Frames(3);
+  EXPECT_EQ(run.engine.ActiveScene(), "Game");
+  GameController* gc = run.Match();
+  ASSERT_NE(gc, nullptr);
+  EXPECT_EQ(gc->State(), GameController::MatchState::Menu);
+  EXPECT_EQ(gc->level(), 1);
+  ASSERT_NE(ApplicationManager::instance, nullptr);
+  EXPECT_TRUE(ApplicationManager::instance->Object().IsKept());
+  ASSERT_NE(GameSettings::instance, nullptr);
+  EXPECT_EQ(&GameSettings::instance->Object(), &ApplicationManager::instance->Object())
+      << "the settings live on the profile's kept object";
+  EXPECT_EQ(gc->Object().GetComponent<TimerHelper>(), gc->GetCollaborators().timerHelper);
+  EXPECT_NE(gc->GetCollaborators().cameraController, nullptr);
+  EXPECT_NE(gc->GetCollaborators().dynamicJoystick, nullptr);
+  EXPECT_EQ(gc->GetCollaborators().gameData, run.engine.GetService<GameData>());
+  EXPECT_EQ(gc->SfxFreeze, "freeze");
+  EXPECT_EQ(run.engine.GetTime().targetFrameRate, 60);
+}
+
+TEST(GameScenes, EveryRetryIsAFreshGameWithTheSameSharedTuningRecord) {
+  GameRun run;
+  run.Frames(3);
+  const uint64_t firstId = run.Match()->Object().Id();
+  GameData* data = run.engine.GetService<GameData>();
+  data->gameTime = 45;  // as the developer panel would
+  ApplicationManager::instance->LevelFailed();
+  run.Frames(2);
+  GameController* second = run.Match();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second->Object().Id(), firstId) << "a new object, not the old one kept";
+  EXPECT_EQ(run.engine.FindObjectsOfType<GameController>().size(), 1u);
+  EXPECT_EQ(run.engine.FindObjectsOfType<ApplicationManager>().size(), 1u);
+  EXPECT_EQ(second->Object().GetComponent<TimerHelper>()->time(), 45);
+  EXPECT_EQ(second->State(), GameController::MatchState::Menu);
+}
+
+TEST(GameScenes, LevelOptionPlaysThatLevelWithoutStoringIt) {
+  GameRun run(kContent, 7);
+  run.Frames(3);
+  EXPECT_EQ(run.Match()->level(), 7);
+  EXPECT_FALSE(run.engine.GetService<platform::PrefsStore>()->HasKey("Level"));
+}
+
+TEST(GameScenes, BadTuningRecordStopsTheStartWithAContentError) {
+  EditedContent content(R"({"fireBoostDuration": 0})");
+  try {
+    GameRun run(content.dir.Path());
+    ADD_FAILURE() << "accepted";
+  } catch (const platform::ContentError& e) {
+    EXPECT_EQ(e.Path(), "/fireBoostDuration");
+  }
+}
+
+TEST(GameScenes, HeadlessRunReachesTheMenuAndExitsCleanly) {
+  TempDir data;
+  const std::string command = std::string(EMBERFROST_BINARY) + " --headless --frames 30 --log-level info --data-dir '" +
+                              data.Path().string() + "' 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  std::array<char, 512> buffer{};
+  while (std::fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
+  const int status = ::pclose(pipe);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("level 1 ready, waiting in the menu"), std::string::npos) << output;
+  EXPECT_TRUE(std::filesystem::exists(data / "profile.sqlite"));
+}
+
+TEST(GameScenes, HeadlessRunWithABadTuningRecordNamesFileAndField) {
+  EditedContent content(R"({"candleLitTime": -2})");
+  TempDir data;
+  const std::string command = std::string(EMBERFROST_BINARY) + " --headless --frames 5 --content '" +
+                              content.dir.Path().string() + "' --data-dir '" + data.Path().string() + "' 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  std::array<char, 512> buffer{};
+  while (std::fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
+  const int status = ::pclose(pipe);
+  EXPECT_EQ(WEXITSTATUS(status), 2) << output;
+  EXPECT_NE(output.find("game_data.json: /candleLitTime"), std::string::npos) << output;
+}
