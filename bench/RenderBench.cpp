@@ -189,11 +189,12 @@ namespace {
 // Pacing of the frame limiter at the game's 60 frames per second with a light frame: the achieved rate and
 // the worst frame intervals. Skips when no GL window can be made.
 void BM_FrameLimiter60(benchmark::State& state) {
+    const bool vsync = state.range(0) != 0;
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::unique_ptr<Window> window;
     try {
         WindowConfig config;
-        config.pacing = FramePacing::Limiter;
+        config.pacing = vsync ? FramePacing::VSync : FramePacing::Limiter;
         config.targetFrameRate = 60;
         window = std::make_unique<Window>(config);
     } catch (const WindowError& e) {
@@ -221,7 +222,8 @@ void BM_FrameLimiter60(benchmark::State& state) {
     state.counters["fps"] = 1000.0 / mean;
     state.counters["min_ms"] = intervals.front();
     state.counters["p99_ms"] = intervals[static_cast<std::size_t>(0.99 * static_cast<double>(intervals.size() - 1))];
+    state.SetLabel(window->VideoDriver() + (window->IsVSyncActive() ? ", vsync on" : ", vsync off"));
 }
-BENCHMARK(BM_FrameLimiter60)->Iterations(240)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameLimiter60)->ArgName("vsync")->Arg(0)->Arg(1)->Iterations(240)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

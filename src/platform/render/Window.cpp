@@ -113,6 +113,10 @@ struct Window::State {
     int targetFrameRate = 60;
     int refreshRate = 0;
     std::chrono::steady_clock::time_point nextFrame{};
+    // Some drivers accept swap interval 1 and still return at once (SDL's offscreen driver does): the first
+    // presents are timed, and if they come far faster than any display refreshes, the limiter takes over.
+    int vsyncProbeFrames = 0;
+    std::chrono::steady_clock::time_point vsyncProbeStart{};
     std::function<void(const void*)> nativeHook;
     SDL_Joystick* virtualJoystick = nullptr;
     int virtualDevice = -1;
@@ -173,6 +177,26 @@ struct Window::State {
         SDL_DisplayMode mode{};
         refreshRate = SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) == 0 ? mode.refresh_rate : 0;
         nextFrame = std::chrono::steady_clock::now();
+        vsyncProbeFrames = 0;
+    }
+
+    void ProbeVSync() {
+        constexpr int kProbeFrames = 20;
+        if (!vsync || vsyncProbeFrames > kProbeFrames) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (vsyncProbeFrames++ == 0) {
+            vsyncProbeStart = now;
+            return;
+        }
+        if (vsyncProbeFrames <= kProbeFrames) return;
+        // No display refreshes above 500 Hz: 20 presents in under 40 ms were not held by vsync.
+        const double seconds = std::chrono::duration<double>(now - vsyncProbeStart).count();
+        if (seconds < (kProbeFrames - 1) * 0.002) {
+            vsync = false;
+            nextFrame = now;
+            spdlog::info("VSync does not hold frames here ({} presents in {:.1f} ms); using the frame limiter", kProbeFrames - 1,
+                         seconds * 1000.0);
+        }
     }
 
     // The limiter runs without vsync, and also with it when the display refreshes clearly faster than
@@ -348,6 +372,7 @@ bool Window::IsKeyHeld(Key key) const {
 void Window::Present() {
     State& s = *state_;
     SDL_GL_SwapWindow(s.window);
+    s.ProbeVSync();
     if (!s.LimiterActive()) return;
     using clock = std::chrono::steady_clock;
     const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / s.targetFrameRate));
