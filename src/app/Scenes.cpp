@@ -78,10 +78,9 @@ void BuildGame(platform::Engine& engine) {
   scene.ExpectOnly({"GameController"});
   auto* audio = engine.GetService<platform::AudioManager>();
 
-  // The camera rig and the on-screen joystick.
+  // The camera rig. (The on-screen joystick joins the scene with the interface toolkit.)
   platform::GameObject& cameraRig = engine.CreateObject("CameraRig");
   auto& camera = cameraRig.AddComponent<CameraController>();
-  platform::GameObject& joystick = engine.CreateObject("DynamicJoystick");
 
   // The match controller's object, with the components it finds beside it. Built inactive so that every
   // component is in place before any of them wakes.
@@ -94,7 +93,6 @@ void BuildGame(platform::Engine& engine) {
   GameController::Collaborators c;
   c.gameData = &data;
   c.cameraController = &camera;
-  c.dynamicJoystick = &joystick;
   c.uiController = engine.FindObjectOfType<IScreens>(true);
   c.fxController = engine.FindObjectOfType<IFeedback>(true);
   c.audio = audio;

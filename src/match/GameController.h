@@ -25,7 +25,7 @@
 
 namespace platform {
 class AudioManager;
-class GameObject;
+class DynamicJoystick;
 }  // namespace platform
 
 namespace emberfrost {
@@ -53,7 +53,7 @@ class GameController : public platform::Component {
     const GameData* gameData = nullptr;
     IFeedback* fxController = nullptr;
     CameraController* cameraController = nullptr;
-    platform::GameObject* dynamicJoystick = nullptr;
+    platform::DynamicJoystick* dynamicJoystick = nullptr;
     // Components of this object (looked up when empty)
     ILevelBuilder* mapController = nullptr;
     TimerHelper* timerHelper = nullptr;

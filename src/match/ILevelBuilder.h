@@ -4,7 +4,7 @@
 #include "platform/runtime/Event.h"
 
 namespace platform {
-class GameObject;
+class DynamicJoystick;
 }
 
 namespace emberfrost {
@@ -28,8 +28,8 @@ class ILevelBuilder {
   virtual int GetTotalCandleCount() const = 0;
   virtual bool IsBonusLevel() const = 0;
   // Turns the prepared character of `mode` into the player's and returns its new controller.
-  // `dynamicJoystick` is the scene object of the on-screen joystick.
-  virtual IPlayerControl* CreatePlayer(GameMode mode, platform::GameObject* dynamicJoystick,
+  // `dynamicJoystick` is the on-screen joystick of the scene (none in a scene without one).
+  virtual IPlayerControl* CreatePlayer(GameMode mode, platform::DynamicJoystick* dynamicJoystick,
                                        bool startWithBoost) = 0;
 };
 

@@ -64,7 +64,7 @@ TEST(GameController, SideSelectionCreatesThePlayerAndStartsPlayHalfASecondAfterT
     f.ChooseSide(c.mode);
     const std::string mode = c.name;
     EXPECT_EQ(f.journal.lines,
-              (std::vector<std::string>{"map.CreatePlayer " + mode + " joystick noboost", "ai.SetPlayer " + mode,
+              (std::vector<std::string>{"map.CreatePlayer " + mode + " noboost", "ai.SetPlayer " + mode,
                                         "ai.InitializeAgents 5", "ui.ShowGamePanel", "analytics.Start 5 " + mode + " "}))
         << c.name;
     EXPECT_EQ(f.gc->gameMode(), c.mode);
@@ -443,7 +443,7 @@ TEST(GameController, BoostedStartCountsOnlyOnSuccess) {
     EXPECT_EQ(f.gc->isInitialBoostEnabled(), success);
     EXPECT_EQ(f.journal.Has("ui.ShowBoostEnabled"), success);
     f.ChooseSide(GameMode::FIRE);
-    EXPECT_TRUE(f.journal.Has(success ? "map.CreatePlayer FIRE joystick boost" : "map.CreatePlayer FIRE joystick noboost"));
+    EXPECT_TRUE(f.journal.Has(success ? "map.CreatePlayer FIRE boost" : "map.CreatePlayer FIRE noboost"));
     EXPECT_FALSE(f.journal.Has("player.GrantStartBoost")) << "asked for at creation, nothing granted later";
   }
 }
@@ -460,7 +460,7 @@ TEST(GameController, BoostPaidAfterTheSideWasChosenStillReachesThePlayer) {
     f.ads->hold = true;
     f.ui->onClickStartWithBoost.Raise();
     f.ChooseSide(GameMode::FIRE);
-    EXPECT_TRUE(f.journal.Has("map.CreatePlayer FIRE joystick noboost"));
+    EXPECT_TRUE(f.journal.Has("map.CreatePlayer FIRE noboost"));
     f.RunSeconds(c.answerAfter);
     f.ads->AnswerNext(AdResults::Success);
     EXPECT_EQ(f.journal.Has("player.GrantStartBoost"), c.granted) << c.name;

@@ -72,7 +72,6 @@ TEST(GameScenes, StartupLoadsGameWhichWaitsInTheMenu) {
       << "the settings live on the profile's kept object";
   EXPECT_EQ(gc->Object().GetComponent<TimerHelper>(), gc->GetCollaborators().timerHelper);
   EXPECT_NE(gc->GetCollaborators().cameraController, nullptr);
-  EXPECT_NE(gc->GetCollaborators().dynamicJoystick, nullptr);
   EXPECT_EQ(gc->GetCollaborators().gameData, run.engine.GetService<GameData>());
   EXPECT_EQ(gc->SfxFreeze, "freeze");
   EXPECT_EQ(run.engine.GetTime().targetFrameRate, 60);

@@ -80,14 +80,15 @@ class FakeLevelBuilder : public platform::Component, public ILevelBuilder {
   bool bonus = false;
   platform::GameObject* playerObject = nullptr;  // where CreatePlayer puts the player's controller
   FakePlayer* player = nullptr;
+  platform::DynamicJoystick* givenJoystick = nullptr;
 
   void Initialize(const GameData&) override { journal->Add("map.Initialize"); }
   void CreateLevel(int level) override { journal->Add("map.CreateLevel " + std::to_string(level)); }
   int GetTotalCandleCount() const override { return candles; }
   bool IsBonusLevel() const override { return bonus; }
-  IPlayerControl* CreatePlayer(GameMode mode, platform::GameObject* joystick, bool startWithBoost) override {
-    journal->Add(std::string("map.CreatePlayer ") + GameModeName(mode) + (joystick ? " joystick" : " none") +
-                 (startWithBoost ? " boost" : " noboost"));
+  IPlayerControl* CreatePlayer(GameMode mode, platform::DynamicJoystick* joystick, bool startWithBoost) override {
+    journal->Add(std::string("map.CreatePlayer ") + GameModeName(mode) + (startWithBoost ? " boost" : " noboost"));
+    givenJoystick = joystick;
     player = &playerObject->AddComponent<FakePlayer>();
     player->journal = journal;
     return player;

@@ -80,7 +80,7 @@ class MatchFixture {
   FakeCatalogue* catalogue = nullptr;
   FakeFlows* flows = nullptr;
   CameraController* camera = nullptr;
-  platform::GameObject* joystick = nullptr;
+  platform::DynamicJoystick* joystick = nullptr;  // the scene has no on-screen joystick yet
   platform::GameObject* playerObject = nullptr;
   int gameLoads = 0;
 
@@ -121,7 +121,6 @@ class MatchFixture {
     upperCam.priority = 20;
     camera->upperCam = &upperCam;
     camera->followCam = &followCam;
-    joystick = &e.CreateObject("DynamicJoystick");
     playerObject = &e.CreateObject("Player");
     playerObject->GetTransform().SetPosition({4.0f, 0.0f, -2.0f});
 
