@@ -1,0 +1,227 @@
+#include "platform/camera/CameraSystem.h"
+
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Tween.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace platform {
+
+glm::quat LookRotation(glm::vec3 direction, glm::vec3 up) {
+  const float length = glm::length(direction);
+  if (!(length > 1e-6f)) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+  const glm::vec3 forward = direction / length;
+  glm::vec3 right = glm::cross(up, forward);
+  if (glm::length(right) < 1e-6f) {
+    // Looking straight up or down: any right axis will do; keep +X where possible.
+    right = glm::cross(glm::vec3(0, 0, 1), forward);
+    if (glm::length(right) < 1e-6f) right = glm::vec3(1, 0, 0);
+  }
+  right = glm::normalize(right);
+  const glm::vec3 trueUp = glm::cross(forward, right);
+  glm::mat3 basis;
+  basis[0] = right;
+  basis[1] = trueUp;
+  basis[2] = forward;
+  return glm::normalize(glm::quat_cast(basis));
+}
+
+// --- VirtualCamera -----------------------------------------------------------------------------------
+
+void VirtualCamera::SetFollow(Transform* target) {
+  follow_ = target;
+  followLife_ = target ? target->Object().LifeToken() : std::weak_ptr<const void>{};
+}
+
+void VirtualCamera::SetLookAt(Transform* target) {
+  lookAt_ = target;
+  lookAtLife_ = target ? target->Object().LifeToken() : std::weak_ptr<const void>{};
+}
+
+Transform* VirtualCamera::Follow() const { return follow_ && !followLife_.expired() ? follow_ : nullptr; }
+Transform* VirtualCamera::LookAt() const { return lookAt_ && !lookAtLife_.expired() ? lookAt_ : nullptr; }
+
+CameraPose VirtualCamera::ComputePose() const {
+  CameraPose pose;
+  const Transform& own = GetTransform();
+  pose.position = own.Position();
+  pose.rotation = own.Rotation();
+  if (const Transform* f = Follow()) pose.position = f->Position() + followOffset;
+  if (const Transform* l = LookAt()) {
+    const glm::vec3 to = l->Position() - pose.position;
+    if (glm::length(to) > 1e-6f) pose.rotation = LookRotation(to);
+  }
+  pose.fieldOfView = std::clamp(fieldOfView, 1.0f, 179.0f);
+  return pose;
+}
+
+void VirtualCamera::Awake() {
+  if (auto* system = GetEngine().GetService<CameraSystem>()) system->Register(*this);
+}
+
+void VirtualCamera::OnEnable() {
+  if (system_) system_->Touch(*this);
+}
+
+void VirtualCamera::OnDestroy() {
+  if (system_) system_->Unregister(*this);
+}
+
+// --- CameraSystem ------------------------------------------------------------------------------------
+
+CameraSystem::CameraSystem(Engine& engine) : engine_(engine) {}
+
+CameraSystem::~CameraSystem() {
+  for (VirtualCamera* c : cameras_) c->system_ = nullptr;
+}
+
+void CameraSystem::Register(VirtualCamera& camera) {
+  if (camera.system_ == this) return;
+  camera.system_ = this;
+  Touch(camera);
+  cameras_.push_back(&camera);
+}
+
+void CameraSystem::Unregister(VirtualCamera& camera) {
+  cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), &camera), cameras_.end());
+  camera.system_ = nullptr;
+  if (blendFrom_ == &camera) {
+    blendFromPose_ = camera.ComputePose();
+    blendFrom_ = nullptr;
+  }
+  if (live_ == &camera) live_ = nullptr;  // the next pick blends from where the main camera is
+}
+
+VirtualCamera* CameraSystem::Choose() const {
+  VirtualCamera* best = nullptr;
+  for (VirtualCamera* c : cameras_) {
+    if (!c->IsLive()) continue;
+    if (!best || c->priority > best->priority ||
+        (c->priority == best->priority && c->enableStamp_ > best->enableStamp_))
+      best = c;
+  }
+  return best;
+}
+
+float CameraSystem::BlendProgress() const {
+  if (!blending_ || blendDuration_ <= 0.0f) return 1.0f;
+  return std::clamp(blendElapsed_ / blendDuration_, 0.0f, 1.0f);
+}
+
+void CameraSystem::SetMainPose(const CameraPose& pose) {
+  pose_ = pose;
+  hasPose_ = true;
+}
+
+void CameraSystem::OnLateFrame(float deltaTime) {
+  VirtualCamera* best = Choose();
+  if (best != live_) {
+    if (best && hasPose_ && blendTime > 0.0f) {
+      // From the outgoing camera while it lives and no blend is under way; else from where the main
+      // camera is now (a blend interrupted half-way continues from its current framing).
+      if (live_ && !blending_) {
+        blendFrom_ = live_;
+      } else {
+        blendFrom_ = nullptr;
+        blendFromPose_ = pose_;
+      }
+      blending_ = true;
+      blendElapsed_ = 0.0f;
+      blendDuration_ = blendTime;
+    } else {
+      blending_ = false;
+      blendFrom_ = nullptr;
+    }
+    live_ = best;
+  } else if (blending_) {
+    blendElapsed_ += std::max(deltaTime, 0.0f);
+  }
+
+  // Every live camera's framing is written back to its object, so a camera at rest shows its pose.
+  for (VirtualCamera* c : cameras_) {
+    if (!c->IsLive()) continue;
+    const CameraPose p = c->ComputePose();
+    Transform& t = c->GetTransform();
+    if (c->Follow()) t.SetPosition(p.position);
+    if (c->LookAt()) t.SetRotation(p.rotation);
+  }
+  if (!live_) return;  // no camera: the main camera stays where it is
+
+  const CameraPose target = live_->ComputePose();
+  if (!blending_) {
+    pose_ = target;
+    hasPose_ = true;
+    return;
+  }
+  const CameraPose from = blendFrom_ ? blendFrom_->ComputePose() : blendFromPose_;
+  const float t = BlendProgress();
+  const float w = Evaluate(Ease::InOutCubic, t);
+  pose_.position = glm::mix(from.position, target.position, w);
+  pose_.rotation = glm::slerp(from.rotation, target.rotation, w);
+  pose_.fieldOfView = from.fieldOfView + (target.fieldOfView - from.fieldOfView) * w;
+  hasPose_ = true;
+  if (t >= 1.0f) {
+    blending_ = false;
+    blendFrom_ = nullptr;
+  }
+}
+
+// --- Screen and matrices -----------------------------------------------------------------------------
+
+glm::vec2 CameraSystem::ScreenSize() const {
+  const glm::vec2 size = screenSize_ ? *screenSize_ : engine_.GetInput().ScreenSize();
+  return glm::max(size, glm::vec2(1.0f));
+}
+
+float CameraSystem::Aspect() const {
+  const glm::vec2 s = ScreenSize();
+  return s.x / s.y;
+}
+
+glm::mat4 CameraSystem::ViewMatrix() const {
+  const glm::mat4 world = glm::translate(glm::mat4(1.0f), pose_.position) * glm::mat4_cast(pose_.rotation);
+  // Camera space has +Z forward; GL eye space looks down -Z.
+  return glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(world);
+}
+
+glm::mat4 CameraSystem::ProjectionMatrix() const {
+  const float nearZ = std::max(nearClip, 1e-4f);
+  const float farZ = std::max(farClip, nearZ * 1.001f);
+  return glm::perspective(glm::radians(std::clamp(pose_.fieldOfView, 1.0f, 179.0f)), Aspect(), nearZ, farZ);
+}
+
+glm::vec3 CameraSystem::WorldToScreenPoint(glm::vec3 world) const {
+  const glm::vec3 local = glm::inverse(pose_.rotation) * (world - pose_.position);  // +Z forward
+  const float tanHalf = std::tan(glm::radians(std::clamp(pose_.fieldOfView, 1.0f, 179.0f)) * 0.5f);
+  const glm::vec2 size = ScreenSize();
+  // A point exactly in the camera plane projects to infinity; keep it finite and on its side.
+  const float depth = std::abs(local.z) < 1e-6f ? (local.z < 0.0f ? -1e-6f : 1e-6f) : local.z;
+  const float ndcX = local.x / (depth * tanHalf * Aspect());
+  const float ndcY = local.y / (depth * tanHalf);
+  return {(ndcX + 1.0f) * 0.5f * size.x, (1.0f - ndcY) * 0.5f * size.y, local.z};
+}
+
+glm::vec3 CameraSystem::WorldToViewportPoint(glm::vec3 world) const {
+  const glm::vec3 s = WorldToScreenPoint(world);
+  return {ScreenToViewportPoint(glm::vec2(s)), s.z};
+}
+
+glm::vec2 CameraSystem::ScreenToViewportPoint(glm::vec2 screen) const { return screen / ScreenSize(); }
+glm::vec2 CameraSystem::ViewportToScreenPoint(glm::vec2 viewport) const { return viewport * ScreenSize(); }
+
+Ray CameraSystem::ViewportPointToRay(glm::vec2 viewport) const {
+  const float tanHalf = std::tan(glm::radians(std::clamp(pose_.fieldOfView, 1.0f, 179.0f)) * 0.5f);
+  const float ndcX = viewport.x * 2.0f - 1.0f;
+  const float ndcY = 1.0f - viewport.y * 2.0f;
+  const glm::vec3 local(ndcX * tanHalf * Aspect(), ndcY * tanHalf, 1.0f);  // on the plane z = 1
+  Ray ray;
+  ray.direction = glm::normalize(pose_.rotation * local);
+  ray.origin = pose_.position + pose_.rotation * (local * std::max(nearClip, 0.0f));
+  return ray;
+}
+
+Ray CameraSystem::ScreenPointToRay(glm::vec2 screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
+
+}  // namespace platform

@@ -1,0 +1,149 @@
+#pragma once
+// Virtual cameras and the main camera.
+//
+// Each VirtualCamera describes a framing (priority, follow and look-at targets, offset, field of view).
+// The CameraSystem (an engine system and service) shows the enabled virtual camera of highest priority
+// and, when that changes, blends from the old framing to the new one over the blend time with an
+// ease in-out. Its output is the main camera: the pose the renderer draws from and the one every
+// screen conversion uses.
+//
+//   auto& cameras = engine.AddService(std::make_unique<platform::CameraSystem>(engine));
+//   engine.AddSystem(&cameras);
+//   auto& follow = rig.AddComponent<platform::VirtualCamera>();
+//   follow.priority = 10; follow.SetFollow(&player.GetTransform()); follow.SetLookAt(&player.GetTransform());
+//
+// Conventions (the world's axes are the transforms': +X right, +Y up, +Z forward):
+// - Screen points are window pixels with the origin at the top-left, y down (like Input's pointer);
+//   their z is the depth in front of the camera in world units (negative behind it).
+// - Viewport points are screen points divided by the screen size: (0,0) top-left, (1,1) bottom-right.
+// - ViewMatrix maps to GL eye space (x right, y up, looking down -z). Because the world frame is
+//   +X right with +Z forward, the view matrix is a mirror (determinant -1): a triangle wound
+//   counter-clockwise seen from outside in world space appears clockwise on screen.
+// - Poses are updated in the late frame (after every LateUpdate), so targets have finished moving.
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Engine.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+struct CameraPose {
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  float fieldOfView = 60.0f;  // [deg] vertical, in (0, 180)
+};
+
+struct Ray {
+  glm::vec3 origin{0.0f};
+  glm::vec3 direction{0.0f, 0.0f, 1.0f};  // unit length
+  glm::vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+class CameraSystem;
+
+class VirtualCamera : public Component {
+ public:
+  int priority = 10;                      // the highest enabled one is shown
+  glm::vec3 followOffset{0.0f, 10.0f, -8.0f};  // [m] world offset from the follow target
+  float fieldOfView = 60.0f;              // [deg] vertical, in (0, 180)
+
+  // Targets are watched: a target whose object is gone counts as none.
+  void SetFollow(Transform* target);
+  void SetLookAt(Transform* target);
+  Transform* Follow() const;
+  Transform* LookAt() const;
+
+  // The framing now: at the follow target plus offset (else at the object), turned towards the look-at
+  // target (else as the object is turned). The system writes it back to the object's transform.
+  CameraPose ComputePose() const;
+  // Whether this camera takes part (its object is active and it is enabled).
+  bool IsLive() const { return IsActiveAndEnabled(); }
+
+ protected:
+  void Awake() override;
+  void OnEnable() override;
+  void OnDestroy() override;
+
+ private:
+  friend class CameraSystem;
+  Transform* follow_ = nullptr;
+  std::weak_ptr<const void> followLife_;
+  Transform* lookAt_ = nullptr;
+  std::weak_ptr<const void> lookAtLife_;
+  CameraSystem* system_ = nullptr;
+  uint64_t enableStamp_ = 0;  // later-enabled wins a priority tie
+};
+
+class CameraSystem : public EngineSystem {
+ public:
+  explicit CameraSystem(Engine& engine);
+  ~CameraSystem() override;
+
+  // Blending
+  float blendTime = 2.0f;  // [s] >= 0; 0 cuts
+  VirtualCamera* LiveCamera() const { return live_; }
+  bool IsBlending() const { return blending_; }
+  float BlendProgress() const;  // 0..1 of the blend under way; 1 when none
+
+  // Advances: called in the late frame with the frame's game time; tests may call it directly.
+  void OnLateFrame(float deltaTime) override;
+  // Re-reads the framings and the choice without advancing a blend.
+  void Refresh() { OnLateFrame(0.0f); }
+
+  // The main camera
+  const CameraPose& MainPose() const { return pose_; }
+  // Places the main camera directly (used while no virtual camera is live; the next blend starts here).
+  void SetMainPose(const CameraPose& pose);
+  float nearClip = 0.3f;    // [m] > 0
+  float farClip = 1000.0f;  // [m] > nearClip
+  // Screen size in pixels: the host's window when set, else Input::ScreenSize.
+  void SetScreenSize(std::optional<glm::vec2> size) { screenSize_ = size; }
+  glm::vec2 ScreenSize() const;
+  float Aspect() const;
+
+  // Matrices for the renderer
+  glm::mat4 ViewMatrix() const;
+  glm::mat4 ProjectionMatrix() const;
+  glm::vec3 Forward() const { return pose_.rotation * glm::vec3(0, 0, 1); }
+
+  // Conversions
+  glm::vec3 WorldToScreenPoint(glm::vec3 world) const;
+  glm::vec3 WorldToViewportPoint(glm::vec3 world) const;
+  glm::vec2 ScreenToViewportPoint(glm::vec2 screen) const;
+  glm::vec2 ViewportToScreenPoint(glm::vec2 viewport) const;
+  // Ray from the near plane through the point; its direction is unit length.
+  Ray ViewportPointToRay(glm::vec2 viewport) const;
+  Ray ScreenPointToRay(glm::vec2 screen) const;
+
+ private:
+  friend class VirtualCamera;
+  void Register(VirtualCamera& camera);
+  void Unregister(VirtualCamera& camera);
+  void Touch(VirtualCamera& camera) { camera.enableStamp_ = ++stamp_; }
+  VirtualCamera* Choose() const;
+
+  Engine& engine_;
+  std::vector<VirtualCamera*> cameras_;
+  VirtualCamera* live_ = nullptr;
+  VirtualCamera* blendFrom_ = nullptr;  // the outgoing camera while it exists
+  CameraPose blendFromPose_;            // else the pose the blend started from
+  bool blending_ = false;
+  float blendElapsed_ = 0.0f;
+  float blendDuration_ = 0.0f;
+  bool hasPose_ = false;  // the main camera has been placed by a camera or by SetMainPose
+  CameraPose pose_;
+  std::optional<glm::vec2> screenSize_;
+  uint64_t stamp_ = 0;
+};
+
+// Rotation whose +Z axis points along `direction` with +Y as close to `up` as possible.
+glm::quat LookRotation(glm::vec3 direction, glm::vec3 up = {0, 1, 0});
+
+}  // namespace platform

@@ -1,0 +1,111 @@
+#pragma once
+// Off-screen indicators: markers on scene objects and the facility that places, every frame, an arrow
+// at the screen edge pointing at each enabled marker that is off the screen, or a box over it when it
+// is on the screen. The facility only places; the UI layer draws the placements it lists.
+//
+//   auto& indicators = engine.AddService(std::make_unique<platform::OffScreenIndicators>(engine));
+//   engine.AddSystem(&indicators);   // after the CameraSystem, so it works from this frame's camera
+//   auto& marker = character.AddComponent<platform::IndicatorTarget>();
+//   marker.look = 1;                 // which arrow template the UI uses
+//   for (const platform::IndicatorPlacement& p : indicators.Placements()) ... draw ...
+//
+// Rules:
+// - A marker takes part while it is enabled and its object is active; markers are visited in the
+//   order they were created.
+// - On screen means in front of the camera and inside the screen rectangle (edges included).
+// - An arrow sits on the rectangle inset by `edgeMargin` pixels, on the line from the screen centre
+//   towards the target (for a target behind the camera, towards its side of the camera; straight
+//   behind points down). Its angle is in degrees, counter-clockwise from screen right with screen up
+//   at +90 (so 180 points left).
+// - Placements come from pools (one per arrow look, one for boxes) that grow on demand and never
+//   shrink; a placement's slot is stable while the pool lives, so the UI can keep one widget per slot.
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Engine.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <functional>
+#include <vector>
+
+namespace platform {
+
+class CameraSystem;
+class OffScreenIndicators;
+
+class IndicatorTarget : public Component {
+ public:
+  bool arrowWanted = true;  // an arrow at the edge while off screen
+  bool boxWanted = true;    // a box over it while on screen
+  bool distanceWanted = false;
+  int look = 0;             // arrow look, >= 0 (index of the UI's arrow template)
+  glm::vec4 colour{1.0f};
+  glm::vec3 offset{0.0f};   // [m] world offset of the marked point from the object
+
+  // The look used this frame; a game marker may choose it from its own state.
+  virtual int LookIndex() const { return look; }
+  glm::vec3 MarkedPoint() const;
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  friend class OffScreenIndicators;
+  OffScreenIndicators* system_ = nullptr;
+};
+
+enum class IndicatorKind { Arrow, Box };
+
+struct IndicatorPlacement {
+  IndicatorKind kind = IndicatorKind::Box;
+  int look = 0;               // arrow look; 0 for boxes
+  size_t slot = 0;            // index in its pool
+  glm::vec2 screenPosition{0.0f};  // [px] top-left origin
+  float angle = 0.0f;         // [deg] arrows only; 0 for boxes
+  bool onScreen = false;
+  float distance = 0.0f;      // [m] from the camera
+  glm::vec4 colour{1.0f};
+  IndicatorTarget* target = nullptr;  // valid until the end of the frame
+};
+
+class OffScreenIndicators : public EngineSystem {
+ public:
+  explicit OffScreenIndicators(Engine& engine);
+  ~OffScreenIndicators() override;
+
+  float edgeMargin = 40.0f;  // [px] >= 0, arrows keep this far from the screen edge
+
+  // Places every marker from the main camera (the CameraSystem service). Runs in the late frame.
+  void OnLateFrame(float deltaTime) override;
+  // The same from a given camera (tests, tools).
+  void Place(const CameraSystem& camera);
+
+  const std::vector<IndicatorPlacement>& Placements() const { return placements_; }
+  // Pools: how many slots exist, and which are in use this frame.
+  size_t ArrowPoolSize(int look) const;
+  size_t BoxPoolSize() const { return boxPool_; }
+  size_t ArrowLooks() const { return arrowPools_.size(); }
+  // Called once for every slot a pool creates (the UI makes its widget there).
+  std::function<void(IndicatorKind kind, int look, size_t slot)> onSlotCreated;
+
+  size_t TargetCount() const { return targets_.size(); }
+
+ private:
+  friend class IndicatorTarget;
+  void Register(IndicatorTarget& target);
+  void Unregister(IndicatorTarget& target);
+  size_t Acquire(IndicatorKind kind, int look);
+
+  Engine& engine_;
+  std::vector<IndicatorTarget*> targets_;
+  std::vector<IndicatorPlacement> placements_;
+  std::vector<size_t> arrowPools_;  // slots per look
+  std::vector<size_t> arrowUsed_;   // slots in use this frame, per look
+  size_t boxPool_ = 0;
+  size_t boxUsed_ = 0;
+  bool warnedLook_ = false;
+};
+
+}  // namespace platform

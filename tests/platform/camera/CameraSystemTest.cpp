@@ -1,0 +1,170 @@
+#include "platform/camera/CameraSystem.h"
+#include "platform/runtime/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+using namespace platform;
+
+namespace {
+
+class CameraSystemTest : public ::testing::Test {
+ protected:
+  CameraSystemTest() : cameras(engine.AddService(std::make_unique<CameraSystem>(engine))) {
+    engine.AddSystem(&cameras);
+    cameras.SetScreenSize(glm::vec2(540.0f, 960.0f));
+  }
+  VirtualCamera& MakeCamera(const char* name, int priority, glm::vec3 position) {
+    GameObject& o = engine.CreateObject(name);
+    o.GetTransform().SetPosition(position);
+    auto& cam = o.AddComponent<VirtualCamera>();
+    cam.priority = priority;
+    return cam;
+  }
+  Engine engine;
+  CameraSystem& cameras;
+};
+
+void ExpectNear(glm::vec3 a, glm::vec3 b, float eps, const char* what) {
+  EXPECT_NEAR(a.x, b.x, eps) << what;
+  EXPECT_NEAR(a.y, b.y, eps) << what;
+  EXPECT_NEAR(a.z, b.z, eps) << what;
+}
+
+}  // namespace
+
+TEST_F(CameraSystemTest, HighestPriorityCameraIsShownAtOnceOnTheFirstFrame) {
+  MakeCamera("Follow", 10, {0, 5, 0});
+  VirtualCamera& upper = MakeCamera("Upper", 20, {0, 30, -5});
+  engine.Frame(0.1);
+  EXPECT_EQ(cameras.LiveCamera(), &upper);
+  EXPECT_FALSE(cameras.IsBlending());
+  ExpectNear(cameras.MainPose().position, {0, 30, -5}, 1e-5f, "upper camera pose");
+}
+
+TEST_F(CameraSystemTest, LoweringPriorityBlendsWithEaseInOutAndReachesTheNewCamera) {
+  VirtualCamera& follow = MakeCamera("Follow", 10, {10, 0, 0});
+  VirtualCamera& upper = MakeCamera("Upper", 20, {0, 0, 0});
+  follow.fieldOfView = 40.0f;
+  upper.fieldOfView = 60.0f;
+  cameras.blendTime = 2.0f;
+  engine.Frame(0.1);
+  upper.priority = 0;  // FocusToGame
+  engine.Frame(0.1);   // the switch is seen: blend at 0
+  EXPECT_EQ(cameras.LiveCamera(), &follow);
+  EXPECT_TRUE(cameras.IsBlending());
+  ExpectNear(cameras.MainPose().position, {0, 0, 0}, 1e-5f, "blend start");
+  for (int i = 0; i < 5; ++i) engine.Frame(0.1);  // 0.5 s: a quarter of the way in time
+  const float quarter = cameras.MainPose().position.x;
+  EXPECT_GT(quarter, 0.0f);
+  EXPECT_LT(quarter, 2.5f);  // eased in: behind a linear blend
+  for (int i = 0; i < 5; ++i) engine.Frame(0.1);  // 1 s: half-way
+  EXPECT_NEAR(cameras.BlendProgress(), 0.5f, 1e-4f);
+  ExpectNear(cameras.MainPose().position, {5, 0, 0}, 1e-3f, "blend midpoint");
+  EXPECT_NEAR(cameras.MainPose().fieldOfView, 50.0f, 1e-3f);
+  for (int i = 0; i < 10; ++i) engine.Frame(0.1);
+  EXPECT_FALSE(cameras.IsBlending());
+  ExpectNear(cameras.MainPose().position, {10, 0, 0}, 1e-4f, "blend end");
+}
+
+TEST_F(CameraSystemTest, TiesGoToTheLaterEnabledAndDisabledCamerasDoNotCount) {
+  VirtualCamera& a = MakeCamera("A", 10, {1, 0, 0});
+  VirtualCamera& b = MakeCamera("B", 10, {2, 0, 0});
+  cameras.blendTime = 0.0f;
+  engine.Frame(0.1);
+  EXPECT_EQ(cameras.LiveCamera(), &b);
+  a.SetEnabled(false);
+  a.SetEnabled(true);  // enabled again, now the later one
+  engine.Frame(0.1);
+  EXPECT_EQ(cameras.LiveCamera(), &a);
+  a.Object().SetActive(false);
+  engine.Frame(0.1);
+  EXPECT_EQ(cameras.LiveCamera(), &b);
+  ExpectNear(cameras.MainPose().position, {2, 0, 0}, 1e-5f, "cut with blend time 0");
+}
+
+TEST_F(CameraSystemTest, FollowAndLookAtTargetsFrameTheTargetAndAGoneTargetIsIgnored) {
+  GameObject& player = engine.CreateObject("Player");
+  player.GetTransform().SetPosition({3, 0, 4});
+  VirtualCamera& cam = MakeCamera("Follow", 10, {0, 0, 0});
+  cam.followOffset = {0, 10, -10};
+  cam.SetFollow(&player.GetTransform());
+  cam.SetLookAt(&player.GetTransform());
+  engine.Frame(0.1);
+  ExpectNear(cameras.MainPose().position, {3, 10, -6}, 1e-5f, "follow offset");
+  ExpectNear(cameras.Forward(), glm::normalize(glm::vec3(0, -10, 10)), 1e-5f, "looks at the player");
+  const glm::vec3 onScreen = cameras.WorldToScreenPoint({3, 0, 4});
+  EXPECT_NEAR(onScreen.x, 270.0f, 1e-2f);
+  EXPECT_NEAR(onScreen.y, 480.0f, 1e-2f);
+  engine.Destroy(player);
+  engine.Frame(0.1);
+  engine.Frame(0.1);
+  EXPECT_EQ(cam.Follow(), nullptr);
+  ExpectNear(cameras.MainPose().position, {3, 10, -6}, 1e-5f, "stays where it was framed");
+}
+
+TEST_F(CameraSystemTest, WorldToScreenToRayRoundTrip) {
+  CameraPose pose;
+  pose.position = {2, 12, -9};
+  pose.rotation = LookRotation(glm::vec3(0, 0, 1.5f) - pose.position);
+  pose.fieldOfView = 50.0f;
+  cameras.SetMainPose(pose);
+  const glm::vec3 points[] = {{0, 0, 1.5f}, {-4, 0, 6}, {5, 1, -2}, {3, 2, 10}};
+  for (const glm::vec3& p : points) {
+    const glm::vec3 screen = cameras.WorldToScreenPoint(p);
+    ASSERT_GT(screen.z, 0.0f);
+    const Ray ray = cameras.ScreenPointToRay(glm::vec2(screen));
+    EXPECT_NEAR(glm::length(ray.direction), 1.0f, 1e-5f);
+    // The ray passes through the point.
+    const float along = glm::dot(p - ray.origin, ray.direction);
+    ExpectNear(ray.GetPoint(along), p, 1e-3f, "ray through the projected point");
+    // Viewport is the screen divided by its size.
+    const glm::vec2 viewport = cameras.ScreenToViewportPoint(glm::vec2(screen));
+    EXPECT_NEAR(viewport.x, screen.x / 540.0f, 1e-6f);
+    const glm::vec2 back = cameras.ViewportToScreenPoint(viewport);
+    EXPECT_NEAR(back.y, screen.y, 1e-3f);
+  }
+}
+
+TEST_F(CameraSystemTest, ScreenAxesFollowTheWorldAxesAndMatricesAgreeWithTheConversion) {
+  CameraPose pose;  // at the origin looking along +Z
+  pose.fieldOfView = 60.0f;
+  cameras.SetMainPose(pose);
+  const glm::vec3 right = cameras.WorldToScreenPoint({1, 0, 5});
+  const glm::vec3 up = cameras.WorldToScreenPoint({0, 1, 5});
+  EXPECT_GT(right.x, 270.0f);  // +X is to the right
+  EXPECT_LT(up.y, 480.0f);     // +Y is up (screen y grows downwards)
+  EXPECT_NEAR(right.z, 5.0f, 1e-5f);
+  const glm::vec3 behind = cameras.WorldToScreenPoint({0, 0, -5});
+  EXPECT_LT(behind.z, 0.0f);
+
+  // The renderer's matrices put the same point at the same pixel.
+  const glm::vec3 p(1.5f, -0.5f, 7.0f);
+  const glm::vec4 clip = cameras.ProjectionMatrix() * cameras.ViewMatrix() * glm::vec4(p, 1.0f);
+  const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+  const glm::vec3 screen = cameras.WorldToScreenPoint(p);
+  EXPECT_NEAR((ndc.x + 1.0f) * 0.5f * 540.0f, screen.x, 1e-2f);
+  EXPECT_NEAR((1.0f - ndc.y) * 0.5f * 960.0f, screen.y, 1e-2f);
+}
+
+TEST_F(CameraSystemTest, ScreenSizeComesFromInputUnlessTheHostSetsIt) {
+  cameras.SetScreenSize(std::nullopt);
+  engine.GetInput().SetScreenSize({800.0f, 600.0f});
+  EXPECT_EQ(cameras.ScreenSize(), glm::vec2(800.0f, 600.0f));
+  cameras.SetScreenSize(glm::vec2(1280.0f, 720.0f));
+  EXPECT_EQ(cameras.ScreenSize(), glm::vec2(1280.0f, 720.0f));
+}
+
+TEST_F(CameraSystemTest, DestroyedLiveCameraIsBlendedAwayFromItsLastPose) {
+  MakeCamera("Low", 5, {10, 0, 0});
+  VirtualCamera& high = MakeCamera("High", 20, {0, 0, 0});
+  cameras.blendTime = 1.0f;
+  engine.Frame(0.1);
+  engine.Destroy(high.Object());
+  engine.Frame(0.1);  // the low camera takes over; the high one is released at the end of the frame
+  EXPECT_TRUE(cameras.IsBlending());
+  ExpectNear(cameras.MainPose().position, {0, 0, 0}, 1e-5f, "blend starts at the outgoing camera");
+  for (int i = 0; i < 5; ++i) engine.Frame(0.1);
+  ExpectNear(cameras.MainPose().position, {5, 0, 0}, 1e-3f, "half-way from the released camera's pose");
+}

@@ -1,0 +1,172 @@
+#include "platform/camera/CameraSystem.h"
+#include "platform/indicators/OffScreenIndicators.h"
+#include "platform/runtime/Engine.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+// Camera at the origin looking along +Z on a 540 x 960 portrait screen.
+class OffScreenIndicatorsTest : public ::testing::Test {
+ protected:
+  OffScreenIndicatorsTest()
+      : cameras(engine.AddService(std::make_unique<CameraSystem>(engine))),
+        indicators(engine.AddService(std::make_unique<OffScreenIndicators>(engine))) {
+    engine.AddSystem(&cameras);
+    engine.AddSystem(&indicators);
+    cameras.SetScreenSize(glm::vec2(540.0f, 960.0f));
+    CameraPose pose;
+    pose.fieldOfView = 60.0f;
+    cameras.SetMainPose(pose);
+    indicators.edgeMargin = 40.0f;
+  }
+  IndicatorTarget& Marker(glm::vec3 at, int look = 0) {
+    GameObject& o = engine.CreateObject("Marked");
+    o.GetTransform().SetPosition(at);
+    auto& t = o.AddComponent<IndicatorTarget>();
+    t.look = look;
+    return t;
+  }
+  const IndicatorPlacement* PlacementOf(const IndicatorTarget& t) const {
+    for (const IndicatorPlacement& p : indicators.Placements())
+      if (p.target == &t) return &p;
+    return nullptr;
+  }
+  Engine engine;
+  CameraSystem& cameras;
+  OffScreenIndicators& indicators;
+};
+
+}  // namespace
+
+TEST_F(OffScreenIndicatorsTest, ArrowsSitOnTheInsetEdgePointingTowardsTheTarget) {
+  struct Case {
+    const char* what;
+    glm::vec3 at;
+    glm::vec2 expectedPosition;
+    float expectedAngle;
+  };
+  const Case cases[] = {
+      {"behind and to the left", {-10, 0, -10}, {40, 480}, 180.0f},
+      {"far to the right", {100, 0, 10}, {500, 480}, 0.0f},
+      {"high above", {0, 100, 10}, {270, 40}, 90.0f},
+      {"below, in front", {0, -100, 10}, {270, 920}, -90.0f},
+      {"straight behind", {0, 0, -10}, {270, 920}, -90.0f},
+  };
+  for (const Case& c : cases) {
+    IndicatorTarget& t = Marker(c.at);
+    engine.Frame(0.1);
+    const IndicatorPlacement* p = PlacementOf(t);
+    ASSERT_NE(p, nullptr) << c.what;
+    EXPECT_EQ(p->kind, IndicatorKind::Arrow) << c.what;
+    EXPECT_FALSE(p->onScreen) << c.what;
+    EXPECT_NEAR(p->screenPosition.x, c.expectedPosition.x, 0.5f) << c.what;
+    EXPECT_NEAR(p->screenPosition.y, c.expectedPosition.y, 0.5f) << c.what;
+    EXPECT_NEAR(p->angle, c.expectedAngle, 0.1f) << c.what;
+    engine.Destroy(t.Object());
+  }
+}
+
+TEST_F(OffScreenIndicatorsTest, DiagonalArrowKeepsItsDirectionAndTouchesTheNearerEdge) {
+  IndicatorTarget& t = Marker({50, 50, 10});  // up and to the right, far off screen
+  engine.Frame(0.1);
+  const IndicatorPlacement* p = PlacementOf(t);
+  ASSERT_NE(p, nullptr);
+  const glm::vec3 projected = cameras.WorldToScreenPoint({50, 50, 10});
+  const glm::vec2 towards = glm::normalize(glm::vec2(projected) - glm::vec2(270, 480));
+  const glm::vec2 placed = glm::normalize(p->screenPosition - glm::vec2(270, 480));
+  EXPECT_NEAR(glm::dot(towards, placed), 1.0f, 1e-5f);
+  EXPECT_NEAR(p->screenPosition.x, 500.0f, 0.5f);  // the narrow side of a portrait screen is met first
+  EXPECT_GT(p->angle, 0.0f);
+  EXPECT_LT(p->angle, 90.0f);
+}
+
+TEST_F(OffScreenIndicatorsTest, VisibleTargetGetsABoxOverIt) {
+  IndicatorTarget& t = Marker({0, 0, 10});
+  t.colour = {0.2f, 0.4f, 1.0f, 1.0f};
+  engine.Frame(0.1);
+  const IndicatorPlacement* p = PlacementOf(t);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->kind, IndicatorKind::Box);
+  EXPECT_TRUE(p->onScreen);
+  EXPECT_NEAR(p->screenPosition.x, 270.0f, 1e-3f);
+  EXPECT_NEAR(p->screenPosition.y, 480.0f, 1e-3f);
+  EXPECT_NEAR(p->distance, 10.0f, 1e-4f);
+  EXPECT_EQ(p->colour, t.colour);
+}
+
+TEST_F(OffScreenIndicatorsTest, DisabledMarkersAndUnwantedKindsArePlacedNowhere) {
+  IndicatorTarget& off = Marker({-10, 0, -10});
+  IndicatorTarget& noArrow = Marker({-10, 0, -10});
+  IndicatorTarget& noBox = Marker({0, 0, 10});
+  off.SetEnabled(false);
+  noArrow.arrowWanted = false;
+  noBox.boxWanted = false;
+  engine.Frame(0.1);
+  EXPECT_TRUE(indicators.Placements().empty());
+  off.SetEnabled(true);
+  engine.Frame(0.1);
+  ASSERT_EQ(indicators.Placements().size(), 1u);
+  EXPECT_EQ(indicators.Placements()[0].target, &off);
+}
+
+TEST_F(OffScreenIndicatorsTest, PoolsGrowOnDemandPerLookAndKeepTheirSlots) {
+  std::vector<std::pair<int, size_t>> created;
+  indicators.onSlotCreated = [&](IndicatorKind kind, int look, size_t slot) {
+    if (kind == IndicatorKind::Arrow) created.emplace_back(look, slot);
+  };
+  IndicatorTarget& king = Marker({-10, 0, -10}, 1);
+  IndicatorTarget& a = Marker({10, 0, -10}, 2);
+  IndicatorTarget& b = Marker({10, 5, -10}, 2);
+  IndicatorTarget& c = Marker({10, -5, -10}, 2);
+  engine.Frame(0.1);
+  EXPECT_EQ(indicators.ArrowPoolSize(0), 0u);
+  EXPECT_EQ(indicators.ArrowPoolSize(1), 1u);
+  EXPECT_EQ(indicators.ArrowPoolSize(2), 3u);
+  EXPECT_EQ(created, (std::vector<std::pair<int, size_t>>{{1, 0}, {2, 0}, {2, 1}, {2, 2}}));
+  EXPECT_EQ(PlacementOf(c)->slot, 2u);
+
+  // Fewer markers: the pool keeps its size, nothing new is created.
+  a.SetEnabled(false);
+  engine.Frame(0.1);
+  EXPECT_EQ(indicators.ArrowPoolSize(2), 3u);
+  EXPECT_EQ(created.size(), 4u);
+  EXPECT_EQ(PlacementOf(b)->slot, 0u);
+  EXPECT_EQ(PlacementOf(c)->slot, 1u);
+  // A marker that comes on screen takes a box instead.
+  king.Object().GetTransform().SetPosition({0, 0, 10});
+  engine.Frame(0.1);
+  EXPECT_EQ(PlacementOf(king)->kind, IndicatorKind::Box);
+  EXPECT_EQ(indicators.BoxPoolSize(), 1u);
+}
+
+TEST_F(OffScreenIndicatorsTest, DestroyedMarkerLeavesTheFacility) {
+  IndicatorTarget& t = Marker({0, 0, 10});
+  engine.Frame(0.1);
+  EXPECT_EQ(indicators.TargetCount(), 1u);
+  engine.Destroy(t.Object());
+  engine.Frame(0.1);
+  EXPECT_EQ(indicators.TargetCount(), 0u);
+  for (const IndicatorPlacement& p : indicators.Placements()) EXPECT_NE(p.target, nullptr);
+  engine.Frame(0.1);
+  EXPECT_TRUE(indicators.Placements().empty());
+}
+
+namespace {
+struct KingMarker : IndicatorTarget {
+  bool isKing = false;
+  int LookIndex() const override { return isKing ? 1 : 0; }
+};
+}  // namespace
+
+TEST_F(OffScreenIndicatorsTest, GameMarkerChoosesItsLook) {
+  GameObject& o = engine.CreateObject("King");
+  o.GetTransform().SetPosition({0, 0, -10});
+  auto& king = o.AddComponent<KingMarker>();
+  king.isKing = true;
+  engine.Frame(0.1);
+  ASSERT_EQ(indicators.Placements().size(), 1u);
+  EXPECT_EQ(indicators.Placements()[0].look, 1);
+}
