@@ -5,7 +5,10 @@
 #include "platform/audio/RecordingBackend.h"
 #include "platform/audio/SdlMixerBackend.h"
 #include "platform/audio/SoundBank.h"
+#include "platform/camera/CameraSystem.h"
 #include "platform/content/Content.h"
+#include "platform/haptics/Haptics.h"
+#include "platform/indicators/OffScreenIndicators.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Log.h"
@@ -51,6 +54,16 @@ void InstallEngineServices(platform::Engine& engine, const Options& options, Hos
       [&engine](int min, int max) { return engine.GetRandom().Range(min, max); }));
   auto& audioSystem = engine.AddService(std::make_unique<platform::AudioSystem>(audio));
   engine.AddSystem(&audioSystem);
+
+  // Cameras first: the indicators place themselves from the camera pose of the same late frame.
+  auto& cameras = engine.AddService(std::make_unique<platform::CameraSystem>(engine));
+  engine.AddSystem(&cameras);
+  auto& indicators = engine.AddService(std::make_unique<platform::OffScreenIndicators>(engine));
+  engine.AddSystem(&indicators);
+  // Vibration: controller rumble in the window; headless runs only record the presets played.
+  auto& haptics = engine.AddService(std::make_unique<platform::Haptics>(
+      engine, host == HostKind::Window ? platform::MakeSdlRumble() : nullptr));
+  engine.AddSystem(&haptics);
 }
 
 }  // namespace emberfrost::app
