@@ -298,6 +298,8 @@ void GameController::AI_OnAllFrozen() {
 void GameController::WinGame() {
   isGameRunning_ = false;
   state_ = MatchState::Won;
+  platform::LogInfo("GameController: level " + std::to_string(level_) + " won on the " + GameModeName(gameMode_) +
+                    " side");
   if (playerController_) playerController_->DisableJoystick();
   if (c_.analytics) c_.analytics->TrackLevelComplete(level_, GameModeName(gameMode_), "");
   if (c_.timerHelper) c_.timerHelper->Stop();
@@ -310,6 +312,8 @@ void GameController::WinGame() {
 void GameController::LoseGame() {
   isGameRunning_ = false;
   state_ = MatchState::Lost;
+  platform::LogInfo("GameController: level " + std::to_string(level_) + " lost on the " + GameModeName(gameMode_) +
+                    " side (" + LoseGameReasonName(loseGameReason_) + ")");
   if (playerController_) playerController_->DisableJoystick();
   PlayHaptic(HapticType::Fail);
   if (c_.aiHelper) c_.aiHelper->StopAll();
