@@ -5,8 +5,6 @@
 #include "core/GameSettings.h"
 #include "match/CameraController.h"
 #include "match/GameController.h"
-#include "match/IFeedback.h"
-#include "match/IScreens.h"
 #include "match/TimerHelper.h"
 #include "platform/audio/AudioManager.h"
 #include "platform/content/Content.h"
@@ -93,8 +91,6 @@ void BuildGame(platform::Engine& engine) {
   GameController::Collaborators c;
   c.gameData = &data;
   c.cameraController = &camera;
-  c.uiController = engine.FindObjectOfType<IScreens>(true);
-  c.fxController = engine.FindObjectOfType<IFeedback>(true);
   c.audio = audio;
   gc.SetCollaborators(c);
   match.SetActive(true);

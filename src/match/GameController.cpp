@@ -57,6 +57,10 @@ void GameController::InitializeComponents() {
   if (!c_.cosmeticShopHelper) c_.cosmeticShopHelper = self.GetComponent<ICosmeticCatalogue>();
   if (!c_.postMatchFlows) c_.postMatchFlows = self.GetComponent<IPostMatchFlows>();
   platform::Engine& engine = GetEngine();
+  // Scene references left empty at assembly are looked for in the whole scene (inactive panels too).
+  if (!c_.uiController) c_.uiController = engine.FindObjectOfType<IScreens>(true);
+  if (!c_.fxController) c_.fxController = engine.FindObjectOfType<IFeedback>(true);
+  if (!c_.cameraController) c_.cameraController = engine.FindObjectOfType<CameraController>(true);
   if (!c_.ads) c_.ads = engine.FindObjectOfType<IAds>();
   if (!c_.analytics) c_.analytics = engine.FindObjectOfType<IAnalytics>();
   if (!c_.audio) c_.audio = engine.GetService<platform::AudioManager>();

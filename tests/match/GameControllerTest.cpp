@@ -509,3 +509,27 @@ TEST(GameController, RunsItsFlowWithNoCollaboratorsAtAll) {
   EXPECT_EQ(gc.level(), 1);
   EXPECT_TRUE(log.Contains("there is no profile"));
 }
+
+TEST(GameController, FindsCollaboratorsLeftEmptyBesideItAndInTheScene) {
+  platform::Engine engine;
+  Journal journal;
+  FakeScreens& ui = engine.CreateObject("UI").AddComponent<FakeScreens>();
+  ui.journal = &journal;
+  ui.Object().SetActive(false);  // an inactive panel object is found too
+  FakeAnalytics& analytics = engine.CreateObject("Services").AddComponent<FakeAnalytics>();
+  analytics.journal = &journal;
+  platform::GameObject& match = engine.CreateObject("GameController");
+  FakeLevelBuilder& map = match.AddComponent<FakeLevelBuilder>();
+  map.journal = &journal;
+  map.playerObject = &engine.CreateObject("Player");
+  TimerHelper& timer = match.AddComponent<TimerHelper>();
+  GameController& gc = match.AddComponent<GameController>();
+  engine.Frame(1.0 / 60.0);
+  EXPECT_EQ(gc.GetCollaborators().uiController, &ui);
+  EXPECT_EQ(gc.GetCollaborators().mapController, &map);
+  EXPECT_EQ(gc.GetCollaborators().timerHelper, &timer);
+  EXPECT_TRUE(journal.Has("map.CreateLevel 1"));
+  EXPECT_TRUE(journal.Has("ui.SetTimer"));
+  ui.onSelectGameMode.Raise(GameMode::FIRE);
+  EXPECT_TRUE(journal.Has("analytics.Start 1 FIRE "));
+}
