@@ -9,6 +9,7 @@
 #include "platform/content/Content.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/indicators/OffScreenIndicators.h"
+#include "platform/nav/NavigationWorld.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Log.h"
@@ -64,6 +65,8 @@ void InstallEngineServices(platform::Engine& engine, const Options& options, Hos
   auto& haptics = engine.AddService(std::make_unique<platform::Haptics>(
       engine, host == HostKind::Window ? platform::MakeSdlRumble() : nullptr));
   engine.AddSystem(&haptics);
+
+  engine.AddSystem(&engine.AddService(std::make_unique<platform::NavigationWorld>(engine)));
 }
 
 }  // namespace emberfrost::app
