@@ -103,6 +103,7 @@ void BM_ArenaFrame(benchmark::State& state) {
     try {
         WindowConfig config;
         config.pacing = FramePacing::Unlimited;
+        config.msaaSamples = static_cast<int>(state.range(1));
         window = std::make_unique<Window>(config);
     } catch (const WindowError& e) {
         state.SkipWithError(e.what());
@@ -180,7 +181,7 @@ void BM_ArenaFrame(benchmark::State& state) {
     state.counters["draw_calls"] = renderer.LastFrameStats().drawCalls;
     state.SetLabel(window->VideoDriver() + ", " + window->GlRenderer());
 }
-BENCHMARK(BM_ArenaFrame)->ArgName("hud")->Arg(0)->Arg(1)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArenaFrame)->ArgNames({"hud", "msaa"})->Args({0, 0})->Args({1, 0})->Args({1, 4})->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
