@@ -1,12 +1,15 @@
 // The inline icon set, drawn from primitives so it scales to any text size without textures.
 #include "platform/render/UiRenderer.h"
+#include "platform/runtime/Log.h"
 
 #include <imgui.h>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <set>
+
+#include <fmt/format.h>
 
 namespace platform {
 
@@ -147,11 +150,10 @@ bool DrawIcon(ImDrawList* list, int index, const glm::vec2& centre, float size, 
         case Icon::Flame: Flame(p); return true;
         case Icon::Check: Check(p); return true;
     }
-    static bool reported = false;
-    if (!reported) {
-        spdlog::error("ui: no icon with index {} (the icon set has 0..{}); later unknown indices are not reported", index,
-                      kIconCount - 1);
-        reported = true;
+    // Reported once per index: texts are drawn every frame.
+    static std::set<int> reported;
+    if (reported.insert(index).second) {
+        LogError(fmt::format("ui: no icon with index {} (the icon set has 0..{})", index, kIconCount - 1));
     }
     return false;
 }

@@ -1,16 +1,20 @@
 #include "platform/render/Renderer3D.h"
 
 #include "platform/render/GlApi.h"
+#include "platform/runtime/Log.h"
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cmath>
 #include <string>
+#include <unordered_set>
 #include <vector>
+
+#include <fmt/format.h>
 
 namespace platform {
 
@@ -217,6 +221,8 @@ struct Renderer3D::State {
     std::vector<Blob> blobs;
     std::vector<SoftVertex> softVertices;
     bool inFrame = false;
+    std::unordered_set<MeshId> reportedMeshes;   // bad input is reported once, not every frame
+    bool reportedNonFinite = false;
     RenderStats stats;
     RenderStats building;
 
@@ -396,7 +402,7 @@ MeshId Renderer3D::CreateMesh(const MeshData& data) {
 void Renderer3D::UpdateMesh(MeshId id, const MeshData& data) {
     GpuMesh* gpu = state_->Find(id);
     if (!gpu) {
-        spdlog::error("renderer: UpdateMesh on unknown mesh {}", id);
+        LogError(fmt::format("renderer: UpdateMesh on unknown mesh {}", id));
         return;
     }
     state_->Upload(*gpu, data);
@@ -407,7 +413,7 @@ void Renderer3D::DestroyMesh(MeshId id) {
     GpuMesh* gpu = s.Find(id);
     const bool builtin = std::find(s.builtins.begin(), s.builtins.end(), id) != s.builtins.end();
     if (!gpu || builtin) {
-        spdlog::error("renderer: DestroyMesh on {} mesh {}", builtin ? "built-in" : "unknown", id);
+        LogError(fmt::format("renderer: DestroyMesh on {} mesh {}", builtin ? "built-in" : "unknown", id));
         return;
     }
     glDeleteBuffers(1, &gpu->vbo);
@@ -432,7 +438,7 @@ const LightSettings& Renderer3D::Light() const { return state_->light; }
 
 void Renderer3D::BeginFrame(const glm::ivec2& viewport, const glm::vec4& clearColour) {
     State& s = *state_;
-    if (s.inFrame) spdlog::warn("renderer: BeginFrame called twice without EndFrame; the earlier items are dropped");
+    if (s.inFrame) LogWarn("renderer: BeginFrame called twice without EndFrame; the earlier items are dropped");
     s.inFrame = true;
     s.viewport = glm::max(viewport, glm::ivec2(1));
     s.clearColour = clearColour;
@@ -453,12 +459,25 @@ void Renderer3D::SetCamera(const glm::mat4& view, const glm::mat4& projection, c
 void Renderer3D::Submit(const DrawItem& item) {
     State& s = *state_;
     if (!s.inFrame) {
-        spdlog::error("renderer: Submit outside BeginFrame/EndFrame is ignored");
+        LogError("renderer: Submit outside BeginFrame/EndFrame is ignored");
+        return;
+    }
+    if (!s.Find(item.mesh)) {
+        if (s.reportedMeshes.insert(item.mesh).second) {
+            LogError(fmt::format("renderer: a draw item refers to mesh {}, which does not exist; such items are skipped", item.mesh));
+        }
         return;
     }
     const glm::mat3 linear(item.model);
-    // A collapsed scale draws nothing and has no normal matrix.
-    if (std::abs(glm::determinant(linear)) < 1e-12f) return;
+    const float determinant = glm::determinant(linear);
+    if (!std::isfinite(determinant) || !std::isfinite(item.model[3].x + item.model[3].y + item.model[3].z)) {
+        if (!s.reportedNonFinite) LogError("renderer: a draw item with a non-finite model matrix was skipped (reported once)");
+        s.reportedNonFinite = true;
+        return;
+    }
+    // A collapsed scale draws nothing and has no normal matrix; a fully transparent item with no extras neither.
+    if (std::abs(determinant) < 1e-12f) return;
+    if (item.colour.w <= 0.0f && item.outlineWidth <= 0.0f && item.glowRadius <= 0.0f && !item.castsShadow) return;
     const glm::vec4 viewOrigin = s.view * item.model[3];
     Queued q{item, glm::inverseTranspose(linear), -viewOrigin.z};
     ++s.building.items;
@@ -479,7 +498,7 @@ void Renderer3D::SubmitShadowBlob(const glm::vec3& groundCentre, float radius, f
 void Renderer3D::EndFrame() {
     State& s = *state_;
     if (!s.inFrame) {
-        spdlog::error("renderer: EndFrame without BeginFrame");
+        LogError("renderer: EndFrame without BeginFrame");
         return;
     }
     s.inFrame = false;

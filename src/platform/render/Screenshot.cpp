@@ -1,13 +1,15 @@
 #include "platform/render/Screenshot.h"
 
 #include "platform/render/GlApi.h"
+#include "platform/runtime/Log.h"
 
 #include <SDL.h>
-#include <spdlog/spdlog.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <cstring>
+
+#include <fmt/format.h>
 
 namespace platform {
 
@@ -20,7 +22,7 @@ Image CaptureFramebuffer() {
     Image image;
     SDL_Window* window = SDL_GL_GetCurrentWindow();
     if (!window || !SDL_GL_GetCurrentContext()) {
-        spdlog::error("screenshot: no OpenGL context is current");
+        LogError("screenshot: no OpenGL context is current");
         return image;
     }
     SDL_GL_GetDrawableSize(window, &image.width, &image.height);
@@ -44,11 +46,11 @@ Image CaptureFramebuffer() {
 
 bool SavePng(const Image& image, const std::string& path) {
     if (image.IsEmpty() || image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
-        spdlog::error("screenshot: nothing to write to \"{}\" (empty image)", path);
+        LogError(fmt::format("screenshot: nothing to write to \"{}\" (empty image)", path));
         return false;
     }
     if (stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) == 0) {
-        spdlog::error("screenshot: could not write \"{}\" (check that the folder exists and is writable)", path);
+        LogError(fmt::format("screenshot: could not write \"{}\" (check that the folder exists and is writable)", path));
         return false;
     }
     return true;
@@ -58,7 +60,7 @@ std::optional<Image> LoadPng(const std::string& path) {
     int width = 0, height = 0, channels = 0;
     unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
     if (!pixels) {
-        spdlog::error("image: could not read \"{}\": {}", path, stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+        LogError(fmt::format("image: could not read \"{}\": {}", path, stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
         return std::nullopt;
     }
     Image image;

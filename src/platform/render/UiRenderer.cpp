@@ -1,19 +1,21 @@
 #include "platform/render/UiRenderer.h"
 
 #include "platform/render/GlApi.h"
+#include "platform/runtime/Log.h"
 #include "platform/render/Window.h"
 
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+
+#include <fmt/format.h>
 
 namespace platform {
 
@@ -130,7 +132,7 @@ void UiRenderer::BeginFrame() {
     State& s = *state_;
     ImGui::SetCurrentContext(s.context);
     if (s.inFrame) {
-        spdlog::warn("ui: BeginFrame called twice without EndFrame");
+        LogWarn("ui: BeginFrame called twice without EndFrame");
         ImGui::EndFrame();
     }
     // Re-bake the fonts when the window changed size enough for scaled glyphs to look soft or blocky.
@@ -152,7 +154,7 @@ void UiRenderer::BeginFrame() {
 void UiRenderer::EndFrame() {
     State& s = *state_;
     if (!s.inFrame) {
-        spdlog::error("ui: EndFrame without BeginFrame");
+        LogError("ui: EndFrame without BeginFrame");
         return;
     }
     ImGui::SetCurrentContext(s.context);

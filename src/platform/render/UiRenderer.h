@@ -35,7 +35,7 @@ struct UiConfig {
 
 class UiRenderer {
 public:
-    // Throws UiError naming the missing font file and the package that provides it.
+    // Throws UiError naming the missing font file and the package that provides it. Destroy before the window.
     UiRenderer(Window& window, UiConfig config = {});
     ~UiRenderer();
     UiRenderer(const UiRenderer&) = delete;
@@ -79,7 +79,7 @@ enum class Icon : int { Coin = 0, Lock = 1, Video = 2, Star = 3, Snowflake = 4, 
 inline constexpr int kIconCount = 7;
 
 // Draws icon `index` centred on `centre` (window pixels) fitting a size x size square. An unknown index
-// draws nothing, logs once and returns false.
+// draws nothing, logs once per index and returns false.
 bool DrawIcon(ImDrawList* list, int index, const glm::vec2& centre, float size, float alpha = 1.0f);
 
 }  // namespace platform

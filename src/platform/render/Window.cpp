@@ -1,15 +1,17 @@
 #include "platform/render/Window.h"
 
 #include "platform/render/GlApi.h"
+#include "platform/runtime/Log.h"
 
 #include <SDL.h>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
 #include <thread>
+
+#include <fmt/format.h>
 
 namespace platform {
 
@@ -163,14 +165,14 @@ struct Window::State {
             return;
         }
         controllers[id] = controller;
-        spdlog::info("Controller connected: {}", SDL_GameControllerName(controller) ? SDL_GameControllerName(controller) : "?");
+        LogInfo(fmt::format("Controller connected: {}", SDL_GameControllerName(controller) ? SDL_GameControllerName(controller) : "?"));
     }
 
     void UpdatePacing() {
         vsync = false;
         if (pacing == FramePacing::VSync) {
             vsync = SDL_GL_SetSwapInterval(1) == 0;
-            if (!vsync) spdlog::info("VSync not available ({}); using the frame limiter", SDL_GetError());
+            if (!vsync) LogInfo(fmt::format("VSync not available ({}); using the frame limiter", SDL_GetError()));
         } else {
             SDL_GL_SetSwapInterval(0);
         }
@@ -194,8 +196,8 @@ struct Window::State {
         if (seconds < (kProbeFrames - 1) * 0.002) {
             vsync = false;
             nextFrame = now;
-            spdlog::info("VSync does not hold frames here ({} presents in {:.1f} ms); using the frame limiter", kProbeFrames - 1,
-                         seconds * 1000.0);
+            LogInfo(fmt::format("VSync does not hold frames here ({} presents in {:.1f} ms); using the frame limiter",
+                                kProbeFrames - 1, seconds * 1000.0));
         }
     }
 
@@ -222,7 +224,7 @@ Window::Window(const WindowConfig& config) : state_(std::make_unique<State>()) {
     }
     state_->videoSubsystem = true;
     state_->controllerSubsystem = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    if (!state_->controllerSubsystem) spdlog::info("Game controllers unavailable: {}", SDL_GetError());
+    if (!state_->controllerSubsystem) LogInfo(fmt::format("Game controllers unavailable: {}", SDL_GetError()));
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -268,7 +270,7 @@ Window::Window(const WindowConfig& config) : state_(std::make_unique<State>()) {
     }
     state_->events.windowSize = WindowSize();
     state_->events.drawableSize = DrawableSize();
-    spdlog::info("Window {}x{} ({}), GL {} on {}", size.x, size.y, VideoDriver(), GlVersion(), GlRenderer());
+    LogInfo(fmt::format("Window {}x{} ({}), GL {} on {}", size.x, size.y, VideoDriver(), GlVersion(), GlRenderer()));
 }
 
 Window::~Window() = default;
@@ -388,7 +390,7 @@ void Window::Present() {
 
 void Window::SetTargetFrameRate(int framesPerSecond) {
     if (framesPerSecond <= 0) {
-        spdlog::error("window: target frame rate must be > 0, got {}; keeping {}", framesPerSecond, state_->targetFrameRate);
+        LogError(fmt::format("window: target frame rate must be > 0, got {}; keeping {}", framesPerSecond, state_->targetFrameRate));
         return;
     }
     state_->targetFrameRate = framesPerSecond;
@@ -399,7 +401,7 @@ bool Window::IsVSyncActive() const { return state_->vsync; }
 
 void Window::SetFullscreen(bool fullscreen) {
     if (SDL_SetWindowFullscreen(state_->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        spdlog::warn("window: could not {} fullscreen: {}", fullscreen ? "enter" : "leave", SDL_GetError());
+        LogWarn(fmt::format("window: could not {} fullscreen: {}", fullscreen ? "enter" : "leave", SDL_GetError()));
     }
 }
 
@@ -543,7 +545,7 @@ Sint16 RawAxis(float value) {
 bool Window::AttachVirtualController() {
     State& s = *state_;
     if (!s.controllerSubsystem) {
-        spdlog::error("window: no virtual controller: the game controller system did not start");
+        LogError("window: no virtual controller: the game controller system did not start");
         return false;
     }
     if (s.virtualDevice >= 0) return true;
@@ -553,12 +555,12 @@ bool Window::AttachVirtualController() {
     s.virtualDevice = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
     if (s.virtualDevice < 0) {
-        spdlog::error("window: no virtual controller: {}", SDL_GetError());
+        LogError(fmt::format("window: no virtual controller: {}", SDL_GetError()));
         return false;
     }
     s.virtualJoystick = SDL_JoystickOpen(s.virtualDevice);
     if (!s.virtualJoystick) {
-        spdlog::error("window: virtual controller does not open: {}", SDL_GetError());
+        LogError(fmt::format("window: virtual controller does not open: {}", SDL_GetError()));
         s.DetachVirtual();
         return false;
     }

@@ -4,11 +4,13 @@
 #include "platform/render/Screenshot.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/render/Window.h"
+#include "platform/runtime/Log.h"
 
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -360,6 +362,31 @@ TEST_F(RenderWindowTest, DynamicMeshesRedrawAfterUpdateAndStopAfterDestroy) {
     EXPECT_TRUE(renderer_->HasMesh(renderer_->Builtin(MeshShape::Box)));
 }
 
+TEST_F(RenderWindowTest, BadItemsAreSkippedAndReportedOnce) {
+    LogCapture log;
+    for (int frame = 0; frame < 3; ++frame) {
+        BeginScene({0, 0, 0, 1});
+        DrawItem unknown;
+        unknown.mesh = 999;
+        renderer_->Submit(unknown);
+        DrawItem broken;
+        broken.mesh = renderer_->Builtin(MeshShape::Box);
+        broken.model[3].x = std::nanf("");
+        renderer_->Submit(broken);
+        DrawItem good;
+        good.mesh = renderer_->Builtin(MeshShape::Box);
+        good.colour = {0, 1, 0, 1};
+        good.unlit = true;
+        renderer_->Submit(good);
+        const Image shot = EndScene();
+        const glm::ivec2 centre = ToScreen({0, 0.5f, 0});
+        EXPECT_EQ(shot.At(centre.x, centre.y), glm::u8vec4(0, 255, 0, 255));
+        EXPECT_EQ(renderer_->LastFrameStats().items, 1);
+    }
+    EXPECT_EQ(log.Count("mesh 999, which does not exist"), 1);
+    EXPECT_EQ(log.Count("non-finite model matrix"), 1);
+}
+
 struct IconCase {
     Icon icon;
     const char* look;
@@ -385,9 +412,20 @@ TEST_F(RenderWindowTest, EachIconIsDrawnInItsOwnColours) {
         const int index = static_cast<int>(c.icon);
         DrawIcon(ui.ForegroundDrawList(), index, {40.0f + 70.0f * static_cast<float>(index), 100.0f}, kSize);
     }
+    {
+        LogCapture log;
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            EXPECT_FALSE(DrawIcon(ui.ForegroundDrawList(), kIconCount, {300, 300}, kSize));
+            EXPECT_FALSE(DrawIcon(ui.ForegroundDrawList(), -1, {300, 300}, kSize));
+        }
+        EXPECT_EQ(log.Count("no icon with index 7"), 1);
+        EXPECT_EQ(log.Count("no icon with index -1"), 1);
+    }
     ui.EndFrame();
     const Image shot = CaptureFramebuffer();
     window_->Present();
+    // The unknown indices drew nothing.
+    EXPECT_EQ(Fraction(shot, 260, 260, 340, 340, [](glm::u8vec4 p) { return p.x + p.y + p.z > 0; }), 0.0);
     for (const auto& c : cases) {
         const int x0 = 8 + 70 * static_cast<int>(c.icon);
         const double inside = Fraction(shot, x0, 68, x0 + 64, 132, c.signature);
