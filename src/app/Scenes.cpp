@@ -7,6 +7,7 @@
 #include "match/GameController.h"
 #include "match/TimerHelper.h"
 #include "platform/audio/AudioManager.h"
+#include "platform/camera/CameraSystem.h"
 #include "platform/content/Content.h"
 #include "platform/runtime/Engine.h"
 
@@ -57,6 +58,36 @@ void ReadGameControllerFields(const platform::JsonCursor& fields, GameController
   gc.SfxAttack = ReadSoundGroup(fields, "SfxAttack", audio);
 }
 
+// The camera rig: the overview camera stands where the content puts it and looks at a point; the follow
+// camera keeps its offset from the player's character. The overview must outrank the follow camera, and
+// the follow camera must stay above the 0 the overview drops to when play starts.
+CameraController& BuildCameraRig(platform::Engine& engine, const platform::JsonCursor& fields) {
+  fields.ExpectOnly({"upperCam", "followCam"});
+  const platform::JsonCursor upperFields = fields["upperCam"];
+  const platform::JsonCursor followFields = fields["followCam"];
+  upperFields.ExpectOnly({"priority", "position", "lookAt", "fieldOfView"});
+  followFields.ExpectOnly({"priority", "followOffset", "fieldOfView"});
+  const platform::InRange fieldOfView(1, 179);
+
+  platform::GameObject& rig = engine.CreateObject("CameraRig");
+  auto& controller = rig.AddComponent<CameraController>();
+  platform::GameObject& upperObject = engine.CreateObject("UpperCam", &rig.GetTransform());
+  upperObject.GetTransform().SetPosition(upperFields.Get<glm::vec3>("position"));
+  upperObject.GetTransform().LookAt(upperFields.Get<glm::vec3>("lookAt"));
+  auto& upper = upperObject.AddComponent<platform::VirtualCamera>();
+  upper.fieldOfView = upperFields.Get<float>("fieldOfView", fieldOfView);
+  auto& follow = engine.CreateObject("FollowCam", &rig.GetTransform()).AddComponent<platform::VirtualCamera>();
+  follow.followOffset = followFields.Get<glm::vec3>("followOffset");
+  follow.fieldOfView = followFields.Get<float>("fieldOfView", fieldOfView);
+  follow.priority = followFields.Get<int>("priority", platform::Positive);
+  upper.priority = upperFields.Get<int>("priority");
+  if (upper.priority <= follow.priority)
+    upperFields["priority"].Fail("must be above the follow camera's priority (" + std::to_string(follow.priority) + ")");
+  controller.upperCam = &upper;
+  controller.followCam = &follow;
+  return controller;
+}
+
 // The start-up scene: one kept object with the long-lived components. ApplicationManager loads "Game"
 // as it is created (at the end of the first frame).
 void BuildStartup(platform::Engine& engine, std::optional<int> levelOption) {
@@ -73,12 +104,11 @@ void BuildStartup(platform::Engine& engine, std::optional<int> levelOption) {
 void BuildGame(platform::Engine& engine) {
   GameData& data = SharedGameData(engine);
   const platform::JsonCursor scene = GetContent(engine).Load(kGameSceneFile);
-  scene.ExpectOnly({"GameController"});
+  scene.ExpectOnly({"GameController", "CameraRig"});
   auto* audio = engine.GetService<platform::AudioManager>();
 
   // The camera rig. (The on-screen joystick joins the scene with the interface toolkit.)
-  platform::GameObject& cameraRig = engine.CreateObject("CameraRig");
-  auto& camera = cameraRig.AddComponent<CameraController>();
+  CameraController& camera = BuildCameraRig(engine, scene["CameraRig"]);
 
   // The match controller's object, with the components it finds beside it. Built inactive so that every
   // component is in place before any of them wakes.

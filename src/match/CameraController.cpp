@@ -1,6 +1,7 @@
 #include "match/CameraController.h"
 
 #include "match/IPlayerControl.h"
+#include "platform/camera/CameraSystem.h"
 
 namespace emberfrost {
 
@@ -12,7 +13,7 @@ void CameraController::SetPlayer(IPlayerControl& pc) {
 }
 
 void CameraController::FocusToGame() {
-  if (upperCam) upperCam->SetPriority(0);
+  if (upperCam) upperCam->priority = 0;
 }
 
 }  // namespace emberfrost

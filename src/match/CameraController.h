@@ -6,27 +6,17 @@
 #include "platform/runtime/Component.h"
 
 namespace platform {
-class Transform;
+class VirtualCamera;
 }
 
 namespace emberfrost {
 
 class IPlayerControl;
 
-// A virtual camera of the engine's camera system: the system shows the one of highest priority.
-class IVirtualCamera {
- public:
-  virtual ~IVirtualCamera() = default;
-  virtual int GetPriority() const = 0;
-  virtual void SetPriority(int priority) = 0;
-  virtual void SetFollow(platform::Transform* target) = 0;
-  virtual void SetLookAt(platform::Transform* target) = 0;
-};
-
 class CameraController : public platform::Component {
  public:
-  IVirtualCamera* upperCam = nullptr;   // overview camera (content)
-  IVirtualCamera* followCam = nullptr;  // in-play camera (content)
+  platform::VirtualCamera* upperCam = nullptr;   // overview camera (content)
+  platform::VirtualCamera* followCam = nullptr;  // in-play camera (content)
 
   // The follow camera follows and looks at the player's character.
   void SetPlayer(IPlayerControl& pc);

@@ -60,6 +60,7 @@ TEST(GameController, SideSelectionCreatesThePlayerAndStartsPlayHalfASecondAfterT
   };
   for (const Case c : {Case{GameMode::FIRE, "FIRE"}, Case{GameMode::ICE, "ICE"}}) {
     MatchFixture f;
+    EXPECT_EQ(f.cameras->LiveCamera(), f.upperCam) << "the overview camera over the menu";
     f.journal.lines.clear();
     f.ChooseSide(c.mode);
     const std::string mode = c.name;
@@ -69,12 +70,13 @@ TEST(GameController, SideSelectionCreatesThePlayerAndStartsPlayHalfASecondAfterT
         << c.name;
     EXPECT_EQ(f.gc->gameMode(), c.mode);
     EXPECT_EQ(f.gc->State(), State::Starting);
-    EXPECT_EQ(f.upperCam.priority, 0) << "the overview camera gives way at once";
+    EXPECT_EQ(f.upperCam->priority, 0) << "the overview camera gives way at once";
     ASSERT_NE(f.map->player, nullptr);
-    EXPECT_EQ(f.followCam.follow, &f.map->player->PlayerTransform());
-    EXPECT_EQ(f.followCam.lookAt, &f.map->player->PlayerTransform());
+    EXPECT_EQ(f.followCam->Follow(), &f.map->player->PlayerTransform());
+    EXPECT_EQ(f.followCam->LookAt(), &f.map->player->PlayerTransform());
 
     f.RunSeconds(0.48);
+    EXPECT_EQ(f.cameras->LiveCamera(), f.followCam) << "the camera system moved to the follow camera";
     EXPECT_FALSE(f.gc->isGameRunning()) << c.name;
     EXPECT_FALSE(f.journal.Has("player.EnableJoystick"));
     f.RunSeconds(0.03);

@@ -5,6 +5,7 @@
 #include "core/GameData.h"
 #include "core/GameSettings.h"
 #include "match/CameraController.h"
+#include "platform/camera/CameraSystem.h"
 #include "match/GameController.h"
 #include "match/TimerHelper.h"
 #include "platform/content/Content.h"
@@ -46,12 +47,12 @@ struct GameRun {
   GameController* Match() const { return engine.FindObjectOfType<GameController>(); }
 };
 
-// Copies the shipped content, with game_data.json replaced.
+// Copies the shipped content, with one file replaced (game_data.json unless named).
 struct EditedContent {
   TempDir dir;
-  explicit EditedContent(const std::string& gameData) {
+  explicit EditedContent(const std::string& text, const std::string& file = "game_data.json") {
     std::filesystem::copy(kContent, dir.Path(), std::filesystem::copy_options::recursive);
-    std::ofstream(dir / "game_data.json", std::ios::trunc) << gameData;
+    std::ofstream(dir / file, std::ios::trunc) << text;
   }
 };
 
@@ -139,4 +140,54 @@ TEST(GameScenes, HeadlessRunWithABadTuningRecordNamesFileAndField) {
   const int status = ::pclose(pipe);
   EXPECT_EQ(WEXITSTATUS(status), 2) << output;
   EXPECT_NE(output.find("game_data.json: /candleLitTime"), std::string::npos) << output;
+}
+
+TEST(GameScenes, CameraRigShowsTheOverviewOverTheMenu) {
+  GameRun run;
+  run.Frames(3);
+  CameraController* rig = run.Match()->GetCollaborators().cameraController;
+  ASSERT_NE(rig, nullptr);
+  ASSERT_NE(rig->upperCam, nullptr);
+  ASSERT_NE(rig->followCam, nullptr);
+  EXPECT_GT(rig->upperCam->priority, rig->followCam->priority);
+  EXPECT_GT(rig->followCam->priority, 0);
+  EXPECT_EQ(run.engine.GetService<platform::CameraSystem>()->LiveCamera(), rig->upperCam);
+}
+
+TEST(GameScenes, BadGameSceneContentIsAContentErrorAtItsField) {
+  const std::string sfx = R"("GameController": {"SfxHelpOthers": "helpothers", "SfxHelpOthers2": "bonustime",
+      "SfxFreeze": "freeze", "SfxUnfreeze": "unfreeze", "SfxLitCandle": "candlelit", "SfxCollectCoin": "collectcoin",
+      "SfxGetBoost": "boost", "SfxAttack": "attack"})";
+  const std::string follow = R"("followCam": {"priority": 10, "followOffset": [0, 12, -9], "fieldOfView": 60})";
+  const std::string upper = R"("upperCam": {"priority": 20, "position": [0, 30, -20], "lookAt": [0, 0, 0], "fieldOfView": 50})";
+  struct Case {
+    std::string json;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"{" + sfx + R"(, "CameraRig": {"upperCam": {"priority": 5, "position": [0, 30, -20], "lookAt": [0, 0, 0],
+        "fieldOfView": 50}, )" + follow + "}}",
+       "/CameraRig/upperCam/priority"},
+      {"{" + sfx + R"(, "CameraRig": {)" + upper + R"(, "followCam": {"priority": 0, "followOffset": [0, 1, 0],
+        "fieldOfView": 60}}})",
+       "/CameraRig/followCam/priority"},
+      {R"({"GameController": {"SfxHelpOthers": "nosuchsound", "SfxHelpOthers2": "bonustime", "SfxFreeze": "freeze",
+        "SfxUnfreeze": "unfreeze", "SfxLitCandle": "candlelit", "SfxCollectCoin": "collectcoin", "SfxGetBoost": "boost",
+        "SfxAttack": "attack"}, "CameraRig": {)" + upper + ", " + follow + "}}",
+       "/GameController/SfxHelpOthers"},
+      {"{" + sfx + "}", ""},  // no camera rig
+  };
+  for (const Case& c : cases) {
+    EditedContent content(c.json, "scenes/game.json");
+    GameRun run(content.dir.Path());
+    try {
+      run.Frames(3);
+      ADD_FAILURE() << c.path << ": accepted";
+    } catch (const platform::ContentError& e) {
+      EXPECT_NE(e.File().find("scenes/game.json"), std::string::npos) << e.what();
+      if (*c.path) {
+        EXPECT_EQ(e.Path(), c.path) << e.what();
+      }
+    }
+  }
 }

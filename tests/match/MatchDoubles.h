@@ -198,15 +198,5 @@ class FakeFlows : public platform::Component, public IPostMatchFlows {
   void ShowFailFlow(GameController&) override { journal->Add("flows.Fail"); }
 };
 
-class FakeVirtualCamera : public IVirtualCamera {
- public:
-  int priority = 10;
-  platform::Transform* follow = nullptr;
-  platform::Transform* lookAt = nullptr;
-  int GetPriority() const override { return priority; }
-  void SetPriority(int p) override { priority = p; }
-  void SetFollow(platform::Transform* t) override { follow = t; }
-  void SetLookAt(platform::Transform* t) override { lookAt = t; }
-};
 
 }  // namespace emberfrost::testing

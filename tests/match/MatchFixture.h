@@ -7,6 +7,7 @@
 #include "core/ApplicationManager.h"
 #include "platform/audio/AudioManager.h"
 #include "platform/audio/RecordingBackend.h"
+#include "platform/camera/CameraSystem.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/runtime/Engine.h"
 
@@ -31,6 +32,8 @@ class MatchFixture {
     store->SetInt("Level", setup.level);
     store->SetInt("Coin", setup.gold);
     InstallAudio();
+    cameras = &engine.AddService(std::make_unique<platform::CameraSystem>(engine));
+    engine.AddSystem(cameras);
     engine.RegisterScene("Startup", [this](platform::Engine& e) { BuildStartup(e); });
     engine.RegisterScene("Game", [this](platform::Engine& e) { BuildGame(e); });
     engine.LoadSceneNow("Startup");
@@ -63,8 +66,7 @@ class MatchFixture {
   Journal journal;
   GameData data;
   FakeFeedback fx;
-  FakeVirtualCamera upperCam;
-  FakeVirtualCamera followCam;
+  platform::CameraSystem* cameras = nullptr;
   platform::PrefsStore* store = nullptr;
   platform::RecordingBackend* audioBackend = nullptr;
   // Long-lived (start-up scene)
@@ -80,6 +82,8 @@ class MatchFixture {
   FakeCatalogue* catalogue = nullptr;
   FakeFlows* flows = nullptr;
   CameraController* camera = nullptr;
+  platform::VirtualCamera* upperCam = nullptr;
+  platform::VirtualCamera* followCam = nullptr;
   platform::DynamicJoystick* joystick = nullptr;  // the scene has no on-screen joystick yet
   platform::GameObject* playerObject = nullptr;
   int gameLoads = 0;
@@ -116,11 +120,12 @@ class MatchFixture {
     ui->journal = &journal;
     platform::GameObject& rig = e.CreateObject("CameraRig");
     camera = &rig.AddComponent<CameraController>();
-    upperCam = FakeVirtualCamera{};
-    followCam = FakeVirtualCamera{};
-    upperCam.priority = 20;
-    camera->upperCam = &upperCam;
-    camera->followCam = &followCam;
+    upperCam = &e.CreateObject("UpperCam", &rig.GetTransform()).AddComponent<platform::VirtualCamera>();
+    upperCam->priority = 20;
+    followCam = &e.CreateObject("FollowCam", &rig.GetTransform()).AddComponent<platform::VirtualCamera>();
+    followCam->priority = 10;
+    camera->upperCam = upperCam;
+    camera->followCam = followCam;
     playerObject = &e.CreateObject("Player");
     playerObject->GetTransform().SetPosition({4.0f, 0.0f, -2.0f});
 
