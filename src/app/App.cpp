@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "app/EngineSetup.h"
 #include "app/Frames.h"
+#include "app/Recording.h"
 
 #include "platform/input/InputScript.h"
 #include "platform/runtime/Engine.h"
@@ -22,22 +23,28 @@ int RunHeadless(const Options& options) {
     std::cerr << "emberfrost: there is no scene named '" << first << "'\n";
     return 2;
   }
-  std::optional<platform::InputScriptPlayer> script;
-  if (options.inputFile) script.emplace(platform::InputScript::Load(*options.inputFile));
+  HostInput feed(options);
   engine.LoadSceneNow(first);
   const int64_t maxFrames = FrameBudgetFor(options, /*defaultSeconds=*/60.0).frames;
   platform::Input& input = engine.GetInput();
   for (int64_t i = 0; i < maxFrames && !engine.QuitRequested(); ++i) {
     input.BeginFrame();
-    if (script) script->Apply(input, engine.GetTime().frameCount + 1, engine.GetTime().realTime + kFrameSeconds);
+    feed.BeforeFrame(engine, kFrameSeconds);
     engine.Frame(kFrameSeconds);
   }
+  feed.Finish(engine);
   return 0;
 }
 
 int Main(int argc, char** argv) {
   Options options;
   if (auto status = ParseOptions(argc, argv, options)) return *status;
+  try {
+    if (options.replay) ApplyRecordingOptions(LoadRecording(*options.replay), options);
+  } catch (const std::exception& e) {
+    std::cerr << "emberfrost: " << e.what() << "\n";
+    return 2;
+  }
   platform::LogLevel level;
   if (platform::ParseLogLevel(options.logLevel, level)) platform::SetLogLevel(level);
   try {

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/EngineSetup.h"
 #include "app/Frames.h"
+#include "app/Recording.h"
 
 #include "platform/input/InputScript.h"
 #include "platform/render/Renderer3D.h"
@@ -66,8 +67,7 @@ int RunWindow(const Options& options) {
     std::cerr << "emberfrost: there is no scene named '" << first << "'\n";
     return 2;
   }
-  std::optional<platform::InputScriptPlayer> script;
-  if (options.inputFile) script.emplace(platform::InputScript::Load(*options.inputFile));
+  HostInput feed(options);
   engine.LoadSceneNow(first);
   platform::LogInfo("window: " + window->GlRenderer() + " / " + window->GlVersion());
 
@@ -92,7 +92,7 @@ int RunWindow(const Options& options) {
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
     if (fixedStep) dt = kFrameSeconds;
-    if (script) script->Apply(input, engine.GetTime().frameCount + 1, engine.GetTime().realTime + dt);
+    feed.BeforeFrame(engine, dt);
     engine.Frame(dt);
 
     const glm::ivec2 drawable = window->DrawableSize();
@@ -112,6 +112,7 @@ int RunWindow(const Options& options) {
     }
     window->Present();
   }
+  feed.Finish(engine);
   return 0;
 }
 

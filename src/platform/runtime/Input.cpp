@@ -6,12 +6,14 @@ namespace platform {
 
 void Input::BeginFrame() {
   pointerEvents_.clear();
+  changes_.clear();
   pressed_.fill(false);
   released_.fill(false);
 }
 
 void Input::PushPointer(const PointerEvent& e) {
   pointerEvents_.push_back(e);
+  changes_.push_back({InputChange::Kind::Pointer, e, Key::W, false, {}});
   pointerPosition_ = e.position;
   if (e.kind == PointerEvent::Kind::Press) pointerDown_ = true;
   if (e.kind == PointerEvent::Kind::Release) pointerDown_ = false;
@@ -19,9 +21,15 @@ void Input::PushPointer(const PointerEvent& e) {
 
 void Input::SetKey(Key key, bool down) {
   const size_t i = Index(key);
+  if (keys_[i] != down) changes_.push_back({InputChange::Kind::Key, {}, key, down, {}});
   if (down && !keys_[i]) pressed_[i] = true;
   if (!down && keys_[i]) released_[i] = true;
   keys_[i] = down;
+}
+
+void Input::SetStick(glm::vec2 value) {
+  if (value != stick_) changes_.push_back({InputChange::Kind::Stick, {}, Key::W, false, value});
+  stick_ = value;
 }
 
 glm::vec2 Input::Axes() const {

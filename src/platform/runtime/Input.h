@@ -22,13 +22,23 @@ struct PointerEvent {
   int pointerId = 0;
 };
 
+// One thing the host told the input layer, as recorded for replays.
+struct InputChange {
+  enum class Kind : uint8_t { Pointer, Key, Stick };
+  Kind kind = Kind::Pointer;
+  PointerEvent pointer;
+  Key key = Key::W;
+  bool down = false;
+  glm::vec2 stick{0.0f};
+};
+
 class Input {
  public:
   // Host side: called before each frame.
   void BeginFrame();  // clears the per-frame edges (presses, releases, pointer events)
   void PushPointer(const PointerEvent& e);
   void SetKey(Key key, bool down);
-  void SetStick(glm::vec2 value) { stick_ = value; }
+  void SetStick(glm::vec2 value);
   void SetScreenSize(glm::vec2 size) { screenSize_ = size; }
 
   // Game side.
@@ -42,10 +52,13 @@ class Input {
   glm::vec2 Axes() const;
   glm::vec2 Stick() const { return stick_; }
   glm::vec2 ScreenSize() const { return screenSize_; }
+  // Everything set since BeginFrame, in order (what a recording keeps).
+  const std::vector<InputChange>& FrameChanges() const { return changes_; }
 
  private:
   static size_t Index(Key k) { return static_cast<size_t>(k); }
   std::vector<PointerEvent> pointerEvents_;
+  std::vector<InputChange> changes_;
   bool pointerDown_ = false;
   glm::vec2 pointerPosition_{0.0f};
   std::array<bool, static_cast<size_t>(Key::Count)> keys_{};

@@ -1,0 +1,175 @@
+#include "app/Recording.h"
+
+#include "platform/runtime/Engine.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+
+namespace emberfrost::app {
+
+namespace {
+using Json = nlohmann::json;
+constexpr int kFormatVersion = 1;
+}  // namespace
+
+Recording LoadRecording(const std::filesystem::path& file) {
+  const std::string name = file.string();
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw platform::InputScriptError(name, "/", "cannot open the file");
+  std::ostringstream text;
+  text << in.rdbuf();
+  Json root;
+  try {
+    root = Json::parse(text.str());
+  } catch (const Json::parse_error& e) {
+    throw platform::InputScriptError(name, "/", std::string("not valid JSON (") + e.what() + ")");
+  }
+  auto fail = [&](const std::string& path, const std::string& reason) {
+    throw platform::InputScriptError(name, path, reason);
+  };
+  if (!root.is_object()) fail("/", "expected a recording object");
+  if (!root.contains("version") || root["version"] != kFormatVersion)
+    fail("/version", "expected " + std::to_string(kFormatVersion));
+  for (const auto& [key, value] : root.items())
+    if (key != "version" && key != "seed" && key != "options" && key != "frames" && key != "input")
+      fail("/" + key, "unknown field");
+  Recording r;
+  if (!root.contains("seed") || !root["seed"].is_number_unsigned()) fail("/seed", "expected a non-negative integer");
+  r.seed = root["seed"].get<uint64_t>();
+  if (!root.contains("frames") || !root["frames"].is_number_integer() || root["frames"].get<int64_t>() < 1)
+    fail("/frames", "expected a frame count of at least 1");
+  r.frames = root["frames"].get<int64_t>();
+  if (root.contains("options")) {
+    const Json& o = root["options"];
+    if (!o.is_object()) fail("/options", "expected an object");
+    for (const auto& [key, value] : o.items()) {
+      const std::string path = "/options/" + key;
+      if (key == "level") {
+        if (!value.is_number_integer() || value.get<int64_t>() < 1 || value.get<int64_t>() > 1000000)
+          fail(path, "expected a level number from 1 to 1000000");
+        r.level = value.get<int>();
+      } else if (key == "levels") {
+        if (!value.is_number_integer() || value.get<int64_t>() < 1 || value.get<int64_t>() > 1000000)
+          fail(path, "expected a count from 1 to 1000000");
+        r.levels = value.get<int>();
+      } else if (key == "side") {
+        if (!value.is_string() || (value != "fire" && value != "ice" && value != "auto"))
+          fail(path, "expected \"fire\", \"ice\" or \"auto\"");
+        r.side = value.get<std::string>();
+      } else if (key == "ads") {
+        if (!value.is_string() || (value != "watch" && value != "skip" && value != "nofill" && value != "error"))
+          fail(path, "expected \"watch\", \"skip\", \"nofill\" or \"error\"");
+        r.ads = value.get<std::string>();
+      } else if (key == "dev") {
+        if (!value.is_boolean()) fail(path, "expected true or false");
+        r.dev = value.get<bool>();
+      } else {
+        fail(path, "not a gameplay option (a replay sets only level, levels, side, ads and dev)");
+      }
+    }
+  }
+  if (!root.contains("input")) fail("/input", "missing field");
+  try {
+    r.script = platform::InputScript::Parse(root["input"].dump(), name);
+  } catch (const platform::InputScriptError& e) {
+    // Re-anchor the nested paths under /input.
+    std::string what = e.what();
+    const std::string prefix = name + ": ";
+    if (what.rfind(prefix, 0) == 0) what = what.substr(prefix.size());
+    const size_t colon = what.find(": ");
+    const std::string path = colon == std::string::npos ? "/" : what.substr(0, colon);
+    const std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
+    throw platform::InputScriptError(name, "/input" + (path == "/" ? std::string() : path), reason);
+  }
+  for (const platform::ScriptedInput& e : r.script.events)
+    if (!e.frame) fail("/input/events", "a recording gives every event a frame");
+  return r;
+}
+
+void SaveRecording(const Recording& r, const std::filesystem::path& file) {
+  Json root;
+  root["version"] = kFormatVersion;
+  root["seed"] = r.seed;
+  root["frames"] = r.frames;
+  Json o = Json::object();
+  if (r.level) o["level"] = *r.level;
+  o["levels"] = r.levels;
+  o["side"] = r.side;
+  if (r.ads) o["ads"] = *r.ads;
+  o["dev"] = r.dev;
+  root["options"] = o;
+  root["input"] = Json::parse(r.script.ToJson());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << root.dump() << "\n";
+  if (!out) throw std::runtime_error(file.string() + ": could not write the recording");
+}
+
+void ApplyRecordingOptions(const Recording& r, Options& options) {
+  options.seed = r.seed;
+  options.level = r.level;
+  options.levels = r.levels;
+  options.side = r.side;
+  options.ads = r.ads;
+  options.dev = r.dev;
+  options.autoplay = false;  // the recorded input drives the replay
+  if (!options.frames && !options.seconds) options.frames = r.frames;
+}
+
+HostInput::HostInput(const Options& options) {
+  if (options.replay) {
+    player_.emplace(LoadRecording(*options.replay).script);
+  } else if (options.inputFile) {
+    player_.emplace(platform::InputScript::Load(*options.inputFile));
+  }
+  if (options.record) {
+    recordPath_ = *options.record;
+    Recording r;
+    r.seed = options.seed;
+    r.level = options.level;
+    r.levels = options.levels;
+    r.side = options.side;
+    r.ads = options.ads;
+    r.dev = options.dev;
+    recording_ = std::move(r);
+  }
+}
+
+void HostInput::BeforeFrame(platform::Engine& engine, double dt) {
+  platform::Input& input = engine.GetInput();
+  const uint64_t frame = engine.GetTime().frameCount + 1;
+  if (player_) player_->Apply(input, frame, engine.GetTime().realTime + dt);
+  if (!recording_) return;
+  recording_->script.screen = input.ScreenSize();
+  for (const platform::InputChange& c : input.FrameChanges()) {
+    platform::ScriptedInput e;
+    e.frame = frame;
+    switch (c.kind) {
+      case platform::InputChange::Kind::Pointer:
+        e.kind = platform::ScriptedInput::Kind::Pointer;
+        e.pointer = c.pointer.kind;
+        e.position = c.pointer.position;
+        break;
+      case platform::InputChange::Kind::Key:
+        e.kind = platform::ScriptedInput::Kind::Key;
+        e.key = c.key;
+        e.down = c.down;
+        break;
+      case platform::InputChange::Kind::Stick:
+        e.kind = platform::ScriptedInput::Kind::Stick;
+        e.stick = c.stick;
+        break;
+    }
+    recording_->script.events.push_back(e);
+  }
+}
+
+void HostInput::Finish(const platform::Engine& engine) {
+  if (!recording_ || !recordPath_) return;
+  recording_->frames = static_cast<int64_t>(engine.GetTime().frameCount);
+  if (recording_->frames < 1) recording_->frames = 1;
+  SaveRecording(*recording_, *recordPath_);
+}
+
+}  // namespace emberfrost::app
