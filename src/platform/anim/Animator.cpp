@@ -275,6 +275,7 @@ void Animator::AddEventHandler(std::string_view function, EventHandler handler, 
 
 void Animator::FireEvent(const AnimationEvent& event) {
   bool received = false;
+  ++firing_;
   // Handlers added by a handler are heard from the next event on.
   const size_t count = handlers_.size();
   for (size_t i = 0; i < count && i < handlers_.size(); ++i) {
@@ -284,7 +285,8 @@ void Animator::FireEvent(const AnimationEvent& event) {
     EventHandler callback = handlers_[i].callback;  // the list may grow during the call
     callback(event.args);
   }
-  std::erase_if(handlers_, [](const Handler& h) { return h.guarded && h.guard.expired(); });
+  // Expired handlers are dropped once no walk over the list is under way.
+  if (--firing_ == 0) std::erase_if(handlers_, [](const Handler& h) { return h.guarded && h.guard.expired(); });
   if (!received) {
     for (const auto& c : Object().Components()) {
       if (!c || c->IsDestroyed()) continue;

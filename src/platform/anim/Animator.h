@@ -157,6 +157,7 @@ class Animator : public Component {
   bool fresh_ = true;  // the state was just entered: its events at time 0 are still due
   std::vector<Handler> handlers_;
   std::set<std::string, std::less<>> unreceived_;  // reported once each
+  int firing_ = 0;  // depth of FireEvent calls (a handler may fire another event)
 };
 
 }  // namespace platform

@@ -54,6 +54,8 @@ class VirtualCamera : public Component {
   glm::vec3 followOffset{0.0f, 10.0f, -8.0f};  // [m] world offset from the follow target
   float fieldOfView = 60.0f;              // [deg] vertical, in (0, 180)
 
+  int GetPriority() const { return priority; }
+  void SetPriority(int value) { priority = value; }
   // Targets are watched: a target whose object is gone counts as none.
   void SetFollow(Transform* target);
   void SetLookAt(Transform* target);

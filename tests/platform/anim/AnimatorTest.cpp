@@ -212,3 +212,18 @@ TEST_F(AnimatorTest, RefusedControllerKeepsThePreviousOne) {
   EXPECT_TRUE(log.Contains("animator on 'Model': controller refused: state 'X' has length"));
   EXPECT_EQ(animator.CurrentState(), "Idle");
 }
+
+TEST_F(AnimatorTest, HandlerThatFiresAnotherEventDoesNotMakeLaterHandlersMissed) {
+  auto& hook = object.AddComponent<HookComponent>();
+  int inner = 0, second = 0;
+  animator.AddEventHandler("Inner", [&](const AnimationEventArgs&) { ++inner; }, hook.LifeToken());
+  animator.AddEventHandler("Outer", [&](const AnimationEventArgs&) {
+    object.RemoveComponent(hook);  // the guarded handler expires...
+    LogCapture quiet;
+    animator.FireEvent(AnimationEvent{0.0f, "Inner", {}});  // ...during a nested walk
+  });
+  animator.AddEventHandler("Outer", [&](const AnimationEventArgs&) { ++second; });
+  animator.FireEvent(AnimationEvent{0.0f, "Outer", {}});
+  EXPECT_EQ(inner, 0);
+  EXPECT_EQ(second, 1);
+}
