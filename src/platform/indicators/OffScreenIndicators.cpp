@@ -66,6 +66,7 @@ size_t OffScreenIndicators::Acquire(IndicatorKind kind, int look) {
 
 void OffScreenIndicators::OnLateFrame(float /*deltaTime*/) {
   if (const CameraSystem* camera = engine_.GetService<CameraSystem>()) Place(*camera);
+  else placements_.clear();  // no camera, nothing to place from
 }
 
 void OffScreenIndicators::Place(const CameraSystem& camera) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 using namespace platform;
@@ -226,4 +227,36 @@ TEST_F(AnimatorTest, HandlerThatFiresAnotherEventDoesNotMakeLaterHandlersMissed)
   animator.FireEvent(AnimationEvent{0.0f, "Outer", {}});
   EXPECT_EQ(inner, 0);
   EXPECT_EQ(second, 1);
+}
+
+// The characters' controller in content: walk, freeze, light candles, attack.
+TEST_F(AnimatorTest, CharacterControllerFromContentFollowsTheCharacterParameters) {
+  Content content(std::filesystem::path(EMBERFROST_SOURCE_DIR) / "content");
+  ASSERT_TRUE(animator.SetController(AnimatorController::FromJson(content.Load("anim/character.json"))));
+  std::vector<std::string> sounds;
+  animator.AddEventHandler("PlaySound", [&](const AnimationEventArgs& a) { sounds.push_back(a.stringParameter); });
+  const auto step = [&](int frames) {
+    for (int i = 0; i < frames; ++i) animator.Advance(0.05f);
+  };
+  animator.SetFloat("Speed", 4.0f);
+  step(1);
+  EXPECT_EQ(animator.CurrentState(), "Run");
+  step(12);  // one 0.6 s stride: two footsteps
+  EXPECT_EQ(sounds, (std::vector<std::string>{"footstep", "footstep"}));
+  animator.SetBool("Frozen", true);
+  step(1);
+  EXPECT_EQ(animator.CurrentState(), "Frozen");
+  animator.SetFloat("Speed", 0.0f);
+  animator.SetBool("Frozen", false);
+  step(1);
+  EXPECT_EQ(animator.CurrentState(), "Idle");
+  animator.SetBool("CandleLighting", true);
+  step(1);
+  EXPECT_EQ(animator.CurrentState(), "CandleLighting");
+  animator.SetBool("CandleLighting", false);
+  animator.SetTrigger("Attack");
+  step(1);
+  EXPECT_EQ(animator.CurrentState(), "Attack");
+  step(10);
+  EXPECT_EQ(animator.CurrentState(), "Idle");
 }
