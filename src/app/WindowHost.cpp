@@ -5,6 +5,7 @@
 #include "app/Frames.h"
 #include "app/Recording.h"
 
+#include "platform/camera/CameraSystem.h"
 #include "platform/input/InputScript.h"
 #include "platform/render/Renderer3D.h"
 #include "platform/render/SceneRenderer.h"
@@ -97,8 +98,13 @@ int RunWindow(const Options& options) {
 
     const glm::ivec2 drawable = window->DrawableSize();
     renderer.BeginFrame(drawable, glm::vec4(0.11f, 0.13f, 0.20f, 1.0f));
-    const platform::CameraView camera = DefaultCamera(drawable);
-    renderer.SetCamera(camera.view, camera.projection, camera.eye);
+    if (auto* cameras = engine.GetService<platform::CameraSystem>()) {
+      cameras->SetScreenSize(glm::vec2(window->WindowSize()));
+      renderer.SetCamera(cameras->ViewMatrix(), cameras->ProjectionMatrix(), cameras->MainPose().position);
+    } else {
+      const platform::CameraView camera = DefaultCamera(drawable);
+      renderer.SetCamera(camera.view, camera.projection, camera.eye);
+    }
     sceneRenderer.Submit(engine);
     renderer.EndFrame();
     ui.BeginFrame();

@@ -511,7 +511,9 @@ void Renderer3D::EndFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glFrontFace(GL_CCW);
+    // A mirroring view (the game's world is left-handed: +X right, +Z forward, +Y up) flips the
+    // winding seen on screen, so the front faces flip with it.
+    glFrontFace(glm::determinant(glm::mat3(s.view)) < 0.0f ? GL_CW : GL_CCW);
 
     // Opaque: grouped by mesh so consecutive draws share a vertex array, near to far within a group so
     // hidden fragments are rejected by the depth test before shading.
