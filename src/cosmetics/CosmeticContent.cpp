@@ -1,0 +1,19 @@
+#include "cosmetics/CosmeticContent.h"
+
+#include "platform/content/Content.h"
+
+namespace emberfrost {
+
+CosmeticContent LoadCosmeticContent(platform::Content& content) {
+  CosmeticContent cosmetics;
+  cosmetics.wardrobe = LoadSkinWardrobe(content);
+  cosmetics.trails = LoadTrailLooks(content);
+  ShopChecks checks;
+  checks.fireSkinIds = cosmetics.wardrobe.fire.skinIds;
+  checks.kingSkinIds = cosmetics.wardrobe.king.skinIds;
+  checks.trailEffectCount = static_cast<int>(cosmetics.trails.size());
+  cosmetics.shop = LoadShopData(content, checks);
+  return cosmetics;
+}
+
+}  // namespace emberfrost

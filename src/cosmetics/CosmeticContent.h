@@ -1,0 +1,25 @@
+#pragma once
+// Everything cosmetic that is read from content, loaded and checked together: the skin looks and which
+// model wears which (skins.json), the trail effects (trails.json) and the catalogue (shop.json), checked
+// against the other two so that every skin on sale can be worn and every trail has an effect.
+#include "characters/SkinData.h"
+#include "cosmetics/ShopData.h"
+#include "cosmetics/TrailEffect.h"
+
+#include <vector>
+
+namespace platform {
+class Content;
+}
+
+namespace emberfrost {
+
+struct CosmeticContent {
+  SkinWardrobe wardrobe;
+  std::vector<TrailLook> trails;
+  ShopData shop;
+};
+
+CosmeticContent LoadCosmeticContent(platform::Content& content);
+
+}  // namespace emberfrost
