@@ -1,6 +1,7 @@
 #include "cosmetics/CosmeticShopHelper.h"
 
 #include "characters/ActorSkinHelper.h"
+#include "core/ApplicationManager.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Log.h"
@@ -47,11 +48,22 @@ platform::PrefsStore& CosmeticShopHelper::Store() const {
 
 int CosmeticShopHelper::CurrentLevel() const {
   if (profile) return profile->CurrentLevel();
-  if (!warnedNoProfile_) {
-    platform::LogError("CosmeticShopHelper: no profile is set; playing as level 1 with no gold");
-    warnedNoProfile_ = true;
-  }
+  if (ApplicationManager::instance) return ApplicationManager::instance->level();
+  ReportNoProfile();
   return 1;
+}
+
+bool CosmeticShopHelper::PayGold(int price) {
+  if (profile) return profile->PurchaseGold(price);
+  if (ApplicationManager::instance) return ApplicationManager::instance->PurchaseGold(price);
+  ReportNoProfile();
+  return false;
+}
+
+void CosmeticShopHelper::ReportNoProfile() const {
+  if (warnedNoProfile_) return;
+  platform::LogError("CosmeticShopHelper: there is no profile; playing as level 1 with no gold");
+  warnedNoProfile_ = true;
 }
 
 const std::vector<SkinItemData>& CosmeticShopHelper::GetSkinItems() const {
@@ -86,13 +98,7 @@ bool CosmeticShopHelper::IsTrailPurchased(int id) const {
 }
 
 bool CosmeticShopHelper::PurchaseSkin(const SkinItemData& item, bool rewardedAd) {
-  if (!rewardedAd) {
-    if (!profile) {
-      CurrentLevel();  // reports the missing profile once
-      return false;
-    }
-    if (!profile->PurchaseGold(item.price)) return false;
-  }
+  if (!rewardedAd && !PayGold(item.price)) return false;
   Store().SetInt(PurchasedSkinKey(item.ID), kOwned);
   SetSelectedSkin(item.ID);
   onMakePurchase.Raise();

@@ -14,8 +14,8 @@
 //   "PurchasedTrail_" + ID   1 = owned
 // An item is owned when its stored value is anything but -1 (absent reads -1); nothing is ever cleared.
 #include "cosmetics/ShopData.h"
+#include "match/ICosmeticCatalogue.h"
 #include "platform/runtime/Component.h"
-#include "platform/runtime/Event.h"
 
 #include <memory>
 #include <optional>
@@ -33,7 +33,7 @@ class ActorSkinHelper;
 
 // What the cosmetics need of the player's profile: the current level (counted from 1) and paying in gold.
 // PurchaseGold succeeds when the balance covers the price, takes it and stores the new balance; otherwise
-// it returns false and changes nothing.
+// it returns false and changes nothing. Without one set, the cosmetics use ApplicationManager::instance.
 class ICosmeticProfile {
  public:
   virtual ~ICosmeticProfile() = default;
@@ -41,18 +41,18 @@ class ICosmeticProfile {
   virtual bool PurchaseGold(int itemPrice) = 0;
 };
 
-class CosmeticShopHelper : public platform::Component {
+// Found by the match controller on its own object as its ICosmeticCatalogue, which holds onMakePurchase.
+class CosmeticShopHelper : public platform::Component, public ICosmeticCatalogue {
  public:
   static constexpr std::string_view selectedSkinKey = "SelectedSkin_";
   static constexpr std::string_view selectedTrailKey = "SelectedTrail_";
   static constexpr std::string_view purchasedSkinKey = "PurchasedSkin_";
   static constexpr std::string_view purchasedTrailKey = "PurchasedTrail_";
 
-  // Fields (content)
-  platform::Event<> onMakePurchase;          // raised after every successful skin purchase
+  // Fields (content). onMakePurchase (ICosmeticCatalogue) is raised after every successful skin purchase.
   const ShopData* shopData = nullptr;        // the catalogue
   ActorSkinHelper* previewActor = nullptr;   // the model behind the shop screen; none = nothing to dress
-  ICosmeticProfile* profile = nullptr;       // the player's profile (level, gold)
+  ICosmeticProfile* profile = nullptr;       // the player's profile; none = ApplicationManager::instance
   int selectedSkinId = -1;                   // -1 = default look
   int selectedTrailId = -1;                  // -1 = no trail
 
@@ -95,6 +95,8 @@ class CosmeticShopHelper : public platform::Component {
  private:
   platform::PrefsStore& Store() const;
   int CurrentLevel() const;
+  bool PayGold(int price);
+  void ReportNoProfile() const;
 
   mutable platform::PrefsStore* store_ = nullptr;
   mutable std::unique_ptr<platform::PrefsStore> unsavedStore_;  // when the engine has no profile store

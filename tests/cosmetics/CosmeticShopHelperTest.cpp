@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/ApplicationManager.h"
 #include "cosmetics/CosmeticShopHelper.h"
 #include "cosmetics/CosmeticsTestSupport.h"
 #include "platform/prefs/PrefsStore.h"
@@ -337,8 +338,32 @@ TEST_F(CosmeticShopHelperTest, MissingProfileIsReportedOnceAndBuysNothing) {
   EXPECT_FALSE(helper.PurchaseSkin(shop_.skinItems[1], false));
   EXPECT_TRUE(helper.IsSkinUnlocked(shop_.skinItems[0]));  // as on level 1
   EXPECT_FALSE(helper.IsSkinUnlocked(shop_.skinItems[1]));
-  EXPECT_EQ(log.Count("no profile"), 1);
+  EXPECT_EQ(log.Count("there is no profile"), 1);
   EXPECT_FALSE(helper.IsSkinPurchased(0));
+}
+
+TEST_F(CosmeticShopHelperTest, WithoutAProfileSetItPaysThroughTheApplicationProfile) {
+  engine_.RegisterScene("Game", [](platform::Engine&) {});
+  auto& app = engine_.CreateObject("Startup").AddComponent<ApplicationManager>();
+  ASSERT_EQ(ApplicationManager::instance, &app);
+  app.SetGold(50);
+  auto& helper = engine_.CreateObject("Match").AddComponent<CosmeticShopHelper>();
+  helper.shopData = &shop_;
+  // The match controller finds it as its catalogue and hears the purchase there.
+  ICosmeticCatalogue* catalogue = helper.Object().GetComponent<ICosmeticCatalogue>();
+  ASSERT_EQ(catalogue, &helper);
+  int heard = 0;
+  catalogue->onMakePurchase.Subscribe([&] { ++heard; });
+
+  EXPECT_FALSE(helper.IsSkinUnlocked(shop_.skinItems[1]));  // level 3 skin on level 1
+  EXPECT_TRUE(helper.PurchaseSkin(shop_.skinItems[1], false));
+  EXPECT_EQ(app.gold(), 0);
+  EXPECT_EQ(store_->GetInt("Coin", -1), 0);
+  EXPECT_FALSE(helper.PurchaseSkin(shop_.skinItems[3], false));
+  EXPECT_EQ(heard, 1);
+  engine_.Destroy(app.Object());
+  engine_.Frame(1.0 / 60.0);
+  EXPECT_EQ(ApplicationManager::instance, nullptr);
 }
 
 TEST(CosmeticShopHelperStoreTest, WithoutAProfileStoreItPlaysUnsaved) {
