@@ -1,5 +1,6 @@
 #include "platform/render/SceneRenderer.h"
 
+#include "platform/fx/ParticleSystem.h"
 #include "platform/render/Renderer3D.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/Renderable.h"
@@ -66,6 +67,19 @@ void SceneRenderer::Submit(Engine& engine) {
     item.additive = d->additive;
     item.doubleSided = true;
     renderer_.Submit(item);
+  }
+  // Particles: small glowing spheres, blended by their own alpha.
+  const MeshId sphere = renderer_.Builtin(MeshShape::Sphere);
+  for (ParticleSystem* ps : engine.FindObjectsOfType<ParticleSystem>()) {
+    for (const Particle& p : ps->Particles()) {
+      if (p.size <= 0.0f || p.colour.a <= 0.0f) continue;
+      DrawItem item;
+      item.mesh = sphere;
+      item.model = glm::scale(glm::translate(glm::mat4(1.0f), p.position), glm::vec3(p.size));
+      item.colour = p.colour;
+      item.unlit = true;
+      renderer_.Submit(item);
+    }
   }
   // Meshes of components that went away are released (keys may be reused by new components).
   for (auto it = dynamicMeshes_.begin(); it != dynamicMeshes_.end();) {
