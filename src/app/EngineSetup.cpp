@@ -10,6 +10,7 @@
 #include "platform/haptics/Haptics.h"
 #include "platform/indicators/OffScreenIndicators.h"
 #include "platform/nav/NavigationWorld.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Log.h"
@@ -67,6 +68,7 @@ void InstallEngineServices(platform::Engine& engine, const Options& options, Hos
   engine.AddSystem(&haptics);
 
   engine.AddSystem(&engine.AddService(std::make_unique<platform::NavigationWorld>(engine)));
+  platform::PhysicsWorld::Install(engine);
 }
 
 }  // namespace emberfrost::app
