@@ -72,7 +72,7 @@ void SceneRenderer::Submit(Engine& engine) {
   const MeshId sphere = renderer_.Builtin(MeshShape::Sphere);
   for (ParticleSystem* ps : engine.FindObjectsOfType<ParticleSystem>()) {
     for (const Particle& p : ps->Particles()) {
-      if (p.size <= 0.0f || p.colour.a <= 0.0f) continue;
+      if (p.size <= 0.0f || p.colour.w <= 0.0f) continue;
       DrawItem item;
       item.mesh = sphere;
       item.model = glm::scale(glm::translate(glm::mat4(1.0f), p.position), glm::vec3(p.size));
