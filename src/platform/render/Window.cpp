@@ -38,6 +38,7 @@ Key TranslateKey(SDL_Keycode code) {
         case SDLK_F3: return Key::F3;
         case SDLK_F4: return Key::F4;
         case SDLK_F11: return Key::F11;
+        case SDLK_BACKSPACE: return Key::Backspace;
         default: break;
     }
     if (code >= SDLK_0 && code <= SDLK_9) {

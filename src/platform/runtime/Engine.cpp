@@ -315,6 +315,8 @@ void Engine::Frame(double realDeltaSeconds) {
 
   mainQueue_.Drain();
   RunStarts();
+  // By index: a handler run from here may install another system.
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFrameBegin(time_.deltaTime);
 
   physicsAccumulator_ += time_.deltaTime;
   while (physicsAccumulator_ >= Time::kFixedDeltaTime - kTimeEpsilon) {

@@ -5,7 +5,9 @@
 //   1. clocks advance (game time by deltaTime = real step * timeScale, clamped to maximumDeltaTime)
 //   2. the main-thread queue is drained (results posted by worker threads)
 //   3. Start for every component created before this frame began (a component added during a
-//      frame gets Start in the next frame)
+//      frame gets Start in the next frame), then systems' OnFrameBegin (the UI routes the
+//      frame's pointer events and keys to its widgets, so button handlers and the joystick's
+//      axes are settled before any physics step or Update of the frame)
 //   4. physics steps due, 0..n of 0.02 s of game time; each step: FixedUpdate on every component,
 //      routines waiting for the step, then systems' OnPhysicsStep (collision sync, overlap
 //      detection and trigger enter/stay/leave)
@@ -42,6 +44,7 @@ namespace platform {
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
+  virtual void OnFrameBegin(float /*deltaTime*/) {}
   virtual void OnPhysicsStep(float /*fixedDeltaTime*/) {}
   virtual void OnFrameUpdate(float /*deltaTime*/) {}
   virtual void OnLateFrame(float /*deltaTime*/) {}

@@ -7,6 +7,7 @@ namespace platform {
 void Input::BeginFrame() {
   pointerEvents_.clear();
   changes_.clear();
+  text_.clear();
   pressed_.fill(false);
   released_.fill(false);
 }

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -12,6 +14,7 @@ namespace platform {
 enum class Key : uint8_t {
   W, A, S, D, Up, Down, Left, Right, Escape, Space, Enter, F1, F2, F3, F4, F11,
   Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+  Backspace,
   Count
 };
 
@@ -40,6 +43,7 @@ class Input {
   void SetKey(Key key, bool down);
   void SetStick(glm::vec2 value);
   void SetScreenSize(glm::vec2 size) { screenSize_ = size; }
+  void PushText(std::string_view utf8) { text_ += utf8; }  // typed text (an input field takes it)
 
   // Game side.
   const std::vector<PointerEvent>& PointerEvents() const { return pointerEvents_; }
@@ -54,6 +58,7 @@ class Input {
   glm::vec2 ScreenSize() const { return screenSize_; }
   // Everything set since BeginFrame, in order (what a recording keeps).
   const std::vector<InputChange>& FrameChanges() const { return changes_; }
+  const std::string& TextInput() const { return text_; }  // UTF-8 typed this frame
 
  private:
   static size_t Index(Key k) { return static_cast<size_t>(k); }
@@ -66,6 +71,7 @@ class Input {
   std::array<bool, static_cast<size_t>(Key::Count)> released_{};
   glm::vec2 stick_{0.0f};
   glm::vec2 screenSize_{540.0f, 960.0f};
+  std::string text_;
 };
 
 }  // namespace platform

@@ -1,0 +1,47 @@
+#pragma once
+// Canvas: the root of an interface tree, scaled from its reference resolution to the window
+// (window size from Input::ScreenSize()). Its rectangle is the whole window in canvas units, with
+// the origin at the bottom-left corner. Several canvases draw in sortingOrder (higher on top) and
+// the top one takes pointers first. Creating a canvas installs the engine's UiSystem.
+#include "platform/runtime/Component.h"
+#include "platform/ui/UiLayout.h"
+
+#include <glm/vec2.hpp>
+
+#include <vector>
+
+namespace platform {
+
+class RectTransform;
+class Widget;
+
+class Canvas : public Component {
+ public:
+  glm::vec2 referenceResolution{kReferenceResolution};  // [canvas units] > 0
+  int sortingOrder = 0;
+
+  RectTransform& Rect();
+  CanvasScaling Scaling() const;
+  float Scale() const { return Scaling().scale; }  // [window px per canvas unit]
+  glm::vec2 Size() const { return Scaling().size; }
+  glm::vec2 WindowSize() const;
+
+  glm::vec2 CanvasToWindow(glm::vec2 canvasPoint) const;
+  glm::vec2 WindowToCanvas(glm::vec2 windowPoint) const;
+  // Viewport coordinates: 0..1 on both axes, origin bottom-left.
+  glm::vec2 CanvasToViewport(glm::vec2 canvasPoint) const;
+
+  // Syncs every active rectangle below, parents first.
+  void Layout();
+  // Active widgets in drawing order (depth first, parents before children, later siblings on top).
+  void CollectWidgets(std::vector<Widget*>& out) const;
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  RectTransform* rect_ = nullptr;
+};
+
+}  // namespace platform

@@ -1,0 +1,238 @@
+#include "platform/ui/UiSystem.h"
+
+#include "platform/runtime/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DynamicJoystick.h"
+#include "platform/ui/Widget.h"
+
+#include <algorithm>
+
+namespace platform {
+
+UiSystem::UiSystem(Engine& engine) : engine_(engine) {}
+
+UiSystem::~UiSystem() { engine_.RemoveSystem(this); }
+
+UiSystem& UiSystem::Of(Engine& engine) {
+  if (UiSystem* existing = engine.GetService<UiSystem>()) return *existing;
+  UiSystem& system = engine.AddService(std::make_unique<UiSystem>(engine));
+  engine.AddSystem(&system);
+  return system;
+}
+
+void UiSystem::Register(Canvas& canvas) {
+  if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) canvases_.push_back(&canvas);
+}
+
+void UiSystem::Unregister(Canvas& canvas) { std::erase(canvases_, &canvas); }
+
+std::vector<Canvas*> UiSystem::Canvases() const {
+  std::vector<Canvas*> out = canvases_;
+  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame
+
+void UiSystem::OnFrameBegin(float /*deltaTime*/) {
+  const Input& input = engine_.GetInput();
+  for (Canvas* canvas : Canvases())
+    if (canvas->IsActiveAndEnabled()) canvas->Layout();
+  ValidateCaptures();
+  // Copy: a handler may load a scene or push nothing, but never touches the frame's input list.
+  const std::vector<PointerEvent> events = input.PointerEvents();
+  for (const PointerEvent& event : events) Route(event);
+  FeedKeyboard(input);
+  FeedJoysticks(input);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hit testing
+
+namespace {
+
+// The first active, enabled pointer handler from this widget's object up to the canvas.
+Widget* Bubble(Widget& hit, const Canvas& canvas) {
+  for (Transform* t = &hit.GetTransform(); t; t = t->Parent()) {
+    for (const auto& component : t->Object().Components()) {
+      auto* widget = dynamic_cast<Widget*>(component.get());
+      if (widget && !widget->IsDestroyed() && widget->HandlesPointer() && widget->IsActiveAndEnabled()) return widget;
+    }
+    if (&t->Object() == &canvas.Object()) break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+UiSystem::Hit UiSystem::Resolve(glm::vec2 windowPoint) {
+  const std::vector<Canvas*> canvases = Canvases();
+  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+    Canvas* canvas = *it;
+    if (!canvas->IsActiveAndEnabled()) continue;
+    const glm::vec2 point = canvas->WindowToCanvas(windowPoint);
+    scratch_.clear();
+    canvas->CollectWidgets(scratch_);
+    for (size_t i = scratch_.size(); i-- > 0;) {
+      Widget* widget = scratch_[i];
+      if (!widget->IsRaycastTarget() || !widget->HitTest(point)) continue;
+      Widget* handler = Bubble(*widget, *canvas);
+      // The joystick's touch area lies under the HUD's buttons in spirit, wherever it sits.
+      if (dynamic_cast<DynamicJoystick*>(handler)) {
+        for (size_t j = i; j-- > 0;) {
+          auto* selectable = dynamic_cast<Selectable*>(scratch_[j]);
+          if (selectable && selectable->IsActiveAndEnabled() && selectable->HitTest(point)) {
+            handler = selectable;
+            break;
+          }
+        }
+      }
+      return {widget, handler, canvas};
+    }
+  }
+  return {};
+}
+
+Widget* UiSystem::HandlerAt(glm::vec2 windowPoint) { return Resolve(windowPoint).handler; }
+
+Widget* UiSystem::TopmostAt(glm::vec2 windowPoint) { return Resolve(windowPoint).topmost; }
+
+// ---------------------------------------------------------------------------------------------
+// Routing
+
+bool UiSystem::Alive(const Capture& capture) const {
+  return !capture.life.expired() && capture.widget->IsActiveAndEnabled() && capture.widget->GetCanvas() != nullptr;
+}
+
+void UiSystem::Cancel(Capture& capture) {
+  if (!capture.life.expired()) capture.widget->OnPointerCancel();
+}
+
+void UiSystem::ValidateCaptures() {
+  for (size_t i = 0; i < captures_.size();) {
+    if (Alive(captures_[i])) {
+      ++i;
+      continue;
+    }
+    Capture dead = captures_[i];
+    captures_.erase(captures_.begin() + static_cast<std::ptrdiff_t>(i));
+    Cancel(dead);
+  }
+}
+
+void UiSystem::CloseDropdowns(Widget* except) {
+  for (Canvas* canvas : canvases_) {
+    scratch_.clear();
+    canvas->CollectWidgets(scratch_);
+    for (Widget* widget : scratch_)
+      if (auto* dropdown = dynamic_cast<Dropdown*>(widget); dropdown && dropdown != except) dropdown->Hide();
+  }
+}
+
+void UiSystem::Route(const PointerEvent& event) {
+  auto find = [&](int id) {
+    return std::find_if(captures_.begin(), captures_.end(), [id](const Capture& c) { return c.pointerId == id; });
+  };
+
+  if (event.kind == PointerEvent::Kind::Press) {
+    // A press without the release of the last one (a lost event): let go of the old one first.
+    if (auto it = find(event.pointerId); it != captures_.end()) {
+      Capture old = *it;
+      captures_.erase(it);
+      Cancel(old);
+    }
+    Widget* handler = nullptr;
+    Dropdown* open = nullptr;
+    for (Canvas* canvas : Canvases()) {
+      scratch_.clear();
+      if (canvas->IsActiveAndEnabled()) canvas->CollectWidgets(scratch_);
+      for (Widget* widget : scratch_)
+        if (auto* dropdown = dynamic_cast<Dropdown*>(widget); dropdown && dropdown->IsExpanded()) open = dropdown;
+    }
+    if (open) {
+      Canvas* canvas = open->GetCanvas();
+      if (canvas && open->AcceptsPointer() && open->HitTest(canvas->WindowToCanvas(event.position))) {
+        handler = open;
+      } else {
+        CloseDropdowns(nullptr);  // a tap beside an open list only closes it
+        return;
+      }
+    } else {
+      handler = Resolve(event.position).handler;
+    }
+    if (focused_ && handler != focused_) SetFocus(nullptr);
+    if (!handler || !handler->AcceptsPointer()) return;
+    Canvas* canvas = handler->GetCanvas();
+    const glm::vec2 point = canvas->WindowToCanvas(event.position);
+    captures_.push_back({event.pointerId, handler, handler->LifeToken(), point});
+    handler->OnPointerDown({event.pointerId, point, point});
+    return;
+  }
+
+  auto it = find(event.pointerId);
+  if (it == captures_.end()) return;  // a move with nothing held (hover), or a release after a cancel
+  Capture capture = *it;
+  if (!Alive(capture)) {
+    captures_.erase(it);
+    Cancel(capture);
+    return;
+  }
+  const glm::vec2 point = capture.widget->GetCanvas()->WindowToCanvas(event.position);
+  const UiPointer pointer{event.pointerId, point, capture.pressPosition};
+  if (event.kind == PointerEvent::Kind::Move) {
+    capture.widget->OnPointerDrag(pointer);
+    return;
+  }
+  captures_.erase(it);
+  capture.widget->OnPointerDrag(pointer);
+  if (capture.life.expired()) return;
+  capture.widget->OnPointerUp(pointer, capture.widget->HitTest(point));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard
+
+InputField* UiSystem::FocusedField() const { return focusedLife_.expired() ? nullptr : focused_; }
+
+void UiSystem::SetFocus(InputField* field) {
+  InputField* previous = FocusedField();
+  if (field == previous) return;
+  focused_ = field;
+  focusedLife_ = field ? field->LifeToken() : std::weak_ptr<const void>();
+  if (field) field->focused_ = true;
+  if (previous) {
+    previous->focused_ = false;
+    previous->onEndEdit.Raise(previous->GetText());
+  }
+}
+
+void UiSystem::FeedKeyboard(const Input& input) {
+  InputField* field = FocusedField();
+  if (!field) {
+    focused_ = nullptr;
+    return;
+  }
+  if (!field->AcceptsPointer()) {
+    SetFocus(nullptr);
+    return;
+  }
+  if (!input.TextInput().empty()) field->Type(input.TextInput());
+  if (input.WasKeyPressed(Key::Backspace)) field->Backspace();
+  if (input.WasKeyPressed(Key::Enter) || input.WasKeyPressed(Key::Escape)) SetFocus(nullptr);
+}
+
+void UiSystem::FeedJoysticks(const Input& input) {
+  // Letters typed into a field are not steering.
+  const glm::vec2 axes = FocusedField() ? glm::vec2(0.0f) : input.Axes();
+  for (Canvas* canvas : Canvases()) {
+    if (!canvas->IsActiveAndEnabled()) continue;
+    scratch_.clear();
+    canvas->CollectWidgets(scratch_);
+    for (Widget* widget : scratch_)
+      if (auto* joystick = dynamic_cast<DynamicJoystick*>(widget)) joystick->FeedDevices(axes);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,87 @@
+#pragma once
+// UiSystem: routes the frame's pointer events and keys to the widgets of every canvas.
+//
+// When: in the engine's OnFrameBegin hook, after the frame's Start calls and before its physics
+// steps and Update calls, so button handlers have run and the joystick's axes are current by the
+// time any component reads them in this frame. Per frame: every canvas is laid out, then
+// Input::PointerEvents() are routed in order, then the focused input field takes the typed text
+// and keys, then the joysticks take Input::Axes() (not while a field has the keyboard).
+//
+// Routing: a press goes to the topmost canvas (sortingOrder, then creation order) that has a
+// raycast target under it; see Widget.h for the choice of handler. An open drop-down list comes
+// before everything: a press outside it only closes it. The handler keeps the pointer (moves are
+// drags) until the release; a handler that is hidden, disabled or destroyed meanwhile loses it.
+// The window size used for hit testing is Input::ScreenSize().
+#include "platform/runtime/Engine.h"
+#include "platform/runtime/Input.h"
+
+#include <glm/vec2.hpp>
+
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class Canvas;
+class Dropdown;
+class InputField;
+class Widget;
+
+class UiSystem : public EngineSystem {
+ public:
+  explicit UiSystem(Engine& engine);
+  ~UiSystem() override;
+  UiSystem(const UiSystem&) = delete;
+  UiSystem& operator=(const UiSystem&) = delete;
+
+  // The engine's UI system, installed (as a service and a system) on first use.
+  static UiSystem& Of(Engine& engine);
+
+  void OnFrameBegin(float deltaTime) override;
+
+  // One pointer event in window pixels (what OnFrameBegin does for each of the frame's events).
+  void Route(const PointerEvent& event);
+  // The widget a press at this window point would go to; none when nothing takes it.
+  Widget* HandlerAt(glm::vec2 windowPoint);
+  // The topmost raycast target at this window point.
+  Widget* TopmostAt(glm::vec2 windowPoint);
+
+  // Keyboard focus
+  InputField* FocusedField() const;
+  void SetFocus(InputField* field);  // ends the edit of the field that had it
+
+  // Canvases, bottom first.
+  std::vector<Canvas*> Canvases() const;
+  void Register(Canvas& canvas);
+  void Unregister(Canvas& canvas);
+
+ private:
+  struct Hit {
+    Widget* topmost = nullptr;
+    Widget* handler = nullptr;
+    Canvas* canvas = nullptr;
+  };
+  struct Capture {
+    int pointerId = 0;
+    Widget* widget = nullptr;
+    std::weak_ptr<const void> life;
+    glm::vec2 pressPosition{0.0f};  // canvas units
+  };
+
+  Hit Resolve(glm::vec2 windowPoint);
+  bool Alive(const Capture& capture) const;
+  void Cancel(Capture& capture);
+  void ValidateCaptures();
+  void FeedKeyboard(const Input& input);
+  void FeedJoysticks(const Input& input);
+  void CloseDropdowns(Widget* except);
+
+  Engine& engine_;
+  std::vector<Canvas*> canvases_;  // registration order
+  std::vector<Capture> captures_;
+  InputField* focused_ = nullptr;
+  std::weak_ptr<const void> focusedLife_;
+  std::vector<Widget*> scratch_;
+};
+
+}  // namespace platform
