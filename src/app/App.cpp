@@ -2,6 +2,7 @@
 #include "app/EngineSetup.h"
 #include "app/Frames.h"
 #include "app/Recording.h"
+#include "app/SimCommand.h"
 
 #include "platform/input/InputScript.h"
 #include "platform/runtime/Engine.h"
@@ -48,6 +49,7 @@ int Main(int argc, char** argv) {
   platform::LogLevel level;
   if (platform::ParseLogLevel(options.logLevel, level)) platform::SetLogLevel(level);
   try {
+    if (options.command == "sim") return RunSim(options);
     if (options.headless) return RunHeadless(options);
     return RunWindow(options);
   } catch (const std::exception& e) {

@@ -1,0 +1,48 @@
+#pragma once
+#include "app/App.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace emberfrost::app {
+
+// One level's result as the headless autoplay prints it (one JSON object per line with --json).
+struct LevelReport {
+  int level = 0;
+  std::string layout;
+  bool bonus = false;
+  std::string side;     // "FIRE" / "ICE"
+  std::string outcome;  // "win" / "lose"
+  std::string reason;   // "" (null), "Frozen", "Timeout", "AllLit"
+  double seconds = 0.0;
+  int candles = 0;
+  int candlesLit = 0;
+  int collectedGold = 0;
+  int gold = 0;
+  int storedLevel = 0;
+};
+
+// Parses one report line; false when the line is not a level report.
+bool ParseLevelReport(const std::string& line, LevelReport& out);
+
+struct SimRow {
+  int level = 0;
+  std::string layout;
+  std::string side;
+  int runs = 0;
+  int wins = 0;
+  int errors = 0;  // runs that crashed or printed no report
+  double meanSeconds = 0.0;
+  double p90Seconds = 0.0;
+  std::map<std::string, int> lossReasons;
+};
+
+// Aggregates the reports of one level and side.
+SimRow Aggregate(int level, const std::string& side, const std::vector<LevelReport>& reports, int errors);
+std::string FormatSimRowJson(const SimRow& row);
+
+// emberfrost sim: seeded autoplay runs per level and side over worker processes.
+int RunSim(const Options& options);
+
+}  // namespace emberfrost::app
