@@ -20,6 +20,8 @@ namespace platform {
 
 namespace {
 
+// Lighting is evaluated per vertex: the shapes are low-poly and flat-coloured, so per-pixel light would look the
+// same while costing most of a software rasteriser's frame.
 constexpr const char* kMeshVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -29,25 +31,6 @@ uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
 uniform float uExtrude;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec4 vColour;
-void main() {
-    vec3 world = (uModel * vec4(aPosition, 1.0)).xyz;
-    if (uExtrude > 0.0) world += normalize(uNormalMatrix * aOutlineNormal) * uExtrude;
-    vNormal = uNormalMatrix * aNormal;
-    vWorld = world;
-    vColour = aColour;
-    gl_Position = uViewProjection * vec4(world, 1.0);
-}
-)";
-
-constexpr const char* kMeshFragmentShader = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vWorld;
-in vec4 vColour;
-uniform vec4 uColour;
-uniform vec3 uEmissive;
 uniform int uUnlit;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColour;
@@ -55,22 +38,35 @@ uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform float uRim;
 uniform vec3 uEye;
-out vec4 fragColour;
+out vec3 vLight;
+out vec4 vColour;
 void main() {
-    vec4 base = uColour * vColour;
+    vec3 world = (uModel * vec4(aPosition, 1.0)).xyz;
+    if (uExtrude > 0.0) world += normalize(uNormalMatrix * aOutlineNormal) * uExtrude;
+    vColour = aColour;
+    gl_Position = uViewProjection * vec4(world, 1.0);
     if (uUnlit != 0) {
-        fragColour = vec4(min(base.rgb + uEmissive, vec3(1.0)), base.a);
+        vLight = vec3(1.0);
         return;
     }
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
+    vec3 n = normalize(uNormalMatrix * aNormal);
     // Wrapped diffuse keeps the shadow side soft; the hemisphere ambient tints it from sky and floor.
     float diffuse = clamp((dot(n, -uLightDirection) + 0.3) / 1.3, 0.0, 1.0);
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    float facing = clamp(dot(n, normalize(uEye - vWorld)), 0.0, 1.0);
-    float rim = pow(1.0 - facing, 3.0) * uRim;
-    vec3 lit = base.rgb * (ambient + uLightColour * diffuse * 0.62) + vec3(rim);
-    fragColour = vec4(min(lit + uEmissive, vec3(1.0)), base.a);
+    float edge = 1.0 - clamp(dot(n, normalize(uEye - world)), 0.0, 1.0);
+    vLight = ambient + uLightColour * (diffuse * 0.62) + vec3(edge * edge * edge * uRim);
+}
+)";
+
+constexpr const char* kMeshFragmentShader = R"(#version 330 core
+in vec3 vLight;
+in vec4 vColour;
+uniform vec4 uColour;
+uniform vec3 uEmissive;
+out vec4 fragColour;
+void main() {
+    vec4 base = uColour * vColour;
+    fragColour = vec4(min(base.rgb * vLight + uEmissive, vec3(1.0)), base.a);
 }
 )";
 
@@ -100,7 +96,9 @@ out vec4 fragColour;
 void main() {
     float r2 = dot(vLocal, vLocal);
     if (r2 >= 1.0) discard;
-    fragColour = vec4(vColour.rgb, vColour.a * pow(1.0 - r2, vFalloff));
+    // vFalloff 0: t^1.5 (blobs, soft edge); 1: t^2 (halos, bright core). No pow: it is dear on the CPU.
+    float t = 1.0 - r2;
+    fragColour = vec4(vColour.rgb, vColour.a * t * mix(sqrt(t), t, vFalloff));
 }
 )";
 
@@ -552,7 +550,7 @@ void Renderer3D::EndFrame() {
         for (const auto& blob : s.blobs) {
             const glm::vec3 centre{blob.centre.x, s.light.groundHeight + 0.01f, blob.centre.z};
             s.AddSoftQuad(centre, {blob.radius, 0.0f, 0.0f}, {0.0f, 0.0f, blob.radius},
-                          {0.05f, 0.04f, 0.08f, s.light.shadowOpacity * blob.opacity}, 1.6f);
+                          {0.05f, 0.04f, 0.08f, s.light.shadowOpacity * blob.opacity}, 0.0f);
         }
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -4.0f);
@@ -586,7 +584,7 @@ void Renderer3D::EndFrame() {
             const glm::vec3 origin(q.item.model[3]);
             const glm::vec3 towardsEye = glm::length(s.eye - origin) > 1e-4f ? glm::normalize(s.eye - origin) : glm::vec3(0.0f);
             s.AddSoftQuad(origin + towardsEye * q.item.glowRadius * 0.5f, right * q.item.glowRadius, up * q.item.glowRadius,
-                          q.item.glowColour, 2.2f);
+                          q.item.glowColour, 1.0f);
         }
     }
     s.FlushSoftQuads();
