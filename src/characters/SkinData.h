@@ -3,8 +3,9 @@
 // the looks those objects are built from (content/skins.json).
 //
 // A skin's parts are simple shapes (hats, capes, horns, halos) placed on the model. The looks are authored
-// once, for a character whose head top is at (0, 1, 0); each model says where its head top really is and
-// how much bigger it is, and every part is placed and scaled by that.
+// once, for a character whose head top is at (0, 1, 0) with a head about 0.56 m across, facing +Z; each
+// model says where its head top really is and how much bigger it is, and every part is placed and scaled
+// by that.
 #include "platform/scene/Renderable.h"
 
 #include <glm/vec3.hpp>

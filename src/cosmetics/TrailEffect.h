@@ -26,7 +26,7 @@ struct RibbonLook {
   glm::vec4 colour{1.0f};
   float width = 0.4f;     // [m] > 0, at the head
   float lifetime = 0.5f;  // [s] > 0, how long a point of the ribbon stays
-  float height = 0.0f;    // [m] above the trail's object
+  float height = 0.0f;    // [m] above the trail's object (below when negative: the holder is 0.5 m up)
   bool additive = false;  // glows over what is behind
 };
 
