@@ -230,15 +230,49 @@ struct Renderer3D::State {
         return m.alive ? &m : nullptr;
     }
 
-    void Upload(GpuMesh& gpu, const MeshData& data) {
+    ~State() {
+        // After the window (and with it the context) is gone the objects went with it.
+        if (glGetString(GL_VERSION) == nullptr) return;
+        for (auto& m : meshes) {
+            if (!m.alive) continue;
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ebo);
+            glDeleteVertexArrays(1, &m.vao);
+        }
+        if (quadVbo) glDeleteBuffers(1, &quadVbo);
+        if (quadVao) glDeleteVertexArrays(1, &quadVao);
+        if (mesh.id) glDeleteProgram(mesh.id);
+        if (quad.id) glDeleteProgram(quad.id);
+    }
+
+    // Uploads the geometry; triangles that point past the vertices would make the GPU read stray memory,
+    // so they are dropped with one message.
+    void Upload(GpuMesh& gpu, MeshId id, const MeshData& data) {
+        const auto count = static_cast<std::uint32_t>(data.vertices.size());
+        const std::size_t whole = data.indices.size() - data.indices.size() % 3;
+        const bool clean = whole == data.indices.size() &&
+                           std::all_of(data.indices.begin(), data.indices.end(), [count](std::uint32_t i) { return i < count; });
+        std::vector<std::uint32_t> kept;
+        const std::vector<std::uint32_t>* indices = &data.indices;
+        if (!clean) {
+            for (std::size_t t = 0; t < whole; t += 3) {
+                if (data.indices[t] < count && data.indices[t + 1] < count && data.indices[t + 2] < count) {
+                    kept.insert(kept.end(), {data.indices[t], data.indices[t + 1], data.indices[t + 2]});
+                }
+            }
+            LogError(fmt::format("renderer: mesh {} has {} of {} index entries outside its {} vertices or in an incomplete "
+                                 "triangle; those triangles are dropped",
+                                 id, data.indices.size() - kept.size(), data.indices.size(), count));
+            indices = &kept;
+        }
         glBindVertexArray(gpu.vao);
         glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                      data.vertices.empty() ? nullptr : data.vertices.data(), GL_DYNAMIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
-                     data.indices.empty() ? nullptr : data.indices.data(), GL_DYNAMIC_DRAW);
-        gpu.indexCount = static_cast<GLsizei>(data.indices.size());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices->size() * sizeof(std::uint32_t)),
+                     indices->empty() ? nullptr : indices->data(), GL_DYNAMIC_DRAW);
+        gpu.indexCount = static_cast<GLsizei>(indices->size());
         glBindVertexArray(0);
     }
 
@@ -343,21 +377,7 @@ Renderer3D::Renderer3D() : state_(std::make_unique<State>()) {
     s.builtins[static_cast<std::size_t>(MeshShape::Plane)] = CreateMesh(MakePlane());
 }
 
-Renderer3D::~Renderer3D() {
-    State& s = *state_;
-    // After the window (and with it the context) is gone the objects went with it.
-    if (glGetString(GL_VERSION) == nullptr) return;
-    for (auto& m : s.meshes) {
-        if (!m.alive) continue;
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ebo);
-        glDeleteVertexArrays(1, &m.vao);
-    }
-    glDeleteBuffers(1, &s.quadVbo);
-    glDeleteVertexArrays(1, &s.quadVao);
-    glDeleteProgram(s.mesh.id);
-    glDeleteProgram(s.quad.id);
-}
+Renderer3D::~Renderer3D() = default;
 
 MeshId Renderer3D::Builtin(MeshShape shape) const {
     const auto index = static_cast<std::size_t>(shape);
@@ -383,7 +403,6 @@ MeshId Renderer3D::CreateMesh(const MeshData& data) {
     attribute(3, 4, offsetof(MeshVertex, colour));
     glBindVertexArray(0);
     gpu.alive = true;
-    s.Upload(gpu, data);
 
     MeshId id = kNoMesh;
     if (!s.freeIds.empty()) {
@@ -394,6 +413,7 @@ MeshId Renderer3D::CreateMesh(const MeshData& data) {
         s.meshes.push_back(gpu);
         id = static_cast<MeshId>(s.meshes.size());
     }
+    s.Upload(s.meshes[id - 1], id, data);
     return id;
 }
 
@@ -403,7 +423,7 @@ void Renderer3D::UpdateMesh(MeshId id, const MeshData& data) {
         LogError(fmt::format("renderer: UpdateMesh on unknown mesh {}", id));
         return;
     }
-    state_->Upload(*gpu, data);
+    state_->Upload(*gpu, id, data);
 }
 
 void Renderer3D::DestroyMesh(MeshId id) {

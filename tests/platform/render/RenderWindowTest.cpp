@@ -387,6 +387,24 @@ TEST_F(RenderWindowTest, BadItemsAreSkippedAndReportedOnce) {
     EXPECT_EQ(log.Count("non-finite model matrix"), 1);
 }
 
+TEST_F(RenderWindowTest, MeshIndicesOutsideTheVerticesAreDroppedNotRead) {
+    LogCapture log;
+    MeshData data = MakePlane(4.0f, 4.0f);           // two good triangles
+    data.indices.insert(data.indices.end(), {0, 1, 400, 2, 3});   // one pointing outside, one incomplete
+    const MeshId id = renderer_->CreateMesh(data);
+    EXPECT_EQ(log.Count("5 of 11 index entries"), 1);
+    BeginScene({0, 0, 0, 1});
+    DrawItem item;
+    item.mesh = id;
+    item.colour = {1, 1, 1, 1};
+    item.unlit = true;
+    renderer_->Submit(item);
+    const Image shot = EndScene();
+    EXPECT_EQ(renderer_->LastFrameStats().triangles, 2u);
+    const glm::ivec2 centre = ToScreen({0, 0, 0});
+    EXPECT_EQ(shot.At(centre.x, centre.y), glm::u8vec4(255, 255, 255, 255));
+}
+
 struct IconCase {
     Icon icon;
     const char* look;
