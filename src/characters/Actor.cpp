@@ -1,0 +1,144 @@
+#include "characters/Actor.h"
+
+#include "characters/NameText.h"
+#include "platform/anim/Animator.h"
+#include "platform/fx/FeedbackPlayer.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/scene/Renderable.h"
+#include "world/LevelRules.h"
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <cmath>
+
+#if __has_include("characters/ActorSkinHelper.h") && __has_include("characters/ActorTrailHelper.h") && \
+    __has_include("cosmetics/CosmeticShopHelper.h")
+#include "characters/ActorSkinHelper.h"
+#include "characters/ActorTrailHelper.h"
+#include "cosmetics/CosmeticShopHelper.h"
+#define EMBERFROST_HAS_DRESSING 1
+#endif
+
+namespace emberfrost {
+
+void Actor::Awake() {
+  agent_ = Object().GetComponent<platform::NavMeshAgent>();
+  rb_ = Object().GetComponent<platform::Rigidbody>();
+}
+
+glm::vec3 Actor::GetPosition() const { return GetTransform().Position(); }
+
+void Actor::MoveDirection(glm::vec3 velocity) {
+  const float dt = GetEngine().GetTime().DeltaTime();
+  const glm::vec3 offset = velocity * dt;
+  if (agent_ && agent_->IsOnNavMesh()) {
+    agent_->Move(offset);
+  } else {
+    // No mesh under the character (a bare test arena): it moves freely.
+    GetTransform().Translate(offset);
+  }
+  const glm::vec3 flat(velocity.x, 0.0f, velocity.z);
+  if (glm::length(flat) > 1e-6f) {
+    const float yaw = std::atan2(flat.x, flat.z);
+    GetTransform().SetRotation(glm::angleAxis(yaw, glm::vec3(0.0f, 1.0f, 0.0f)));
+  }
+  SetAnimFloat("Speed", glm::length(velocity));
+  isRunning_ = true;
+}
+
+void Actor::SetDestination(glm::vec3 targetPosition) {
+  if (agent_) {
+    agent_->isStopped = false;
+    agent_->SetDestination(targetPosition);
+  }
+  isRunning_ = true;
+}
+
+void Actor::SetSpeed(float speed) {
+  if (agent_) agent_->speed = speed;
+}
+
+void Actor::SetAngularSpeed(float angularSpeed) {
+  if (agent_) agent_->angularSpeed = angularSpeed;
+}
+
+void Actor::StopWalkAnimation() { SetAnimFloat("Speed", 0.0f); }
+
+void Actor::LateUpdate() {
+  if (!isPlayer_ && isRunning_ && agent_ && agent_->speed > kAnimatedAgentSpeed) {
+    SetAnimFloat("Speed", glm::length(agent_->Velocity()));
+  } else if (!isRunning_) {
+    SetAnimFloat("Speed", 0.0f);
+  }
+}
+
+void Actor::SetAsPlayer() {
+  isPlayer_ = true;
+  SetName();
+}
+
+void Actor::SetName() {
+  if (!LevelRules::NamesShown()) return;
+  if (nameText) nameText->SetName(isPlayer_);
+}
+
+void Actor::GiveRandomSkin(int probability) {
+  if (!LevelRules::RandomSkinsAllowed()) return;
+  const int draw = GetEngine().GetRandom().Range(0, 100);
+  if (draw >= probability) return;
+#ifdef EMBERFROST_HAS_DRESSING
+  if (actorSkinHelper) actorSkinHelper->GiveRandomSkin();
+#endif
+}
+
+void Actor::InitializePlayerSkins(CosmeticShopHelper* cosmeticShopHelper) {
+#ifdef EMBERFROST_HAS_DRESSING
+  if (actorSkinHelper && cosmeticShopHelper) actorSkinHelper->SetSkin(cosmeticShopHelper->GetSelectedSkin());
+#endif
+  if (!trailHelperPrefab) return;
+  platform::GameObject& holder = GetEngine().Instantiate(trailHelperPrefab, &GetTransform(), "TrailHolder");
+  holder.GetTransform().SetLocalPosition({0.0f, 0.5f, 0.0f});
+#ifdef EMBERFROST_HAS_DRESSING
+  actorTrailHelper = holder.GetComponent<ActorTrailHelper>();
+  if (actorTrailHelper && cosmeticShopHelper) actorTrailHelper->Initialize(*cosmeticShopHelper);
+#else
+  (void)cosmeticShopHelper;
+#endif
+}
+
+void Actor::CollectTrail() {
+#ifdef EMBERFROST_HAS_DRESSING
+  if (actorTrailHelper) actorTrailHelper->CollectTrail();
+#endif
+}
+
+void Actor::EnableOutline() {
+  outlineEnabled_ = true;
+  for (platform::Renderable* part : outlinable) {
+    part->outlineWidth = outlineWidth;
+    part->outlineColour = outlineColour;
+  }
+}
+
+void Actor::PlayInitialBoostFeedback() {
+  if (initialBoostFeedback) initialBoostFeedback->PlayFeedbacks();
+}
+
+void Actor::StopInitialBoostFeedback() {
+  if (initialBoostFeedback) initialBoostFeedback->StopFeedbacks();
+}
+
+void Actor::SetAnimFloat(const char* name, float value) {
+  if (animator) animator->SetFloat(name, value);
+}
+void Actor::SetAnimBool(const char* name, bool value) {
+  if (animator) animator->SetBool(name, value);
+}
+void Actor::SetAnimTrigger(const char* name) {
+  if (animator) animator->SetTrigger(name);
+}
+
+}  // namespace emberfrost

@@ -1,0 +1,325 @@
+#include "characters/CharacterTemplate.h"
+
+#include "characters/Actor.h"
+#include "characters/CharacterLook.h"
+#include "characters/FireChar.h"
+#include "characters/Frostgaze.h"
+#include "characters/NameText.h"
+#include "characters/Target.h"
+#include "characters/VisionCone.h"
+#include "platform/anim/Animator.h"
+#include "platform/content/Content.h"
+#include "platform/fx/FeedbackPlayer.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/LayerMask.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Log.h"
+#include "world/Pickups.h"
+
+#if __has_include("platform/ui/Graphics.h")
+#include "platform/ui/Graphics.h"
+#define EMBERFROST_HAS_WORLD_TEXT 1
+#endif
+
+#include <stdexcept>
+
+namespace emberfrost {
+
+namespace {
+
+constexpr int kCharacterLayer = 10;
+
+const std::vector<std::string> kFeedbackRoles = {"freeze", "unFreeze", "boost", "iceField", "initialBoost", "attack"};
+
+uint32_t ReadMask(const platform::JsonCursor& field) {
+  uint32_t mask = 0;
+  for (const platform::JsonCursor& e : field.Elements()) {
+    const std::string name = e.As<std::string>();
+    const std::optional<int> layer = platform::LayerMask::NameToLayer(name);
+    if (!layer) e.Fail("names no layer: \"" + name + "\"");
+    mask |= 1u << *layer;
+  }
+  return mask;
+}
+
+platform::FeedbackPlayer* AddFeedback(platform::GameObject& root, const CharacterTemplate& t, const std::string& role) {
+  auto it = t.feedbacks.find(role);
+  if (it == t.feedbacks.end()) return nullptr;
+  auto& player = root.AddComponent<platform::FeedbackPlayer>();
+  player.effects = it->second;
+  return &player;
+}
+
+}  // namespace
+
+// --- AI registry -----------------------------------------------------------------------------------
+
+CharacterAiRegistry& CharacterAiRegistry::Of(platform::Engine& engine) {
+  if (auto* r = engine.GetService<CharacterAiRegistry>()) return *r;
+  return engine.AddService(std::make_unique<CharacterAiRegistry>());
+}
+
+platform::Component* CharacterAiRegistry::Create(const std::string& name, platform::GameObject& character,
+                                                 const AiConfig& config) {
+  auto it = factories_.find(name);
+  if (it == factories_.end()) {
+    if (reported_.insert(name).second)
+      platform::LogInfo("characters: no AI component \"" + name + "\" is registered; those characters stand idle");
+    return nullptr;
+  }
+  return &it->second(character, config);
+}
+
+// --- Reading ---------------------------------------------------------------------------------------
+
+CharacterTemplate ReadCharacterTemplate(const platform::JsonCursor& json, platform::Content& content) {
+  json.ExpectOnly({"kind", "ai", "animator", "agent", "trigger", "model", "outline", "iceBlock", "boostGlow", "crown", "nameLabel",
+                   "helpBubble", "marker", "feedbacks", "eyeHeight", "frostgaze", "visionCone", "distanceTrigger"});
+  CharacterTemplate t;
+  t.file = json.File();
+  t.kind = json.Get<std::string>("kind", platform::OneOf({"fire", "king"})) == "fire" ? CharacterTemplate::Kind::Fire
+                                                                                         : CharacterTemplate::Kind::King;
+  const bool king = t.kind == CharacterTemplate::Kind::King;
+  t.ai = json.GetOr<std::string>("ai", "");
+  if (json.Has("animator")) t.animator = platform::AnimatorController::FromJson(content.Load(json["animator"]));
+  if (!t.ai.empty()) {
+    bool known = false;
+    for (const char* n : CharacterAiRegistry::kKnownNames) known = known || t.ai == n;
+    if (!known) json["ai"].Fail("expected one of SimpleFireCharAI, SimpleKingAI, TutorialKingAI, found \"" + t.ai + "\"");
+  }
+  if (auto a = json.Find("agent")) {
+    a->ExpectOnly({"radius", "height", "speed", "angularSpeed", "acceleration", "stoppingDistance"});
+    t.agent.radius = a->GetOr<float>("radius", t.agent.radius, platform::Positive);
+    t.agent.height = a->GetOr<float>("height", t.agent.height, platform::Positive);
+    t.agent.speed = a->GetOr<float>("speed", t.agent.speed, platform::NonNegative);
+    t.agent.angularSpeed = a->GetOr<float>("angularSpeed", t.agent.angularSpeed, platform::NonNegative);
+    t.agent.acceleration = a->GetOr<float>("acceleration", t.agent.acceleration, platform::Positive);
+    t.agent.stoppingDistance = a->GetOr<float>("stoppingDistance", t.agent.stoppingDistance, platform::NonNegative);
+  }
+  const platform::JsonCursor trigger = json["trigger"];
+  trigger.ExpectOnly({"radius", "height"});
+  t.triggerRadius = trigger.Get<float>("radius", platform::Positive);
+  t.triggerHeight = trigger.Get<float>("height", platform::Positive);
+  t.model = ReadParts(json["model"]);
+  if (t.model.empty()) json["model"].Fail("expected at least one part");
+  if (auto o = json.Find("outline")) {
+    o->ExpectOnly({"width", "colour", "parts"});
+    t.outlineWidth = o->GetOr<float>("width", t.outlineWidth, platform::NonNegative);
+    t.outlineColour = o->GetOr<glm::vec4>("colour", t.outlineColour);
+    t.outlined = o->GetOr<std::vector<std::string>>("parts", {});
+    for (size_t i = 0; i < t.outlined.size(); ++i) {
+      bool found = false;
+      for (const PartSpec& p : t.model) found = found || p.name == t.outlined[i];
+      if (!found) (*o)["parts"].At(i).Fail("names no part of \"model\": \"" + t.outlined[i] + "\"");
+    }
+  }
+  if (auto f = json.Find("iceBlock")) t.iceBlock = ReadParts(*f);
+  if (auto f = json.Find("boostGlow")) t.boostGlow = ReadParts(*f);
+  if (auto f = json.Find("crown")) t.crown = ReadParts(*f);
+  if (auto n = json.Find("nameLabel")) {
+    n->ExpectOnly({"offset", "text", "fontSize"});
+    t.nameOffset = n->GetOr<glm::vec3>("offset", t.nameOffset);
+    t.nameText = n->GetOr<std::string>("text", "");
+    t.nameFontSize = n->GetOr<float>("fontSize", t.nameFontSize, platform::Positive);
+  }
+  if (auto b = json.Find("helpBubble")) {
+    b->ExpectOnly({"offset", "parts"});
+    t.bubbleOffset = b->GetOr<glm::vec3>("offset", t.bubbleOffset);
+    t.bubble = ReadParts((*b)["parts"]);
+  }
+  if (auto m = json.Find("marker")) {
+    m->ExpectOnly({"enabled", "arrow", "box", "offset"});
+    t.markerEnabled = m->GetOr<bool>("enabled", king);
+    t.markerArrow = m->GetOr<bool>("arrow", true);
+    t.markerBox = m->GetOr<bool>("box", true);
+    t.markerOffset = m->GetOr<glm::vec3>("offset", t.markerOffset);
+  }
+  if (auto f = json.Find("feedbacks")) {
+    for (const auto& [role, effects] : f->Members()) {
+      bool known = false;
+      for (const std::string& r : kFeedbackRoles) known = known || r == role;
+      if (!known) (*f)[role].Fail("expected a feedback role (freeze, unFreeze, boost, iceField, initialBoost, attack)");
+      t.feedbacks[role] = platform::ParseFeedbackEffects(effects);
+    }
+  }
+  if (king) {
+    t.eyeHeight = json.GetOr<float>("eyeHeight", t.eyeHeight, platform::Positive);
+    const platform::JsonCursor s = json["frostgaze"];
+    s.ExpectOnly({"vision_angle", "vision_range", "vision_near_range", "vision_height_above", "vision_height_below",
+                  "touch_range", "vision_mask"});
+    t.sensor.angle = s.GetOr<float>("vision_angle", t.sensor.angle, platform::InRange(0.01, 360.0));
+    t.sensor.range = s.GetOr<float>("vision_range", t.sensor.range, platform::Positive);
+    t.sensor.nearRange = s.GetOr<float>("vision_near_range", t.sensor.nearRange, platform::Positive);
+    if (t.sensor.nearRange > t.sensor.range) s["vision_near_range"].Fail("expected a value <= vision_range");
+    t.sensor.heightAbove = s.GetOr<float>("vision_height_above", t.sensor.heightAbove, platform::Positive);
+    t.sensor.heightBelow = s.GetOr<float>("vision_height_below", t.sensor.heightBelow, platform::Positive);
+    t.sensor.touchRange = s.GetOr<float>("touch_range", t.sensor.touchRange, platform::Positive);
+    if (auto m = s.Find("vision_mask")) t.sensor.mask = ReadMask(*m);
+    if (auto c = json.Find("visionCone")) {
+      c->ExpectOnly({"show_two_levels", "cone_material", "cone_far_material", "precision", "refresh_rate", "obstacle_mask"});
+      t.hasCone = true;
+      t.cone.twoLevels = c->GetOr<bool>("show_two_levels", false);
+      t.cone.colour = c->GetOr<glm::vec4>("cone_material", t.cone.colour);
+      t.cone.farColour = c->GetOr<glm::vec4>("cone_far_material", t.cone.farColour);
+      t.cone.precision = c->GetOr<int>("precision", t.cone.precision, platform::InRange(1, 720));
+      t.cone.refreshRate = c->GetOr<float>("refresh_rate", t.cone.refreshRate, platform::NonNegative);
+      if (auto m = c->Find("obstacle_mask")) t.cone.mask = ReadMask(*m);
+    }
+    const platform::JsonCursor d = json["distanceTrigger"];
+    d.ExpectOnly({"radius"});
+    t.proximityRadius = d.Get<float>("radius", platform::Positive);
+  } else {
+    for (const char* key : {"frostgaze", "visionCone", "distanceTrigger", "crown"})
+      if (json.Has(key)) json[key].Fail("only an ice king template has this");
+    if (t.iceBlock.empty()) json["iceBlock"].Fail("expected the parts shown while frozen");
+  }
+  return t;
+}
+
+CharacterTemplate LoadCharacterTemplate(platform::Content& content, const std::string& file) {
+  return ReadCharacterTemplate(content.Load(file), content);
+}
+
+// --- Building --------------------------------------------------------------------------------------
+
+platform::ObjectTemplate CharacterTemplate::Build(ModelDresser dresser, platform::ObjectTemplate trailHolder,
+                                                  AiConfig config) const {
+  auto spec = std::make_shared<const CharacterTemplate>(*this);
+  return [spec, dresser = std::move(dresser), trailHolder = std::move(trailHolder),
+          config = std::move(config)](platform::GameObject& root) {
+    const CharacterTemplate& t = *spec;
+    const bool king = t.kind == Kind::King;
+    platform::Engine& engine = root.GetEngine();
+    root.SetName(king ? "IceKing" : "FireChar");
+    root.SetTag(king ? "IceChar" : "FireChar");
+    root.SetLayer(kCharacterLayer);
+
+    auto& agent = root.AddComponent<platform::NavMeshAgent>();
+    agent.radius = t.agent.radius;
+    agent.height = t.agent.height;
+    agent.speed = t.agent.speed;
+    agent.angularSpeed = t.agent.angularSpeed;
+    agent.acceleration = t.agent.acceleration;
+    agent.stoppingDistance = t.agent.stoppingDistance;
+    root.AddComponent<platform::Rigidbody>(true);
+    auto& capsule = root.AddComponent<platform::CapsuleCollider>(t.triggerRadius, t.triggerHeight, true);
+    capsule.SetCenter({0.0f, t.triggerHeight * 0.5f, 0.0f});
+
+    // Model and looks
+    platform::GameObject& model = engine.CreateObject("Model", &root.GetTransform());
+    model.SetLayer(kCharacterLayer);
+    auto& animator = model.AddComponent<platform::Animator>();
+    if (t.animator) animator.SetController(*t.animator);
+    std::vector<platform::Renderable*> bodyParts;
+    for (const PartSpec& p : t.model) bodyParts.push_back(&AddPart(model, p));
+    platform::GameObject* iceBlock = nullptr;
+    platform::GameObject* glow = nullptr;
+    if (!t.iceBlock.empty()) {
+      iceBlock = &AddParts(model, "IceBlock", t.iceBlock);
+      iceBlock->SetActive(false);
+    }
+    if (!t.boostGlow.empty()) {
+      glow = &AddParts(model, "BoostGlow", t.boostGlow);
+      glow->SetActive(false);
+    }
+
+    Actor* actor = nullptr;
+    if (king) {
+      auto& ice = root.AddComponent<IceChar>();
+      actor = &ice;
+    } else {
+      auto& fire = root.AddComponent<FireChar>();
+      actor = &fire;
+      root.AddComponent<VisionTarget>();
+    }
+    actor->animator = &animator;
+    actor->outlineWidth = t.outlineWidth;
+    actor->outlineColour = t.outlineColour;
+    for (size_t i = 0; i < t.model.size(); ++i)
+      for (const std::string& name : t.outlined)
+        if (t.model[i].name == name) actor->outlinable.push_back(bodyParts[i]);
+    actor->trailHelperPrefab = trailHolder;
+
+    auto& look = root.AddComponent<CharacterLook>();
+    look.animator = &animator;
+    look.model = &model;
+    look.iceBlock = iceBlock;
+    look.boostGlow = glow;
+
+    // Name label
+    platform::GameObject& label = engine.CreateObject("NameLabel", &root.GetTransform());
+    label.GetTransform().SetLocalPosition(t.nameOffset);
+#ifdef EMBERFROST_HAS_WORLD_TEXT
+    auto& worldText = label.AddComponent<platform::WorldText>();
+    worldText.fontSize = t.nameFontSize;
+#endif
+    auto& nameText = label.AddComponent<NameText>();
+    nameText.SetText(t.nameText);
+    actor->nameText = &nameText;
+
+    // Marker
+    auto& marker = root.AddComponent<Target>();
+    marker.isKing = king;
+    marker.arrowWanted = t.markerArrow;
+    marker.boxWanted = t.markerBox;
+    marker.offset = t.markerOffset;
+    marker.SetEnabled(t.markerEnabled);
+
+    // Feedback players
+    actor->initialBoostFeedback = AddFeedback(root, t, "initialBoost");
+    if (king) {
+      auto& ice = static_cast<IceChar&>(*actor);
+      ice.attackFeedback = AddFeedback(root, t, "attack");
+
+      platform::GameObject& eye = engine.CreateObject("Eye", &root.GetTransform());
+      eye.GetTransform().SetLocalPosition({0.0f, t.eyeHeight, 0.0f});
+      auto& sensor = root.AddComponent<Frostgaze>();
+      sensor.vision_angle = t.sensor.angle;
+      sensor.vision_range = t.sensor.range;
+      sensor.vision_near_range = t.sensor.nearRange;
+      sensor.vision_height_above = t.sensor.heightAbove;
+      sensor.vision_height_below = t.sensor.heightBelow;
+      sensor.touch_range = t.sensor.touchRange;
+      sensor.vision_mask = t.sensor.mask;
+      sensor.eye = &eye.GetTransform();
+      if (t.hasCone) {
+        const ConeSpec cone = t.cone;
+        sensor.vision_prefab = [cone](platform::GameObject& o) {
+          auto& vc = o.AddComponent<VisionCone>();
+          vc.show_two_levels = cone.twoLevels;
+          vc.cone_material = cone.colour;
+          vc.cone_far_material = cone.farColour;
+          vc.precision = cone.precision;
+          vc.refresh_rate = cone.refreshRate;
+          vc.obstacle_mask = cone.mask;
+        };
+      }
+      // The proximity sphere has its own body, so its contacts reach the trigger and not the king.
+      platform::GameObject& proximity = engine.CreateObject("Proximity", &root.GetTransform());
+      proximity.SetLayer(kCharacterLayer);
+      proximity.AddComponent<platform::Rigidbody>(true);
+      proximity.AddComponent<platform::SphereCollider>(t.proximityRadius, true).SetCenter({0.0f, 0.8f, 0.0f});
+      proximity.AddComponent<DistanceTrigger>();
+    } else {
+      auto& fire = static_cast<FireChar&>(*actor);
+      fire.freezeFeedback = AddFeedback(root, t, "freeze");
+      fire.unFreezeFeedback = AddFeedback(root, t, "unFreeze");
+      fire.boostFeedback = AddFeedback(root, t, "boost");
+      fire.iceFieldFeedback = AddFeedback(root, t, "iceField");
+      platform::GameObject& bubble = AddParts(root, "HelpBubble", t.bubble);
+      bubble.GetTransform().SetLocalPosition(t.bubbleOffset);
+      bubble.AddComponent<HelpBubble>();
+      bubble.SetActive(false);
+      fire.helpBubble = &bubble;
+    }
+
+    if (dresser) dresser(model, *actor, king);
+    if (!dresser && king && !t.crown.empty()) AddParts(model, "Crown", t.crown);
+
+    if (!t.ai.empty()) actor->aiComponent = CharacterAiRegistry::Of(engine).Create(t.ai, root, config);
+  };
+}
+
+}  // namespace emberfrost

@@ -1,0 +1,89 @@
+#include "characters/FireChar.h"
+
+#include "platform/fx/FeedbackPlayer.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/runtime/GameObject.h"
+
+namespace emberfrost {
+
+namespace {
+void Play(platform::FeedbackPlayer* f) {
+  if (f) f->PlayFeedbacks();
+}
+void StopPlaying(platform::FeedbackPlayer* f) {
+  if (f) f->StopFeedbacks();
+}
+}  // namespace
+
+void FireChar::Start() {
+  if (helpBubble && !isFrozen_) helpBubble->SetActive(false);
+}
+
+void FireChar::Freeze() {
+  if (isFrozen_) return;
+  if (Agent()) Agent()->isStopped = true;
+  Stop();
+  SetAnimBool("Frozen", true);
+  isFrozen_ = true;
+  Play(freezeFeedback);
+  if (helpBubble) helpBubble->SetActive(true);
+  onFreeze.Raise();
+  // No path survives the thaw of a computer character.
+  if (!IsPlayer() && Agent() && Agent()->IsOnNavMesh()) Agent()->SetDestination(GetPosition());
+}
+
+void FireChar::UnFreeze() {
+  if (Agent()) Agent()->isStopped = false;
+  isFrozen_ = false;
+  SetAnimBool("Frozen", false);
+  Play(unFreezeFeedback);
+  if (helpBubble) helpBubble->SetActive(false);
+  onUnFreeze.Raise();
+}
+
+void FireChar::FriendInteraction() {
+  if (isFrozen_) UnFreeze();
+}
+
+void FireChar::AnimateFire() {
+  isLighting_ = true;
+  SetAnimBool("CandleLighting", true);
+  if (Agent()) Agent()->isStopped = true;
+  Stop();
+}
+
+void FireChar::StopLighting() {
+  isLighting_ = false;
+  SetAnimBool("CandleLighting", false);
+  if (Agent()) Agent()->isStopped = false;
+}
+
+void FireChar::GiveBoost() {
+  isBoosted_ = true;
+  SetAnimBool("Boosted", true);
+  Play(boostFeedback);
+}
+
+void FireChar::StopBoost() {
+  isBoosted_ = false;
+  SetAnimBool("Boosted", false);
+  StopPlaying(boostFeedback);
+}
+
+void FireChar::EnterIceField() {
+  inIceField_ = true;
+  Play(iceFieldFeedback);
+}
+
+void FireChar::ExitIceField() {
+  inIceField_ = false;
+  StopPlaying(iceFieldFeedback);
+}
+
+void IceChar::Attack() {
+  ++attackCount_;
+  SetAnimTrigger("Attack");
+  Play(attackFeedback);
+}
+
+}  // namespace emberfrost

@@ -1,0 +1,74 @@
+#pragma once
+// The ice king's freeze sensor and the markers it looks for.
+//
+// VisionTarget: the marker on every fire character. Every live marker is in one registry for the
+// whole process, in creation order; the sensor scans it. A marker that is not `visible` is skipped by
+// the sight pass but not by the touch pass.
+//
+// Frostgaze, every frame, two passes over the registry (every comparison strict):
+//   1. touch: a marker whose object is nearer than touch_range to the king is attacked;
+//   2. sight: a visible marker is attacked when it is seen or nearer than touch_range to the king.
+//      Seen: the object is active; with d = target - eye and f = d without its height, either
+//      (angle(forward, f) < vision_angle / 2, |f| < vision_range, d.y < vision_height_above,
+//      d.y > -vision_height_below) or |d| < touch_range; and a ray from the eye along f, |f| long,
+//      against vision_mask hits nothing or first hits the target or one of its children.
+// Attack: nothing if the marker's FireChar is already frozen; otherwise Freeze() then
+// onAttack(fireChar). A character caught by touch is frozen when the sight pass reaches it, so each
+// is reported at most once per freeze. The sensor works from creation to destruction, whoever
+// drives the king and whether or not the level runs.
+#include "platform/physics/LayerMask.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Engine.h"
+#include "platform/runtime/Event.h"
+
+#include <glm/vec3.hpp>
+
+#include <vector>
+
+namespace emberfrost {
+
+class FireChar;
+class VisionCone;
+
+class VisionTarget : public platform::Component {
+ public:
+  bool visible = true;
+  static const std::vector<VisionTarget*>& Registry();
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+};
+
+class Frostgaze : public platform::Component {
+ public:
+  float vision_angle = 30.0f;        // [deg] > 0, full width of the view sector
+  float vision_range = 10.0f;        // [m] > 0, on the floor plane
+  float vision_near_range = 5.0f;    // [m] > 0, the display's inner band
+  float vision_height_above = 1.0f;  // [m] a target must be less than this above the eye
+  float vision_height_below = 10.0f; // [m] ... and less than this below it
+  float touch_range = 1.0f;          // [m] > 0, caught whatever the direction
+  platform::LayerMask vision_mask = platform::LayerMask::Everything();  // what blocks sight
+  platform::Transform* eye = nullptr;  // null: the king's own position
+  platform::ObjectTemplate vision_prefab;  // the sector display (holding a VisionCone), optional
+
+  platform::Event<FireChar&> onAttack;
+  VisionCone* vision = nullptr;
+
+  glm::vec3 EyePosition() const;
+  // The sight rule for one object (without the touch pass and the marker's `visible`).
+  bool IsSeen(const platform::GameObject& target) const;
+
+  // One sensing pass (what Update does every frame).
+  void Sense();
+
+ protected:
+  void Start() override;
+  void Update() override { Sense(); }
+
+ private:
+  void Attack(VisionTarget& marker);
+  std::vector<VisionTarget*> scan_;  // reused snapshot of the registry
+};
+
+}  // namespace emberfrost

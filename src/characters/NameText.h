@@ -1,0 +1,44 @@
+#pragma once
+// NameText: the label over a character. SetName gives the player "YOU" in the outlined look, and a
+// computer character a bot name. The label faces the tilted camera: after every frame's updates its
+// world rotation is 70 degrees about x. The text is shown through the WorldText on the same object.
+#include "platform/runtime/Component.h"
+
+#include <glm/vec4.hpp>
+
+#include <string>
+
+namespace emberfrost {
+
+class NameText : public platform::Component {
+ public:
+  static constexpr float kFacingPitch = 70.0f;  // [deg] about x
+  static constexpr const char* kPlayerLabel = "YOU";
+
+  glm::vec4 colour{1.0f, 1.0f, 1.0f, 1.0f};         // computer characters' labels
+  glm::vec4 outlineColour{1.0f, 0.85f, 0.2f, 1.0f};  // the player's label ("outline material")
+
+  void SetName(bool isPlayer);
+  void SetText(std::string text);  // content text (tutorial levels keep it)
+  const std::string& Text() const { return text_; }
+  bool UsesOutline() const { return usesOutline_; }
+
+ protected:
+  void Awake() override;
+  void LateUpdate() override;
+
+ private:
+  void Show();
+  std::string text_;
+  bool usesOutline_ = false;
+  platform::Component* worldText_ = nullptr;  // the WorldText, when the UI toolkit provides one
+};
+
+// HelpBubble: the call-for-help bubble over a frozen fire character; faces the camera like the
+// name label. Shown and hidden by FireChar.
+class HelpBubble : public platform::Component {
+ protected:
+  void LateUpdate() override;
+};
+
+}  // namespace emberfrost

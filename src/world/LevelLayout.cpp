@@ -1,0 +1,509 @@
+#include "world/LevelLayout.h"
+
+#include "platform/content/Content.h"
+#include "platform/fx/FeedbackPlayer.h"
+#include "platform/nav/NavMeshSource.h"
+#include "platform/physics/Collider.h"
+#include "platform/runtime/GameObject.h"
+#include "world/Candle.h"
+#include "world/Looks.h"
+#include "world/Pickups.h"
+#include "world/WorldLooks.h"
+#include "platform/anim/Animator.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <sstream>
+
+namespace emberfrost {
+
+namespace {
+
+constexpr int kGroundLayer = 8;
+constexpr int kObstacleLayer = 9;
+constexpr int kPickupLayer = 11;
+constexpr float kWallThickness = 0.6f;  // [m]
+
+std::string Describe(glm::vec2 p) {
+  std::ostringstream s;
+  s << "[" << p.x << ", " << p.y << "]";
+  return s.str();
+}
+
+LayoutPoint ReadPoint(const platform::JsonCursor& c) { return {c.As<glm::vec2>(), c.Path()}; }
+
+std::vector<LayoutPoint> ReadPoints(const platform::JsonCursor& json, std::string_view key, bool required) {
+  std::vector<LayoutPoint> out;
+  std::optional<platform::JsonCursor> list = json.Find(key);
+  if (!list) {
+    if (required) json[key];  // fails with "missing field"
+    return out;
+  }
+  for (const platform::JsonCursor& e : list->Elements()) out.push_back(ReadPoint(e));
+  return out;
+}
+
+LayoutBox ReadBox(const platform::JsonCursor& c, bool flat) {
+  c.ExpectOnly({"position", "size", "rotation", "look"});
+  LayoutBox b;
+  b.path = c.Path();
+  b.position = c.Get<glm::vec2>("position");
+  if (flat) {
+    const glm::vec2 s = c.Get<glm::vec2>("size");
+    if (s.x <= 0.0f || s.y <= 0.0f) c["size"].Fail("expected both sizes > 0");
+    b.size = {s.x, 0.05f, s.y};
+  } else {
+    b.size = c.Get<glm::vec3>("size");
+    if (b.size.x <= 0.0f || b.size.y <= 0.0f || b.size.z <= 0.0f) c["size"].Fail("expected every size > 0");
+  }
+  b.rotation = c.GetOr<float>("rotation", 0.0f);
+  b.look = c.GetOr<std::string>("look", flat ? "ice" : "rock",
+                                platform::OneOf({"rock", "wall", "crate", "hedge", "ice", "pillar"}));
+  return b;
+}
+
+// Inside the box grown by `grow` on every side (rotated boxes by their own axes).
+bool InBox(const LayoutBox& b, glm::vec2 p, float grow) {
+  const float a = glm::radians(b.rotation);
+  const glm::vec2 d = p - b.position;
+  // Local coordinates: rotation about y by `a` turns +x towards -z.
+  const float lx = d.x * std::cos(a) - d.y * std::sin(a);
+  const float lz = d.x * std::sin(a) + d.y * std::cos(a);
+  return std::fabs(lx) <= b.size.x * 0.5f + grow && std::fabs(lz) <= b.size.z * 0.5f + grow;
+}
+
+// Whether the segment from a to b crosses the box (sampled finely; boxes are at least decimetres).
+bool SegmentHitsBox(const LayoutBox& box, glm::vec2 a, glm::vec2 b) {
+  const float len = glm::length(b - a);
+  const int steps = std::max(1, static_cast<int>(len / 0.05f));
+  for (int i = 0; i <= steps; ++i) {
+    const glm::vec2 p = a + (b - a) * (static_cast<float>(i) / static_cast<float>(steps));
+    if (InBox(box, p, 0.0f)) return true;
+  }
+  return false;
+}
+
+float AngleDegrees(glm::vec3 a, glm::vec3 b) {
+  const float la = glm::length(a), lb = glm::length(b);
+  if (la < 1e-12f || lb < 1e-12f) return 0.0f;
+  return glm::degrees(std::acos(std::clamp(glm::dot(a, b) / (la * lb), -1.0f, 1.0f)));
+}
+
+}  // namespace
+
+bool LevelLayout::Inside(glm::vec2 p, float margin) const {
+  return std::fabs(p.x) < width * 0.5f - margin && std::fabs(p.y) < depth * 0.5f - margin;
+}
+
+// --- Reading ---------------------------------------------------------------------------------------
+
+LevelLayout ReadLevelLayout(const platform::JsonCursor& json) {
+  json.ExpectOnly({"name", "bonus", "arena", "candles", "fireSpawners", "iceSpawners", "player", "coins", "iceFields",
+                   "trails", "obstacles", "decoration", "tutorialKing"});
+  LevelLayout l;
+  l.file = json.File();
+  l.name = json.Get<std::string>("name", platform::NotEmpty);
+  l.bonus = json.GetOr<bool>("bonus", false);
+  const platform::JsonCursor arena = json["arena"];
+  arena.ExpectOnly({"width", "depth", "wallHeight"});
+  l.width = arena.Get<float>("width", platform::InRange(6.0, 60.0));
+  l.depth = arena.Get<float>("depth", platform::InRange(6.0, 60.0));
+  l.wallHeight = arena.GetOr<float>("wallHeight", l.wallHeight, platform::InRange(0.3, 5.0));
+  l.candles = ReadPoints(json, "candles", false);
+  l.fireSpawners = ReadPoints(json, "fireSpawners", false);
+  l.iceSpawners = ReadPoints(json, "iceSpawners", false);
+  l.player = ReadPoint(json["player"]);
+  l.coins = ReadPoints(json, "coins", false);
+  l.trails = ReadPoints(json, "trails", false);
+  if (auto f = json.Find("iceFields"))
+    for (const platform::JsonCursor& e : f->Elements()) l.iceFields.push_back(ReadBox(e, true));
+  if (auto f = json.Find("obstacles"))
+    for (const platform::JsonCursor& e : f->Elements()) l.obstacles.push_back(ReadBox(e, false));
+  if (auto f = json.Find("decoration")) {
+    for (const platform::JsonCursor& e : f->Elements()) {
+      e.ExpectOnly({"kind", "position", "scale"});
+      l.decoration.push_back({e.Get<std::string>("kind", platform::OneOf({"grass", "flower", "pebble", "mushroom"})),
+                              e.Get<glm::vec2>("position"), e.GetOr<float>("scale", 1.0f, platform::Positive)});
+    }
+  }
+  if (auto k = json.Find("tutorialKing")) {
+    k->ExpectOnly({"position", "waypoints", "speed"});
+    LevelLayout::TutorialKing king;
+    king.position = ReadPoint((*k)["position"]);
+    const platform::JsonCursor wps = (*k)["waypoints"];
+    if (wps.Size() == 0) wps.Fail("expected at least one waypoint");
+    for (const platform::JsonCursor& w : wps.Elements()) {
+      const glm::vec2 p = w.As<glm::vec2>();
+      if (!l.Inside(p, 0.5f)) w.Fail("the waypoint " + Describe(p) + " lies outside the arena");
+      king.waypoints.push_back(LevelLayout::World(p));
+    }
+    king.speed = k->GetOr<float>("speed", king.speed, platform::Positive);
+    l.tutorialKing = king;
+  }
+  return l;
+}
+
+// --- Checking --------------------------------------------------------------------------------------
+
+void CheckLayout(const platform::JsonCursor& json, const LevelLayout& l, const LayoutCheckRules& rules) {
+  auto fail = [&](const std::string& path, const std::string& reason) {
+    throw platform::ContentError(json.File(), path, reason);
+  };
+  const float r = rules.agentRadius;
+  std::vector<const LayoutPoint*> markers;
+  for (const auto* list : {&l.candles, &l.fireSpawners, &l.iceSpawners, &l.coins, &l.trails})
+    for (const LayoutPoint& p : *list) markers.push_back(&p);
+  markers.push_back(&l.player);
+  if (l.tutorialKing) markers.push_back(&l.tutorialKing->position);
+  for (const LayoutPoint* m : markers)
+    if (!l.Inside(m->position, r)) fail(m->path, "the marker " + Describe(m->position) + " lies outside the arena");
+  for (const LayoutBox& b : l.iceFields)
+    if (!l.Inside(b.position)) fail(b.path, "the ice field " + Describe(b.position) + " lies outside the arena");
+  if (rules.iceSideChoosable && l.iceSpawners.empty())
+    fail("/iceSpawners", "the ice side can be chosen on this level, so it needs at least one ice spawner");
+
+  // Reachability on a grid of the walkable floor: the arena inside its walls, minus the obstacles,
+  // both kept one agent radius away (as the navigation mesh keeps them).
+  const float cell = 0.2f;
+  const int nx = static_cast<int>(l.width / cell), nz = static_cast<int>(l.depth / cell);
+  auto cellCentre = [&](int ix, int iz) {
+    return glm::vec2(-l.width * 0.5f + (static_cast<float>(ix) + 0.5f) * cell,
+                     -l.depth * 0.5f + (static_cast<float>(iz) + 0.5f) * cell);
+  };
+  auto walkable = [&](glm::vec2 p) {
+    if (!l.Inside(p, r)) return false;
+    for (const LayoutBox& b : l.obstacles)
+      if (InBox(b, p, r)) return false;
+    return true;
+  };
+  auto cellOf = [&](glm::vec2 p) {
+    const int ix = std::clamp(static_cast<int>((p.x + l.width * 0.5f) / cell), 0, nx - 1);
+    const int iz = std::clamp(static_cast<int>((p.y + l.depth * 0.5f) / cell), 0, nz - 1);
+    return iz * nx + ix;
+  };
+  std::vector<char> open(static_cast<size_t>(nx * nz)), reached(static_cast<size_t>(nx * nz), 0);
+  for (int iz = 0; iz < nz; ++iz)
+    for (int ix = 0; ix < nx; ++ix) open[static_cast<size_t>(iz * nx + ix)] = walkable(cellCentre(ix, iz)) ? 1 : 0;
+  auto standsFree = [&](const LayoutPoint& p, const char* what) {
+    if (!walkable(p.position))
+      fail(p.path, std::string("the ") + what + " at " + Describe(p.position) + " stands inside an obstacle or a wall");
+  };
+  standsFree(l.player, "player marker");
+  std::deque<int> queue{cellOf(l.player.position)};
+  reached[static_cast<size_t>(queue.front())] = 1;
+  if (!open[static_cast<size_t>(queue.front())]) open[static_cast<size_t>(queue.front())] = 1;
+  while (!queue.empty()) {
+    const int c = queue.front();
+    queue.pop_front();
+    const int ix = c % nx, iz = c / nx;
+    const int next[4][2] = {{ix + 1, iz}, {ix - 1, iz}, {ix, iz + 1}, {ix, iz - 1}};
+    for (const auto& n : next) {
+      if (n[0] < 0 || n[1] < 0 || n[0] >= nx || n[1] >= nz) continue;
+      const size_t k = static_cast<size_t>(n[1] * nx + n[0]);
+      if (!open[k] || reached[k]) continue;
+      reached[k] = 1;
+      queue.push_back(static_cast<int>(k));
+    }
+  }
+  auto reachable = [&](const LayoutPoint& p, const char* what) {
+    standsFree(p, what);
+    if (!reached[static_cast<size_t>(cellOf(p.position))])
+      fail(p.path, std::string("the ") + what + " at " + Describe(p.position) +
+                       " cannot be reached on the navigation mesh from the player marker");
+  };
+  for (const LayoutPoint& p : l.candles) reachable(p, "candle");
+  for (const LayoutPoint& p : l.fireSpawners) reachable(p, "fire spawner");
+  for (const LayoutPoint& p : l.iceSpawners) reachable(p, "ice spawner");
+  if (l.tutorialKing) reachable(l.tutorialKing->position, "tutorial king");
+
+  // No fire character may start where a king sees or touches it (kings start facing +z).
+  std::vector<const LayoutPoint*> kings;
+  for (const LayoutPoint& p : l.iceSpawners) kings.push_back(&p);
+  if (l.tutorialKing) kings.push_back(&l.tutorialKing->position);
+  std::vector<std::pair<const LayoutPoint*, const char*>> fires;
+  for (const LayoutPoint& p : l.fireSpawners) fires.push_back({&p, "fire spawner"});
+  fires.push_back({&l.player, "player marker"});
+  const auto& s = rules.sensor;
+  for (const LayoutPoint* k : kings) {
+    const glm::vec3 kingPos = LevelLayout::World(k->position);
+    const glm::vec3 eye = kingPos + glm::vec3(0.0f, rules.eyeHeight, 0.0f);
+    for (const auto& [f, what] : fires) {
+      const glm::vec3 target = LevelLayout::World(f->position);
+      const glm::vec3 d = target - eye;
+      const glm::vec3 flat(d.x, 0.0f, d.z);
+      const bool touched = glm::length(target - kingPos) < s.touchRange || glm::length(d) < s.touchRange;
+      const bool inSector = AngleDegrees(glm::vec3(0.0f, 0.0f, 1.0f), flat) < s.angle * 0.5f &&
+                            glm::length(flat) < s.range && d.y < s.heightAbove && d.y > -s.heightBelow;
+      bool blocked = false;
+      if (inSector && !touched)
+        for (const LayoutBox& b : l.obstacles)
+          if (b.size.y >= rules.eyeHeight && SegmentHitsBox(b, k->position, f->position)) blocked = true;
+      if (touched || (inSector && !blocked))
+        fail(f->path, std::string("the ") + what + " at " + Describe(f->position) +
+                          " starts in sight or touch of the king at " + Describe(k->position) +
+                          " (kings face +z at the start)");
+    }
+  }
+}
+
+// --- Building --------------------------------------------------------------------------------------
+
+namespace {
+
+PartSpec Part(const char* name, platform::Shape shape, glm::vec3 size, glm::vec3 offset, glm::vec4 colour) {
+  PartSpec p;
+  p.name = name;
+  p.shape = shape;
+  p.size = size;
+  p.offset = offset;
+  p.colour = colour;
+  return p;
+}
+
+glm::vec4 LookColour(const std::string& look) {
+  if (look == "wall") return {0.62f, 0.56f, 0.52f, 1.0f};
+  if (look == "crate") return {0.66f, 0.46f, 0.28f, 1.0f};
+  if (look == "hedge") return {0.25f, 0.48f, 0.27f, 1.0f};
+  if (look == "pillar") return {0.78f, 0.76f, 0.72f, 1.0f};
+  return {0.5f, 0.52f, 0.56f, 1.0f};  // rock
+}
+
+void AddSolidBox(platform::Engine& e, platform::GameObject& parent, const std::string& name, glm::vec3 centre,
+                 glm::vec3 size, float rotation, const std::string& look) {
+  platform::GameObject& o = e.CreateObject(name, &parent.GetTransform());
+  o.SetLayer(kObstacleLayer);
+  o.GetTransform().SetPosition(centre);
+  o.GetTransform().SetEulerAngles({0.0f, rotation, 0.0f});
+  o.AddComponent<platform::BoxCollider>(size, false);
+  o.AddComponent<platform::NavMeshSource>(platform::NavSourceKind::Obstacle, size);
+  const glm::vec4 c = LookColour(look);
+  if (look == "rock") {
+    PartSpec p = Part("Rock", platform::Shape::Sphere, size * glm::vec3(1.1f, 1.2f, 1.1f), {0, 0, 0}, c);
+    p.shadow = std::max(size.x, size.z) * 0.6f;
+    AddPart(o, p);
+  } else if (look == "pillar") {
+    PartSpec p = Part("Pillar", platform::Shape::Cylinder, size, {0, 0, 0}, c);
+    p.shadow = std::max(size.x, size.z) * 0.6f;
+    AddPart(o, p);
+    AddPart(o, Part("Cap", platform::Shape::Box, {size.x * 1.2f, 0.15f, size.z * 1.2f}, {0, size.y * 0.5f, 0},
+                    {0.85f, 0.83f, 0.8f, 1.0f}));
+  } else {
+    PartSpec p = Part("Block", platform::Shape::Box, size, {0, 0, 0}, c);
+    AddPart(o, p);
+    if (look == "wall")
+      AddPart(o, Part("Top", platform::Shape::Box, {size.x + 0.06f, 0.08f, size.z + 0.06f}, {0, size.y * 0.5f, 0},
+                      {0.74f, 0.69f, 0.64f, 1.0f}));
+    if (look == "crate")
+      AddPart(o, Part("Band", platform::Shape::Box, size * glm::vec3(1.02f, 0.2f, 1.02f), {0, 0, 0},
+                      {0.45f, 0.3f, 0.18f, 1.0f}));
+  }
+}
+
+platform::GameObject& Marker(platform::Engine& e, platform::GameObject& parent, const char* name, const char* tag,
+                             glm::vec2 at) {
+  platform::GameObject& o = e.CreateObject(name, &parent.GetTransform());
+  o.SetTag(tag);
+  o.GetTransform().SetPosition(LevelLayout::World(at));
+  return o;
+}
+
+void BuildCandle(platform::Engine& e, platform::GameObject& parent, glm::vec2 at, size_t index) {
+  platform::GameObject& o = e.CreateObject("Candle" + std::to_string(index), &parent.GetTransform());
+  o.SetTag("Candle");
+  o.SetLayer(kPickupLayer);
+  o.GetTransform().SetPosition(LevelLayout::World(at));
+  auto& trigger = o.AddComponent<platform::SphereCollider>(1.1f, true);
+  trigger.SetCenter({0.0f, 0.6f, 0.0f});
+  auto& animator = o.AddComponent<platform::Animator>();
+  auto& candle = o.AddComponent<Candle>();
+  candle.animator = &animator;
+  auto& look = o.AddComponent<CandleLook>();
+  look.candle = &candle;
+  PartSpec base = Part("Dish", platform::Shape::Cylinder, {0.8f, 0.12f, 0.8f}, {0, 0.06f, 0}, {0.55f, 0.42f, 0.3f, 1});
+  base.shadow = 0.6f;
+  AddPart(o, base);
+  look.wax = &AddPart(o, Part("Wax", platform::Shape::Cylinder, {0.42f, 0.75f, 0.42f}, {0, 0.5f, 0},
+                              {0.93f, 0.88f, 0.76f, 1}));
+  AddPart(o, Part("Wick", platform::Shape::Cylinder, {0.05f, 0.14f, 0.05f}, {0, 0.93f, 0}, {0.15f, 0.12f, 0.1f, 1}));
+  PartSpec flame = Part("Flame", platform::Shape::Cone, {0.26f, 0.5f, 0.26f}, {0, 1.2f, 0}, {1.0f, 0.75f, 0.3f, 1});
+  flame.unlit = true;
+  flame.glowColour = {1.0f, 0.6f, 0.2f, 0.8f};
+  look.flame = &AddPart(o, flame);
+  look.flame->Object().SetActive(false);
+  PartSpec halo = Part("Halo", platform::Shape::Plane, {2.2f, 1.0f, 2.2f}, {0, 0.02f, 0}, {1.0f, 0.7f, 0.3f, 0.0f});
+  halo.unlit = true;
+  halo.additive = true;
+  look.halo = &AddPart(o, halo);
+}
+
+void BuildCoin(platform::Engine& e, platform::GameObject& parent, glm::vec2 at, size_t index) {
+  platform::GameObject& o = e.CreateObject("Coin" + std::to_string(index), &parent.GetTransform());
+  o.SetTag("Coin");
+  o.SetLayer(kPickupLayer);
+  o.GetTransform().SetPosition(LevelLayout::World(at));
+  o.AddComponent<platform::SphereCollider>(0.55f, true).SetCenter({0.0f, 0.6f, 0.0f});
+  auto& fb = o.AddComponent<platform::FeedbackPlayer>();
+  platform::FeedbackEffect sound;
+  sound.kind = platform::FeedbackEffect::Kind::Sound;
+  sound.name = "coin";
+  sound.soundMode = platform::FeedbackEffect::SoundMode::AtTarget;
+  fb.effects.push_back(sound);
+  platform::GameObject& visual = e.CreateObject("Visual", &o.GetTransform());
+  visual.AddComponent<Spinner>();
+  PartSpec disc = Part("Disc", platform::Shape::Cylinder, {0.5f, 0.08f, 0.5f}, {0, 0, 0}, {1.0f, 0.8f, 0.2f, 1});
+  disc.rotation = {90, 0, 0};
+  disc.emissive = {0.35f, 0.25f, 0.02f};
+  disc.glow = 0.35f;
+  disc.glowColour = {1.0f, 0.85f, 0.3f, 0.5f};
+  AddPart(visual, disc);
+  auto& coin = o.AddComponent<Coin>();
+  coin.child = &visual;
+  coin.coinFeedbacks = &fb;
+  PartSpec shadow = Part("Shadow", platform::Shape::Plane, {0.01f, 0.01f, 0.01f}, {0, 0.01f, 0}, {0, 0, 0, 0});
+  shadow.shadow = 0.3f;
+  AddPart(o, shadow);
+}
+
+void BuildTrail(platform::Engine& e, platform::GameObject& parent, glm::vec2 at, size_t index) {
+  platform::GameObject& o = e.CreateObject("TrailPickup" + std::to_string(index), &parent.GetTransform());
+  o.SetTag("TrailObject");
+  o.SetLayer(kPickupLayer);
+  o.GetTransform().SetPosition(LevelLayout::World(at));
+  o.AddComponent<platform::SphereCollider>(0.7f, true).SetCenter({0.0f, 0.6f, 0.0f});
+  auto& fb = o.AddComponent<platform::FeedbackPlayer>();
+  platform::FeedbackEffect sound;
+  sound.kind = platform::FeedbackEffect::Kind::Sound;
+  sound.name = "trailpickup";
+  sound.soundMode = platform::FeedbackEffect::SoundMode::AtTarget;
+  fb.effects.push_back(sound);
+  platform::GameObject& model = e.CreateObject("Model", &o.GetTransform());
+  model.AddComponent<Spinner>().baseHeight = 0.7f;
+  PartSpec star = Part("Gem", platform::Shape::Sphere, {0.45f, 0.45f, 0.45f}, {0, 0, 0}, {0.8f, 0.4f, 1.0f, 1});
+  star.emissive = {0.4f, 0.15f, 0.6f};
+  star.glow = 0.6f;
+  star.glowColour = {0.8f, 0.5f, 1.0f, 0.6f};
+  AddPart(model, star);
+  AddPart(model, Part("Ring", platform::Shape::Cylinder, {0.75f, 0.05f, 0.75f}, {0, 0, 0}, {1.0f, 0.85f, 0.4f, 1}));
+  platform::GameObject& text = e.CreateObject("Text", &o.GetTransform());
+  text.GetTransform().SetLocalPosition({0.0f, 2.0f, 0.0f});
+  auto& textAnimator = text.AddComponent<platform::Animator>();
+  text.SetActive(false);
+  auto& pickup = o.AddComponent<PickableTrailObject>();
+  pickup.collectFeedback = &fb;
+  pickup.modelParent = &model;
+  pickup.textAnimator = &textAnimator;
+  pickup.text = &text;
+}
+
+void BuildIceField(platform::Engine& e, platform::GameObject& parent, const LayoutBox& b, size_t index) {
+  platform::GameObject& o = e.CreateObject("IceField" + std::to_string(index), &parent.GetTransform());
+  o.SetTag("IceField");
+  o.SetLayer(kPickupLayer);
+  o.GetTransform().SetPosition(LevelLayout::World(b.position));
+  o.GetTransform().SetEulerAngles({0.0f, b.rotation, 0.0f});
+  o.AddComponent<platform::BoxCollider>(glm::vec3(b.size.x, 1.0f, b.size.z), true).SetCenter({0.0f, 0.5f, 0.0f});
+  PartSpec sheet = Part("Sheet", platform::Shape::Box, {b.size.x, 0.04f, b.size.z}, {0, 0.02f, 0},
+                        {0.7f, 0.9f, 1.0f, 0.75f});
+  sheet.emissive = {0.05f, 0.12f, 0.18f};
+  AddPart(o, sheet);
+  PartSpec rim = Part("Shine", platform::Shape::Box, {b.size.x * 0.6f, 0.045f, b.size.z * 0.15f},
+                      {b.size.x * 0.1f, 0.03f, b.size.z * 0.2f}, {1, 1, 1, 0.5f});
+  rim.unlit = true;
+  AddPart(o, rim);
+}
+
+void BuildDecoration(platform::Engine& e, platform::GameObject& parent, const LevelLayout::Decoration& d, size_t i) {
+  platform::GameObject& o = e.CreateObject("Deco" + std::to_string(i), &parent.GetTransform());
+  o.GetTransform().SetPosition(LevelLayout::World(d.position));
+  o.GetTransform().SetEulerAngles({0.0f, static_cast<float>((i * 47) % 360), 0.0f});
+  o.GetTransform().SetLocalScale(glm::vec3(d.scale));
+  if (d.kind == "grass") {
+    const glm::vec4 g{0.36f, 0.62f, 0.28f, 1};
+    AddPart(o, Part("Blade1", platform::Shape::Cone, {0.12f, 0.45f, 0.12f}, {0, 0.22f, 0}, g));
+    PartSpec b2 = Part("Blade2", platform::Shape::Cone, {0.1f, 0.35f, 0.1f}, {0.1f, 0.16f, 0.04f}, g * 0.9f);
+    b2.rotation = {0, 0, -18};
+    AddPart(o, b2);
+    PartSpec b3 = Part("Blade3", platform::Shape::Cone, {0.1f, 0.32f, 0.1f}, {-0.09f, 0.15f, -0.03f}, g * 1.1f);
+    b3.rotation = {0, 0, 20};
+    AddPart(o, b3);
+  } else if (d.kind == "flower") {
+    AddPart(o, Part("Stem", platform::Shape::Cylinder, {0.04f, 0.35f, 0.04f}, {0, 0.17f, 0}, {0.3f, 0.55f, 0.25f, 1}));
+    AddPart(o, Part("Bloom", platform::Shape::Sphere, {0.18f, 0.12f, 0.18f}, {0, 0.38f, 0}, {1.0f, 0.55f, 0.65f, 1}));
+  } else if (d.kind == "mushroom") {
+    AddPart(o, Part("Stalk", platform::Shape::Cylinder, {0.1f, 0.2f, 0.1f}, {0, 0.1f, 0}, {0.95f, 0.92f, 0.85f, 1}));
+    AddPart(o, Part("Cap", platform::Shape::Sphere, {0.3f, 0.16f, 0.3f}, {0, 0.22f, 0}, {0.85f, 0.25f, 0.2f, 1}));
+  } else {
+    AddPart(o, Part("Pebble", platform::Shape::Sphere, {0.28f, 0.14f, 0.22f}, {0, 0.05f, 0}, {0.6f, 0.6f, 0.62f, 1}));
+  }
+}
+
+}  // namespace
+
+platform::ObjectTemplate BuildLayoutTemplate(const LevelLayout& layout, const CharacterTemplate* tutorialKing,
+                                             ModelDresser dresser) {
+  auto spec = std::make_shared<const LevelLayout>(layout);
+  std::shared_ptr<const CharacterTemplate> king;
+  if (tutorialKing) {
+    CharacterTemplate t = *tutorialKing;
+    t.ai = "TutorialKingAI";
+    king = std::make_shared<const CharacterTemplate>(std::move(t));
+  }
+  return [spec, king, dresser](platform::GameObject& root) {
+    const LevelLayout& l = *spec;
+    platform::Engine& e = root.GetEngine();
+    root.SetName("Layout " + l.name);
+    if (l.bonus) root.SetTag("BonusLevel");
+
+    // Floor, a meadow around it and the walls
+    platform::GameObject& floor = e.CreateObject("Floor", &root.GetTransform());
+    floor.SetLayer(kGroundLayer);
+    floor.GetTransform().SetPosition({0.0f, -0.1f, 0.0f});
+    floor.AddComponent<platform::BoxCollider>(glm::vec3(l.width, 0.2f, l.depth), false);
+    floor.AddComponent<platform::NavMeshSource>(platform::NavSourceKind::Walkable, glm::vec3(l.width, 0.2f, l.depth));
+    AddPart(floor, Part("Ground", platform::Shape::Box, {l.width, 0.2f, l.depth}, {0, 0, 0},
+                        l.bonus ? glm::vec4(0.86f, 0.74f, 0.45f, 1) : glm::vec4(0.52f, 0.72f, 0.42f, 1)));
+    AddPart(floor, Part("Meadow", platform::Shape::Box, {l.width + 16.0f, 0.1f, l.depth + 16.0f}, {0, -0.12f, 0},
+                        {0.36f, 0.55f, 0.32f, 1}));
+    const float hw = l.width * 0.5f, hd = l.depth * 0.5f, h = l.wallHeight, t = kWallThickness;
+    AddSolidBox(e, root, "WallNorth", {0, h * 0.5f, hd + t * 0.5f}, {l.width + 2 * t, h, t}, 0, "wall");
+    AddSolidBox(e, root, "WallSouth", {0, h * 0.5f, -hd - t * 0.5f}, {l.width + 2 * t, h, t}, 0, "wall");
+    AddSolidBox(e, root, "WallEast", {hw + t * 0.5f, h * 0.5f, 0}, {t, h, l.depth}, 0, "wall");
+    AddSolidBox(e, root, "WallWest", {-hw - t * 0.5f, h * 0.5f, 0}, {t, h, l.depth}, 0, "wall");
+    for (size_t i = 0; i < l.obstacles.size(); ++i) {
+      const LayoutBox& b = l.obstacles[i];
+      AddSolidBox(e, root, "Obstacle" + std::to_string(i), {b.position.x, b.size.y * 0.5f, b.position.y}, b.size,
+                  b.rotation, b.look);
+    }
+    for (size_t i = 0; i < l.iceFields.size(); ++i) BuildIceField(e, root, l.iceFields[i], i);
+    for (size_t i = 0; i < l.candles.size(); ++i) BuildCandle(e, root, l.candles[i].position, i);
+    for (size_t i = 0; i < l.coins.size(); ++i) BuildCoin(e, root, l.coins[i].position, i);
+    for (size_t i = 0; i < l.trails.size(); ++i) BuildTrail(e, root, l.trails[i].position, i);
+    for (size_t i = 0; i < l.decoration.size(); ++i) BuildDecoration(e, root, l.decoration[i], i);
+
+    // Markers (hidden once their character stands there)
+    for (const LayoutPoint& p : l.fireSpawners) {
+      platform::GameObject& m = Marker(e, root, "FireCharSpawner", "FireCharSpawner", p.position);
+      AddPart(m, Part("Disc", platform::Shape::Cylinder, {0.6f, 0.02f, 0.6f}, {0, 0.01f, 0}, {1.0f, 0.5f, 0.2f, 0.5f}));
+    }
+    for (const LayoutPoint& p : l.iceSpawners) {
+      platform::GameObject& m = Marker(e, root, "IceCharSpawner", "IceCharSpawner", p.position);
+      AddPart(m, Part("Disc", platform::Shape::Cylinder, {0.8f, 0.02f, 0.8f}, {0, 0.01f, 0}, {0.4f, 0.7f, 1.0f, 0.5f}));
+    }
+    platform::GameObject& placeholder = Marker(e, root, "PlayerPlaceholder", "PlayerPlaceholder", l.player.position);
+    auto& pp = placeholder.AddComponent<PlayerPlaceholder>();
+    AddPart(placeholder, Part("Ring", platform::Shape::Cylinder, {1.0f, 0.02f, 1.0f}, {0, 0.01f, 0}, pp.material));
+
+    if (king && l.tutorialKing) {
+      AiConfig config;
+      config.waypoints = l.tutorialKing->waypoints;
+      config.overrideSpeed = l.tutorialKing->speed;
+      platform::GameObject& k = e.Instantiate(king->Build(dresser, {}, config), &root.GetTransform(), "TutorialKing");
+      k.GetTransform().SetPosition(LevelLayout::World(l.tutorialKing->position.position));
+    }
+  };
+}
+
+}  // namespace emberfrost

@@ -1,0 +1,89 @@
+#pragma once
+// Level layouts from content (content/levels/*.json): a walled arena with its candles, spawn markers,
+// the player marker, coins, ice fields, trail pickups, obstacles, decoration and, on tutorials, a
+// patrolling king. Positions are [x, z] on the floor (y = 0).
+//
+//   {"name": "Meadow", "bonus": false,
+//    "arena": {"width": 22, "depth": 22, "wallHeight": 1.2},
+//    "candles": [[x, z]], "fireSpawners": [[x, z]], "iceSpawners": [[x, z]], "player": [x, z],
+//    "coins": [[x, z]], "iceFields": [{"position": [x, z], "size": [w, d]}], "trails": [[x, z]],
+//    "obstacles": [{"position": [x, z], "size": [w, h, d], "rotation": 0, "look": "rock"}],
+//    "decoration": [{"kind": "grass", "position": [x, z]}],
+//    "tutorialKing": {"position": [x, z], "waypoints": [[x, z]], "speed": 3}}
+//
+// CheckLayout refuses (ContentError naming the file and entry) a layout whose markers lie outside
+// the arena, whose candles, spawners or player marker cannot be reached from the player marker,
+// without an ice spawner where the ice side can be chosen, or where a fire character would start
+// inside a king's view sector or touch range (kings start facing +z) — it would freeze in the menu.
+#include "characters/CharacterTemplate.h"
+#include "platform/runtime/Engine.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+class Content;
+class JsonCursor;
+}  // namespace platform
+
+namespace emberfrost {
+
+struct LayoutBox {
+  glm::vec2 position{0.0f};  // [m] centre on the floor
+  glm::vec3 size{1.0f};      // [m] width (x), height, depth (z)
+  float rotation = 0.0f;     // [deg] about y
+  std::string look = "rock";
+  std::string path;          // JSON path, for messages
+};
+
+struct LayoutPoint {
+  glm::vec2 position{0.0f};
+  std::string path;
+};
+
+struct LevelLayout {
+  std::string file;
+  std::string name;
+  bool bonus = false;
+  float width = 22.0f, depth = 22.0f, wallHeight = 1.2f;  // [m]
+  std::vector<LayoutPoint> candles, fireSpawners, iceSpawners, coins, trails;
+  LayoutPoint player;
+  std::vector<LayoutBox> iceFields, obstacles;
+  struct Decoration {
+    std::string kind;
+    glm::vec2 position{0.0f};
+    float scale = 1.0f;
+  };
+  std::vector<Decoration> decoration;
+  struct TutorialKing {
+    LayoutPoint position;
+    std::vector<glm::vec3> waypoints;
+    float speed = 3.0f;
+  };
+  std::optional<TutorialKing> tutorialKing;
+
+  static glm::vec3 World(glm::vec2 p) { return {p.x, 0.0f, p.y}; }
+  bool Inside(glm::vec2 p, float margin = 0.0f) const;
+};
+
+LevelLayout ReadLevelLayout(const platform::JsonCursor& json);
+
+// What the check needs of the characters.
+struct LayoutCheckRules {
+  bool iceSideChoosable = true;
+  float agentRadius = 0.45f;         // [m]
+  CharacterTemplate::SensorSpec sensor;  // the king's
+  float eyeHeight = 1.2f;            // [m]
+};
+void CheckLayout(const platform::JsonCursor& json, const LevelLayout& layout, const LayoutCheckRules& rules);
+
+// The layout's object tree (root tagged "BonusLevel" on a bonus level). The tutorial king is built
+// from `tutorialKing` with the layout's waypoints and speed.
+platform::ObjectTemplate BuildLayoutTemplate(const LevelLayout& layout, const CharacterTemplate* tutorialKing,
+                                             ModelDresser dresser = {});
+
+}  // namespace emberfrost

@@ -1,0 +1,19 @@
+#pragma once
+// The level-keyed rules the level builder and the characters read from the profile
+// (ApplicationManager.instance.level). Without a profile (tests, tools) the level is the one last
+// given to SetLevelWithoutProfile, 1 at first.
+namespace emberfrost {
+
+struct LevelRules {
+  static int CurrentLevel();
+  static bool IsTutorial() { return CurrentLevel() < 4; }           // levels 1, 2, 3
+  static bool ManipulateCandleTime() { return CurrentLevel() == 3; }  // 7 s candles
+  static bool TrailsActive() { return (CurrentLevel() + 2) % 4 == 0; } // 2, 6, 10, ...
+  static bool NamesShown() { return CurrentLevel() > 3; }
+  static bool RandomSkinsAllowed() { return CurrentLevel() > 1; }
+
+  static bool HasProfile();
+  static void SetLevelWithoutProfile(int level);
+};
+
+}  // namespace emberfrost

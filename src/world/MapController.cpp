@@ -1,0 +1,217 @@
+#include "world/MapController.h"
+
+#include "characters/Actor.h"
+#include "characters/FireChar.h"
+#include "characters/PlayerControllers.h"
+#include "core/GameData.h"
+#include "platform/content/Content.h"
+#include "platform/nav/NavMeshSurface.h"
+#include "platform/runtime/Engine.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Log.h"
+#include "world/Candle.h"
+#include "world/LevelRules.h"
+#include "world/Pickups.h"
+
+#if __has_include("cosmetics/CosmeticShopHelper.h")
+#include "cosmetics/CosmeticShopHelper.h"
+#define EMBERFROST_HAS_COSMETICS 1
+#endif
+
+namespace emberfrost {
+
+// --- Content ---------------------------------------------------------------------------------------
+
+LevelCatalogue LoadLevelCatalogue(platform::Content& content, const std::string& file) {
+  const platform::JsonCursor root = content.Load(file);
+  root.ExpectOnly({"fireChar", "iceKing", "tutorials", "regular"});
+  LevelCatalogue c;
+  c.file = root.File();
+  c.fireChar = ReadCharacterTemplate(content.Load(root["fireChar"]), content);
+  c.iceKing = ReadCharacterTemplate(content.Load(root["iceKing"]), content);
+  if (c.fireChar.kind != CharacterTemplate::Kind::Fire) root["fireChar"].Fail("expected a fire character template");
+  if (c.iceKing.kind != CharacterTemplate::Kind::King) root["iceKing"].Fail("expected an ice king template");
+
+  LayoutCheckRules rules;
+  rules.agentRadius = c.fireChar.agent.radius;
+  rules.sensor = c.iceKing.sensor;
+  rules.eyeHeight = c.iceKing.eyeHeight;
+  auto readList = [&](const char* key, std::vector<LevelLayout>& out, bool tutorial) {
+    const platform::JsonCursor list = root[key];
+    for (size_t i = 0; i < list.Size(); ++i) {
+      const platform::JsonCursor layoutJson = content.Load(list.At(i));
+      LevelLayout layout = ReadLevelLayout(layoutJson);
+      // Tutorial levels 1 and 2 offer only the fire side.
+      rules.iceSideChoosable = !tutorial || i >= 2;
+      CheckLayout(layoutJson, layout, rules);
+      if (tutorial && layout.bonus) layoutJson["bonus"].Fail("a tutorial level cannot be a bonus level");
+      out.push_back(std::move(layout));
+    }
+  };
+  readList("tutorials", c.tutorials, true);
+  readList("regular", c.regular, false);
+  return c;
+}
+
+void MapController::SetCatalogue(const LevelCatalogue& catalogue, ModelDresser dresser,
+                                 platform::ObjectTemplate trailHolder) {
+  catalogueFile = catalogue.file;
+  tutorialPrefabs.clear();
+  levelPrefabs.clear();
+  for (const LevelLayout& l : catalogue.tutorials) tutorialPrefabs.push_back(BuildLayoutTemplate(l, &catalogue.iceKing, dresser));
+  for (const LevelLayout& l : catalogue.regular) levelPrefabs.push_back(BuildLayoutTemplate(l, &catalogue.iceKing, dresser));
+  fireCharPrefab = catalogue.fireChar.Build(dresser, trailHolder);
+  iceCharPrefab = catalogue.iceKing.Build(dresser, trailHolder);
+  agentRadius_ = catalogue.fireChar.agent.radius;
+}
+
+void MapController::LoadContent(platform::Content& content, ModelDresser dresser, platform::ObjectTemplate trailHolder) {
+  SetCatalogue(LoadLevelCatalogue(content, catalogueFile), std::move(dresser), std::move(trailHolder));
+}
+
+// --- Building --------------------------------------------------------------------------------------
+
+const platform::ObjectTemplate& MapController::GetLevelPrefab(int level) const {
+  if (level < 4) {
+    const int position = level - 1;
+    if (position < 0 || position >= static_cast<int>(tutorialPrefabs.size()))
+      throw platform::ContentError(catalogueFile, "/tutorials",
+                                   "level " + std::to_string(level) + " needs tutorial layout " + std::to_string(position) +
+                                       ", but the list holds " + std::to_string(tutorialPrefabs.size()));
+    return tutorialPrefabs[static_cast<size_t>(position)];
+  }
+  if (levelPrefabs.empty())
+    throw platform::ContentError(catalogueFile, "/regular",
+                                 "level " + std::to_string(level) + " needs a regular layout, but the list is empty");
+  return levelPrefabs[static_cast<size_t>((level - 4) % static_cast<int>(levelPrefabs.size()))];
+}
+
+void MapController::CreateLevel(int level) {
+  builtLevel_ = level;
+  if (!ApplicationManagerPresent()) LevelRules::SetLevelWithoutProfile(level);
+  const platform::ObjectTemplate& prefab = GetLevelPrefab(level);
+  platform::Engine& e = GetEngine();
+  levelRoot_ = &e.Instantiate(prefab, nullptr, "Layout");
+  isBonusLevel = levelRoot_->CompareTag("BonusLevel");
+
+  if (!navMeshSurface) {
+    navMeshSurface = Object().GetComponent<platform::NavMeshSurface>();
+    if (!navMeshSurface) {
+      navMeshSurface = &Object().AddComponent<platform::NavMeshSurface>();
+      navMeshSurface->settings.agentRadius = agentRadius_;
+    }
+  }
+  navMeshSurface->BuildNavMesh();
+
+  SetCandleData();
+  CreateActors();
+  CreatePossibleFirePlayer();
+  CreatePickableTrailObjects();
+  possibleIcePlayer = e.FindWithTag("IceChar");
+}
+
+bool MapController::ApplicationManagerPresent() { return LevelRules::HasProfile(); }
+
+void MapController::SetCandleData() {
+  const bool slow = LevelRules::ManipulateCandleTime();
+  candles = GetEngine().FindObjectsOfType<Candle>();
+  totalCandleCount = static_cast<int>(candles.size());
+  for (Candle* candle : candles) {
+    if (isBonusLevel) {
+      candle->LightManually();
+      continue;
+    }
+    candle->SetData(slow ? kSlowCandleTime : (gameData ? gameData->candleLitTime : GameData{}.candleLitTime));
+    candle->onLit.Subscribe(
+        [this] {
+          ++lightedCandleCount;
+          onCandleLit.Raise(lightedCandleCount, totalCandleCount);
+        },
+        LifeToken());
+  }
+}
+
+platform::GameObject& MapController::Place(const platform::ObjectTemplate& prefab, platform::GameObject& marker) {
+  platform::GameObject& character = GetEngine().Instantiate(prefab);
+  character.SetActive(false);
+  character.GetTransform().SetPosition(marker.GetTransform().Position());
+  marker.SetActive(false);
+  character.SetActive(true);
+  return character;
+}
+
+void MapController::CreateActors() {
+  for (platform::GameObject* spawner : GetEngine().FindObjectsWithTag("FireCharSpawner")) Place(fireCharPrefab, *spawner);
+  for (platform::GameObject* spawner : GetEngine().FindObjectsWithTag("IceCharSpawner")) Place(iceCharPrefab, *spawner);
+}
+
+void MapController::CreatePossibleFirePlayer() {
+  platform::GameObject* marker = GetEngine().FindWithTag("PlayerPlaceholder");
+  if (!marker)
+    throw platform::ContentError(catalogueFile, "", "the layout of level " + std::to_string(builtLevel_) +
+                                                        " has no \"PlayerPlaceholder\" marker");
+  possibleFirePlayer = Place(fireCharPrefab, *marker).GetComponent<FireChar>();
+}
+
+void MapController::CreatePickableTrailObjects() {
+  pickableTrails = GetEngine().FindObjectsOfType<PickableTrailObject>();
+  const bool active = LevelRules::TrailsActive();
+  for (PickableTrailObject* pickup : pickableTrails) {
+    if (active) {
+      pickup->onCollect.Subscribe([this] { OnTrailCollect(); }, LifeToken());
+    } else {
+      pickup->Object().SetActive(false);
+    }
+  }
+}
+
+void MapController::OnTrailCollect() {
+  for (PickableTrailObject* pickup : pickableTrails) pickup->AlreadyCollected();
+}
+
+// --- The player's character ------------------------------------------------------------------------
+
+IPlayerControl* MapController::CreatePlayer(GameMode mode, platform::DynamicJoystick* dynamicJoystick,
+                                            bool startWithBoost) {
+  ownedStick_ = WrapJoystick(dynamicJoystick);
+  return CreatePlayer(mode, ownedStick_.get(), startWithBoost);
+}
+
+IPlayerController* MapController::CreatePlayer(GameMode mode, PlayerStick* stick, bool startWithBoost) {
+  if (!stick) {
+    if (!ownedStick_) ownedStick_ = std::make_unique<InputAxesStick>(GetEngine().GetInput());
+    stick = ownedStick_.get();
+  }
+  platform::GameObject* character = nullptr;
+  IPlayerController* controller = nullptr;
+  if (mode == GameMode::FIRE) {
+    if (!possibleFirePlayer) throw platform::ContentError(catalogueFile, "", "the fire side has no character to play");
+    character = &possibleFirePlayer->Object();
+    if (Actor* a = character->GetComponent<Actor>(); a && a->aiComponent) {
+      character->RemoveComponent(*a->aiComponent);
+      a->aiComponent = nullptr;
+    }
+    controller = &character->AddComponent<FirePlayerController>();
+  } else {
+    if (!possibleIcePlayer)
+      throw platform::ContentError(catalogueFile, "", "the layout of level " + std::to_string(builtLevel_) +
+                                                          " has no ice king for the ice side");
+    character = possibleIcePlayer;
+    if (Actor* a = character->GetComponent<Actor>(); a && a->aiComponent) {
+      character->RemoveComponent(*a->aiComponent);
+      a->aiComponent = nullptr;
+    }
+    controller = &character->AddComponent<IcePlayerController>();
+  }
+  playerCharacter_ = character->GetComponent<Actor>();
+#ifdef EMBERFROST_HAS_COSMETICS
+  if (!cosmeticShopHelper) cosmeticShopHelper = Object().GetComponent<CosmeticShopHelper>();
+#endif
+  if (playerCharacter_) playerCharacter_->InitializePlayerSkins(cosmeticShopHelper);
+  static const GameData kDefaults{};
+  controller->Initialize(gameData ? *gameData : kDefaults, stick, startWithBoost);
+  playerController_ = controller;
+  return controller;
+}
+
+}  // namespace emberfrost

@@ -1,0 +1,119 @@
+#pragma once
+// MapController: the level builder. It turns the level number into a playable arena and, once the
+// player has chosen a side, one of its characters into the player's.
+//
+// CreateLevel(level), in this order: place the layout (tutorial layout level - 1 for levels 1-3,
+// regular layout (level - 4) mod n from level 4; a position outside the list is a ContentError);
+// isBonusLevel from the root's "BonusLevel" tag; rebuild the navigation mesh; SetCandleData (7 s on
+// level 3, else candleLitTime, the count handler first on every candle; a bonus level's candles are
+// lit at once and never counted); CreateActors (a fire character at every "FireCharSpawner", then a
+// king at every "IceCharSpawner", markers hidden); CreatePossibleFirePlayer at the
+// "PlayerPlaceholder"; trail pickups active only where level + 2 is a multiple of 4; possibleIcePlayer
+// = the first "IceChar".
+// CreatePlayer(mode, ...): removes the chosen character's AI at once, adds the side's controller,
+// dresses the character (InitializePlayerSkins) and initialises the controller.
+//
+// Content: LoadContent reads content/levels/levels.json (the layout lists and the two character
+// templates) and checks every layout (see LevelLayout.h).
+#include "characters/CharacterTemplate.h"
+#include "core/GameMode.h"
+#include "match/ILevelBuilder.h"
+#include "platform/runtime/Component.h"
+#include "world/LevelLayout.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+class Content;
+class DynamicJoystick;
+class NavMeshSurface;
+}  // namespace platform
+
+namespace emberfrost {
+
+class Candle;
+class PickableTrailObject;
+class FireChar;
+class IceChar;
+class Actor;
+class IPlayerController;
+class PlayerStick;
+class CosmeticShopHelper;
+struct GameData;
+
+// The game's layouts and character templates, read and checked once.
+struct LevelCatalogue {
+  std::string file;
+  std::vector<LevelLayout> tutorials;  // position 0 is level 1
+  std::vector<LevelLayout> regular;    // position 0 is level 4
+  CharacterTemplate fireChar;
+  CharacterTemplate iceKing;
+};
+inline constexpr const char* kLevelCatalogueFile = "levels/levels.json";
+LevelCatalogue LoadLevelCatalogue(platform::Content& content, const std::string& file = kLevelCatalogueFile);
+
+class MapController : public platform::Component, public ILevelBuilder {
+ public:
+  static constexpr float kSlowCandleTime = 7.0f;  // [s] level 3
+  static constexpr int kTutorialCount = 3;
+
+  // Content
+  std::vector<platform::ObjectTemplate> levelPrefabs;     // regular layouts
+  std::vector<platform::ObjectTemplate> tutorialPrefabs;  // tutorial layouts
+  platform::NavMeshSurface* navMeshSurface = nullptr;     // made on this object when not set
+  platform::ObjectTemplate fireCharPrefab;
+  platform::ObjectTemplate iceCharPrefab;
+  CosmeticShopHelper* cosmeticShopHelper = nullptr;
+  std::string catalogueFile = kLevelCatalogueFile;  // named in layout errors
+  // Set up the layouts and templates from the catalogue (dresser: the cosmetics' skin builder).
+  void SetCatalogue(const LevelCatalogue& catalogue, ModelDresser dresser = {},
+                    platform::ObjectTemplate trailHolder = {});
+  void LoadContent(platform::Content& content, ModelDresser dresser = {}, platform::ObjectTemplate trailHolder = {});
+
+  // ILevelBuilder
+  void Initialize(const GameData& data) override { gameData = &data; }
+  void CreateLevel(int level) override;
+  int GetTotalCandleCount() const override { return totalCandleCount; }
+  bool IsBonusLevel() const override { return isBonusLevel; }
+  IPlayerControl* CreatePlayer(GameMode mode, platform::DynamicJoystick* dynamicJoystick,
+                               bool startWithBoost) override;
+  // The same with any stick (tests, tools); null uses the keyboard and controller axes.
+  IPlayerController* CreatePlayer(GameMode mode, PlayerStick* stick, bool startWithBoost);
+  int GetLevelCount() const { return static_cast<int>(levelPrefabs.size()) + 1; }
+
+  // State, for the AI, the screens and tools
+  const GameData* gameData = nullptr;
+  std::vector<Candle*> candles;
+  std::vector<PickableTrailObject*> pickableTrails;
+  int totalCandleCount = 0;
+  int lightedCandleCount = 0;
+  bool isBonusLevel = false;
+  FireChar* possibleFirePlayer = nullptr;
+  platform::GameObject* possibleIcePlayer = nullptr;
+  platform::GameObject* LevelRoot() const { return levelRoot_; }
+  Actor* PlayerCharacter() const { return playerCharacter_; }
+  IPlayerController* PlayerController() const { return playerController_; }
+  int BuiltLevel() const { return builtLevel_; }
+
+  // Steps of CreateLevel, public for tools and tests.
+  const platform::ObjectTemplate& GetLevelPrefab(int level) const;
+  void SetCandleData();
+  void CreateActors();
+  void CreatePossibleFirePlayer();
+  void CreatePickableTrailObjects();
+  void OnTrailCollect();
+
+ private:
+  static bool ApplicationManagerPresent();
+  platform::GameObject& Place(const platform::ObjectTemplate& prefab, platform::GameObject& marker);
+  platform::GameObject* levelRoot_ = nullptr;
+  Actor* playerCharacter_ = nullptr;
+  IPlayerController* playerController_ = nullptr;
+  std::unique_ptr<PlayerStick> ownedStick_;
+  int builtLevel_ = 0;
+  float agentRadius_ = 0.45f;
+};
+
+}  // namespace emberfrost

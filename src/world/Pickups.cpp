@@ -1,0 +1,65 @@
+#include "world/Pickups.h"
+
+#include "characters/FireChar.h"
+#include "platform/anim/Animator.h"
+#include "platform/fx/FeedbackPlayer.h"
+#include "platform/physics/Collider.h"
+#include "platform/runtime/Engine.h"
+#include "platform/runtime/GameObject.h"
+
+namespace emberfrost {
+
+// --- Coin ------------------------------------------------------------------------------------------
+
+void Coin::Awake() {
+  if (!coinFeedbacks) coinFeedbacks = Object().GetComponent<platform::FeedbackPlayer>();
+}
+
+void Coin::OnTriggerEnter(platform::Collider& other) {
+  const platform::GameObject& o = other.Object();
+  if (isCollected_ || !(o.CompareTag("FireChar") || o.CompareTag("IceChar"))) return;
+  isCollected_ = true;
+  if (coinFeedbacks) coinFeedbacks->PlayFeedbacks();
+  if (child) child->SetActive(false);
+  platform::GameObject* self = &Object();
+  auto sequence = GetEngine().Tweens().CreateSequence();
+  sequence->AppendInterval(kHideDelay)->AppendCallback([self] { self->SetActive(false); });
+  sequence->SetLink(Object().LifeToken());
+}
+
+// --- Trail pickup ----------------------------------------------------------------------------------
+
+void PickableTrailObject::Awake() { trigger_ = Object().GetComponent<platform::SphereCollider>(); }
+
+void PickableTrailObject::AnimateCollect() {
+  if (collectFeedback) collectFeedback->PlayFeedbacks();
+  if (modelParent) modelParent->SetActive(false);
+  if (trigger_) trigger_->SetEnabled(false);
+  if (isCollected_) return;
+  isCollected_ = true;
+  if (textAnimator) textAnimator->SetTrigger("Show");
+  if (text) text->SetActive(true);
+  onCollect.Raise();
+}
+
+// --- Proximity trigger -----------------------------------------------------------------------------
+
+void DistanceTrigger::Awake() {
+  if (!sphereCollider) sphereCollider = Object().GetComponent<platform::SphereCollider>();
+}
+
+void DistanceTrigger::SetRadius(float f) {
+  if (sphereCollider) sphereCollider->SetRadius(f);
+}
+
+float DistanceTrigger::Radius() const { return sphereCollider ? sphereCollider->Radius() : 0.0f; }
+
+void DistanceTrigger::OnTriggerEnter(platform::Collider& other) {
+  platform::GameObject& o = other.Object();
+  if (o.CompareTag("FireChar"))
+    if (FireChar* f = o.GetComponent<FireChar>()) onFireCharComeClose.Raise(*f);
+  if (o.CompareTag("IceChar"))
+    if (IceChar* i = o.GetComponent<IceChar>()) onIceCharComeClose.Raise(*i);
+}
+
+}  // namespace emberfrost

@@ -1,0 +1,83 @@
+#pragma once
+// The small components of a layout: the gold coin, the trail pickup, the proximity trigger and the
+// player marker. Each handles only its own look and state; gold and trails are credited by the
+// player's controller events.
+//
+// Coin: the first "FireChar" or "IceChar" to enter takes it: feedback, visible part hidden, and the
+// whole object deactivated 1 s later. Any character takes it; only the player's controller credits it.
+// PickableTrailObject: AnimateCollect() (called by the player's controller) plays the feedback, hides
+// the model, disables the trigger; only the first pickup (not yet marked collected) shows its text
+// and raises onCollect.
+// DistanceTrigger: a sphere trigger that reports the fire character or ice king that entered it.
+// PlayerPlaceholder: the marker where the player's fire character starts (tag "PlayerPlaceholder").
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Event.h"
+
+#include <glm/vec4.hpp>
+
+namespace platform {
+class Animator;
+class FeedbackPlayer;
+class SphereCollider;
+}  // namespace platform
+
+namespace emberfrost {
+
+class FireChar;
+class IceChar;
+
+class Coin : public platform::Component {
+ public:
+  static constexpr float kHideDelay = 1.0f;  // [s] from pickup to the object's deactivation
+  platform::GameObject* child = nullptr;
+  platform::FeedbackPlayer* coinFeedbacks = nullptr;
+  bool IsCollected() const { return isCollected_; }
+
+ protected:
+  void Awake() override;
+  void OnTriggerEnter(platform::Collider& other) override;
+
+ private:
+  bool isCollected_ = false;
+};
+
+class PickableTrailObject : public platform::Component {
+ public:
+  platform::Event<> onCollect;
+  platform::FeedbackPlayer* collectFeedback = nullptr;
+  platform::GameObject* modelParent = nullptr;
+  platform::Animator* textAnimator = nullptr;  // trigger "Show"
+  platform::GameObject* text = nullptr;        // the text shown over the pickup when it is taken
+
+  bool IsCollected() const { return isCollected_; }
+  void AnimateCollect();
+  void AlreadyCollected() { isCollected_ = true; }
+
+ protected:
+  void Awake() override;
+
+ private:
+  bool isCollected_ = false;
+  platform::Collider* trigger_ = nullptr;
+};
+
+class DistanceTrigger : public platform::Component {
+ public:
+  platform::Event<FireChar&> onFireCharComeClose;
+  platform::Event<IceChar&> onIceCharComeClose;
+  platform::SphereCollider* sphereCollider = nullptr;
+
+  void SetRadius(float f);
+  float Radius() const;
+
+ protected:
+  void Awake() override;
+  void OnTriggerEnter(platform::Collider& other) override;
+};
+
+class PlayerPlaceholder : public platform::Component {
+ public:
+  glm::vec4 material{1.0f, 0.8f, 0.3f, 0.6f};
+};
+
+}  // namespace emberfrost
