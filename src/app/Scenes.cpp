@@ -10,6 +10,7 @@
 #include "platform/camera/CameraSystem.h"
 #include "platform/content/Content.h"
 #include "platform/runtime/Engine.h"
+#include "world/MapController.h"
 
 #include <memory>
 #include <optional>
@@ -116,6 +117,7 @@ void BuildGame(platform::Engine& engine) {
   match.SetActive(false);
   match.AddComponent<TimerHelper>();
   auto& gc = match.AddComponent<GameController>();
+  match.AddComponent<MapController>().SetCatalogue(SharedLevelCatalogue(engine));
   ReadGameControllerFields(scene["GameController"], gc, audio);
 
   GameController::Collaborators c;

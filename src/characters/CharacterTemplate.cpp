@@ -18,10 +18,7 @@
 #include "platform/runtime/Log.h"
 #include "world/Pickups.h"
 
-#if __has_include("platform/ui/Graphics.h")
 #include "platform/ui/Graphics.h"
-#define EMBERFROST_HAS_WORLD_TEXT 1
-#endif
 
 #include <stdexcept>
 
@@ -251,10 +248,8 @@ platform::ObjectTemplate CharacterTemplate::Build(ModelDresser dresser, platform
     // Name label
     platform::GameObject& label = engine.CreateObject("NameLabel", &root.GetTransform());
     label.GetTransform().SetLocalPosition(t.nameOffset);
-#ifdef EMBERFROST_HAS_WORLD_TEXT
     auto& worldText = label.AddComponent<platform::WorldText>();
     worldText.fontSize = t.nameFontSize;
-#endif
     auto& nameText = label.AddComponent<NameText>();
     nameText.SetText(t.nameText);
     actor->nameText = &nameText;

@@ -3,10 +3,7 @@
 #include "characters/NameSource.h"
 #include "platform/runtime/Engine.h"
 
-#if __has_include("platform/ui/Graphics.h")
 #include "platform/ui/Graphics.h"
-#define EMBERFROST_HAS_WORLD_TEXT 1
-#endif
 
 namespace emberfrost {
 
@@ -17,9 +14,7 @@ void FaceCamera(platform::Transform& t) {
 }  // namespace
 
 void NameText::Awake() {
-#ifdef EMBERFROST_HAS_WORLD_TEXT
   worldText_ = Object().GetComponent<platform::WorldText>();
-#endif
   Show();
 }
 
@@ -35,12 +30,10 @@ void NameText::SetText(std::string text) {
 }
 
 void NameText::Show() {
-#ifdef EMBERFROST_HAS_WORLD_TEXT
   if (auto* wt = static_cast<platform::WorldText*>(worldText_)) {
     wt->SetText(text_);
     wt->colour = usesOutline_ ? outlineColour : colour;
   }
-#endif
 }
 
 void NameText::LateUpdate() { FaceCamera(GetTransform()); }

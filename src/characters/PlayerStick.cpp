@@ -1,13 +1,9 @@
 #include "characters/PlayerStick.h"
 
-#if __has_include("platform/ui/DynamicJoystick.h")
 #include "platform/ui/DynamicJoystick.h"
-#define EMBERFROST_HAS_JOYSTICK 1
-#endif
 
 namespace emberfrost {
 
-#ifdef EMBERFROST_HAS_JOYSTICK
 namespace {
 class JoystickStick final : public PlayerStick {
  public:
@@ -27,9 +23,6 @@ std::unique_ptr<PlayerStick> WrapJoystick(platform::DynamicJoystick* joystick) {
   if (!joystick) return nullptr;
   return std::make_unique<JoystickStick>(*joystick);
 }
-#else
-std::unique_ptr<PlayerStick> WrapJoystick(platform::DynamicJoystick* /*joystick*/) { return nullptr; }
-#endif
 
 }  // namespace emberfrost
 

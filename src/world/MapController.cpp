@@ -13,6 +13,8 @@
 #include "world/LevelRules.h"
 #include "world/Pickups.h"
 
+#include <stdexcept>
+
 #if __has_include("cosmetics/CosmeticShopHelper.h")
 #include "cosmetics/CosmeticShopHelper.h"
 #define EMBERFROST_HAS_COSMETICS 1
@@ -51,6 +53,13 @@ LevelCatalogue LoadLevelCatalogue(platform::Content& content, const std::string&
   readList("tutorials", c.tutorials, true);
   readList("regular", c.regular, false);
   return c;
+}
+
+const LevelCatalogue& SharedLevelCatalogue(platform::Engine& engine) {
+  if (const auto* c = engine.GetService<LevelCatalogue>()) return *c;
+  platform::Content* content = engine.GetService<platform::Content>();
+  if (!content) throw std::logic_error("MapController: the engine has no content service");
+  return engine.AddService(std::make_unique<LevelCatalogue>(LoadLevelCatalogue(*content)));
 }
 
 void MapController::SetCatalogue(const LevelCatalogue& catalogue, ModelDresser dresser,

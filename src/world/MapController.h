@@ -16,6 +16,7 @@
 // Content: LoadContent reads content/levels/levels.json (the layout lists and the two character
 // templates) and checks every layout (see LevelLayout.h).
 #include "characters/CharacterTemplate.h"
+#include "characters/PlayerStick.h"
 #include "core/GameMode.h"
 #include "match/ILevelBuilder.h"
 #include "platform/runtime/Component.h"
@@ -39,7 +40,6 @@ class FireChar;
 class IceChar;
 class Actor;
 class IPlayerController;
-class PlayerStick;
 class CosmeticShopHelper;
 struct GameData;
 
@@ -53,6 +53,8 @@ struct LevelCatalogue {
 };
 inline constexpr const char* kLevelCatalogueFile = "levels/levels.json";
 LevelCatalogue LoadLevelCatalogue(platform::Content& content, const std::string& file = kLevelCatalogueFile);
+// The run's catalogue, loaded from the engine's content service at first use and kept as a service.
+const LevelCatalogue& SharedLevelCatalogue(platform::Engine& engine);
 
 class MapController : public platform::Component, public ILevelBuilder {
  public:
