@@ -1,6 +1,9 @@
 #include "cosmetics/CosmeticContent.h"
 
 #include "platform/content/Content.h"
+#include "platform/runtime/Engine.h"
+
+#include <memory>
 
 namespace emberfrost {
 
@@ -14,6 +17,10 @@ CosmeticContent LoadCosmeticContent(platform::Content& content) {
   checks.trailEffectCount = static_cast<int>(cosmetics.trails.size());
   cosmetics.shop = LoadShopData(content, checks);
   return cosmetics;
+}
+
+CosmeticContent& InstallCosmeticContent(platform::Engine& engine, platform::Content& content) {
+  return engine.AddService(std::make_unique<CosmeticContent>(LoadCosmeticContent(content)));
 }
 
 }  // namespace emberfrost

@@ -10,6 +10,7 @@
 
 namespace platform {
 class Content;
+class Engine;
 }
 
 namespace emberfrost {
@@ -21,5 +22,9 @@ struct CosmeticContent {
 };
 
 CosmeticContent LoadCosmeticContent(platform::Content& content);
+
+// Loads it and keeps it as an engine service for the whole run, so that the catalogue outlives every
+// gameplay scene: a CosmeticShopHelper without a catalogue of its own uses this one.
+CosmeticContent& InstallCosmeticContent(platform::Engine& engine, platform::Content& content);
 
 }  // namespace emberfrost

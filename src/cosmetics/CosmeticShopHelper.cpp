@@ -2,6 +2,7 @@
 
 #include "characters/ActorSkinHelper.h"
 #include "core/ApplicationManager.h"
+#include "cosmetics/CosmeticContent.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Log.h"
@@ -66,14 +67,22 @@ void CosmeticShopHelper::ReportNoProfile() const {
   warnedNoProfile_ = true;
 }
 
+const ShopData* CosmeticShopHelper::Catalogue() const {
+  if (shopData) return shopData;
+  const CosmeticContent* installed = GetEngine().GetService<CosmeticContent>();
+  return installed ? &installed->shop : nullptr;
+}
+
 const std::vector<SkinItemData>& CosmeticShopHelper::GetSkinItems() const {
   static const std::vector<SkinItemData> kNone;
-  return shopData ? shopData->skinItems : kNone;
+  const ShopData* shop = Catalogue();
+  return shop ? shop->skinItems : kNone;
 }
 
 const std::vector<TrailItemData>& CosmeticShopHelper::GetTrailItems() const {
   static const std::vector<TrailItemData> kNone;
-  return shopData ? shopData->trailItems : kNone;
+  const ShopData* shop = Catalogue();
+  return shop ? shop->trailItems : kNone;
 }
 
 void CosmeticShopHelper::SetSelectedSkin(int id) {

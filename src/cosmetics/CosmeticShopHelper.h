@@ -50,13 +50,13 @@ class CosmeticShopHelper : public platform::Component, public ICosmeticCatalogue
   static constexpr std::string_view purchasedTrailKey = "PurchasedTrail_";
 
   // Fields (content). onMakePurchase (ICosmeticCatalogue) is raised after every successful skin purchase.
-  const ShopData* shopData = nullptr;        // the catalogue
+  const ShopData* shopData = nullptr;        // the catalogue; none = the engine's CosmeticContent
   ActorSkinHelper* previewActor = nullptr;   // the model behind the shop screen; none = nothing to dress
   ICosmeticProfile* profile = nullptr;       // the player's profile; none = ApplicationManager::instance
   int selectedSkinId = -1;                   // -1 = default look
   int selectedTrailId = -1;                  // -1 = no trail
 
-  // Catalogue (the lists themselves; empty while no catalogue is set)
+  // Catalogue (the lists themselves; empty when there is no catalogue at all)
   const std::vector<SkinItemData>& GetSkinItems() const;
   const std::vector<TrailItemData>& GetTrailItems() const;
 
@@ -94,6 +94,7 @@ class CosmeticShopHelper : public platform::Component, public ICosmeticCatalogue
 
  private:
   platform::PrefsStore& Store() const;
+  const ShopData* Catalogue() const;
   int CurrentLevel() const;
   bool PayGold(int price);
   void ReportNoProfile() const;

@@ -6,7 +6,10 @@
 
 #include "cosmetics/CosmeticContent.h"
 #include "cosmetics/ShopData.h"
+#include "cosmetics/CosmeticShopHelper.h"
 #include "platform/content/Content.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/runtime/Engine.h"
 
 namespace emberfrost {
 namespace {
@@ -134,6 +137,17 @@ TEST(ShopDataTest, ShippedCatalogueMakesASensibleEconomy) {
   }
   EXPECT_GE(rewardedOnly, 1);
   EXPECT_EQ(shop.skinItems.back().level, 40);
+}
+
+TEST(ShopDataTest, InstalledCatalogueServesEveryGameplayScene) {
+  platform::Content content(EMBERFROST_SOURCE_DIR "/content");
+  platform::Engine engine;
+  engine.AddService(platform::PrefsStore::InMemory());
+  const CosmeticContent& installed = InstallCosmeticContent(engine, content);
+  EXPECT_EQ(engine.GetService<CosmeticContent>(), &installed);
+  auto& helper = engine.CreateObject("Match").AddComponent<CosmeticShopHelper>();
+  EXPECT_EQ(&helper.GetSkinItems(), &installed.shop.skinItems);
+  EXPECT_EQ(&helper.GetTrailItems(), &installed.shop.trailItems);
 }
 
 }  // namespace
