@@ -49,9 +49,11 @@ std::array<glm::vec3, 8> Corners(const NavBox& box) {
   return out;
 }
 
-// Twelve triangles of a box, each wound so its normal points out of the box (Recast derives
+// The triangles of a box, each wound so its normal points out of the box (Recast derives
 // walkability from the normal; a mirroring scale would otherwise turn the top face downward).
-void AppendBoxTriangles(const NavBox& box, std::vector<float>& verts, std::vector<int>& tris) {
+// A floor needs only its upward faces: the sides and bottom would only add voxels under the
+// surface (and double the rasterising time of a large floor).
+void AppendBoxTriangles(const NavBox& box, std::vector<float>& verts, std::vector<int>& tris, bool upwardOnly) {
   const auto corners = Corners(box);
   const int base = static_cast<int>(verts.size() / 3);
   glm::vec3 centre(0.0f);
@@ -72,6 +74,7 @@ void AppendBoxTriangles(const NavBox& box, std::vector<float>& verts, std::vecto
       const glm::vec3 n = glm::cross(corners[static_cast<size_t>(quad[1])] - p0,
                                      corners[static_cast<size_t>(quad[2])] - p0);
       const bool flip = glm::dot(n, outward) < 0.0f;
+      if (upwardOnly && outward.y <= 1e-6f * glm::length(outward)) continue;
       const std::array<int, 6> order = flip ? std::array<int, 6>{0, 2, 1, 0, 3, 2}
                                             : std::array<int, 6>{0, 1, 2, 0, 2, 3};
       for (int k : order) tris.push_back(base + quad[static_cast<size_t>(k)]);
@@ -153,8 +156,8 @@ std::unique_ptr<NavMeshData> NavMeshBuilder::Build(const NavBuildInput& input, s
   // their voxel spans (Recast keeps the area of the later, higher span).
   std::vector<float> floorVerts, obstacleVerts;
   std::vector<int> floorTris, obstacleTris;
-  for (const NavBox& b : input.walkable) AppendBoxTriangles(b, floorVerts, floorTris);
-  for (const NavBox& b : input.obstacles) AppendBoxTriangles(b, obstacleVerts, obstacleTris);
+  for (const NavBox& b : input.walkable) AppendBoxTriangles(b, floorVerts, floorTris, true);
+  for (const NavBox& b : input.obstacles) AppendBoxTriangles(b, obstacleVerts, obstacleTris, false);
 
   rcConfig cfg;
   std::memset(&cfg, 0, sizeof(cfg));
@@ -235,8 +238,10 @@ std::unique_ptr<NavMeshData> NavMeshBuilder::Build(const NavBuildInput& input, s
   if (cfg.walkableRadius > 0 && !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
     return fail("navigation mesh: eroding by the agent radius failed");
 
-  if (!rcBuildDistanceField(&ctx, *chf) ||
-      !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+  // Monotone partitioning: no distance field, and small regions whose outlines merge into
+  // polygons cheaply (one big region with holes made the polygon merge cost ~6 ms here). Its
+  // long thin polygons are fine for paths: the corners come from string pulling.
+  if (!rcBuildRegionsMonotone(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
     return fail("navigation mesh: building regions failed");
 
   std::unique_ptr<rcContourSet, ContourDeleter> cset(rcAllocContourSet());
