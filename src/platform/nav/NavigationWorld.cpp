@@ -25,7 +25,7 @@ constexpr float kCrowdMaxRadius = 1.0f;  // [m] sizes the crowd's proximity grid
 constexpr float kMovedTolerance = 1e-3f; // [m] transform moves below this are the agent's own
 
 // Velocity sampling of the crowd's avoidance, lowest to highest quality (the sample counts
-// are divs * rings * depth). Agents use the "good" set.
+// are divs * rings * depth). Agents use the lowest.
 void SetAvoidanceParams(dtCrowd& crowd) {
   dtObstacleAvoidanceParams p = *crowd.getObstacleAvoidanceParams(0);
   p.velBias = 0.5f;
@@ -151,12 +151,16 @@ dtCrowdAgentParams NavigationWorldImpl::ParamsFor(NavMeshAgent& a) {
   p.height = a.height;
   p.maxAcceleration = a.acceleration;
   p.maxSpeed = a.speed;
-  p.collisionQueryRange = a.radius * 12.0f;
+  // Tuned for cost (see bench/NavBench.cpp): others are looked for within 6 radii (3 m for
+  // a 0.5 m agent), velocities are sampled at the lowest quality, and the corridor is not
+  // shortcut by a ray every frame (string pulling already makes the corners taut; the
+  // topology pass still tidies the corridor twice a second).
+  p.collisionQueryRange = a.radius * 6.0f;
   p.pathOptimizationRange = a.radius * 30.0f;
   p.separationWeight = 2.0f;
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
-                  DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-  p.obstacleAvoidanceType = 2;
+                  DT_CROWD_OPTIMIZE_TOPO;
+  p.obstacleAvoidanceType = 0;
   p.queryFilterType = 0;
   p.userData = &a;
   return p;
