@@ -184,6 +184,12 @@ struct GpuMesh {
     bool alive = false;
 };
 
+struct GpuTarget {
+    GLuint framebuffer = 0, colour = 0, depth = 0;
+    glm::ivec2 size{0};
+    bool alive = false;
+};
+
 struct Blob {
     glm::vec3 centre;
     float radius;
@@ -205,6 +211,8 @@ struct Renderer3D::State {
     GLuint quadVao = 0, quadVbo = 0;
     std::vector<GpuMesh> meshes;   // id = index + 1
     std::vector<MeshId> freeIds;
+    std::vector<GpuTarget> targets;   // id = index + 1
+    TargetId target = kWindowTarget;  // of the frame being built
     std::array<MeshId, static_cast<std::size_t>(MeshShape::Count)> builtins{};
     LightSettings light;
 
@@ -219,10 +227,25 @@ struct Renderer3D::State {
     std::vector<Blob> blobs;
     std::vector<SoftVertex> softVertices;
     bool inFrame = false;
+    bool skipFrame = false;   // the frame's target was unknown
     std::unordered_set<MeshId> reportedMeshes;   // bad input is reported once, not every frame
     bool reportedNonFinite = false;
     RenderStats stats;
     RenderStats building;
+
+    static void FreeTarget(GpuTarget& t) {
+        if (!t.alive) return;
+        glDeleteFramebuffers(1, &t.framebuffer);
+        glDeleteTextures(1, &t.colour);
+        glDeleteRenderbuffers(1, &t.depth);
+        t = GpuTarget{};
+    }
+
+    const GpuTarget* FindTarget(TargetId id) const {
+        if (id == kWindowTarget || id > targets.size()) return nullptr;
+        const GpuTarget& t = targets[id - 1];
+        return t.alive ? &t : nullptr;
+    }
 
     GpuMesh* Find(MeshId id) {
         if (id == kNoMesh || id > meshes.size()) return nullptr;
@@ -239,6 +262,7 @@ struct Renderer3D::State {
             glDeleteBuffers(1, &m.ebo);
             glDeleteVertexArrays(1, &m.vao);
         }
+        for (auto& t : targets) FreeTarget(t);
         if (quadVbo) glDeleteBuffers(1, &quadVbo);
         if (quadVao) glDeleteVertexArrays(1, &quadVao);
         if (mesh.id) glDeleteProgram(mesh.id);
@@ -454,8 +478,83 @@ bool Renderer3D::HasMesh(MeshId id) const { return state_->Find(id) != nullptr; 
 void Renderer3D::SetLight(const LightSettings& light) { state_->light = light; }
 const LightSettings& Renderer3D::Light() const { return state_->light; }
 
+TargetId Renderer3D::CreateTarget(const glm::ivec2& size) {
+    State& s = *state_;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    if (size.x <= 0 || size.y <= 0 || size.x > maxSize || size.y > maxSize) {
+        LogError(fmt::format("renderer: an off-screen target of {}x{} cannot be made (1..{} per side)", size.x, size.y, maxSize));
+        return kWindowTarget;
+    }
+    GpuTarget t;
+    t.size = size;
+    glGenTextures(1, &t.colour);
+    glBindTexture(GL_TEXTURE_2D, t.colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &t.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.colour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    t.alive = true;
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        LogError(fmt::format("renderer: the off-screen target {}x{} is incomplete (status 0x{:x})", size.x, size.y, status));
+        State::FreeTarget(t);
+        return kWindowTarget;
+    }
+    for (std::size_t i = 0; i < s.targets.size(); ++i) {
+        if (!s.targets[i].alive) {
+            s.targets[i] = t;
+            return static_cast<TargetId>(i + 1);
+        }
+    }
+    s.targets.push_back(t);
+    return static_cast<TargetId>(s.targets.size());
+}
+
+void Renderer3D::DestroyTarget(TargetId id) {
+    State& s = *state_;
+    if (!s.FindTarget(id)) {
+        LogError(fmt::format("renderer: DestroyTarget on unknown target {}", id));
+        return;
+    }
+    State::FreeTarget(s.targets[id - 1]);
+}
+
+glm::ivec2 Renderer3D::TargetSize(TargetId id) const {
+    const GpuTarget* t = state_->FindTarget(id);
+    return t ? t->size : glm::ivec2(0);
+}
+
+std::uintptr_t Renderer3D::TargetTexture(TargetId id) const {
+    const GpuTarget* t = state_->FindTarget(id);
+    return t ? static_cast<std::uintptr_t>(t->colour) : 0;
+}
+
+void Renderer3D::BeginFrame(TargetId target, const glm::vec4& clearColour) {
+    const GpuTarget* t = state_->FindTarget(target);
+    if (!t) {
+        LogError(fmt::format("renderer: BeginFrame on unknown target {}; drawing nothing this frame", target));
+    }
+    BeginFrame(t ? t->size : glm::ivec2(1), clearColour);
+    state_->target = t ? target : kWindowTarget;
+    state_->skipFrame = t == nullptr;
+}
+
 void Renderer3D::BeginFrame(const glm::ivec2& viewport, const glm::vec4& clearColour) {
     State& s = *state_;
+    s.target = kWindowTarget;
+    s.skipFrame = false;
     if (s.inFrame) LogWarn("renderer: BeginFrame called twice without EndFrame; the earlier items are dropped");
     s.inFrame = true;
     s.viewport = glm::max(viewport, glm::ivec2(1));
@@ -520,8 +619,13 @@ void Renderer3D::EndFrame() {
         return;
     }
     s.inFrame = false;
+    if (s.skipFrame) {
+        s.stats = RenderStats{};
+        return;
+    }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const GpuTarget* target = s.FindTarget(s.target);
+    glBindFramebuffer(GL_FRAMEBUFFER, target ? target->framebuffer : 0);
     glViewport(0, 0, s.viewport.x, s.viewport.y);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -615,6 +719,7 @@ void Renderer3D::EndFrame() {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     s.stats = s.building;
 }
 

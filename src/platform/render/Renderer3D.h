@@ -13,6 +13,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -27,6 +28,10 @@ public:
 
 using MeshId = std::uint32_t;
 inline constexpr MeshId kNoMesh = 0;
+
+// An off-screen picture the renderer can draw into (shop previews); its texture is shown by UiRenderer::DrawImage.
+using TargetId = std::uint32_t;
+inline constexpr TargetId kWindowTarget = 0;
 
 enum class MeshShape : std::uint8_t { Box, Cylinder, Cone, Sphere, Capsule, Plane, Count };
 
@@ -81,8 +86,16 @@ public:
     void SetLight(const LightSettings& light);
     const LightSettings& Light() const;
 
-    // Frame.
+    // Off-screen targets: colour texture plus depth. TargetTexture is the texture handle for the UI; its rows
+    // run bottom-up, so draw it with uvMin {0, 1} and uvMax {1, 0}.
+    TargetId CreateTarget(const glm::ivec2& size);   // kWindowTarget (with a log line) when it cannot be made
+    void DestroyTarget(TargetId id);
+    glm::ivec2 TargetSize(TargetId id) const;
+    std::uintptr_t TargetTexture(TargetId id) const;
+
+    // Frame. The first form draws into the window's framebuffer with the given viewport.
     void BeginFrame(const glm::ivec2& viewport, const glm::vec4& clearColour);
+    void BeginFrame(TargetId target, const glm::vec4& clearColour);
     void SetCamera(const glm::mat4& view, const glm::mat4& projection, const glm::vec3& eye);
     void Submit(const DrawItem& item);
     void SubmitShadowBlob(const glm::vec3& groundCentre, float radius, float opacity = 1.0f);

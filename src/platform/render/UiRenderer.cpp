@@ -2,6 +2,7 @@
 
 #include "platform/render/GlApi.h"
 #include "platform/runtime/Log.h"
+#include "platform/render/Screenshot.h"
 #include "platform/render/Window.h"
 
 #include <SDL.h>
@@ -200,6 +201,37 @@ void UiRenderer::DrawText(ImDrawList* list, FontWeight weight, float pixelSize, 
     list->AddText(Font(weight, pixelSize), pixelSize, ImVec2(topLeft.x, topLeft.y),
                   ImGui::ColorConvertFloat4ToU32(ImVec4(colour.x, colour.y, colour.z, colour.w)), text.data(),
                   text.data() + text.size());
+}
+
+std::uintptr_t UiRenderer::CreateTexture(const Image& image) {
+    if (image.IsEmpty() || image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
+        LogError("ui: CreateTexture needs a non-empty RGBA image");
+        return 0;
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+void UiRenderer::DestroyTexture(std::uintptr_t texture) {
+    if (texture == 0) return;
+    const auto name = static_cast<GLuint>(texture);
+    glDeleteTextures(1, &name);
+}
+
+void UiRenderer::DrawImage(ImDrawList* list, std::uintptr_t texture, const glm::vec2& min, const glm::vec2& max,
+                           const glm::vec4& tint, const glm::vec2& uvMin, const glm::vec2& uvMax) const {
+    if (!list || texture == 0) return;
+    list->AddImage(reinterpret_cast<ImTextureID>(texture), ImVec2(min.x, min.y), ImVec2(max.x, max.y), ImVec2(uvMin.x, uvMin.y),
+                   ImVec2(uvMax.x, uvMax.y), ImGui::ColorConvertFloat4ToU32(ImVec4(tint.x, tint.y, tint.z, tint.w)));
 }
 
 void UiRenderer::FillRoundedRect(ImDrawList* list, const glm::vec2& min, const glm::vec2& max, const glm::vec4& colour,

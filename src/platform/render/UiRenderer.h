@@ -6,6 +6,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,7 @@ struct ImFont;
 namespace platform {
 
 class Window;
+struct Image;
 
 class UiError : public std::runtime_error {
 public:
@@ -61,6 +63,14 @@ public:
     glm::vec2 MeasureText(FontWeight weight, float pixelSize, std::string_view text) const;
     void DrawText(ImDrawList* list, FontWeight weight, float pixelSize, const glm::vec2& topLeft, const glm::vec4& colour,
                   std::string_view text) const;
+
+    // Pictures: textures made from images (0 with a log line when the image is empty), and drawing any texture
+    // handle, including Renderer3D::TargetTexture, into a rectangle tinted by colour.
+    std::uintptr_t CreateTexture(const Image& image);
+    void DestroyTexture(std::uintptr_t texture);
+    void DrawImage(ImDrawList* list, std::uintptr_t texture, const glm::vec2& min, const glm::vec2& max,
+                   const glm::vec4& tint = glm::vec4(1.0f), const glm::vec2& uvMin = glm::vec2(0.0f),
+                   const glm::vec2& uvMax = glm::vec2(1.0f)) const;
 
     void FillRoundedRect(ImDrawList* list, const glm::vec2& min, const glm::vec2& max, const glm::vec4& colour,
                          float rounding) const;

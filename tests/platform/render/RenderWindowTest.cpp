@@ -405,6 +405,48 @@ TEST_F(RenderWindowTest, MeshIndicesOutsideTheVerticesAreDroppedNotRead) {
     EXPECT_EQ(shot.At(centre.x, centre.y), glm::u8vec4(255, 255, 255, 255));
 }
 
+TEST_F(RenderWindowTest, OffscreenTargetAndImageTexturesShowInTheInterface) {
+    UiRenderer ui(*window_);
+    const TargetId preview = renderer_->CreateTarget({64, 128});
+    ASSERT_NE(preview, kWindowTarget);
+    EXPECT_EQ(renderer_->TargetSize(preview), glm::ivec2(64, 128));
+    // A red box on a blue background in the target; its top half is the box.
+    renderer_->BeginFrame(preview, {0, 0, 1, 1});
+    renderer_->SetCamera(glm::lookAt(glm::vec3(0, 0, 5), glm::vec3(0), glm::vec3(0, 1, 0)), glm::ortho(-1.0f, 1.0f, -2.0f, 2.0f, 0.1f, 10.0f),
+                         {0, 0, 5});
+    DrawItem box;
+    box.mesh = renderer_->Builtin(MeshShape::Box);
+    box.model = Place({0, 1, 0}, {2.0f, 2.0f, 1.0f});
+    box.colour = {1, 0, 0, 1};
+    box.unlit = true;
+    renderer_->Submit(box);
+    renderer_->EndFrame();
+
+    Image checker{2, 1, {0, 255, 0, 255, 255, 255, 0, 255}};   // green | yellow
+    const std::uintptr_t texture = ui.CreateTexture(checker);
+    ASSERT_NE(texture, 0u);
+    EXPECT_EQ(ui.CreateTexture(Image{}), 0u);
+
+    BeginScene({0, 0, 0, 1});
+    renderer_->EndFrame();
+    ui.BeginFrame();
+    ui.DrawImage(ui.BackgroundDrawList(), renderer_->TargetTexture(preview), {100, 100}, {164, 228}, glm::vec4(1.0f), {0, 1}, {1, 0});
+    ui.DrawImage(ui.BackgroundDrawList(), texture, {300, 100}, {400, 150});
+    ui.EndFrame();
+    const Image shot = CaptureFramebuffer();
+    window_->Present();
+    EXPECT_TRUE(Near(shot.At(132, 130), {1, 0, 0}, 0.02f));    // upper half of the preview: the box
+    EXPECT_TRUE(Near(shot.At(132, 210), {0, 0, 1}, 0.02f));    // lower half: the background
+    EXPECT_TRUE(Near(shot.At(310, 125), {0, 1, 0}, 0.02f));
+    EXPECT_TRUE(Near(shot.At(390, 125), {1, 1, 0}, 0.02f));
+    EXPECT_EQ(shot.At(50, 50), glm::u8vec4(0, 0, 0, 255));    // the window frame itself was untouched
+
+    ui.DestroyTexture(texture);
+    renderer_->DestroyTarget(preview);
+    EXPECT_EQ(renderer_->TargetTexture(preview), 0u);
+    EXPECT_EQ(renderer_->CreateTarget({0, 10}), kWindowTarget);
+}
+
 struct IconCase {
     Icon icon;
     const char* look;
