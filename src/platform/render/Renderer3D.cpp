@@ -1,6 +1,7 @@
 #include "platform/render/Renderer3D.h"
 
 #include "platform/render/GlApi.h"
+#include "platform/render/GlPrograms.h"
 #include "platform/runtime/Log.h"
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -19,157 +20,6 @@
 namespace platform {
 
 namespace {
-
-// Lighting is evaluated per vertex: the shapes are low-poly and flat-coloured, so per-pixel light would look the
-// same while costing most of a software rasteriser's frame.
-constexpr const char* kMeshVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec3 aOutlineNormal;
-layout(location = 3) in vec4 aColour;
-uniform mat4 uModel;
-uniform mat4 uViewProjection;
-uniform mat3 uNormalMatrix;
-uniform float uExtrude;
-uniform int uUnlit;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColour;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
-uniform float uRim;
-uniform vec3 uEye;
-out vec3 vLight;
-out vec4 vColour;
-void main() {
-    vec3 world = (uModel * vec4(aPosition, 1.0)).xyz;
-    if (uExtrude > 0.0) world += normalize(uNormalMatrix * aOutlineNormal) * uExtrude;
-    vColour = aColour;
-    gl_Position = uViewProjection * vec4(world, 1.0);
-    if (uUnlit != 0) {
-        vLight = vec3(1.0);
-        return;
-    }
-    vec3 n = normalize(uNormalMatrix * aNormal);
-    // Wrapped diffuse keeps the shadow side soft; the hemisphere ambient tints it from sky and floor.
-    float diffuse = clamp((dot(n, -uLightDirection) + 0.3) / 1.3, 0.0, 1.0);
-    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    float edge = 1.0 - clamp(dot(n, normalize(uEye - world)), 0.0, 1.0);
-    vLight = ambient + uLightColour * (diffuse * 0.62) + vec3(edge * edge * edge * uRim);
-}
-)";
-
-constexpr const char* kMeshFragmentShader = R"(#version 330 core
-in vec3 vLight;
-in vec4 vColour;
-uniform vec4 uColour;
-uniform vec3 uEmissive;
-out vec4 fragColour;
-void main() {
-    vec4 base = uColour * vColour;
-    fragColour = vec4(min(base.rgb * vLight + uEmissive, vec3(1.0)), base.a);
-}
-)";
-
-// Soft quads (blobs and halos), batched: corners are placed on the CPU, the fragment fades radially.
-constexpr const char* kQuadVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec2 aLocal;
-layout(location = 2) in vec4 aColour;
-layout(location = 3) in float aFalloff;
-uniform mat4 uViewProjection;
-out vec2 vLocal;
-out vec4 vColour;
-out float vFalloff;
-void main() {
-    vLocal = aLocal;
-    vColour = aColour;
-    vFalloff = aFalloff;
-    gl_Position = uViewProjection * vec4(aPosition, 1.0);
-}
-)";
-
-constexpr const char* kQuadFragmentShader = R"(#version 330 core
-in vec2 vLocal;
-in vec4 vColour;
-in float vFalloff;
-out vec4 fragColour;
-void main() {
-    float r2 = dot(vLocal, vLocal);
-    if (r2 >= 1.0) discard;
-    // vFalloff 0: t^1.5 (blobs, soft edge); 1: t^2 (halos, bright core). No pow: it is dear on the CPU.
-    float t = 1.0 - r2;
-    fragColour = vec4(vColour.rgb, vColour.a * t * mix(sqrt(t), t, vFalloff));
-}
-)";
-
-GLuint CompileShader(GLenum type, const char* source, const char* name) {
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        std::array<char, 2048> log{};
-        glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
-        glDeleteShader(shader);
-        throw RenderError(std::string("renderer: shader \"") + name + "\" does not compile: " + log.data());
-    }
-    return shader;
-}
-
-GLuint LinkProgram(const char* vertex, const char* fragment, const char* name) {
-    const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex, name);
-    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragment, name);
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        std::array<char, 2048> log{};
-        glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
-        glDeleteProgram(program);
-        throw RenderError(std::string("renderer: shader \"") + name + "\" does not link: " + log.data());
-    }
-    return program;
-}
-
-struct MeshProgram {
-    GLuint id = 0;
-    GLint model, viewProjection, normalMatrix, extrude, colour, emissive, unlit, lightDirection, lightColour, skyAmbient,
-        groundAmbient, rim, eye;
-
-    void Load() {
-        id = LinkProgram(kMeshVertexShader, kMeshFragmentShader, "mesh");
-        const auto at = [this](const char* name) { return glGetUniformLocation(id, name); };
-        model = at("uModel");
-        viewProjection = at("uViewProjection");
-        normalMatrix = at("uNormalMatrix");
-        extrude = at("uExtrude");
-        colour = at("uColour");
-        emissive = at("uEmissive");
-        unlit = at("uUnlit");
-        lightDirection = at("uLightDirection");
-        lightColour = at("uLightColour");
-        skyAmbient = at("uSkyAmbient");
-        groundAmbient = at("uGroundAmbient");
-        rim = at("uRim");
-        eye = at("uEye");
-    }
-};
-
-struct QuadProgram {
-    GLuint id = 0;
-    GLint viewProjection;
-
-    void Load() {
-        id = LinkProgram(kQuadVertexShader, kQuadFragmentShader, "soft quad");
-        viewProjection = glGetUniformLocation(id, "uViewProjection");
-    }
-};
 
 struct SoftVertex {
     glm::vec3 position;
@@ -206,8 +56,8 @@ struct Queued {
 }  // namespace
 
 struct Renderer3D::State {
-    MeshProgram mesh;
-    QuadProgram quad;
+    gl::MeshProgram mesh;
+    gl::QuadProgram quad;
     GLuint quadVao = 0, quadVbo = 0;
     std::vector<GpuMesh> meshes;   // id = index + 1
     std::vector<MeshId> freeIds;

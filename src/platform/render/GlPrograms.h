@@ -1,0 +1,22 @@
+#pragma once
+// The renderer's shader programs (render sources only): sources, compilation and uniform locations.
+#include "platform/render/GlApi.h"
+
+namespace platform::gl {
+
+struct MeshProgram {
+    GLuint id = 0;
+    GLint model, viewProjection, normalMatrix, extrude, colour, emissive, unlit, lightDirection, lightColour, skyAmbient,
+        groundAmbient, rim, eye;
+
+    void Load();   // throws RenderError with the compiler log
+};
+
+struct QuadProgram {
+    GLuint id = 0;
+    GLint viewProjection;
+
+    void Load();   // throws RenderError with the compiler log
+};
+
+}  // namespace platform::gl
