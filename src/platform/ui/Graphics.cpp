@@ -40,7 +40,7 @@ glm::vec4 UiMaterial::GetVector(std::string_view property, glm::vec4 fallback) c
   return it == vectors.end() ? fallback : it->second;
 }
 
-void Image::SetFillAmount(float amount) {
+void UiImage::SetFillAmount(float amount) {
   fillAmount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
 }
 

@@ -61,7 +61,7 @@ class Panel : public Widget {
 enum class ImageType : uint8_t { Simple, Filled };
 enum class FillMethod : uint8_t { Horizontal, Vertical, Radial360 };
 
-class Image : public Widget {
+class UiImage : public Widget {
  public:
   Sprite sprite;
   ImageType type = ImageType::Simple;

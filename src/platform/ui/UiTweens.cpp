@@ -22,8 +22,8 @@ TweenPtr TweenScale(TweenManager& tweens, Component& owner, glm::vec3 to, float 
       ->SetLink(owner.LifeToken());
 }
 
-TweenPtr TweenFillAmount(TweenManager& tweens, Image& image, float to, float duration) {
-  Image* target = &image;
+TweenPtr TweenFillAmount(TweenManager& tweens, UiImage& image, float to, float duration) {
+  UiImage* target = &image;
   return tweens.To([target] { return target->FillAmount(); }, [target](float v) { target->SetFillAmount(v); }, to,
                    duration)
       ->SetTarget(target)

@@ -119,7 +119,7 @@ TEST_F(RectTransformScene, TopAnchoredWidgetStaysAtTheTopWhenTheWindowGrowsTalle
 }
 
 TEST_F(RectTransformScene, ADirectMoveOfTheTransformBecomesTheAnchoredPosition) {
-  Image& coin = Place<Image>("Coin", {500, 900}, {580, 980});
+  UiImage& coin = Place<UiImage>("Coin", {500, 900}, {580, 980});
   coin.GetTransform().SetPosition({200, 300, 0});  // a world-position tween of a flying coin
   ExpectNear(coin.Rect().AnchoredPosition(), {200, 300});  // anchored at the canvas's bottom-left
   coin.Rect().SetAnchoredPosition({10, 20});

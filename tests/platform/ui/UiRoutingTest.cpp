@@ -96,7 +96,7 @@ TEST_F(UiRouting, ATapOnALabelOrIconReachesTheButtonItSitsOn) {
   Button& button = Place<Button>("Boost", {100, 100}, {500, 300});
   Text& label = Place<Text>("Label", {0, 0}, {400, 200}, &button.GetTransform());
   label.raycastTarget = true;  // even a label that catches rays passes the tap up
-  Place<Image>("Icon", {10, 10}, {90, 90}, &button.GetTransform());
+  Place<UiImage>("Icon", {10, 10}, {90, 90}, &button.GetTransform());
   Clicks clicks;
   clicks.Watch(button);
   Tap({300, 200});

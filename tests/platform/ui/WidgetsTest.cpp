@@ -85,7 +85,7 @@ TEST_F(Widgets, DropdownOpensOnATapAndATapOnAnOptionSelectsIt) {
 }
 
 TEST_F(Widgets, FillAmountIsClampedToZeroToOne) {
-  Image& fill = Place<Image>("Fill", {0, 0}, {100, 100});
+  UiImage& fill = Place<UiImage>("Fill", {0, 0}, {100, 100});
   fill.type = ImageType::Filled;
   const std::pair<float, float> cases[] = {{0.5f, 0.5f},  {-0.2f, 0.0f}, {1.7f, 1.0f},
                                            {1.0f, 1.0f},  {0.0f, 0.0f},  {std::numeric_limits<float>::quiet_NaN(), 0.0f},
@@ -97,7 +97,7 @@ TEST_F(Widgets, FillAmountIsClampedToZeroToOne) {
 }
 
 TEST_F(Widgets, FillTweenGoesFromTheCurrentValueAndStopsAtOne) {
-  Image& fill = Place<Image>("Fill", {0, 0}, {100, 100});
+  UiImage& fill = Place<UiImage>("Fill", {0, 0}, {100, 100});
   fill.SetFillAmount(1.0f / 3.0f);
   TweenFillAmount(engine.Tweens(), fill, 1.5f, 0.75f)->SetEase(Ease::Linear);
   Frame();
@@ -108,7 +108,7 @@ TEST_F(Widgets, FillTweenGoesFromTheCurrentValueAndStopsAtOne) {
 }
 
 TEST_F(Widgets, AnchoredPositionAndScaleTweensMoveTheWidget) {
-  Image& coin = Place<Image>("Coin", {0, 0}, {80, 80});
+  UiImage& coin = Place<UiImage>("Coin", {0, 0}, {80, 80});
   coin.Rect().SetAnchoredPosition({100, 100});
   TweenAnchoredPosition(engine.Tweens(), coin.Rect(), {300, 50}, 0.5f);
   TweenScale(engine.Tweens(), coin, {0, 0, 0}, 0.1f);

@@ -1,0 +1,52 @@
+#pragma once
+// UiDrawer: draws the interface model (src/platform/ui) with ImGui draw lists, between
+// UiRenderer::BeginFrame and EndFrame.
+//
+// Order: the texts placed in the 3D scene first (under the HUD), then every active canvas in
+// sorting order, each depth first (parents under children, later siblings on top), then the open
+// list of a drop-down over everything. Scale and rotation of a widget's transform apply to what it
+// draws (a pulsing button, a spinner), except the horizontal and vertical fills of icons, which
+// are clipped upright. A disabled graphic is not drawn; a control that takes no taps (disabled or
+// not interactable) is drawn greyed and its children faded.
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <vector>
+
+struct ImDrawList;
+
+namespace platform {
+
+class Canvas;
+class Engine;
+class UiRenderer;
+class Widget;
+struct TextRun;
+enum class FontWeight;
+
+class UiDrawer {
+ public:
+  explicit UiDrawer(const UiRenderer& renderer);
+
+  // World texts projected through viewProjection, then every canvas of the engine.
+  void Draw(Engine& engine, const glm::mat4& viewProjection, ImDrawList* list);
+  void DrawCanvas(Canvas& canvas, ImDrawList* list);
+  void DrawWorldTexts(Engine& engine, const glm::mat4& viewProjection, ImDrawList* list);
+
+  // Text with inline icons, in window pixels: the size it takes, and drawing it from a top-left corner.
+  glm::vec2 MeasureRuns(const std::vector<TextRun>& runs, FontWeight weight, float pixelSize) const;
+  void DrawRuns(ImDrawList* list, const std::vector<TextRun>& runs, FontWeight weight, float pixelSize,
+                glm::vec2 topLeft, glm::vec4 colour, float alignX = 0.0f, bool icons = true) const;
+
+ private:
+  struct Frame;
+  Frame FrameOf(Widget& widget, const Canvas& canvas) const;
+  void DrawWidget(Widget& widget, const Canvas& canvas, ImDrawList* list);
+  void DrawOpenList(Widget& widget, const Canvas& canvas, ImDrawList* list);
+
+  const UiRenderer& renderer_;
+  std::vector<Widget*> widgets_;
+};
+
+}  // namespace platform
