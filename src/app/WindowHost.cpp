@@ -10,6 +10,7 @@
 #include "platform/render/Renderer3D.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/Screenshot.h"
+#include "platform/render/UiDraw.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/render/Window.h"
 #include "platform/runtime/Engine.h"
@@ -56,6 +57,7 @@ int RunWindow(const Options& options) {
   platform::Renderer3D renderer;
   platform::UiRenderer ui(*window);
   platform::SceneRenderer sceneRenderer(renderer);
+  platform::UiDrawer uiDrawer(ui);
 
   platform::Engine engine(options.seed);
   InstallEngineServices(engine, options, HostKind::Window);
@@ -88,6 +90,7 @@ int RunWindow(const Options& options) {
     for (const platform::KeyEvent& k : events.keys)
       if (!k.repeat) input.SetKey(k.key, k.down);
     input.SetStick(events.leftStick);
+    input.PushText(events.textInput);
 
     const auto now = std::chrono::steady_clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
@@ -98,16 +101,21 @@ int RunWindow(const Options& options) {
 
     const glm::ivec2 drawable = window->DrawableSize();
     renderer.BeginFrame(drawable, glm::vec4(0.11f, 0.13f, 0.20f, 1.0f));
+    glm::mat4 viewProjection(1.0f);
     if (auto* cameras = engine.GetService<platform::CameraSystem>()) {
       cameras->SetScreenSize(glm::vec2(window->WindowSize()));
       renderer.SetCamera(cameras->ViewMatrix(), cameras->ProjectionMatrix(), cameras->MainPose().position);
+      viewProjection = cameras->ProjectionMatrix() * cameras->ViewMatrix();
     } else {
       const platform::CameraView camera = DefaultCamera(drawable);
       renderer.SetCamera(camera.view, camera.projection, camera.eye);
+      viewProjection = camera.projection * camera.view;
     }
     sceneRenderer.Submit(engine);
     renderer.EndFrame();
     ui.BeginFrame();
+    // The game's interface sits under any developer window ImGui draws itself.
+    uiDrawer.Draw(engine, viewProjection, ui.BackgroundDrawList());
     ui.EndFrame();
     const bool lastFrame = budget.frames > 0 && frame + 1 >= budget.frames;
     if (options.screenshot && lastFrame) {
