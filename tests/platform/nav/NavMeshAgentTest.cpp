@@ -370,3 +370,52 @@ TEST(NavMeshAgent, ReportsBadSettingsAndMissingWorldOnce) {
   far.Move({1, 0, 0});
   EXPECT_EQ(log.Count("'far'"), 2);  // off the mesh once, Move ignored once
 }
+
+namespace {
+
+// Notes where its object stands in Update and in LateUpdate.
+class PositionProbe : public Component {
+ public:
+  glm::vec3 inUpdate{0.0f}, inLateUpdate{0.0f};
+
+ protected:
+  void Update() override { inUpdate = GetTransform().Position(); }
+  void LateUpdate() override { inLateUpdate = GetTransform().Position(); }
+};
+
+}  // namespace
+
+TEST(NavMeshAgent, AdvancesBetweenUpdateAndLateUpdate) {
+  NavEngine nav;
+  ASSERT_TRUE(nav.world.Rebuild(OpenArena()));
+  NavMeshAgent& agent = nav.Agent({0, 0, 0});
+  PositionProbe& probe = agent.Object().AddComponent<PositionProbe>();
+  ASSERT_TRUE(agent.SetDestination({10, 0, 0}));
+  nav.Run(0.5);
+  const glm::vec3 before = agent.GetTransform().Position();
+  nav.engine.Frame(kFrame);
+  EXPECT_EQ(probe.inUpdate, before);
+  EXPECT_GT(probe.inLateUpdate.x, before.x);
+  EXPECT_EQ(probe.inLateUpdate, agent.GetTransform().Position());
+}
+
+TEST(NavMeshAgent, SameScriptSameMovement) {
+  auto run = [] {
+    NavEngine nav;
+    NavBuildInput in = WallArena();
+    EXPECT_TRUE(nav.world.Rebuild(in));
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 6; ++i) {
+      agents.push_back(&nav.Agent({2.0f + static_cast<float>(i), 0, 2.0f + static_cast<float>(i % 3)}));
+      agents.back()->SetDestination({18.0f - static_cast<float>(i), 0, 4.0f + static_cast<float>(i)});
+    }
+    nav.Run(3.0);
+    agents[2]->isStopped = true;
+    agents[4]->Move({0, 0, 1});
+    nav.Run(3.0);
+    std::vector<glm::vec3> out;
+    for (NavMeshAgent* a : agents) out.push_back(a->GetTransform().Position());
+    return out;
+  };
+  EXPECT_EQ(run(), run());
+}
