@@ -3,6 +3,9 @@
 #include "core/ApplicationManager.h"
 #include "core/GameData.h"
 #include "core/GameSettings.h"
+#include "characters/ActorTrailHelper.h"
+#include "cosmetics/CosmeticContent.h"
+#include "cosmetics/CosmeticShopHelper.h"
 #include "match/CameraController.h"
 #include "match/GameController.h"
 #include "match/TimerHelper.h"
@@ -93,6 +96,7 @@ CameraController& BuildCameraRig(platform::Engine& engine, const platform::JsonC
 // as it is created (at the end of the first frame).
 void BuildStartup(platform::Engine& engine, std::optional<int> levelOption) {
   SharedGameData(engine);  // a bad tuning record stops the game here, before any level
+  InstallCosmeticContent(engine, GetContent(engine));  // and so does a bad catalogue or skin look
   platform::GameObject& root = engine.CreateObject("Application");
   engine.KeepAcrossLoads(root);
   auto& profile = root.AddComponent<ApplicationManager>();
@@ -117,7 +121,12 @@ void BuildGame(platform::Engine& engine) {
   match.SetActive(false);
   match.AddComponent<TimerHelper>();
   auto& gc = match.AddComponent<GameController>();
-  match.AddComponent<MapController>().SetCatalogue(SharedLevelCatalogue(engine));
+  // The cosmetics: the catalogue and ownership beside the match controller; the characters wear its skins
+  // and the player's trail holder carries its trail effects.
+  const CosmeticContent& cosmetics = InstallCosmeticContent(engine, GetContent(engine));
+  match.AddComponent<CosmeticShopHelper>();
+  match.AddComponent<MapController>().SetCatalogue(SharedLevelCatalogue(engine), MakeModelDresser(cosmetics.wardrobe),
+                                                   MakeTrailHolderTemplate(cosmetics.trails));
   ReadGameControllerFields(scene["GameController"], gc, audio);
 
   GameController::Collaborators c;

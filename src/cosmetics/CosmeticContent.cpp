@@ -1,5 +1,7 @@
 #include "cosmetics/CosmeticContent.h"
 
+#include "characters/Actor.h"
+#include "characters/ActorSkinHelper.h"
 #include "platform/content/Content.h"
 #include "platform/runtime/Engine.h"
 
@@ -20,7 +22,15 @@ CosmeticContent LoadCosmeticContent(platform::Content& content) {
 }
 
 CosmeticContent& InstallCosmeticContent(platform::Engine& engine, platform::Content& content) {
+  if (CosmeticContent* installed = engine.GetService<CosmeticContent>()) return *installed;
   return engine.AddService(std::make_unique<CosmeticContent>(LoadCosmeticContent(content)));
+}
+
+std::function<void(platform::GameObject& model, Actor& actor, bool isKing)> MakeModelDresser(
+    const SkinWardrobe& wardrobe) {
+  return [&wardrobe](platform::GameObject& model, Actor& actor, bool isKing) {
+    actor.actorSkinHelper = &DressModel(model, wardrobe, isKing ? wardrobe.king : wardrobe.fire);
+  };
 }
 
 }  // namespace emberfrost

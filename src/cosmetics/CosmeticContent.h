@@ -6,14 +6,18 @@
 #include "cosmetics/ShopData.h"
 #include "cosmetics/TrailEffect.h"
 
+#include <functional>
 #include <vector>
 
 namespace platform {
 class Content;
 class Engine;
-}
+class GameObject;
+}  // namespace platform
 
 namespace emberfrost {
+
+class Actor;
 
 struct CosmeticContent {
   SkinWardrobe wardrobe;
@@ -23,8 +27,14 @@ struct CosmeticContent {
 
 CosmeticContent LoadCosmeticContent(platform::Content& content);
 
-// Loads it and keeps it as an engine service for the whole run, so that the catalogue outlives every
-// gameplay scene: a CosmeticShopHelper without a catalogue of its own uses this one.
+// The engine's cosmetic content, loaded on first use and kept as an engine service for the whole run, so
+// that the catalogue and the looks outlive every gameplay scene. A CosmeticShopHelper without a catalogue
+// of its own uses this one.
 CosmeticContent& InstallCosmeticContent(platform::Engine& engine, platform::Content& content);
+
+// The character templates' dressing hook (ModelDresser): builds the skins of the fire or king model and
+// hands the model's ActorSkinHelper to the character. `wardrobe` must outlive every character built.
+std::function<void(platform::GameObject& model, Actor& actor, bool isKing)> MakeModelDresser(
+    const SkinWardrobe& wardrobe);
 
 }  // namespace emberfrost

@@ -27,6 +27,9 @@ std::string PurchasedTrailKey(int id) {
   return std::string(CosmeticShopHelper::purchasedTrailKey) + std::to_string(id);
 }
 
+CosmeticShopHelper::CosmeticShopHelper() = default;
+CosmeticShopHelper::~CosmeticShopHelper() = default;
+
 void CosmeticShopHelper::Awake() {
   platform::PrefsStore& store = Store();
   selectedSkinId = store.GetInt(selectedSkinKey, -1);

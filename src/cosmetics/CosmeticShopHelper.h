@@ -49,6 +49,9 @@ class CosmeticShopHelper : public platform::Component, public ICosmeticCatalogue
   static constexpr std::string_view purchasedSkinKey = "PurchasedSkin_";
   static constexpr std::string_view purchasedTrailKey = "PurchasedTrail_";
 
+  CosmeticShopHelper();
+  ~CosmeticShopHelper() override;
+
   // Fields (content). onMakePurchase (ICosmeticCatalogue) is raised after every successful skin purchase.
   const ShopData* shopData = nullptr;        // the catalogue; none = the engine's CosmeticContent
   ActorSkinHelper* previewActor = nullptr;   // the model behind the shop screen; none = nothing to dress
