@@ -33,6 +33,8 @@ void VisionTarget::Awake() { MutableRegistry().push_back(this); }
 
 void VisionTarget::OnDestroy() { std::erase(MutableRegistry(), this); }
 
+VisionTarget::~VisionTarget() { std::erase(MutableRegistry(), this); }
+
 glm::vec3 Frostgaze::EyePosition() const { return eye ? eye->Position() : GetTransform().Position(); }
 
 void Frostgaze::Start() {

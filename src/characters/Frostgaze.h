@@ -33,6 +33,7 @@ class VisionCone;
 class VisionTarget : public platform::Component {
  public:
   bool visible = true;
+  ~VisionTarget() override;  // leaves the registry even when its engine is torn down without destroy calls
   static const std::vector<VisionTarget*>& Registry();
 
  protected:

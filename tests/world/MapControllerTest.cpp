@@ -1,0 +1,245 @@
+#include "WorldFixture.h"
+
+#include "characters/PlayerControllers.h"
+#include "world/Candle.h"
+#include "world/MapController.h"
+#include "world/Pickups.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace emberfrost::testing {
+namespace {
+
+// Layout templates that only name their root, to see which one was chosen.
+platform::ObjectTemplate Named(std::string name) {
+  return [name](platform::GameObject& root) { root.SetName(name); };
+}
+
+struct ChoiceRig : WorldFixture {
+  ChoiceRig(int tutorials, int regular) {
+    map = &engine.CreateObject("Map").AddComponent<MapController>();
+    for (int i = 0; i < tutorials; ++i) map->tutorialPrefabs.push_back(Named("T" + std::to_string(i)));
+    for (int i = 0; i < regular; ++i) map->levelPrefabs.push_back(Named("R" + std::to_string(i)));
+  }
+  std::string Chosen(int level) { return engine.Instantiate(map->GetLevelPrefab(level)).Name(); }
+  MapController* map = nullptr;
+};
+
+TEST(MapController, LayoutChoiceTutorialsThenRegularRepeating) {
+  ChoiceRig rig(3, 10);
+  const std::vector<std::pair<int, std::string>> cases = {
+      {1, "T0"}, {2, "T1"}, {3, "T2"}, {4, "R0"}, {5, "R1"}, {13, "R9"}, {14, "R0"}, {25, "R1"}};
+  for (const auto& [level, expected] : cases) EXPECT_EQ(rig.Chosen(level), expected) << "level " << level;
+  EXPECT_EQ(rig.map->GetLevelCount(), 11);
+}
+
+TEST(MapController, PositionOutsideTheListIsAContentError) {
+  ChoiceRig rig(2, 0);
+  EXPECT_THROW(rig.map->GetLevelPrefab(3), platform::ContentError);
+  EXPECT_THROW(rig.map->GetLevelPrefab(4), platform::ContentError);
+  EXPECT_NO_THROW(rig.map->GetLevelPrefab(2));
+}
+
+// The real content: the level built for `level`, before any side is chosen.
+struct LevelRig : WorldFixture {
+  explicit LevelRig(int level) : WorldFixture(level) {
+    platform::GameObject& o = engine.CreateObject("GameController");
+    map = &o.AddComponent<MapController>();
+    map->SetCatalogue(SharedLevelCatalogue(engine));
+    map->Initialize(data);
+    map->onCandleLit.Subscribe([this](int lit, int total) { litReports.push_back({lit, total}); });
+    map->CreateLevel(level);
+    Frame();
+  }
+  MapController* map = nullptr;
+  std::vector<std::pair<int, int>> litReports;
+};
+
+TEST(MapController, EveryLayoutLoadsAndEveryCandleIsReachableOnTheNavMesh) {
+  WorldFixture f;
+  const LevelCatalogue& catalogue = SharedLevelCatalogue(f.engine);
+  EXPECT_EQ(catalogue.tutorials.size(), 3u);
+  EXPECT_GE(catalogue.regular.size(), 10u);
+  int bonus = 0;
+  for (const LevelLayout& l : catalogue.regular) bonus += l.bonus ? 1 : 0;
+  EXPECT_GE(bonus, 2);
+  const int levels = 3 + static_cast<int>(catalogue.regular.size());
+  for (int level = 1; level <= levels; ++level) {
+    LevelRig rig(level);
+    ASSERT_TRUE(rig.nav->HasMesh()) << level;
+    const glm::vec3 start = rig.map->possibleFirePlayer->GetPosition();
+    for (Candle* c : rig.map->candles) {
+      const auto path = rig.nav->FindPath(start, c->GetPosition());
+      ASSERT_FALSE(path.empty()) << "level " << level;
+      EXPECT_LT(glm::length(path.back() - c->GetPosition()), 1.0f) << "level " << level;
+    }
+  }
+}
+
+TEST(MapController, CandleTimeIsSevenSecondsOnLevelThreeOnly) {
+  for (const auto& [level, expected] : std::vector<std::pair<int, float>>{{3, 7.0f}, {2, 2.0f}, {4, 2.0f}}) {
+    LevelRig rig(level);
+    ASSERT_FALSE(rig.map->candles.empty());
+    for (Candle* c : rig.map->candles) EXPECT_FLOAT_EQ(c->RequiredTimeToLit(), expected) << level;
+  }
+}
+
+TEST(MapController, BonusLevelCandlesAreLitAndNeverCounted) {
+  LevelRig rig(8);  // regular layout 4, a bonus level
+  ASSERT_TRUE(rig.map->IsBonusLevel());
+  EXPECT_GT(rig.map->GetTotalCandleCount(), 0);
+  for (Candle* c : rig.map->candles) EXPECT_TRUE(c->IsLit());
+  EXPECT_EQ(rig.map->lightedCandleCount, 0);
+  EXPECT_TRUE(rig.litReports.empty());
+}
+
+TEST(MapController, CountHandlerIsTheCandlesFirstSubscriberAndReportsInOrder) {
+  LevelRig rig(4);
+  ASSERT_EQ(rig.map->GetTotalCandleCount(), 3);
+  std::vector<std::string> order;
+  Candle* first = rig.map->candles[0];
+  first->onLit.Subscribe([&] { order.push_back("character:" + std::to_string(rig.litReports.size())); });
+  first->LightManually();
+  rig.map->candles[1]->LightManually();
+  EXPECT_EQ(order, (std::vector<std::string>{"character:1"}));  // the count came first
+  EXPECT_EQ(rig.litReports, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}}));
+}
+
+TEST(MapController, TrailPickupsOnlyWhereLevelPlusTwoIsAMultipleOfFour) {
+  // Regular layouts 0 and 2 hold pickups (levels 4, 14 and 6); tutorials hold none.
+  for (const auto& [level, active] : std::vector<std::pair<int, bool>>{{4, false}, {6, true}, {14, true}, {16, false}}) {
+    LevelRig rig(level);
+    ASSERT_FALSE(rig.map->pickableTrails.empty()) << level;
+    for (PickableTrailObject* p : rig.map->pickableTrails)
+      EXPECT_EQ(p->Object().ActiveSelf(), active) << "level " << level;
+  }
+  // The rule itself, for the levels whose layouts hold no pickups.
+  for (const auto& [level, active] : std::vector<std::pair<int, bool>>{
+           {1, false}, {2, true}, {3, false}, {5, false}, {7, false}, {10, true}}) {
+    LevelRules::SetLevelWithoutProfile(level);
+    EXPECT_EQ(LevelRules::TrailsActive(), active) << level;
+  }
+  LevelRules::SetLevelWithoutProfile(1);
+}
+
+TEST(MapController, FirstTrailCollectedMarksEveryPickup) {
+  LevelRig rig(6);
+  ASSERT_GE(rig.map->pickableTrails.size(), 2u);
+  int collects = 0;
+  for (PickableTrailObject* p : rig.map->pickableTrails) p->onCollect.Subscribe([&] { ++collects; });
+  rig.map->pickableTrails[0]->AnimateCollect();
+  rig.map->pickableTrails[1]->AnimateCollect();
+  EXPECT_EQ(collects, 1);
+  EXPECT_TRUE(rig.map->pickableTrails[1]->IsCollected());
+}
+
+TEST(MapController, CharactersStandOnTheirHiddenMarkers) {
+  LevelRig rig(4);
+  for (const char* tag : {"FireCharSpawner", "IceCharSpawner", "PlayerPlaceholder"})
+    EXPECT_TRUE(rig.engine.FindObjectsWithTag(tag).empty()) << tag;  // inactive markers are not found
+  const auto fires = rig.engine.FindObjectsOfType<FireChar>();
+  const LevelLayout& layout = SharedLevelCatalogue(rig.engine).regular[0];
+  ASSERT_EQ(fires.size(), layout.fireSpawners.size() + 1);
+  for (size_t i = 0; i < layout.fireSpawners.size(); ++i)
+    EXPECT_LT(glm::length(fires[i]->GetPosition() - LevelLayout::World(layout.fireSpawners[i].position)), 0.3f);
+  EXPECT_EQ(fires.back(), rig.map->possibleFirePlayer);
+  ASSERT_NE(rig.map->possibleIcePlayer, nullptr);
+  EXPECT_TRUE(rig.map->possibleIcePlayer->CompareTag("IceChar"));
+}
+
+struct FakeAi : platform::Component {};
+
+TEST(MapController, CreatePlayerRemovesTheAiAtOnceAndInstallsTheSidesController) {
+  for (GameMode mode : {GameMode::FIRE, GameMode::ICE}) {
+    WorldFixture f(4);
+    auto& registry = CharacterAiRegistry::Of(f.engine);
+    for (const char* name : CharacterAiRegistry::kKnownNames)
+      registry.Register(name, [](platform::GameObject& o, const AiConfig&) -> platform::Component& {
+        return o.AddComponent<FakeAi>();
+      });
+    auto& map = f.engine.CreateObject("GameController").AddComponent<MapController>();
+    map.SetCatalogue(SharedLevelCatalogue(f.engine));
+    map.Initialize(f.data);
+    map.CreateLevel(4);
+    f.Frame();
+    ManualStick stick;
+    IPlayerController* pc = map.CreatePlayer(mode, &stick, false);
+    ASSERT_NE(pc, nullptr);
+    platform::GameObject& player = pc->Object();
+    EXPECT_EQ(player.GetComponent<FakeAi>(), nullptr);
+    EXPECT_FALSE(stick.IsStickEnabled());
+    EXPECT_TRUE(pc->isInitialized);
+    if (mode == GameMode::FIRE) {
+      EXPECT_EQ(&player, &map.possibleFirePlayer->Object());
+      EXPECT_NE(player.GetComponent<FirePlayerController>(), nullptr);
+      EXPECT_TRUE(map.possibleFirePlayer->IsOutlineEnabled());
+      EXPECT_FLOAT_EQ(pc->dynamicSpeed, f.data.firePlayerSpeed);
+    } else {
+      EXPECT_EQ(&player, map.possibleIcePlayer);
+      EXPECT_NE(player.GetComponent<IcePlayerController>(), nullptr);
+      EXPECT_FALSE(player.GetComponent<Actor>()->IsOutlineEnabled());
+      EXPECT_FLOAT_EQ(pc->dynamicSpeed, f.data.icePlayerSpeed);
+    }
+    EXPECT_TRUE(player.GetComponent<Actor>()->IsPlayer());
+    // Every other character keeps its AI.
+    size_t withAi = 0;
+    for (Actor* a : f.engine.FindObjectsOfType<Actor>()) withAi += a->Object().GetComponent<FakeAi>() ? 1 : 0;
+    EXPECT_EQ(withAi, f.engine.FindObjectsOfType<Actor>().size() - 1);
+  }
+}
+
+// --- Layout checks ---------------------------------------------------------------------------------
+
+std::string CheckError(const std::string& json, bool iceSide = true) {
+  WorldFixture f;
+  const std::string dir = ::testing::TempDir() + "/layout_check";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/layout.json") << json;
+  platform::Content content(dir);
+  const platform::JsonCursor cursor = content.Load("layout.json");
+  LayoutCheckRules rules;
+  rules.iceSideChoosable = iceSide;
+  const CharacterTemplate king = f.KingTemplate();
+  rules.sensor = king.sensor;
+  rules.eyeHeight = king.eyeHeight;
+  try {
+    CheckLayout(cursor, ReadLevelLayout(cursor), rules);
+  } catch (const platform::ContentError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(LevelLayoutCheck, RefusesBrokenLayoutsNamingTheFileAndEntry) {
+  const std::string base = R"({"name": "T", "arena": {"width": 22, "depth": 22}, "player": [0, -8], )";
+  struct Case {
+    std::string body;
+    std::string expected;  // part of the message; "" for a good layout
+  };
+  const std::vector<Case> cases = {
+      {R"("iceSpawners": [[0, 5]], "candles": [[4, 4]]})", ""},
+      {R"("iceSpawners": [[0, 5]], "fireSpawners": [[0, 8]]})", "/fireSpawners/0: the fire spawner at [0, 8] starts in sight"},
+      {R"("iceSpawners": [[0, 5]], "fireSpawners": [[1, 5.5]]})", "starts in sight or touch"},
+      {R"("iceSpawners": [[0, 5]], "fireSpawners": [[0, 8]], "obstacles": [{"position": [0, 6.5], "size": [3, 2, 1]}]})", ""},
+      {R"("iceSpawners": [[0, 5]], "fireSpawners": [[0, 2]]})", ""},
+      {R"("candles": [[4, 4]]})", "/iceSpawners: the ice side can be chosen"},
+      {R"("iceSpawners": [[0, 5]], "candles": [[12, 0]]})", "/candles/0: the marker [12, 0] lies outside the arena"},
+      {R"("iceSpawners": [[0, 5]], "candles": [[8, 8]], "obstacles": [{"position": [8, 5], "size": [6, 2, 1]}, {"position": [5, 8], "size": [1, 2, 6]}, {"position": [8.5, 10.5], "size": [6, 2, 1]}, {"position": [10.5, 8], "size": [1, 2, 6]}]})", "cannot be reached"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = CheckError(base + c.body);
+    if (c.expected.empty()) {
+      EXPECT_EQ(error, "") << c.body;
+    } else {
+      EXPECT_NE(error.find("layout.json"), std::string::npos) << error;
+      EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+  }
+  EXPECT_EQ(CheckError(base + R"("candles": [[4, 4]]})", false), "");  // fire-only tutorials need no king
+}
+
+}  // namespace
+}  // namespace emberfrost::testing
