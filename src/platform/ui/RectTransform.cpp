@@ -50,7 +50,12 @@ RectLayout RectTransform::Layout() {
 RectTransform* RectTransform::ParentRect() const {
   if (canvas_) return nullptr;
   const Transform* parent = GetTransform().Parent();
-  return parent ? parent->Object().GetComponent<RectTransform>() : nullptr;
+  // The look-up is cached per parent; the life token tells when the cached one went away.
+  if (parent == cachedParent_ && cachedParentRect_ && !cachedParentLife_.expired()) return cachedParentRect_;
+  cachedParent_ = parent;
+  cachedParentRect_ = parent ? parent->Object().GetComponent<RectTransform>() : nullptr;
+  cachedParentLife_ = cachedParentRect_ ? cachedParentRect_->LifeToken() : std::weak_ptr<const void>();
+  return cachedParentRect_;
 }
 
 Canvas* RectTransform::RootCanvas() const {

@@ -15,6 +15,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <memory>
+
 namespace platform {
 
 class Canvas;
@@ -62,6 +64,9 @@ class RectTransform : public Component {
   glm::vec3 written_{0.0f};
   bool hasWritten_ = false;
   Canvas* canvas_ = nullptr;  // set while a Canvas lives on this object
+  mutable const Transform* cachedParent_ = nullptr;
+  mutable RectTransform* cachedParentRect_ = nullptr;
+  mutable std::weak_ptr<const void> cachedParentLife_;
 };
 
 }  // namespace platform

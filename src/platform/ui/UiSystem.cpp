@@ -38,14 +38,32 @@ std::vector<Canvas*> UiSystem::Canvases() const {
 
 void UiSystem::OnFrameBegin(float /*deltaTime*/) {
   const Input& input = engine_.GetInput();
+  Touch();
   for (Canvas* canvas : Canvases())
     if (canvas->IsActiveAndEnabled()) canvas->Layout();
   ValidateCaptures();
-  // Copy: a handler may load a scene or push nothing, but never touches the frame's input list.
+  // Copy: handlers run from here may do anything, the frame's input list stays as it was.
   const std::vector<PointerEvent> events = input.PointerEvents();
   for (const PointerEvent& event : events) Route(event);
   FeedKeyboard(input);
   FeedJoysticks(input);
+  Touch();  // calls from outside the frame collect afresh
+}
+
+const std::vector<UiSystem::CanvasWidgets>& UiSystem::Snapshot() {
+  if (!snapshotDirty_) return snapshot_;
+  snapshotDirty_ = false;
+  size_t used = 0;
+  for (Canvas* canvas : Canvases()) {
+    if (!canvas->IsActiveAndEnabled()) continue;
+    if (used == snapshot_.size()) snapshot_.emplace_back();
+    CanvasWidgets& entry = snapshot_[used++];
+    entry.canvas = canvas;
+    entry.widgets.clear();
+    canvas->CollectWidgets(entry.widgets);
+  }
+  snapshot_.resize(used);
+  return snapshot_;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -68,21 +86,19 @@ Widget* Bubble(Widget& hit, const Canvas& canvas) {
 }  // namespace
 
 UiSystem::Hit UiSystem::Resolve(glm::vec2 windowPoint) {
-  const std::vector<Canvas*> canvases = Canvases();
-  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
-    Canvas* canvas = *it;
-    if (!canvas->IsActiveAndEnabled()) continue;
+  const std::vector<CanvasWidgets>& snapshot = Snapshot();
+  for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
+    Canvas* canvas = it->canvas;
+    const std::vector<Widget*>& widgets = it->widgets;
     const glm::vec2 point = canvas->WindowToCanvas(windowPoint);
-    scratch_.clear();
-    canvas->CollectWidgets(scratch_);
-    for (size_t i = scratch_.size(); i-- > 0;) {
-      Widget* widget = scratch_[i];
+    for (size_t i = widgets.size(); i-- > 0;) {
+      Widget* widget = widgets[i];
       if (!widget->IsRaycastTarget() || !widget->HitTest(point)) continue;
       Widget* handler = Bubble(*widget, *canvas);
       // The joystick's touch area lies under the HUD's buttons in spirit, wherever it sits.
       if (dynamic_cast<DynamicJoystick*>(handler)) {
         for (size_t j = i; j-- > 0;) {
-          auto* selectable = dynamic_cast<Selectable*>(scratch_[j]);
+          auto* selectable = dynamic_cast<Selectable*>(widgets[j]);
           if (selectable && selectable->IsActiveAndEnabled() && selectable->HitTest(point)) {
             handler = selectable;
             break;
@@ -108,6 +124,7 @@ bool UiSystem::Alive(const Capture& capture) const {
 
 void UiSystem::Cancel(Capture& capture) {
   if (!capture.life.expired()) capture.widget->OnPointerCancel();
+  Touch();
 }
 
 void UiSystem::ValidateCaptures() {
@@ -123,12 +140,13 @@ void UiSystem::ValidateCaptures() {
 }
 
 void UiSystem::CloseDropdowns(Widget* except) {
-  for (Canvas* canvas : canvases_) {
-    scratch_.clear();
-    canvas->CollectWidgets(scratch_);
-    for (Widget* widget : scratch_)
-      if (auto* dropdown = dynamic_cast<Dropdown*>(widget); dropdown && dropdown != except) dropdown->Hide();
-  }
+  std::vector<Dropdown*> open;
+  for (const CanvasWidgets& entry : Snapshot())
+    for (Widget* widget : entry.widgets)
+      if (auto* dropdown = dynamic_cast<Dropdown*>(widget); dropdown && dropdown != except && dropdown->IsExpanded())
+        open.push_back(dropdown);
+  for (Dropdown* dropdown : open) dropdown->Hide();
+  Touch();
 }
 
 void UiSystem::Route(const PointerEvent& event) {
@@ -145,12 +163,9 @@ void UiSystem::Route(const PointerEvent& event) {
     }
     Widget* handler = nullptr;
     Dropdown* open = nullptr;
-    for (Canvas* canvas : Canvases()) {
-      scratch_.clear();
-      if (canvas->IsActiveAndEnabled()) canvas->CollectWidgets(scratch_);
-      for (Widget* widget : scratch_)
+    for (const CanvasWidgets& entry : Snapshot())
+      for (Widget* widget : entry.widgets)
         if (auto* dropdown = dynamic_cast<Dropdown*>(widget); dropdown && dropdown->IsExpanded()) open = dropdown;
-    }
     if (open) {
       Canvas* canvas = open->GetCanvas();
       if (canvas && open->AcceptsPointer() && open->HitTest(canvas->WindowToCanvas(event.position))) {
@@ -168,6 +183,7 @@ void UiSystem::Route(const PointerEvent& event) {
     const glm::vec2 point = canvas->WindowToCanvas(event.position);
     captures_.push_back({event.pointerId, handler, handler->LifeToken(), point});
     handler->OnPointerDown({event.pointerId, point, point});
+    Touch();
     return;
   }
 
@@ -181,6 +197,7 @@ void UiSystem::Route(const PointerEvent& event) {
   }
   const glm::vec2 point = capture.widget->GetCanvas()->WindowToCanvas(event.position);
   const UiPointer pointer{event.pointerId, point, capture.pressPosition};
+  Touch();
   if (event.kind == PointerEvent::Kind::Move) {
     capture.widget->OnPointerDrag(pointer);
     return;
@@ -206,6 +223,7 @@ void UiSystem::SetFocus(InputField* field) {
     previous->focused_ = false;
     previous->onEndEdit.Raise(previous->GetText());
   }
+  Touch();
 }
 
 void UiSystem::FeedKeyboard(const Input& input) {
@@ -221,18 +239,19 @@ void UiSystem::FeedKeyboard(const Input& input) {
   if (!input.TextInput().empty()) field->Type(input.TextInput());
   if (input.WasKeyPressed(Key::Backspace)) field->Backspace();
   if (input.WasKeyPressed(Key::Enter) || input.WasKeyPressed(Key::Escape)) SetFocus(nullptr);
+  Touch();  // change handlers of the field may have changed the tree
 }
 
 void UiSystem::FeedJoysticks(const Input& input) {
   // Letters typed into a field are not steering.
   const glm::vec2 axes = FocusedField() ? glm::vec2(0.0f) : input.Axes();
-  for (Canvas* canvas : Canvases()) {
-    if (!canvas->IsActiveAndEnabled()) continue;
-    scratch_.clear();
-    canvas->CollectWidgets(scratch_);
-    for (Widget* widget : scratch_)
-      if (auto* joystick = dynamic_cast<DynamicJoystick*>(widget)) joystick->FeedDevices(axes);
-  }
+  std::vector<DynamicJoystick*> joysticks;
+  for (const CanvasWidgets& entry : Snapshot())
+    for (Widget* widget : entry.widgets)
+      if (auto* joystick = dynamic_cast<DynamicJoystick*>(widget)) joysticks.push_back(joystick);
+  // A first-tap subscriber may change the tree: the list is taken before any is fed.
+  for (DynamicJoystick* joystick : joysticks)
+    if (!joystick->IsDestroyed()) joystick->FeedDevices(axes);
 }
 
 }  // namespace platform

@@ -68,6 +68,15 @@ class UiSystem : public EngineSystem {
     glm::vec2 pressPosition{0.0f};  // canvas units
   };
 
+  struct CanvasWidgets {
+    Canvas* canvas = nullptr;
+    std::vector<Widget*> widgets;  // drawing order
+  };
+  // Active canvases (bottom first) with their widgets, collected again after anything that may
+  // have changed the tree (a handler ran, a frame began).
+  const std::vector<CanvasWidgets>& Snapshot();
+  void Touch() { snapshotDirty_ = true; }
+
   Hit Resolve(glm::vec2 windowPoint);
   bool Alive(const Capture& capture) const;
   void Cancel(Capture& capture);
@@ -81,7 +90,8 @@ class UiSystem : public EngineSystem {
   std::vector<Capture> captures_;
   InputField* focused_ = nullptr;
   std::weak_ptr<const void> focusedLife_;
-  std::vector<Widget*> scratch_;
+  std::vector<CanvasWidgets> snapshot_;
+  bool snapshotDirty_ = true;
 };
 
 }  // namespace platform
