@@ -6,9 +6,10 @@
 // transform from outside puts the agent there (on the mesh) at the next agent operation or
 // frame, keeping its destination.
 //
-// The agent joins the crowd when its object is active (placed at the object's position) and
-// leaves it when the object is deactivated or destroyed or the component is removed; a path
-// does not survive leaving. Needs a NavigationWorld service in the engine.
+// The agent joins the crowd when its object is active (placed at the object's position; an
+// object off the mesh waits until it is moved near it or the mesh is rebuilt) and leaves it
+// when the object is deactivated or destroyed or the component is removed; a path does not
+// survive leaving. Needs a NavigationWorld service in the engine.
 #include "platform/runtime/Component.h"
 
 #include <glm/vec3.hpp>

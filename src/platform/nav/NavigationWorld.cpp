@@ -190,7 +190,7 @@ bool NavigationWorldImpl::Place(NavMeshAgent& a) {
   }
   a.crowdIndex_ = index;
   a.velocity_ = glm::vec3(0.0f);
-  if (a.hasDestination_) RequestTarget(a, a.destination_, true);
+  if (a.hasDestination_ && !RequestTarget(a, a.destination_, true)) a.hasDestination_ = false;
   WritePosition(a);
   return true;
 }
@@ -250,7 +250,7 @@ void NavigationWorldImpl::FollowTransform(NavMeshAgent& a) {
     return;
   }
   ResetAt(a, ref, point);
-  if (a.hasDestination_) RequestTarget(a, a.destination_, true);
+  if (a.hasDestination_ && !RequestTarget(a, a.destination_, true)) a.hasDestination_ = false;
   WritePosition(a);
 }
 
@@ -440,7 +440,13 @@ void NavigationWorld::OnFrameUpdate(float deltaTime) {
   NavigationWorldImpl& w = *impl_;
   if (!w.crowd || deltaTime <= 0.0f) return;
   for (NavMeshAgent* a : w.agents) {
-    if (a->crowdIndex_ < 0) continue;
+    if (a->crowdIndex_ < 0) {
+      // Waiting off the mesh: another try once its object has been moved.
+      const glm::vec3 now = a->GetTransform().Position();
+      if (glm::distance(now, a->lastWritten_) <= kMovedTolerance) continue;
+      a->lastWritten_ = now;
+      if (!w.Place(*a)) continue;
+    }
     w.FollowTransform(*a);
     dtCrowdAgent* ag = w.AgentOf(*a);
     if (!ag) continue;

@@ -368,7 +368,13 @@ TEST(NavMeshAgent, ReportsBadSettingsAndMissingWorldOnce) {
   EXPECT_FALSE(far.IsOnNavMesh());
   far.Move({1, 0, 0});
   far.Move({1, 0, 0});
+  nav.Run(0.5);
   EXPECT_EQ(log.Count("'far'"), 2);  // off the mesh once, Move ignored once
+  // Its object brought onto the arena: it joins there.
+  far.GetTransform().SetPosition({3, 0, 3});
+  nav.Run(kFrame);
+  EXPECT_TRUE(far.IsOnNavMesh());
+  EXPECT_TRUE(far.SetDestination({6, 0, 3}));
 }
 
 namespace {
