@@ -156,6 +156,15 @@ TEST_F(UiDrawTest, EveryWidgetKindDrawsItsLook) {
   Place<Panel>("HiddenChild", {10, 10}, {390, 150}, &hidden.GetTransform()).colour = {1, 0, 0, 1};
   hidden.Object().SetActive(false);
 
+  // The tutorial's highlight: a dark cover with a clear circle, here kept to a corner of the screen.
+  auto spotlight = std::make_shared<UiMaterial>();
+  spotlight->look = MaterialLook::Spotlight;
+  spotlight->SetVector("_Center", {840.0f / 1080.0f, 420.0f / 1920.0f, 0, 0});
+  spotlight->SetVector("_Radius", {0.06f, 0, 0, 0});
+  UiImage& cover = Place<UiImage>("Cover", {640, 300}, {1040, 560});
+  cover.colour = {0, 0, 0, 0.6f};
+  cover.material = spotlight;
+
   WorldText& you = engine_.CreateObject("You").AddComponent<WorldText>();
   you.SetText("YOU");
   you.GetTransform().SetPosition({420, 90, 0});  // the orthographic camera below maps it to canvas (840, 180)
@@ -212,6 +221,8 @@ TEST_F(UiDrawTest, EveryWidgetKindDrawsItsLook) {
   EXPECT_TRUE(Near(at({120, 1190}), {0.93f, 0.90f, 0.98f}, 0.06f)) << "radial fill leaves the top left" << Describe(at({120, 1190}));
   EXPECT_TRUE(Near(at({350, 1125}), {0.3f, 0.75f, 0.35f}, 0.06f)) << "horizontal fill starts at the left" << Describe(at({350, 1125}));
   EXPECT_TRUE(Near(at({580, 1125}), {0.93f, 0.90f, 0.98f}, 0.06f)) << "and stops at 40 %" << Describe(at({580, 1125}));
+  EXPECT_TRUE(Near(at({840, 420}), glm::vec3(kClear), 0.03f)) << "clear spotlight circle" << Describe(at({840, 420}));
+  EXPECT_TRUE(Near(at({660, 540}), glm::vec3(kClear) * 0.4f, 0.03f)) << "dark cover around it" << Describe(at({660, 540}));
   EXPECT_TRUE(Near(at({340, 530}), {0.98f, 0.98f, 1.0f}, 0.05f)) << "open drop-down list over the rest" << Describe(at({340, 530}));
 }
 

@@ -215,3 +215,49 @@ TEST_F(UiRouting, HitTestingFollowsTheWindowSize) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+using UiLifetime = testkit::UiScene;
+
+TEST_F(UiLifetime, AButtonDestroyedWhileHeldIsLetGoOf) {
+  Button& button = Place<Button>("Button", {100, 100}, {400, 400});
+  int clicks = 0;
+  button.onClick.Subscribe([&] { ++clicks; });
+  Press({200, 200});
+  engine.Destroy(button.Object());
+  Frame();
+  Release({200, 200});
+  Tap({200, 200});
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(UiLifetime, ADestroyedCanvasLeavesTheSystemAndTakesNoTaps) {
+  Button& button = Place<Button>("Button", {100, 100}, {400, 400});
+  int clicks = 0;
+  button.onClick.Subscribe([&] { ++clicks; });
+  Press({200, 200});
+  engine.Destroy(canvas->Object());
+  Frame();
+  EXPECT_TRUE(UiSystem::Of(engine).Canvases().empty());
+  Release({200, 200});
+  Tap({200, 200});
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(UiLifetime, ASceneLoadClearsTheCanvasesOfTheOldScene) {
+  int built = 0;
+  engine.RegisterScene("Game", [&](Engine& e) {
+    ++built;
+    e.CreateObject("Canvas").AddComponent<Canvas>();
+  });
+  engine.LoadSceneNow("Game");
+  engine.LoadSceneNow("Game");
+  EXPECT_EQ(built, 2);
+  EXPECT_EQ(UiSystem::Of(engine).Canvases().size(), 1u);
+  Tap({540, 960});  // nothing to hit, nothing to crash on
+}
+
+}  // namespace
+}  // namespace platform
