@@ -4,9 +4,12 @@
 #include "platform/physics/ShapeGeometry.h"
 #include "platform/runtime/GameObject.h"
 
-#include <btBulletCollisionCommon.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 
 #include <glm/geometric.hpp>
+#include <glm/vector_relational.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
@@ -19,19 +22,32 @@ namespace platform {
 
 using physics_detail::WorldShape;
 
-// One registered collider's presence in the collision library. Owned by the world, pointed to
-// by the collider while it is registered; never moves (the broadphase keeps its address).
+// One registered collider's presence in the broadphase. Owned by the world, pointed to by the
+// collider while it is registered; never moves (the broadphase keeps its address).
 struct PhysicsBody {
+  // One level of the object's transform chain as it was at the last sync: when every level is
+  // unchanged, so is the world pose, and the matrix work is skipped.
+  struct Link {
+    const Transform* transform = nullptr;
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 scale{1.0f};
+  };
+  static constexpr int kChainLinks = 4;
+
   Collider* collider = nullptr;
   GameObject* object = nullptr;
   uint64_t serial = 0;
-  btCollisionObject bt;
-  std::unique_ptr<btConvexInternalShape> shape;
+  btBroadphaseProxy* proxy = nullptr;
+  glm::vec3 boundsLo{0.0f};  // what the broadphase holds: the shape's bounds and some slack
+  glm::vec3 boundsHi{0.0f};
+  glm::vec3 tightLo{0.0f};  // the shape's own bounds
+  glm::vec3 tightHi{0.0f};
+  bool changed = true;  // pose, shape or pair rules changed since the last step's pair tests
   WorldShape world;
-  glm::mat4 lastMatrix{1.0f};  // the object's local-to-world at the last sync
-  bool synced = false;
+  std::array<Link, kChainLinks> chain{};
+  int chainLength = -1;  // links in `chain`; -1: deeper than kChainLinks, always recomputed
   bool shapeDirty = true;
-  bool moved = true;  // pose or shape changed since the last narrowphase: its pairs are retested
   bool trigger = false;
   int layer = 0;
   uint64_t rigidbodyEpoch = 0;
@@ -41,8 +57,10 @@ struct PhysicsBody {
 
 namespace {
 
-constexpr float kMinExtent = 1e-4f;     // [m] shapes are never thinner (the library needs volume)
-constexpr float kBoxMargin = 0.005f;    // [m] rounding of box edges in the convex tests
+constexpr float kMinExtent = 1e-4f;   // [m] shapes are never thinner
+// [m] The broadphase holds each shape's bounds grown by this, and is told again only when the
+// shape leaves them: a walking character updates it every few steps instead of every step.
+constexpr float kBoundsSlack = 0.2f;
 
 struct Contact {
   uint64_t serialA;  // serialA < serialB
@@ -59,9 +77,7 @@ enum class ContactEvent { Enter, Stay, Exit };
 
 btVector3 ToBt(glm::vec3 v) { return btVector3(v.x, v.y, v.z); }
 
-PhysicsBody* BodyOf(const btBroadphaseProxy* proxy) {
-  return static_cast<PhysicsBody*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
-}
+PhysicsBody* BodyOf(const btBroadphaseProxy* proxy) { return static_cast<PhysicsBody*>(proxy->m_clientObject); }
 
 }  // namespace
 
@@ -69,11 +85,6 @@ PhysicsBody* BodyOf(const btBroadphaseProxy* proxy) {
 // Impl: the collision library's objects and the contact bookkeeping.
 
 struct PhysicsWorld::Impl {
-  struct Dispatcher final : btCollisionDispatcher {
-    Dispatcher(btCollisionConfiguration* config, Impl& owner) : btCollisionDispatcher(config), impl(owner) {}
-    Impl& impl;
-  };
-
   struct PairFilter final : btOverlapFilterCallback {
     explicit PairFilter(const Impl& owner) : impl(owner) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
@@ -82,10 +93,8 @@ struct PhysicsWorld::Impl {
     const Impl& impl;
   };
 
-  explicit Impl(Engine& e)
-      : engine(e), dispatcher(&config, *this), filter(*this), world(&dispatcher, &broadphase, &config) {
+  Impl() : dispatcher(&config), filter(*this) {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
-    dispatcher.setNearCallback(&NearCallback);
     contacts.reserve(64);
     current.reserve(64);
     exits.reserve(16);
@@ -94,7 +103,7 @@ struct PhysicsWorld::Impl {
   }
 
   ~Impl() {
-    for (auto& body : bodies) world.removeCollisionObject(&body->bt);
+    for (auto& body : bodies) RemoveProxy(*body);
   }
 
   bool PairAllowed(const PhysicsBody& a, const PhysicsBody& b) const {
@@ -104,54 +113,70 @@ struct PhysicsWorld::Impl {
     return (ignoredLayers[static_cast<size_t>(a.layer)] & (1u << b.layer)) == 0;
   }
 
-  // Runs inside the library's pair walk: it only tests and records, never calls the game.
-  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
-    Impl& impl = static_cast<Dispatcher&>(d).impl;
-    PhysicsBody& a = *BodyOf(pair.m_pProxy0);
-    PhysicsBody& b = *BodyOf(pair.m_pProxy1);
-    if (!impl.PairAllowed(a, b)) return;
-    // A pair where neither side changed keeps last step's manifold, and so its answer.
-    if (a.moved || b.moved || !pair.m_algorithm) {
-      if (pair.m_algorithm) {
-        impl.manifolds.resizeNoInitialize(0);
-        pair.m_algorithm->getAllContactManifolds(impl.manifolds);
-        for (int i = 0; i < impl.manifolds.size(); ++i) impl.manifolds[i]->clearManifold();
-      }
-      btCollisionDispatcher::defaultNearCallback(pair, d, info);
+  void AddProxy(PhysicsBody& body) {
+    Bounds(body.world, body.tightLo, body.tightHi);
+    body.boundsLo = body.tightLo - glm::vec3(kBoundsSlack);
+    body.boundsHi = body.tightHi + glm::vec3(kBoundsSlack);
+    body.changed = true;
+    body.proxy = broadphase.createProxy(ToBt(body.boundsLo), ToBt(body.boundsHi), 0, &body,
+                                        btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter, &dispatcher);
+  }
+  // A moved body is told to the broadphase every time, with the same grown bounds while the shape
+  // stays inside them: that keeps it among the broadphase's moving proxies, which costs little
+  // when the bounds hold, instead of migrating it between its static and moving trees.
+  void UpdateProxy(PhysicsBody& body) {
+    body.changed = true;
+    Bounds(body.world, body.tightLo, body.tightHi);
+    if (!glm::all(glm::greaterThanEqual(body.tightLo, body.boundsLo)) ||
+        !glm::all(glm::lessThanEqual(body.tightHi, body.boundsHi))) {
+      body.boundsLo = body.tightLo - glm::vec3(kBoundsSlack);
+      body.boundsHi = body.tightHi + glm::vec3(kBoundsSlack);
     }
-    if (!pair.m_algorithm) return;
-    impl.manifolds.resizeNoInitialize(0);
-    pair.m_algorithm->getAllContactManifolds(impl.manifolds);
-    for (int i = 0; i < impl.manifolds.size(); ++i) {
-      const btPersistentManifold& m = *impl.manifolds[i];
-      for (int k = 0; k < m.getNumContacts(); ++k) {
-        if (m.getContactPoint(k).getDistance() <= 0.0f) {
-          const bool aFirst = a.serial < b.serial;
-          PhysicsBody& first = aFirst ? a : b;
-          PhysicsBody& second = aFirst ? b : a;
-          impl.current.push_back(Contact{first.serial, second.serial, first.collider, second.collider});
-          return;
-        }
+    broadphase.setAabb(body.proxy, ToBt(body.boundsLo), ToBt(body.boundsHi), &dispatcher);
+  }
+  void RemoveProxy(PhysicsBody& body) {
+    if (body.proxy) broadphase.destroyProxy(body.proxy, &dispatcher);
+    body.proxy = nullptr;
+  }
+  // Pairs are filtered when they form: leaving and joining again applies new pair rules.
+  void Rejoin(PhysicsBody& body) {
+    RemoveProxy(body);
+    AddProxy(body);
+  }
+
+  static void Bounds(const WorldShape& w, glm::vec3& lo, glm::vec3& hi) {
+    glm::vec3 extent(0.0f);
+    switch (w.kind) {
+      case ColliderShape::Box: {
+        const glm::mat3 m = glm::mat3_cast(w.rotation);
+        for (int i = 0; i < 3; ++i) extent += glm::abs(m[i]) * w.halfExtents[i];
+        break;
       }
+      case ColliderShape::Sphere:
+        extent = glm::vec3(w.radius);
+        break;
+      case ColliderShape::Capsule:
+        extent = glm::abs(w.rotation * glm::vec3(0.0f, w.halfSegment, 0.0f)) + glm::vec3(w.radius);
+        break;
     }
+    lo = w.position - extent;
+    hi = w.position + extent;
   }
 
   void Purge(const Collider& c) {
     std::erase_if(contacts, [&c](const Contact& k) { return k.a == &c || k.b == &c; });
   }
 
-  Engine& engine;
+  // The broadphase needs a dispatcher to drop pairs; no collision algorithm is ever made.
   btDefaultCollisionConfiguration config;
-  Dispatcher dispatcher;
+  btCollisionDispatcher dispatcher;
   btDbvtBroadphase broadphase;
   PairFilter filter;
-  btCollisionWorld world;
 
   std::vector<std::unique_ptr<PhysicsBody>> bodies;  // by serial
   std::vector<Contact> contacts;  // in contact at the last step, sorted
   std::vector<Contact> current;   // being found in this step
   std::vector<Contact> exits, enters, stays;
-  btManifoldArray manifolds;
   std::array<uint32_t, LayerMask::kLayerCount> ignoredLayers{};  // bit j of [i]: i-j ignored
 
   uint64_t nextSerial = 1;
@@ -171,7 +196,7 @@ PhysicsWorld& PhysicsWorld::Install(Engine& engine) {
   return world;
 }
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>(engine)) {}
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {}
 
 PhysicsWorld::~PhysicsWorld() {
   engine_.RemoveSystem(this);
@@ -186,25 +211,62 @@ PhysicsWorld::~PhysicsWorld() {
 
 namespace {
 
-// The world pose and size of a collider from its object's matrix. The matrix's columns give the
-// lossy scale and the rotation; a mirrored matrix is turned back into a rotation, the shapes
-// being symmetric.
-WorldShape ComputeWorldShape(const Collider& c, const glm::mat4& m, glm::vec3 size, float radius, float height) {
-  WorldShape w;
-  w.kind = c.Shape();
+// Where a collider's centre is, how it is turned and its object's lossy scale (absolute).
+struct WorldPose {
+  glm::vec3 center{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 scale{1.0f};
+};
+
+// The general case, from the object's matrix: its columns give the lossy scale and the
+// rotation; a mirrored matrix is turned back into a rotation, the shapes being symmetric.
+WorldPose PoseFromMatrix(const glm::mat4& m, glm::vec3 localCenter) {
+  WorldPose pose;
   glm::vec3 axes[3];
-  glm::vec3 scale(1.0f);
   for (int i = 0; i < 3; ++i) {
     const glm::vec3 col(m[i]);
-    scale[i] = glm::length(col);
+    pose.scale[i] = glm::length(col);
     glm::vec3 unit(0.0f);
     unit[i] = 1.0f;
-    axes[i] = scale[i] > 1e-12f ? col / scale[i] : unit;
+    axes[i] = pose.scale[i] > 1e-12f ? col / pose.scale[i] : unit;
   }
   if (glm::dot(glm::cross(axes[0], axes[1]), axes[2]) < 0.0f) axes[2] = -axes[2];
-  w.rotation = glm::normalize(glm::quat_cast(glm::mat3(axes[0], axes[1], axes[2])));
-  w.position = glm::vec3(m * glm::vec4(c.Center(), 1.0f));
-  switch (w.kind) {
+  pose.rotation = glm::normalize(glm::quat_cast(glm::mat3(axes[0], axes[1], axes[2])));
+  pose.center = glm::vec3(m * glm::vec4(localCenter, 1.0f));
+  return pose;
+}
+
+// The common case without matrices: when every parent scales uniformly, composing positions,
+// rotations and scales level by level is exact. False when that does not hold.
+bool PoseFromChain(const PhysicsBody& body, glm::vec3 localCenter, WorldPose& pose) {
+  if (body.chainLength < 1) return false;
+  glm::vec3 position(0.0f);
+  glm::quat rotation(1.0f, 0.0f, 0.0f, 0.0f);
+  float parentScale = 1.0f;
+  for (int i = body.chainLength - 1; i >= 1; --i) {
+    const PhysicsBody::Link& link = body.chain[static_cast<size_t>(i)];
+    if (link.scale.x != link.scale.y || link.scale.y != link.scale.z) return false;
+    position += rotation * (parentScale * link.position);
+    rotation = rotation * link.rotation;
+    parentScale *= link.scale.x;
+  }
+  const PhysicsBody::Link& own = body.chain[0];
+  position += rotation * (parentScale * own.position);
+  rotation = glm::normalize(rotation * own.rotation);
+  const glm::vec3 scale = parentScale * own.scale;
+  pose.center = position + rotation * (scale * localCenter);
+  pose.rotation = rotation;
+  pose.scale = glm::abs(scale);
+  return true;
+}
+
+WorldShape ShapeAt(ColliderShape kind, const WorldPose& pose, glm::vec3 size, float radius, float height) {
+  WorldShape w;
+  w.kind = kind;
+  w.position = pose.center;
+  w.rotation = pose.rotation;
+  const glm::vec3 scale = pose.scale;
+  switch (kind) {
     case ColliderShape::Box:
       w.halfExtents = glm::max(0.5f * size * scale, glm::vec3(kMinExtent));
       break;
@@ -219,26 +281,44 @@ WorldShape ComputeWorldShape(const Collider& c, const glm::mat4& m, glm::vec3 si
   return w;
 }
 
-bool SameSize(const WorldShape& x, const WorldShape& y) {
-  return x.halfExtents == y.halfExtents && x.radius == y.radius && x.halfSegment == y.halfSegment;
+bool ChainUnchanged(const PhysicsBody& body) {
+  if (body.chainLength < 0) return false;
+  const Transform* t = &body.object->GetTransform();
+  for (int i = 0; i < body.chainLength; ++i) {
+    const PhysicsBody::Link& link = body.chain[static_cast<size_t>(i)];
+    if (t != link.transform || t->LocalPosition() != link.position || t->LocalRotation() != link.rotation ||
+        t->LocalScale() != link.scale)
+      return false;
+    t = t->Parent();
+  }
+  return t == nullptr;
 }
 
-std::unique_ptr<btConvexInternalShape> MakeShape(const WorldShape& w) {
-  switch (w.kind) {
-    case ColliderShape::Box: {
-      auto box = std::make_unique<btBoxShape>(ToBt(w.halfExtents));
-      box->setMargin(std::min(box->getMargin(), kBoxMargin));
-      return box;
+void RecordChain(PhysicsBody& body) {
+  int n = 0;
+  for (const Transform* t = &body.object->GetTransform(); t; t = t->Parent(), ++n) {
+    if (n == PhysicsBody::kChainLinks) {
+      body.chainLength = -1;
+      return;
     }
-    case ColliderShape::Sphere:
-      return std::make_unique<btSphereShape>(w.radius);
-    case ColliderShape::Capsule:
-      return std::make_unique<btCapsuleShape>(w.radius, 2.0f * w.halfSegment);
+    body.chain[static_cast<size_t>(n)] = {t, t->LocalPosition(), t->LocalRotation(), t->LocalScale()};
   }
-  return nullptr;
+  body.chainLength = n;
 }
 
 }  // namespace
+
+// Brings the body's pose and size up to date; true when they changed.
+bool PhysicsWorld::UpdatePose(PhysicsBody& body) {
+  if (!body.shapeDirty && ChainUnchanged(body)) return false;
+  const Collider& c = *body.collider;
+  body.shapeDirty = false;
+  RecordChain(body);
+  WorldPose pose;
+  if (!PoseFromChain(body, c.Center(), pose)) pose = PoseFromMatrix(body.object->GetTransform().LocalToWorld(), c.Center());
+  body.world = ShapeAt(c.Shape(), pose, c.size_, c.radius_, c.height_);
+  return true;
+}
 
 void PhysicsWorld::Register(Collider& collider) {
   if (collider.body_) return;
@@ -254,18 +334,8 @@ void PhysicsWorld::Register(Collider& collider) {
   body.rigidbodyEpoch = impl.rigidbodyEpoch;
   body.rigidbody = collider.GetAttachedRigidbody();
   body.bodyObject = body.rigidbody && &body.rigidbody->Object() != body.object ? &body.rigidbody->Object() : nullptr;
-
-  body.lastMatrix = body.object->GetTransform().LocalToWorld();
-  body.world = ComputeWorldShape(collider, body.lastMatrix, collider.size_, collider.radius_, collider.height_);
-  body.shape = MakeShape(body.world);
-  body.synced = true;
-  body.shapeDirty = false;
-  body.bt.setCollisionShape(body.shape.get());
-  body.bt.setWorldTransform(btTransform(
-      btQuaternion(body.world.rotation.x, body.world.rotation.y, body.world.rotation.z, body.world.rotation.w),
-      ToBt(body.world.position)));
-  body.bt.setUserPointer(&body);
-  impl.world.addCollisionObject(&body.bt);
+  UpdatePose(body);
+  impl.AddProxy(body);
 
   auto at = std::upper_bound(impl.bodies.begin(), impl.bodies.end(), body.serial,
                              [](uint64_t s, const auto& b) { return s < b->serial; });
@@ -277,7 +347,7 @@ void PhysicsWorld::Register(Collider& collider) {
 void PhysicsWorld::Unregister(Collider& collider, bool destroyed) {
   Impl& impl = *impl_;
   if (PhysicsBody* body = collider.body_) {
-    impl.world.removeCollisionObject(&body->bt);
+    impl.RemoveProxy(*body);
     collider.body_ = nullptr;
     std::erase_if(impl.bodies, [body](const auto& b) { return b.get() == body; });
   }
@@ -325,48 +395,24 @@ void PhysicsWorld::SyncTransforms() {
   for (auto& owned : impl.bodies) {
     PhysicsBody& body = *owned;
     Collider& c = *body.collider;
-    bool refilter = false;
+    bool rejoin = false;
     if (body.rigidbodyEpoch != impl.rigidbodyEpoch) {
       body.rigidbodyEpoch = impl.rigidbodyEpoch;
       Rigidbody* rb = c.GetAttachedRigidbody();
       if (rb != body.rigidbody) {
         body.rigidbody = rb;
         body.bodyObject = rb && &rb->Object() != body.object ? &rb->Object() : nullptr;
-        refilter = true;
+        rejoin = true;
       }
     }
     const int layer = std::clamp(body.object->Layer(), 0, LayerMask::kLayerCount - 1);
     if (layer != body.layer || c.IsTrigger() != body.trigger) {
       body.layer = layer;
       body.trigger = c.IsTrigger();
-      refilter = true;
+      rejoin = true;
     }
-
-    const glm::mat4 m = body.object->GetTransform().LocalToWorld();
-    if (body.shapeDirty || m != body.lastMatrix) {
-      body.lastMatrix = m;
-      body.shapeDirty = false;
-      body.moved = true;
-      const WorldShape w = ComputeWorldShape(c, m, c.size_, c.radius_, c.height_);
-      if (!SameSize(w, body.world)) {
-        // The old shape's algorithms go with the pairs' caches before the shape itself goes.
-        std::unique_ptr<btConvexInternalShape> shape = MakeShape(w);
-        body.bt.setCollisionShape(shape.get());
-        impl.broadphase.getOverlappingPairCache()->cleanProxyFromPairs(body.bt.getBroadphaseHandle(),
-                                                                       &impl.dispatcher);
-        body.shape = std::move(shape);
-      }
-      body.world = w;
-      body.bt.setWorldTransform(
-          btTransform(btQuaternion(w.rotation.x, w.rotation.y, w.rotation.z, w.rotation.w), ToBt(w.position)));
-      impl.world.updateSingleAabb(&body.bt);
-    }
-    if (refilter) {
-      // Pairs are filtered when they form: leave and join again so the new rules apply.
-      impl.world.removeCollisionObject(&body.bt);
-      impl.world.addCollisionObject(&body.bt);
-      body.moved = true;
-    }
+    if (UpdatePose(body) && !rejoin) impl.UpdateProxy(body);
+    if (rejoin) impl.Rejoin(body);
   }
   const Time& t = engine_.GetTime();
   impl.syncedFrame = t.frameCount;
@@ -411,11 +457,30 @@ void PhysicsWorld::OnPhysicsStep(float /*fixedDeltaTime*/) {
   ++stepCount_;
   SyncTransforms();
 
+  // Pairs whose bounds overlap, tested on the exact shapes. The pair cache may still hold a
+  // pair whose bounds came apart (the broadphase drops those lazily): the shape test says no.
   impl.current.clear();
   impl.broadphase.calculateOverlappingPairs(&impl.dispatcher);
-  impl.dispatcher.dispatchAllCollisionPairs(impl.broadphase.getOverlappingPairCache(), impl.world.getDispatchInfo(),
-                                            &impl.dispatcher);
-  for (auto& body : impl.bodies) body->moved = false;
+  // A pair where neither side changed since the last step keeps the last step's answer.
+  const btBroadphasePairArray& pairs = impl.broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+  for (int p = 0; p < pairs.size(); ++p) {
+    const PhysicsBody& a = *BodyOf(pairs[p].m_pProxy0);
+    const PhysicsBody& b = *BodyOf(pairs[p].m_pProxy1);
+    if (!impl.PairAllowed(a, b)) continue;
+    const bool aFirst = a.serial < b.serial;
+    const PhysicsBody& first = aFirst ? a : b;
+    const PhysicsBody& second = aFirst ? b : a;
+    const Contact pair{first.serial, second.serial, first.collider, second.collider};
+    bool touching;
+    if (!a.changed && !b.changed) {
+      touching = std::binary_search(impl.contacts.begin(), impl.contacts.end(), pair);
+    } else {
+      touching = glm::all(glm::lessThanEqual(a.tightLo, b.tightHi)) && glm::all(glm::lessThanEqual(b.tightLo, a.tightHi)) &&
+                 physics_detail::ShapesOverlap(a.world, b.world);
+    }
+    if (touching) impl.current.push_back(pair);
+  }
+  for (auto& body : impl.bodies) body->changed = false;
   std::sort(impl.current.begin(), impl.current.end());
 
   impl.exits.clear();
@@ -470,11 +535,7 @@ void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
   }
   // Pairs already formed are checked again at every step; pairs refused earlier form again when
   // their colliders join anew.
-  for (auto& body : impl_->bodies) {
-    impl_->world.removeCollisionObject(&body->bt);
-    impl_->world.addCollisionObject(&body->bt);
-    body->moved = true;
-  }
+  for (auto& body : impl_->bodies) impl_->Rejoin(*body);
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
@@ -485,6 +546,9 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
 
 size_t PhysicsWorld::RegisteredCount() const { return impl_->bodies.size(); }
 size_t PhysicsWorld::ContactCount() const { return impl_->contacts.size(); }
+size_t PhysicsWorld::CandidatePairCount() const {
+  return static_cast<size_t>(impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
+}
 
 bool PhysicsWorld::IsInContact(const Collider& a, const Collider& b) const {
   for (const Contact& k : impl_->contacts)

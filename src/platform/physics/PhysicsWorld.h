@@ -104,6 +104,7 @@ class PhysicsWorld final : public EngineSystem {
   // State, for tools and tests
   size_t RegisteredCount() const;
   size_t ContactCount() const;  // pairs in contact at the last step
+  size_t CandidatePairCount() const;  // pairs whose (slightly grown) bounds overlap
   bool IsInContact(const Collider& a, const Collider& b) const;
   uint64_t StepCount() const { return stepCount_; }
 
@@ -123,6 +124,7 @@ class PhysicsWorld final : public EngineSystem {
   void ShapeChanged(Collider& collider);
   void RigidbodiesChanged();
   void SyncIfStale();
+  static bool UpdatePose(PhysicsBody& body);
 
   Engine& engine_;
   std::unique_ptr<Impl> impl_;

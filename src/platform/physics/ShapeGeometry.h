@@ -1,6 +1,8 @@
 #pragma once
-// Exact ray and sphere tests against the world-space shapes of colliders. Internal to physics/:
-// the ray casts and overlap queries use these after the broadphase has culled by bounds.
+// Exact ray, sphere and shape-pair tests on the world-space shapes of colliders. Internal to
+// physics/: contacts, ray casts and overlap queries use these after the broadphase has culled by
+// bounds. They answer yes or no (and where a ray enters), never how deep: that is all the
+// triggers need, and it is several times cheaper than the library's penetration solvers.
 #include "platform/physics/Collider.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -32,5 +34,8 @@ std::optional<RayShapeHit> IntersectRay(const WorldShape& shape, glm::vec3 origi
 
 // Whether the shape and the sphere overlap (touching counts).
 bool OverlapsSphere(const WorldShape& shape, glm::vec3 center, float radius);
+
+// Whether two shapes overlap (touching counts): the exact test behind trigger contacts.
+bool ShapesOverlap(const WorldShape& a, const WorldShape& b);
 
 }  // namespace platform::physics_detail
