@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 
@@ -58,9 +59,11 @@ struct PhysicsBody {
 namespace {
 
 constexpr float kMinExtent = 1e-4f;   // [m] shapes are never thinner
-// [m] The broadphase holds each shape's bounds grown by this, and is told again only when the
-// shape leaves them: a walking character updates it every few steps instead of every step.
-constexpr float kBoundsSlack = 0.2f;
+// [m] Once a body has moved, the broadphase holds its bounds grown by this and gets new ones only
+// when the shape leaves them: a walking character rebuilds its pairs every few steps instead of
+// every step. A body that never moved keeps bounds that fit (ray walks prune better).
+constexpr float kBoundsSlack = 0.35f;
+constexpr float kRestingSlack = 1e-4f;
 
 struct Contact {
   uint64_t serialA;  // serialA < serialB
@@ -115,8 +118,8 @@ struct PhysicsWorld::Impl {
 
   void AddProxy(PhysicsBody& body) {
     Bounds(body.world, body.tightLo, body.tightHi);
-    body.boundsLo = body.tightLo - glm::vec3(kBoundsSlack);
-    body.boundsHi = body.tightHi + glm::vec3(kBoundsSlack);
+    body.boundsLo = body.tightLo - glm::vec3(kRestingSlack);
+    body.boundsHi = body.tightHi + glm::vec3(kRestingSlack);
     body.changed = true;
     body.proxy = broadphase.createProxy(ToBt(body.boundsLo), ToBt(body.boundsHi), 0, &body,
                                         btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter, &dispatcher);
@@ -281,13 +284,20 @@ WorldShape ShapeAt(ColliderShape kind, const WorldPose& pose, glm::vec3 size, fl
   return w;
 }
 
+// Bitwise: a value written again unchanged counts as unchanged, and the test is a few integer
+// compares per level (this runs for every collider at every step).
+template <typename T>
+bool SameBits(const T& x, const T& y) {
+  return std::memcmp(&x, &y, sizeof(T)) == 0;
+}
+
 bool ChainUnchanged(const PhysicsBody& body) {
   if (body.chainLength < 0) return false;
   const Transform* t = &body.object->GetTransform();
   for (int i = 0; i < body.chainLength; ++i) {
     const PhysicsBody::Link& link = body.chain[static_cast<size_t>(i)];
-    if (t != link.transform || t->LocalPosition() != link.position || t->LocalRotation() != link.rotation ||
-        t->LocalScale() != link.scale)
+    if (t != link.transform || !SameBits(t->LocalPosition(), link.position) ||
+        !SameBits(t->LocalRotation(), link.rotation) || !SameBits(t->LocalScale(), link.scale))
       return false;
     t = t->Parent();
   }
@@ -561,48 +571,110 @@ bool PhysicsWorld::IsInContact(const Collider& a, const Collider& b) const {
 
 namespace {
 
-struct RayQuery final : btBroadphaseRayCallback {
-  RayQuery(glm::vec3 o, glm::vec3 d, float max, LayerMask m, bool triggers, std::vector<RaycastHit>* all)
-      : origin(o), direction(d), maxDistance(max), mask(m), hitTriggers(triggers), hits(all) {
-    for (int i = 0; i < 3; ++i) {
-      m_rayDirectionInverse[i] = d[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / d[i];
-      m_signs[i] = m_rayDirectionInverse[i] < 0.0 ? 1u : 0u;
-    }
-    m_lambda_max = max;
+// A ray walk over the broadphase's two trees, nearest box first. With `all` unset it stops
+// looking past the nearest hit so far, which prunes most of a level for a sight line.
+class RayWalk {
+ public:
+  RayWalk(glm::vec3 o, glm::vec3 d, float max, LayerMask m, bool triggers, bool all)
+      : origin_(o), direction_(d), reach_(max), mask_(m), hitTriggers_(triggers), all_(all) {
+    for (int i = 0; i < 3; ++i) inverse_[i] = 1.0f / (d[i] == 0.0f ? 1e-30f : d[i]);
   }
 
-  bool process(const btBroadphaseProxy* proxy) override {
-    const PhysicsBody& body = *BodyOf(proxy);
+  void Walk(const btDbvtNode* root) {
+    float enter = 0.0f;
+    if (root && EntersBox(root, enter)) WalkFrom(root, enter);
+  }
+
+  std::optional<RaycastHit> best;
+  std::vector<std::pair<uint64_t, RaycastHit>> hits;  // with `all`: every hit and its serial
+
+ private:
+  struct Pending {
+    const btDbvtNode* node;
+    float enter;
+  };
+  static constexpr size_t kStack = 64;
+
+  void WalkFrom(const btDbvtNode* start, float startEnter) {
+    std::array<Pending, kStack> stack;
+    size_t count = 0;
+    stack[count++] = Pending{start, startEnter};
+    while (count > 0) {
+      --count;
+      const btDbvtNode* node = stack[count].node;
+      if (stack[count].enter > reach_) continue;
+      if (node->isleaf()) {
+        Test(*BodyOf(static_cast<const btBroadphaseProxy*>(node->data)));
+        continue;
+      }
+      float t0 = 0.0f;
+      float t1 = 0.0f;
+      const bool in0 = EntersBox(node->childs[0], t0);
+      const bool in1 = EntersBox(node->childs[1], t1);
+      if (in0 && in1) {
+        // The nearer child goes on top; a tree deeper than the stack walks the farther one now.
+        const bool firstNearer = t0 <= t1;
+        const Pending nearer{node->childs[firstNearer ? 0 : 1], firstNearer ? t0 : t1};
+        const Pending farther{node->childs[firstNearer ? 1 : 0], firstNearer ? t1 : t0};
+        if (count + 2 > kStack) {
+          WalkFrom(farther.node, farther.enter);
+        } else {
+          stack[count++] = farther;
+        }
+        stack[count++] = nearer;
+      } else if (in0) {
+        stack[count++] = Pending{node->childs[0], t0};
+      } else if (in1) {
+        stack[count++] = Pending{node->childs[1], t1};
+      }
+    }
+  }
+
+  // Slab test, kept free of branches but the last: the walk is bound by mispredictions.
+  bool EntersBox(const btDbvtNode* node, float& enter) const {
+    const btVector3& lo = node->volume.Mins();
+    const btVector3& hi = node->volume.Maxs();
+    const float ax = (lo.x() - origin_.x) * inverse_.x;
+    const float bx = (hi.x() - origin_.x) * inverse_.x;
+    const float ay = (lo.y() - origin_.y) * inverse_.y;
+    const float by = (hi.y() - origin_.y) * inverse_.y;
+    const float az = (lo.z() - origin_.z) * inverse_.z;
+    const float bz = (hi.z() - origin_.z) * inverse_.z;
+    const float tMin = std::max(std::max(std::min(ax, bx), std::min(ay, by)), std::max(std::min(az, bz), 0.0f));
+    const float tMax = std::min(std::min(std::max(ax, bx), std::max(ay, by)), std::min(std::max(az, bz), reach_));
+    enter = tMin;
+    return tMin <= tMax;
+  }
+
+  void Test(const PhysicsBody& body) {
     const Collider& c = *body.collider;
-    if (!mask.Contains(body.object->Layer()) || (c.IsTrigger() && !hitTriggers)) return true;
-    const auto hit = physics_detail::IntersectRay(body.world, origin, direction, maxDistance);
-    if (!hit) return true;
+    if (!mask_.Contains(body.object->Layer()) || (c.IsTrigger() && !hitTriggers_)) return;
+    const auto hit = physics_detail::IntersectRay(body.world, origin_, direction_, reach_);
+    if (!hit) return;
     RaycastHit h;
     h.collider = body.collider;
     h.object = body.object;
     h.rigidbody = body.rigidbody;
-    h.point = origin + direction * hit->distance;
+    h.point = origin_ + direction_ * hit->distance;
     h.normal = hit->normal;
     h.distance = hit->distance;
-    if (hits) {
-      hits->push_back(h);
-      serials.push_back(body.serial);
-    } else if (!best || h.distance < best->distance || (h.distance == best->distance && body.serial < bestSerial)) {
+    if (all_) {
+      hits.emplace_back(body.serial, h);
+    } else if (!best || h.distance < best->distance || (h.distance == best->distance && body.serial < bestSerial_)) {
       best = h;
-      bestSerial = body.serial;
+      bestSerial_ = body.serial;
+      reach_ = h.distance;
     }
-    return true;
   }
 
-  glm::vec3 origin;
-  glm::vec3 direction;
-  float maxDistance;
-  LayerMask mask;
-  bool hitTriggers;
-  std::vector<RaycastHit>* hits;
-  std::vector<uint64_t> serials;
-  std::optional<RaycastHit> best;
-  uint64_t bestSerial = 0;
+  glm::vec3 origin_;
+  glm::vec3 direction_;
+  glm::vec3 inverse_{0.0f};
+  float reach_;
+  LayerMask mask_;
+  bool hitTriggers_;
+  bool all_;
+  uint64_t bestSerial_ = 0;
 };
 
 struct SphereQuery final : btBroadphaseAabbCallback {
@@ -638,28 +710,28 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 dire
                                                 LayerMask layerMask, bool hitTriggers) {
   if (!PrepareRay(direction, maxDistance)) return std::nullopt;
   SyncIfStale();
-  RayQuery query(origin, direction, maxDistance, layerMask, hitTriggers, nullptr);
-  impl_->broadphase.rayTest(ToBt(origin), ToBt(origin + direction * maxDistance), query);
-  return query.best;
+  RayWalk walk(origin, direction, maxDistance, layerMask, hitTriggers, false);
+  // The broadphase's tree of resting proxies first: walls live there, and the nearest hit found
+  // in it shortens the walk through the moving ones.
+  walk.Walk(impl_->broadphase.m_sets[1].m_root);
+  walk.Walk(impl_->broadphase.m_sets[0].m_root);
+  return walk.best;
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                                  LayerMask layerMask, bool hitTriggers) {
-  std::vector<RaycastHit> hits;
-  if (!PrepareRay(direction, maxDistance)) return hits;
+  std::vector<RaycastHit> out;
+  if (!PrepareRay(direction, maxDistance)) return out;
   SyncIfStale();
-  RayQuery query(origin, direction, maxDistance, layerMask, hitTriggers, &hits);
-  impl_->broadphase.rayTest(ToBt(origin), ToBt(origin + direction * maxDistance), query);
-  std::vector<size_t> order(hits.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-    return hits[x].distance != hits[y].distance ? hits[x].distance < hits[y].distance
-                                                : query.serials[x] < query.serials[y];
+  RayWalk walk(origin, direction, maxDistance, layerMask, hitTriggers, true);
+  walk.Walk(impl_->broadphase.m_sets[0].m_root);
+  walk.Walk(impl_->broadphase.m_sets[1].m_root);
+  std::sort(walk.hits.begin(), walk.hits.end(), [](const auto& x, const auto& y) {
+    return x.second.distance != y.second.distance ? x.second.distance < y.second.distance : x.first < y.first;
   });
-  std::vector<RaycastHit> sorted;
-  sorted.reserve(hits.size());
-  for (size_t i : order) sorted.push_back(hits[i]);
-  return sorted;
+  out.reserve(walk.hits.size());
+  for (const auto& h : walk.hits) out.push_back(h.second);
+  return out;
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(glm::vec3 center, float radius, LayerMask layerMask,
