@@ -1,8 +1,9 @@
 #pragma once
 // A character's foothold on the navigation mesh. It either follows a path to a destination at
 // its own maximum speed (avoiding the other agents) or is moved by offsets that stay on the
-// mesh. The agent owns its object's position: it writes it every frame, and turns the object
-// toward its movement at angularSpeed when updateRotation is on. Moving the object's
+// mesh. The agent owns its object's position: it writes it every frame, and while it has a
+// destination it turns the object toward its movement at angularSpeed (when updateRotation
+// is on; offset moves never turn it). Moving the object's
 // transform from outside puts the agent there (on the mesh) at the next agent operation or
 // frame, keeping its destination.
 //

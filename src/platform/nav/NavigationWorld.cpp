@@ -263,8 +263,9 @@ void NavigationWorldImpl::WritePosition(NavMeshAgent& a) {
 }
 
 void NavigationWorldImpl::Turn(NavMeshAgent& a, float deltaTime) {
-  const dtCrowdAgent* ag = AgentOf(a);
-  if (!ag || !a.updateRotation) return;
+  // Only an agent on its way turns its object: one steered by offsets (the player's) is
+  // turned by whoever steers it, and a push from a neighbour should not swing it round.
+  if (!AgentOf(a) || !a.updateRotation || !a.hasDestination_) return;
   const glm::vec2 flat(a.velocity_.x, a.velocity_.z);
   // Below a walking pace the direction is mostly avoidance noise; hold the heading.
   if (glm::dot(flat, flat) < 0.05f * 0.05f) return;

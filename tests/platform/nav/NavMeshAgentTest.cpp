@@ -425,3 +425,26 @@ TEST(NavMeshAgent, SameScriptSameMovement) {
   };
   EXPECT_EQ(run(), run());
 }
+
+TEST(NavMeshAgent, OffsetMovesAndPushesDoNotTurnTheObject) {
+  NavEngine nav;
+  ASSERT_TRUE(nav.world.Rebuild(OpenArena()));
+  NavMeshAgent& steered = nav.Agent({0, 0, -1}, "steered");
+  steered.GetTransform().SetEulerAngles({0, 90, 0});
+  const glm::quat facing = steered.GetTransform().Rotation();
+  for (int i = 0; i < 60; ++i) {
+    steered.Move({0, 0, 1.0f / 60.0f});
+    nav.engine.Frame(kFrame);
+  }
+  EXPECT_NEAR(steered.GetTransform().Position().z, 0.0f, 0.01f);
+  // Another agent turns up overlapping it, heading for its spot, and shoves it aside.
+  NavMeshAgent& runner = nav.Agent({0.3f, 0, 0.1f}, "runner");
+  ASSERT_TRUE(runner.SetDestination({0, 0, 0}));
+  float shoved = 0.0f;
+  for (int i = 0; i < 60 * 4; ++i) {
+    nav.engine.Frame(kFrame);
+    shoved = std::max(shoved, glm::distance(steered.GetTransform().Position(), glm::vec3(0.0f)));
+  }
+  EXPECT_GT(shoved, 0.1f);
+  EXPECT_EQ(steered.GetTransform().Rotation(), facing);
+}
