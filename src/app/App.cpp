@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/EngineSetup.h"
+#include "app/EventsCommand.h"
 #include "app/Frames.h"
 #include "app/Recording.h"
 #include "app/SimCommand.h"
@@ -40,6 +41,7 @@ int RunHeadless(const Options& options) {
 int Main(int argc, char** argv) {
   Options options;
   if (auto status = ParseOptions(argc, argv, options)) return *status;
+  if (options.command == "events") return RunEvents(options, std::cout, std::cerr);
   try {
     if (options.replay) ApplyRecordingOptions(LoadRecording(*options.replay), options);
   } catch (const std::exception& e) {

@@ -1,4 +1,5 @@
 #include "app/EngineSetup.h"
+#include "app/SdkSetup.h"
 
 #include "platform/audio/AudioManager.h"
 #include "platform/audio/AudioSystem.h"
@@ -69,6 +70,9 @@ void InstallEngineServices(platform::Engine& engine, const Options& options, Hos
 
   engine.AddSystem(&engine.AddService(std::make_unique<platform::NavigationWorld>(engine)));
   platform::PhysicsWorld::Install(engine);
+
+  // The outside services' local stand-ins: ad network, analytics, user acquisition, install attribution.
+  InstallSdkServices(engine, options, host);
 }
 
 }  // namespace emberfrost::app

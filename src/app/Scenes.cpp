@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/ServicesAssembly.h"
 
 #include "core/ApplicationManager.h"
 #include "core/GameData.h"
@@ -101,6 +102,7 @@ void BuildStartup(platform::Engine& engine, std::optional<int> levelOption) {
   engine.KeepAcrossLoads(root);
   auto& profile = root.AddComponent<ApplicationManager>();
   root.AddComponent<GameSettings>();
+  AddServiceComponents(root);
   // --level plays that level without storing it.
   if (levelOption) profile.PlayLevel(*levelOption);
 }

@@ -1,0 +1,55 @@
+#include "app/SdkSetup.h"
+
+#include "platform/prefs/PrefsStore.h"
+#include "platform/runtime/Engine.h"
+#include "platform/runtime/Log.h"
+#include "platform/sdk/AdNetwork.h"
+#include "platform/sdk/AnalyticsSdk.h"
+#include "platform/sdk/EventSink.h"
+#include "platform/sdk/InstallAttribution.h"
+#include "platform/sdk/UserAcquisition.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace emberfrost::app {
+
+namespace {
+constexpr const char* kDeviceIdFile = "device-id";
+}
+
+platform::AdNetworkSettings AdNetworkSettingsFor(const Options& options, HostKind host) {
+  platform::AdNetworkSettings settings;
+  settings.viewer = host == HostKind::Window ? platform::AdViewer::Player : platform::AdViewer::WatchToEnd;
+  if (!options.ads) return settings;
+  const std::string& mode = *options.ads;
+  if (mode == "watch") {
+    settings.viewer = platform::AdViewer::WatchToEnd;
+  } else if (mode == "skip") {
+    settings.viewer = platform::AdViewer::CloseEarly;
+  } else if (mode == "nofill") {
+    settings.fill = false;
+  } else if (mode == "error") {
+    settings.showFails = true;
+  } else {
+    platform::LogWarn("ads: unknown --ads value \"" + mode + "\"; the default behaviour applies");
+  }
+  return settings;
+}
+
+void InstallSdkServices(platform::Engine& engine, const Options& options, HostKind host) {
+  const std::filesystem::path dir = platform::ResolveDataDir(options.dataDir);
+  auto utcNow = [&engine] { return engine.UtcNow(); };
+  auto newId = [&engine] { return engine.GetRandom().HexId(); };
+
+  auto& sink = engine.AddService(dir.empty() ? platform::EventSink::InMemory(utcNow)
+                                             : platform::EventSink::Open(dir / platform::EventSink::kFileName, utcNow));
+  engine.AddService(std::make_unique<platform::AnalyticsSdk>(sink, newId));
+  engine.AddService(std::make_unique<platform::UserAcquisition>(sink));
+  engine.AddService(std::make_unique<platform::InstallAttribution>(
+      engine.GetMainThreadQueue(), dir.empty() ? std::filesystem::path() : dir / kDeviceIdFile, newId, utcNow));
+  auto& ads = engine.AddService(std::make_unique<platform::AdNetwork>(engine, AdNetworkSettingsFor(options, host)));
+  engine.AddSystem(&ads);
+}
+
+}  // namespace emberfrost::app

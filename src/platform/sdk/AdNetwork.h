@@ -1,0 +1,166 @@
+#pragma once
+// The ad-mediation SDK (local stand-in, no network): initialisation with an application key and ad
+// units, the integration check, interstitials (load, ready, show), rewarded videos (availability,
+// show), a banner (load at a position, hide, destroy), the pause notification and the fifteen events.
+//
+// Every event is raised on the main thread, in the engine's frame (systems' frame update, after the
+// routines), never inside the call that caused it: a show call returns before "opened" is heard.
+// Fill, load latency, failures, the ads' lengths and who ends a shown ad are settings, so every path
+// of a caller can be exercised. Time is real time (the unscaled frame step); nothing advances while
+// the application is paused.
+//
+// A shown ad is a full-screen overlay ("Advertisement" with a countdown) that the window draws from
+// Overlay() and operates through Close(), Skip() and Click(); the banner is a strip at the bottom.
+//   rewarded, watched:      opened, started, (countdown) rewarded, ended, closed
+//   rewarded, closed early: opened, started, closed
+//   interstitial:           opened, show succeeded, (countdown or skip) closed
+// The application key is never logged.
+#include "platform/runtime/Engine.h"
+#include "platform/runtime/Event.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+enum class AdUnit { RewardedVideo, Interstitial, Offerwall, Banner };
+enum class BannerPosition { Top, Bottom };
+const char* AdUnitName(AdUnit unit);
+
+// A rewarded placement as the SDK reports it.
+struct AdPlacement {
+  std::string rewardName = "Reward";
+  int rewardAmount = 1;
+};
+// An error as the SDK reports it.
+struct AdError {
+  int code = 0;
+  std::string description;
+};
+
+// Who ends a shown ad.
+enum class AdViewer {
+  Player,      // the player closes or skips it (the window's overlay)
+  WatchToEnd,  // watched to its end, then closed
+  CloseEarly,  // closed before its end (a rewarded video earns nothing)
+};
+
+struct AdNetworkSettings {
+  bool fill = true;             // ads are there to load; without fill nothing is ever available
+  bool reportNoFill = true;     // an interstitial load without fill answers load failed (else never answers)
+  bool showFails = false;       // every show answers show failed
+  float loadSeconds = 0.5f;     // [s] >= 0, from a load request to ready (interstitial, rewarded, banner)
+  float rewardedSeconds = 5.0f;     // [s] > 0, length of a rewarded video
+  float interstitialSeconds = 3.0f; // [s] > 0, length of an interstitial
+  float skipAfterSeconds = 2.0f;    // [s] >= 0, an interstitial can be skipped after this
+  float earlyCloseSeconds = 1.0f;   // [s] >= 0, when CloseEarly closes a shown ad
+  AdViewer viewer = AdViewer::Player;
+  AdPlacement placement;        // reported with the rewarded and clicked events
+};
+
+// What the window draws.
+struct AdOverlayState {
+  bool showing = false;       // a full-screen ad is up
+  bool rewarded = false;      // ... and it is a rewarded video (else an interstitial)
+  float secondsLeft = 0.0f;   // [s] of the countdown
+  bool canSkip = false;       // Skip() ends it now (a rewarded video then earns nothing)
+  bool canClose = false;      // the countdown is over: Close() ends it
+  bool bannerVisible = false;
+};
+
+class AdNetwork : public EngineSystem {
+ public:
+  explicit AdNetwork(Engine& engine, AdNetworkSettings settings = {});
+
+  AdNetworkSettings& Settings() { return settings_; }
+  const AdNetworkSettings& Settings() const { return settings_; }
+
+  // SDK operations
+  void Init(std::string_view appKey, const std::vector<AdUnit>& adUnits);
+  void ValidateIntegration();  // logs what is configured (never the key)
+  void LoadInterstitial();
+  bool IsInterstitialReady() const;
+  void ShowInterstitial();
+  bool IsRewardedVideoAvailable() const;
+  void ShowRewardedVideo();
+  void LoadBanner(std::string_view size, BannerPosition position);
+  void HideBanner();
+  void DestroyBanner();
+  void OnApplicationPause(bool paused);
+
+  // The fifteen events
+  Event<> onRewardedVideoAdOpened;
+  Event<> onRewardedVideoAdClosed;
+  Event<bool> onRewardedVideoAvailabilityChanged;
+  Event<> onRewardedVideoAdStarted;
+  Event<> onRewardedVideoAdEnded;
+  Event<AdPlacement> onRewardedVideoAdRewarded;
+  Event<AdError> onRewardedVideoAdShowFailed;
+  Event<AdPlacement> onRewardedVideoAdClicked;
+  Event<> onInterstitialAdReady;
+  Event<AdError> onInterstitialAdLoadFailed;
+  Event<> onInterstitialAdShowSucceeded;
+  Event<AdError> onInterstitialAdShowFailed;
+  Event<> onInterstitialAdClicked;
+  Event<> onInterstitialAdOpened;
+  Event<> onInterstitialAdClosed;
+
+  // The overlay, for the window: its state, and the player's buttons (heard in the next frame).
+  AdOverlayState Overlay() const;
+  void Close();
+  void Skip();
+  void Click();
+
+  // Facts for tests and tools.
+  bool IsInitialized() const { return initialized_; }
+  bool IsPaused() const { return paused_; }
+  int InterstitialLoadRequests() const { return interstitialLoads_; }
+  int ShowCalls() const { return showCalls_; }
+  bool BannerLoaded() const { return banner_ == BannerState::Shown || banner_ == BannerState::Hidden; }
+  BannerPosition BannerPlacement() const { return bannerPosition_; }
+  const std::string& BannerSize() const { return bannerSize_; }
+
+  void OnFrameUpdate(float deltaTime) override;
+
+ private:
+  enum class LoadState { None, Loading, Ready };
+  enum class BannerState { None, Loading, Shown, Hidden };
+  struct Showing {
+    bool active = false;
+    bool rewarded = false;
+    float elapsed = 0.0f;
+    float length = 0.0f;
+    bool ended = false;  // the countdown ran out (a rewarded video has paid)
+  };
+
+  bool HasUnit(AdUnit unit) const;
+  void Raise(std::function<void()> event);  // in the next frame update
+  void EndShown(bool early);
+  void Advance(float seconds);
+  void RequestRewardedLoad();
+
+  Engine& engine_;
+  AdNetworkSettings settings_;
+  std::vector<AdUnit> units_;
+  bool initialized_ = false;
+  bool paused_ = false;
+
+  LoadState interstitial_ = LoadState::None;
+  float interstitialTimer_ = 0.0f;
+  LoadState rewarded_ = LoadState::None;
+  float rewardedTimer_ = 0.0f;
+  BannerState banner_ = BannerState::None;
+  float bannerTimer_ = 0.0f;
+  BannerPosition bannerPosition_ = BannerPosition::Bottom;
+  std::string bannerSize_;
+  Showing shown_;
+
+  std::deque<std::function<void()>> pending_;
+  int interstitialLoads_ = 0;
+  int showCalls_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+#pragma once
+// AnalyticsManager: the one place through which the game reports what the player does. Every report
+// goes to the analytics SDK (progression and design events) and to the user-acquisition SDK (named
+// events with three text dimensions). The component initialises the analytics SDK and starts its
+// session when it is created; the reports are static, so callers need no reference to it.
+//
+// A report made while no live, initialised facade exists logs "Ostrel Analytics not Initialized." as
+// an error and is forwarded all the same.
+//
+// AnalyticsReporter is the match controller's view of the facade (IAnalytics): a component beside it
+// that forwards to the static reports.
+#include "match/IAnalytics.h"
+#include "platform/runtime/Component.h"
+
+#include <string>
+#include <vector>
+
+namespace emberfrost::Ostrel::Tracking {
+
+class AnalyticsManager : public platform::Component {
+ public:
+  enum class ProgressEvent { Unknown = 0, Start = 1, Fail = 2, Complete = 3 };
+
+  static constexpr const char* _notInitializedError = "Ostrel Analytics not Initialized.";
+
+  // True when a live facade exists and has initialised the analytics SDK.
+  static bool IsInitialized();
+
+  static void TrackLevelStart(int level, const std::string& param1, const std::string& param2);
+  static void TrackLevelFail(int level, const std::string& param1, const std::string& param2);
+  static void TrackLevelComplete(int level, const std::string& param1, const std::string& param2);
+  static void TrackProgress(ProgressEvent progressEvent, int level, const std::string& param1,
+                            const std::string& param2);
+  static void TrackRewardedClick(const std::string& reason);
+  static void TrackOpenShop();
+  static void TrackShowShop();
+  static void TrackEvent(const std::string& eventName, const std::vector<std::string>& parameters);
+  static void TrackEvent(const std::string& eventName, float eventValue, const std::vector<std::string>& parameters);
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  static AnalyticsManager* Instance;
+  static void Check();
+
+  bool _intitialized = false;
+};
+
+using ProgressEvent = AnalyticsManager::ProgressEvent;
+
+}  // namespace emberfrost::Ostrel::Tracking
+
+namespace emberfrost {
+
+class AnalyticsReporter : public platform::Component, public IAnalytics {
+ public:
+  void TrackLevelStart(int level, const std::string& param1, const std::string& param2) override;
+  void TrackLevelComplete(int level, const std::string& param1, const std::string& param2) override;
+  void TrackLevelFail(int level, const std::string& param1, const std::string& param2) override;
+};
+
+}  // namespace emberfrost
