@@ -3,6 +3,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -140,6 +141,47 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeRay{"CapsuleTopCap", ColliderShape::Capsule, {0, 6, 0}, {0, -1, 0}, 4.5f, {0, 1, 0}},
                       ShapeRay{"CapsuleAboveCapMissed", ColliderShape::Capsule, {-4, 1.6f, 0}, {1, 0, 0}, -1.0f, {}}),
     [](const ::testing::TestParamInfo<ShapeRay>& info) { return std::string(info.param.name); });
+
+struct ParentCase {
+  const char* name;
+  glm::vec3 parentEuler;  // degrees
+  glm::vec3 parentScale;
+  glm::vec3 childLocal;
+  glm::vec3 childEuler;  // degrees
+  glm::vec3 center;      // the collider's local centre
+};
+
+class ColliderPose : public PhysicsScene, public ::testing::WithParamInterface<ParentCase> {};
+
+// The shape sits where the transform puts its centre, with the radius scaled by the largest
+// axis of the object's world matrix.
+TEST_P(ColliderPose, FollowsTheTransformUnderTurnedAndScaledParents) {
+  const ParentCase& c = GetParam();
+  GameObject& parent = Place("Parent", {1, 2, 3});
+  parent.GetTransform().SetEulerAngles(c.parentEuler);
+  parent.GetTransform().SetLocalScale(c.parentScale);
+  GameObject& child = engine.CreateObject("Child", &parent.GetTransform());
+  child.GetTransform().SetLocalPosition(c.childLocal);
+  child.GetTransform().SetLocalEulerAngles(c.childEuler);
+  child.AddComponent<SphereCollider>(0.5f).SetCenter(c.center);
+  Step();
+  const glm::vec3 centre = child.GetTransform().TransformPoint(c.center);
+  const glm::mat4 m = child.GetTransform().LocalToWorld();
+  const float radius =
+      0.5f * std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+  const auto hit = world.Raycast(centre - glm::vec3(10, 0, 0), {1, 0, 0});
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 10.0f - radius, 1e-3f);
+  EXPECT_EQ(hit->object, &child);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ColliderPose,
+    ::testing::Values(ParentCase{"TurnedParent", {0, 90, 0}, glm::vec3(1), {2, 0, 0}, {}, {0, 0, 1}},
+                      ParentCase{"ScaledTurnedParent", {30, 45, 0}, glm::vec3(2), {1, 0.5f, 0}, {0, 0, 30}, {0.5f, 0, 0}},
+                      ParentCase{"StretchedParent", {}, {1, 1, 3}, {0, 0, 1}, {0, 90, 0}, {0, 0, 0.5f}},
+                      ParentCase{"StretchedTurnedParent", {0, 45, 0}, {2, 1, 1}, {1, 0, 0}, {0, 30, 0}, {0, 0.5f, 0.5f}}),
+    [](const ::testing::TestParamInfo<ParentCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsScene, DisabledAndInactiveCollidersAreNotHit) {
   GameObject& a = Place("A", {0, 0, 2});

@@ -48,8 +48,7 @@ TEST_F(PhysicsScene, TwoCollidersInOneTriggerGiveTwoStaysEveryStepInRegistration
   EXPECT_EQ(world.ContactCount(), 2u);
 }
 
-// The cases that do not touch overlap by bounding boxes (but for the parallel capsules): only
-// the exact shapes tell them apart.
+// Most cases that do not touch overlap by bounding boxes: only the exact shapes tell them apart.
 struct ShapeCase {
   const char* name;
   ColliderShape triggerShape;
@@ -57,6 +56,7 @@ struct ShapeCase {
   ColliderShape otherShape;
   glm::vec3 otherPosition;
   bool touching;
+  glm::vec3 otherEuler{0.0f};  // degrees
 };
 
 class ExactShapes : public PhysicsScene, public ::testing::WithParamInterface<ShapeCase> {};
@@ -78,7 +78,9 @@ TEST_P(ExactShapes, ReportOnlyWhenTheShapesOverlap) {
   GameObject& trigger = Recorded("Trigger", {0, 0, 0});
   trigger.GetTransform().SetEulerAngles(c.triggerEuler);
   AddShape(trigger, c.triggerShape, true);
-  AddShape(Place("Other", c.otherPosition), c.otherShape, false);
+  GameObject& other = Place("Other", c.otherPosition);
+  other.GetTransform().SetEulerAngles(c.otherEuler);
+  AddShape(other, c.otherShape, false);
   Step(2);
   EXPECT_EQ(Count({"Trigger enter Other"}), c.touching ? 1u : 0u);
   EXPECT_EQ(Count({"Trigger stay Other"}), c.touching ? 2u : 0u);
@@ -105,7 +107,19 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"SphereDeepInsideBox", ColliderShape::Box, {}, ColliderShape::Sphere, {0.1f, 0, 0}, true},
         ShapeCase{"CapsuleDeepInsideBox", ColliderShape::Box, {}, ColliderShape::Capsule, {0, 0, 0}, true},
         ShapeCase{"BoxOffTurnedBox", ColliderShape::Box, {0, 45, 0}, ColliderShape::Box, {2.3f, 0, 2.3f}, false},
-        ShapeCase{"BoxIntoBox", ColliderShape::Box, {0, 45, 0}, ColliderShape::Box, {2.3f, 0, 0}, true}),
+        ShapeCase{"BoxIntoBox", ColliderShape::Box, {0, 45, 0}, ColliderShape::Box, {2.3f, 0, 0}, true},
+        // A capsule lying along X over the box: its underside at y - 0.5 against the top at 1.
+        ShapeCase{"LyingCapsuleAboveBox", ColliderShape::Box, {}, ColliderShape::Capsule, {0.5f, 1.52f, 0}, false, {0, 0, 90}},
+        ShapeCase{"LyingCapsuleOnBox", ColliderShape::Box, {}, ColliderShape::Capsule, {0.5f, 1.48f, 0}, true, {0, 0, 90}},
+        // Beyond the box's end in X the lying capsule's cap must reach the corner edge.
+        ShapeCase{"LyingCapsuleOffBoxEdge", ColliderShape::Box, {}, ColliderShape::Capsule, {1.95f, 1.3f, 0}, false, {0, 0, 90}},
+        ShapeCase{"LyingCapsuleOverBoxEdge", ColliderShape::Box, {}, ColliderShape::Capsule, {1.6f, 1.3f, 0}, true, {0, 0, 90}},
+        // Crossed capsules: the upright one's top end against the middle of the lying one.
+        ShapeCase{"CapsulesCrossedApart", ColliderShape::Capsule, {}, ColliderShape::Capsule, {0.8f, 1.2f, 0}, false, {90, 0, 0}},
+        ShapeCase{"CapsulesCrossedTouching", ColliderShape::Capsule, {}, ColliderShape::Capsule, {0.7f, 1.1f, 0}, true, {90, 0, 0}},
+        // Boxes turned about crossed axes: here only an edge-edge axis separates them.
+        ShapeCase{"BoxEdgeOffTurnedBoxEdge", ColliderShape::Box, {0, 45, 0}, ColliderShape::Box, {2.1f, 2.1f, 1.2f}, false, {45, 0, 0}},
+        ShapeCase{"BoxEdgeOnTurnedBoxEdge", ColliderShape::Box, {0, 45, 0}, ColliderShape::Box, {1.8f, 1.8f, 1.0f}, true, {45, 0, 0}}),
     [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsScene, TwoSolidCollidersNeverReportButTwoTriggersBothHear) {
