@@ -15,6 +15,8 @@
 #include "platform/content/Content.h"
 #include "platform/runtime/Engine.h"
 #include "world/MapController.h"
+#include "ui/GameScreens.h"
+#include "ui/UIController.h"
 
 #include <memory>
 #include <optional>
@@ -114,8 +116,10 @@ void BuildGame(platform::Engine& engine) {
   scene.ExpectOnly({"GameController", "CameraRig"});
   auto* audio = engine.GetService<platform::AudioManager>();
 
-  // The camera rig. (The on-screen joystick joins the scene with the interface toolkit.)
+  // The camera rig.
   CameraController& camera = BuildCameraRig(engine, scene["CameraRig"]);
+  // The screens, with the on-screen joystick the player's controller reads.
+  const GameScreens screens = BuildGameScreens(engine);
 
   // The match controller's object, with the components it finds beside it. Built inactive so that every
   // component is in place before any of them wakes.
@@ -134,6 +138,8 @@ void BuildGame(platform::Engine& engine) {
   GameController::Collaborators c;
   c.gameData = &data;
   c.cameraController = &camera;
+  c.uiController = screens.ui;
+  c.dynamicJoystick = screens.joystick;
   c.audio = audio;
   gc.SetCollaborators(c);
   match.SetActive(true);

@@ -1,0 +1,547 @@
+#include "ui/GameScreens.h"
+
+#include "platform/anim/Animator.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DynamicJoystick.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiTweens.h"
+#include "ui/GamePanel.h"
+#include "ui/HudWidgets.h"
+#include "ui/IndicatorView.h"
+#include "ui/MenuPanel.h"
+#include "ui/ResultPanels.h"
+#include "ui/ScreenLooks.h"
+#include "ui/UIController.h"
+
+#include <memory>
+#include <string>
+
+namespace emberfrost {
+
+namespace {
+
+using platform::GameObject;
+using platform::Transform;
+using glm::vec2;
+using glm::vec4;
+
+// The palette: warm fire, cold ice, a dark night-blue chrome for the HUD.
+constexpr vec4 kFire{1.00f, 0.45f, 0.12f, 1.0f};
+constexpr vec4 kFireDeep{0.78f, 0.22f, 0.06f, 1.0f};
+constexpr vec4 kIce{0.22f, 0.58f, 0.98f, 1.0f};
+constexpr vec4 kIceDeep{0.10f, 0.30f, 0.70f, 1.0f};
+constexpr vec4 kGold{1.00f, 0.80f, 0.22f, 1.0f};
+constexpr vec4 kGreen{0.22f, 0.74f, 0.40f, 1.0f};
+constexpr vec4 kChrome{0.06f, 0.08f, 0.16f, 0.78f};
+constexpr vec4 kCard{0.10f, 0.12f, 0.22f, 0.96f};
+constexpr vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr vec4 kSoftWhite{0.86f, 0.90f, 1.0f, 1.0f};
+constexpr vec4 kDim{0.0f, 0.0f, 0.04f, 0.62f};
+
+// A rectangle anchored at one point of its parent (or stretched over it when min != max).
+GameObject& Node(platform::Engine& engine, const std::string& name, Transform& parent, vec2 anchorMin, vec2 anchorMax,
+                 vec2 position, vec2 size) {
+  GameObject& object = engine.CreateObject(name, &parent);
+  auto& rect = object.AddComponent<platform::RectTransform>();
+  rect.anchorMin = anchorMin;
+  rect.anchorMax = anchorMax;
+  rect.pivot = vec2(0.5f);
+  rect.sizeDelta = size;
+  rect.SetAnchoredPosition(position);
+  return object;
+}
+GameObject& At(platform::Engine& engine, const std::string& name, Transform& parent, vec2 anchor, vec2 position,
+               vec2 size) {
+  return Node(engine, name, parent, anchor, anchor, position, size);
+}
+GameObject& Fill(platform::Engine& engine, const std::string& name, Transform& parent) {
+  return Node(engine, name, parent, vec2(0.0f), vec2(1.0f), vec2(0.0f), vec2(0.0f));
+}
+
+platform::Text& AddText(GameObject& object, const std::string& text, float fontSize, vec4 colour, bool bold = true) {
+  auto& label = object.AddComponent<platform::Text>();
+  label.SetText(text);
+  label.fontSize = fontSize;
+  label.colour = colour;
+  label.bold = bold;
+  label.autoSize = true;
+  return label;
+}
+
+platform::Text& Label(platform::Engine& engine, const std::string& name, Transform& parent, vec2 anchor, vec2 position,
+                      vec2 size, const std::string& text, float fontSize, vec4 colour, bool bold = true) {
+  return AddText(At(engine, name, parent, anchor, position, size), text, fontSize, colour, bold);
+}
+
+platform::Panel& AddPanel(GameObject& object, vec4 colour, float corner = 36.0f) {
+  auto& panel = object.AddComponent<platform::Panel>();
+  panel.colour = colour;
+  panel.cornerRadius = corner;
+  return panel;
+}
+
+platform::Image& AddShape(GameObject& object, platform::SpriteShape shape, vec4 colour) {
+  auto& image = object.AddComponent<platform::Image>();
+  image.sprite.shape = shape;
+  image.colour = colour;
+  image.raycastTarget = false;
+  return image;
+}
+
+platform::Image& AddIcon(GameObject& object, int icon, vec4 colour = kWhite) {
+  auto& image = object.AddComponent<platform::Image>();
+  image.sprite.icon = icon;
+  image.colour = colour;
+  image.raycastTarget = false;
+  return image;
+}
+
+struct MadeButton {
+  platform::Button* button;
+  platform::Text* label;
+};
+// A big friendly button: a rounded plate with a centred label.
+MadeButton MakeButton(platform::Engine& engine, const std::string& name, Transform& parent, vec2 anchor,
+                      vec2 position, vec2 size, const std::string& text, float fontSize, vec4 colour) {
+  GameObject& object = At(engine, name, parent, anchor, position, size);
+  auto& button = object.AddComponent<platform::Button>();
+  button.colour = colour;
+  button.cornerRadius = 44.0f;
+  GameObject& labelObject = Node(engine, "Label", object.GetTransform(), vec2(0.0f), vec2(1.0f), vec2(0.0f),
+                                 vec2(-40.0f, -20.0f));
+  platform::Text& label = AddText(labelObject, text, fontSize > 0.0f ? fontSize : 40.0f, kWhite);
+  return {&button, &label};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pieces
+
+platform::DynamicJoystick& BuildJoystick(platform::Engine& engine, Transform& root) {
+  GameObject& object = Fill(engine, "DynamicJoystick", root);
+  auto& joystick = object.AddComponent<platform::DynamicJoystick>();
+  joystick.radius = 150.0f;
+  joystick.colour = vec4(1.0f, 1.0f, 1.0f, 0.55f);
+  joystick.knobColour = vec4(1.0f, 0.62f, 0.25f, 0.95f);
+  joystick.SetEnabled(false);  // the player's controller enables it when play starts
+  return joystick;
+}
+
+// Arrow looks by VisualType: FireGuyFrozen (0, a frozen friend to thaw), King (1), FireTarget (2).
+platform::ObjectTemplate ArrowTemplate(vec4 colour, int icon) {
+  return [colour, icon](GameObject& root) {
+    platform::Engine& engine = root.GetEngine();
+    auto& rect = root.AddComponent<platform::RectTransform>();
+    rect.sizeDelta = vec2(130.0f);
+    GameObject& tip = At(engine, "Tip", root.GetTransform(), vec2(0.5f), vec2(58.0f, 0.0f), vec2(62.0f));
+    tip.GetTransform().SetLocalEulerAngles({0.0f, 0.0f, 45.0f});
+    AddShape(tip, platform::SpriteShape::RoundedRect, colour).cornerRadius = 10.0f;
+    GameObject& badge = At(engine, "Badge", root.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(112.0f));
+    AddShape(badge, platform::SpriteShape::Circle, colour);
+    GameObject& rim = At(engine, "Rim", badge.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(112.0f));
+    AddShape(rim, platform::SpriteShape::Ring, vec4(1.0f, 1.0f, 1.0f, 0.9f));
+    GameObject& iconObject = At(engine, "Icon", badge.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(70.0f));
+    AddIcon(iconObject, icon);
+    iconObject.AddComponent<OffScreenIndicatorIcon>();
+  };
+}
+
+platform::ObjectTemplate BoxTemplate() {
+  return [](GameObject& root) {
+    auto& rect = root.AddComponent<platform::RectTransform>();
+    rect.sizeDelta = vec2(150.0f);
+    AddShape(root, platform::SpriteShape::Ring, vec4(1.0f, 1.0f, 1.0f, 0.55f));
+  };
+}
+
+IndicatorView& BuildIndicators(platform::Engine& engine, Transform& root, platform::Canvas& canvas) {
+  GameObject& object = Fill(engine, "OffScreenIndicators", root);
+  auto& view = object.AddComponent<IndicatorView>();
+  view.canvas = &canvas;
+  view.arrowTemplates = {ArrowTemplate(vec4(0.45f, 0.85f, 1.0f, 1.0f), 4),  // FireGuyFrozen: snowflake
+                         ArrowTemplate(kIceDeep, 3),                         // King: star
+                         ArrowTemplate(kFire, 5)};                           // FireTarget: flame
+  view.boxTemplate = BoxTemplate();
+  return view;
+}
+
+// One counter: `steps` plates with a flame each, laid in a centred row.
+CandleCounter& BuildCounter(platform::Engine& engine, const std::string& name, Transform& parent, vec2 position,
+                            float stepSize, int steps) {
+  GameObject& object = At(engine, name, parent, vec2(0.5f, 1.0f), position, vec2(stepSize * steps, stepSize));
+  auto& counter = object.AddComponent<CandleCounter>();
+  counter.stepSpacing = stepSize + 12.0f;
+  for (int i = 0; i < steps; ++i) {
+    GameObject& step = At(engine, "Step" + std::to_string(i + 1), object.GetTransform(), vec2(0.5f),
+                          vec2(static_cast<float>(i) * counter.stepSpacing, 0.0f), vec2(stepSize));
+    auto& animator = step.AddComponent<platform::Animator>();
+    animator.SetController(CandleStepController());
+    auto& plate = AddShape(step, platform::SpriteShape::RoundedRect, vec4(0.22f, 0.13f, 0.09f, 0.9f));
+    plate.cornerRadius = stepSize * 0.3f;
+    plate.preserveAspect = false;
+    GameObject& flameObject = At(engine, "Flame", step.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(stepSize * 0.7f));
+    auto& flame = AddIcon(flameObject, 5, vec4(0.45f, 0.38f, 0.34f, 0.8f));
+    auto& look = step.AddComponent<CandleStepLook>();
+    look.animator = &animator;
+    look.plate = &plate;
+    look.flame = &flame;
+    counter.candleSteps.push_back(&animator);
+  }
+  return counter;
+}
+
+struct TopBar {
+  platform::Text* levelText;
+  platform::Text* goldText;
+  UITimer* timer;
+  platform::Button* shopButton;
+};
+
+TopBar BuildTopBar(platform::Engine& engine, Transform& root) {
+  GameObject& bar = Fill(engine, "TopBar", root);
+  GameObject& levelPlate = At(engine, "LevelPlate", bar.GetTransform(), vec2(0.0f, 1.0f), vec2(185.0f, -92.0f),
+                              vec2(300.0f, 104.0f));
+  AddPanel(levelPlate, kChrome, 52.0f).raycastTarget = false;
+  platform::Text& level = AddText(
+      Node(engine, "LevelText", levelPlate.GetTransform(), vec2(0.0f), vec2(1.0f), vec2(0.0f), vec2(-36.0f, -12.0f)),
+      "Level 1", 52.0f, kWhite);
+
+  GameObject& goldPlate = At(engine, "GoldPlate", bar.GetTransform(), vec2(1.0f, 1.0f), vec2(-185.0f, -92.0f),
+                             vec2(300.0f, 104.0f));
+  AddPanel(goldPlate, kChrome, 52.0f).raycastTarget = false;
+  platform::Text& gold = AddText(
+      Node(engine, "GoldText", goldPlate.GetTransform(), vec2(0.0f), vec2(1.0f), vec2(0.0f), vec2(-36.0f, -12.0f)),
+      "0 <sprite=0>", 52.0f, kGold);
+
+  GameObject& timerObject = At(engine, "UITimer", bar.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -96.0f),
+                               vec2(250.0f, 120.0f));
+  auto& plate = AddPanel(timerObject, kChrome, 60.0f);
+  plate.raycastTarget = false;
+  plate.outlineWidth = 5.0f;
+  plate.outlineColour = vec4(1.0f, 1.0f, 1.0f, 0.25f);
+  auto& animator = timerObject.AddComponent<platform::Animator>();
+  animator.SetController(TimerController());
+  platform::Text& timeText = AddText(
+      Node(engine, "Text", timerObject.GetTransform(), vec2(0.0f), vec2(1.0f), vec2(0.0f), vec2(-30.0f, -10.0f)),
+      "0:00", 72.0f, kWhite);
+  auto& timer = timerObject.AddComponent<UITimer>();
+  timer.animator = &animator;
+  timer.text = &timeText;
+  auto& look = timerObject.AddComponent<TimerLook>();
+  look.animator = &animator;
+  look.text = &timeText;
+  look.plate = &plate;
+
+  MadeButton shop = MakeButton(engine, "ShopButton", bar.GetTransform(), vec2(0.0f, 1.0f), vec2(120.0f, -232.0f),
+                               vec2(170.0f, 120.0f), "<sprite=3> Shop", 40.0f, vec4(0.55f, 0.30f, 0.85f, 1.0f));
+  return {&level, &gold, &timer, shop.button};
+}
+
+struct Hud {
+  GamePanel* gamePanel;
+  GameObject* joystickTutorial;
+  CountdownPanel* countdown;
+};
+
+Hud BuildHud(platform::Engine& engine, Transform& root) {
+  GameObject& panelObject = Fill(engine, "GamePanel", root);
+  auto& gamePanel = panelObject.AddComponent<GamePanel>();
+  constexpr int kSteps = 12;  // more than any layout has candles
+  gamePanel.candleCounter = &BuildCounter(engine, "CandleCounter", panelObject.GetTransform(), vec2(0.0f, -250.0f),
+                                          76.0f, kSteps);
+  gamePanel.candleCounterTutorial = &BuildCounter(engine, "CandleCounterTutorial", panelObject.GetTransform(),
+                                                  vec2(0.0f, -260.0f), 104.0f, kSteps);
+  gamePanel.candleCounterTutorial->Object().SetActive(false);
+  panelObject.SetActive(false);
+
+  // The steering hint: a thumb circle in a ring, gently breathing.
+  GameObject& hint = At(engine, "JoystickTutorial", root, vec2(0.5f, 0.0f), vec2(0.0f, 420.0f), vec2(520.0f, 420.0f));
+  GameObject& ring = At(engine, "Ring", hint.GetTransform(), vec2(0.5f), vec2(0.0f, 40.0f), vec2(280.0f));
+  AddShape(ring, platform::SpriteShape::Ring, vec4(1.0f, 1.0f, 1.0f, 0.75f));
+  GameObject& thumb = At(engine, "Thumb", hint.GetTransform(), vec2(0.5f), vec2(0.0f, 40.0f), vec2(120.0f));
+  AddShape(thumb, platform::SpriteShape::Circle, vec4(1.0f, 0.62f, 0.25f, 0.95f));
+  platform::TweenAnchoredPosition(engine.Tweens(), *thumb.GetComponent<platform::RectTransform>(),
+                                  vec2(70.0f, 80.0f), 0.9f)
+      ->SetEase(platform::Ease::InOutSine)
+      ->SetLoops(-1, platform::LoopType::Yoyo);
+  Label(engine, "Text", hint.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 30.0f), vec2(520.0f, 70.0f),
+        "Drag to move", 52.0f, kWhite);
+  hint.SetActive(false);
+
+  // The frozen countdown: a frosty badge with the seconds left to be thawed.
+  GameObject& countdownObject = At(engine, "CountdownPanel", root, vec2(0.5f), vec2(0.0f, 330.0f), vec2(300.0f));
+  GameObject& halo = At(engine, "Halo", countdownObject.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(300.0f));
+  AddShape(halo, platform::SpriteShape::Circle, vec4(0.55f, 0.85f, 1.0f, 0.35f));
+  GameObject& disc = At(engine, "Disc", countdownObject.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(240.0f));
+  AddShape(disc, platform::SpriteShape::Circle, kIceDeep);
+  GameObject& rim = At(engine, "Rim", countdownObject.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(240.0f));
+  AddShape(rim, platform::SpriteShape::Ring, vec4(0.80f, 0.95f, 1.0f, 1.0f));
+  platform::Text& digits = Label(engine, "TimeText", countdownObject.GetTransform(), vec2(0.5f), vec2(0.0f, -6.0f),
+                                 vec2(200.0f, 180.0f), "5", 150.0f, kWhite);
+  Label(engine, "Caption", countdownObject.GetTransform(), vec2(0.5f), vec2(0.0f, -190.0f), vec2(600.0f, 70.0f),
+        "<sprite=4> Frozen! <sprite=4>", 56.0f, vec4(0.80f, 0.95f, 1.0f, 1.0f));
+  auto& countdown = countdownObject.AddComponent<CountdownPanel>();
+  countdown.timeText = &digits;
+  countdownObject.SetActive(false);
+  return {&gamePanel, &hint, &countdown};
+}
+
+MenuPanel& BuildMenu(platform::Engine& engine, Transform& root) {
+  GameObject& object = Fill(engine, "MenuPanel", root);
+  auto& menu = object.AddComponent<MenuPanel>();
+  Transform& t = object.GetTransform();
+
+  // Title over the overview of the arena.
+  auto& title = Label(engine, "Title", t, vec2(0.5f, 1.0f), vec2(0.0f, -420.0f), vec2(1000.0f, 150.0f), "EMBERFROST",
+                      120.0f, vec4(1.0f, 0.78f, 0.35f, 1.0f));
+  auto outline = std::make_shared<platform::UiMaterial>();
+  outline->name = "TitleOutline";
+  outline->look = platform::MaterialLook::Outline;
+  outline->outlineColour = vec4(0.35f, 0.08f, 0.02f, 1.0f);
+  outline->outlineWidth = 6.0f;
+  title.material = outline;
+  Label(engine, "Subtitle", t, vec2(0.5f, 1.0f), vec2(0.0f, -530.0f), vec2(900.0f, 70.0f), "Choose your side", 56.0f,
+        kSoftWhite);
+
+  // The two sides, cold on the left and warm on the right.
+  GameObject& modes = At(engine, "ModeButtons", t, vec2(0.5f, 0.0f), vec2(0.0f, 620.0f), vec2(1000.0f, 420.0f));
+  MadeButton ice = MakeButton(engine, "IceButton", modes.GetTransform(), vec2(0.5f), vec2(-250.0f, 0.0f),
+                              vec2(440.0f, 400.0f), "", 0.0f, kIce);
+  MadeButton fire = MakeButton(engine, "FireButton", modes.GetTransform(), vec2(0.5f), vec2(250.0f, 0.0f),
+                               vec2(440.0f, 400.0f), "", 0.0f, kFire);
+  struct Side {
+    MadeButton made;
+    int icon;
+    const char* name;
+    const char* goal;
+    vec4 deep;
+  };
+  for (const Side& side : {Side{ice, 4, "ICE", "Freeze them all", kIceDeep},
+                           Side{fire, 5, "FIRE", "Light every candle", kFireDeep}}) {
+    Transform& bt = side.made.button->GetTransform();
+    side.made.label->Object().SetActive(false);
+    GameObject& disc = At(engine, "IconDisc", bt, vec2(0.5f), vec2(0.0f, 70.0f), vec2(190.0f));
+    AddShape(disc, platform::SpriteShape::Circle, side.deep);
+    AddIcon(At(engine, "Icon", disc.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(130.0f)), side.icon);
+    Label(engine, "Name", bt, vec2(0.5f), vec2(0.0f, -80.0f), vec2(400.0f, 100.0f), side.name, 88.0f, kWhite);
+    Label(engine, "Goal", bt, vec2(0.5f), vec2(0.0f, -150.0f), vec2(400.0f, 56.0f), side.goal, 40.0f,
+          vec4(1.0f, 1.0f, 1.0f, 0.9f), false);
+  }
+  ice.button->onClick.Subscribe([&menu] { menu.OnSelectIce(); }, menu.LifeToken());
+  fire.button->onClick.Subscribe([&menu] { menu.OnSelectFire(); }, menu.LifeToken());
+
+  // Bonus levels: one golden button, played on the fire side (gold is collected, not candles lit).
+  GameObject& bonusParent = At(engine, "BonusParent", t, vec2(0.5f, 0.0f), vec2(0.0f, 620.0f), vec2(1000.0f, 420.0f));
+  MadeButton bonus = MakeButton(engine, "BonusButton", bonusParent.GetTransform(), vec2(0.5f), vec2(0.0f),
+                                vec2(760.0f, 360.0f), "", 0.0f, kGold);
+  bonus.label->Object().SetActive(false);
+  AddIcon(At(engine, "Icon", bonus.button->GetTransform(), vec2(0.5f), vec2(0.0f, 70.0f), vec2(150.0f)), 0);
+  Label(engine, "Name", bonus.button->GetTransform(), vec2(0.5f), vec2(0.0f, -70.0f), vec2(700.0f, 100.0f),
+        "BONUS LEVEL", 84.0f, vec4(0.35f, 0.18f, 0.02f, 1.0f));
+  Label(engine, "Goal", bonus.button->GetTransform(), vec2(0.5f), vec2(0.0f, -140.0f), vec2(700.0f, 56.0f),
+        "Grab all the gold!", 42.0f, vec4(0.35f, 0.18f, 0.02f, 0.9f), false);
+  bonus.button->onClick.Subscribe([&menu] { menu.OnSelectFire(); }, menu.LifeToken());
+  bonus.button->Object().SetActive(false);
+  bonusParent.SetActive(false);
+
+  // The boosted start, paid by a rewarded advertisement.
+  MadeButton boost = MakeButton(engine, "StartWithBoostButton", t, vec2(0.5f, 0.0f), vec2(0.0f, 300.0f),
+                                vec2(700.0f, 150.0f), "<sprite=2> Start with Boost", 56.0f, kGreen);
+  boost.button->onClick.Subscribe([&menu] { menu.OnClickStartWithBoost(); }, menu.LifeToken());
+
+  // The switches, bottom corners.
+  auto makeSwitch = [&](const std::string& name, const std::string& caption, vec2 anchor, vec2 position) {
+    GameObject& group = At(engine, name + "Group", t, anchor, position, vec2(220.0f, 170.0f));
+    AddPanel(group, kChrome, 36.0f).raycastTarget = false;
+    Label(engine, "Caption", group.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -40.0f), vec2(200.0f, 56.0f), caption,
+          40.0f, kSoftWhite);
+    GameObject& toggleObject = At(engine, name, group.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 55.0f),
+                                  vec2(150.0f, 72.0f));
+    return &toggleObject.AddComponent<platform::Toggle>();
+  };
+  menu.soundToggle = makeSwitch("SoundToggle", "Sound", vec2(0.0f, 0.0f), vec2(140.0f, 110.0f));
+  menu.hapticToggle = makeSwitch("HapticToggle", "Haptics", vec2(1.0f, 0.0f), vec2(-140.0f, 110.0f));
+
+  menu.modeButtons = &modes;
+  menu.bonusParent = &bonusParent;
+  menu.iceButton = ice.button;
+  menu.fireButton = fire.button;
+  menu.bonusButton = bonus.button;
+  menu.startWithBoostButton = boost.button;
+  menu.boostButtonText = boost.label;
+  // No tap in the menu's first 0.1 s: the buttons wait for the menu to enable them.
+  for (platform::Button* button : {ice.button, fire.button, bonus.button, boost.button}) button->SetEnabled(false);
+  object.SetActive(false);
+  return menu;
+}
+
+TutorialPanel& BuildTutorial(platform::Engine& engine, Transform& root, platform::Canvas& canvas, MenuPanel& menu) {
+  GameObject& object = Fill(engine, "TutorialPanel", root);
+  auto& panel = object.AddComponent<TutorialPanel>();
+  auto spotlight = std::make_shared<platform::UiMaterial>();
+  spotlight->name = "TutorialCircle";
+  spotlight->look = platform::MaterialLook::Spotlight;
+  spotlight->SetVector("_Radius", vec4(0.23f, 0.0f, 0.0f, 0.0f));
+  GameObject& cover = Fill(engine, "Highlight", object.GetTransform());
+  auto& coverImage = AddShape(cover, platform::SpriteShape::RoundedRect, vec4(0.0f, 0.0f, 0.05f, 0.6f));
+  coverImage.material = spotlight;
+
+  GameObject& hand = At(engine, "Hand", object.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(140.0f, 170.0f));
+  GameObject& tip = At(engine, "Tip", hand.GetTransform(), vec2(0.5f), vec2(0.0f, 40.0f), vec2(70.0f));
+  tip.GetTransform().SetLocalEulerAngles({0.0f, 0.0f, 45.0f});
+  AddShape(tip, platform::SpriteShape::RoundedRect, kWhite).cornerRadius = 10.0f;
+  GameObject& palm = At(engine, "Palm", hand.GetTransform(), vec2(0.5f), vec2(0.0f, -20.0f), vec2(110.0f));
+  AddShape(palm, platform::SpriteShape::Circle, kWhite);
+  GameObject& ring = At(engine, "Ring", hand.GetTransform(), vec2(0.5f), vec2(0.0f, -20.0f), vec2(110.0f));
+  AddShape(ring, platform::SpriteShape::Ring, vec4(1.0f, 0.55f, 0.2f, 1.0f));
+  Label(engine, "Text", hand.GetTransform(), vec2(0.5f), vec2(0.0f, -120.0f), vec2(400.0f, 64.0f), "Tap here!", 48.0f,
+        kWhite);
+  platform::TweenScale(engine.Tweens(), *hand.GetComponent<platform::RectTransform>(), glm::vec3(1.12f), 0.6f)
+      ->SetEase(platform::Ease::InOutSine)
+      ->SetLoops(-1, platform::LoopType::Yoyo);
+
+  panel.handParent = hand.GetComponent<platform::RectTransform>();
+  panel.fireButton = &menu.fireButton->Rect();
+  panel.iceButton = &menu.iceButton->Rect();
+  panel.circleMaterial = spotlight;
+  panel.cam = &canvas;
+  object.SetActive(false);
+  return panel;
+}
+
+// A centred card on a dimmed screen (the dimmer takes the taps meant for the game behind).
+GameObject& Card(platform::Engine& engine, const std::string& name, Transform& root, vec2 size, GameObject** panelOut,
+                 vec4 cardColour = kCard) {
+  GameObject& panel = Fill(engine, name, root);
+  AddPanel(panel, kDim, 0.0f);
+  GameObject& card = At(engine, "Card", panel.GetTransform(), vec2(0.5f), vec2(0.0f, 60.0f), size);
+  auto& plate = AddPanel(card, cardColour, 56.0f);
+  plate.outlineColour = vec4(1.0f, 1.0f, 1.0f, 0.18f);
+  plate.outlineWidth = 6.0f;
+  *panelOut = &panel;
+  return card;
+}
+
+YouWinPanel& BuildYouWin(platform::Engine& engine, Transform& root) {
+  GameObject* panel = nullptr;
+  GameObject& card = Card(engine, "YouWinPanel", root, vec2(880.0f, 620.0f), &panel);
+  Label(engine, "Stars", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -150.0f), vec2(700.0f, 150.0f),
+        "<sprite=3><sprite=3><sprite=3>", 130.0f, kWhite);
+  auto& title = Label(engine, "Title", card.GetTransform(), vec2(0.5f), vec2(0.0f, -40.0f), vec2(800.0f, 150.0f),
+                      "YOU WIN!", 128.0f, kGold);
+  auto outline = std::make_shared<platform::UiMaterial>();
+  outline->look = platform::MaterialLook::Outline;
+  outline->outlineColour = vec4(0.40f, 0.16f, 0.02f, 1.0f);
+  outline->outlineWidth = 6.0f;
+  title.material = outline;
+  Label(engine, "Subtitle", card.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 110.0f), vec2(800.0f, 70.0f),
+        "Level complete", 56.0f, kSoftWhite, false);
+  auto& win = panel->AddComponent<YouWinPanel>();
+  panel->SetActive(false);
+  return win;
+}
+
+FailPanel& BuildFail(platform::Engine& engine, Transform& root) {
+  GameObject* panel = nullptr;
+  GameObject& card = Card(engine, "FailPanel", root, vec2(880.0f, 820.0f), &panel);
+  Label(engine, "Icon", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -130.0f), vec2(300.0f, 150.0f),
+        "<sprite=4>", 130.0f, kWhite);
+  Label(engine, "Title", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -290.0f), vec2(800.0f, 130.0f),
+        "LEVEL FAILED", 104.0f, vec4(1.0f, 0.45f, 0.38f, 1.0f));
+  auto& fail = panel->AddComponent<FailPanel>();
+  MadeButton skip = MakeButton(engine, "SkipButton", card.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 330.0f),
+                               vec2(640.0f, 140.0f), "<sprite=2> Skip Level", 56.0f, kGreen);
+  MadeButton restart = MakeButton(engine, "RestartButton", card.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 140.0f),
+                                  vec2(640.0f, 140.0f), "Restart", 60.0f, kIce);
+  skip.button->onClick.Subscribe([&fail] { fail.OnClickSkip(); }, fail.LifeToken());
+  restart.button->onClick.Subscribe([&fail] { fail.OnClickRestart(); }, fail.LifeToken());
+  panel->SetActive(false);
+  return fail;
+}
+
+BonusGoldPanel& BuildBonusGold(platform::Engine& engine, Transform& root) {
+  GameObject* panel = nullptr;
+  GameObject& card = Card(engine, "BonusGoldPanel", root, vec2(880.0f, 880.0f), &panel);
+  Label(engine, "Title", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -110.0f), vec2(800.0f, 120.0f),
+        "BONUS GOLD!", 100.0f, kGold);
+  GameObject& glow = At(engine, "Glow", card.GetTransform(), vec2(0.5f), vec2(0.0f, 100.0f), vec2(560.0f, 200.0f));
+  AddPanel(glow, vec4(1.0f, 0.80f, 0.22f, 0.14f), 100.0f).raycastTarget = false;
+  platform::Text& amount = Label(engine, "GoldText", glow.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(520.0f, 160.0f),
+                                 "<sprite=0> 0", 120.0f, kGold);
+  auto& bonus = panel->AddComponent<BonusGoldPanel>();
+  MadeButton rewarded = MakeButton(engine, "RewardedButton", card.GetTransform(), vec2(0.5f, 0.0f),
+                                   vec2(0.0f, 280.0f), vec2(640.0f, 150.0f), "<sprite=2> Claim x3", 60.0f, kGreen);
+  MadeButton decline = MakeButton(engine, "NoThanksButton", card.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 100.0f),
+                                  vec2(420.0f, 100.0f), "No Thanks", 44.0f, vec4(0.0f));
+  decline.label->colour = vec4(1.0f, 1.0f, 1.0f, 0.7f);
+  rewarded.button->onClick.Subscribe([&bonus] { bonus.OnClickPurchase(); }, bonus.LifeToken());
+  decline.button->onClick.Subscribe([&bonus] { bonus.OnClickNext(); }, bonus.LifeToken());
+  bonus.goldText = &amount;
+  bonus.rewardedButton = &rewarded.button->Object();
+  bonus.noThanksButton = &decline.button->Object();
+  decline.button->Object().SetActive(false);
+  panel->SetActive(false);
+  return bonus;
+}
+
+GameObject& BuildSpinner(platform::Engine& engine, Transform& root) {
+  GameObject& object = Fill(engine, "AdSpinner", root);
+  AddPanel(object, vec4(0.0f, 0.0f, 0.04f, 0.45f), 0.0f);
+  GameObject& wheel = At(engine, "Spinner", object.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(180.0f));
+  AddShape(wheel, platform::SpriteShape::Arc, kWhite);
+  wheel.AddComponent<Spinner>();
+  object.SetActive(false);
+  return object;
+}
+
+}  // namespace
+
+GameScreens BuildGameScreens(platform::Engine& engine) {
+  GameScreens out;
+  GameObject& root = engine.CreateObject("Screens");
+  auto& canvas = root.AddComponent<platform::Canvas>();
+  Transform& t = root.GetTransform();
+  out.canvas = &canvas;
+
+  // Bottom to top.
+  out.joystick = &BuildJoystick(engine, t);
+  out.indicators = &BuildIndicators(engine, t, canvas);
+  Hud hud = BuildHud(engine, t);
+  TopBar bar = BuildTopBar(engine, t);
+  MenuPanel& menu = BuildMenu(engine, t);
+  TutorialPanel& tutorial = BuildTutorial(engine, t, canvas, menu);
+  YouWinPanel& win = BuildYouWin(engine, t);
+  FailPanel& fail = BuildFail(engine, t);
+  BonusGoldPanel& bonus = BuildBonusGold(engine, t);
+  out.overlayLayer = &Fill(engine, "Overlays", t).GetTransform();
+  GameObject& spinner = BuildSpinner(engine, t);
+
+  GameObject& uiObject = engine.CreateObject("UIController", &t);
+  auto& ui = uiObject.AddComponent<UIController>();
+  ui.youWinPanel = &win;
+  ui.failPanel = &fail;
+  ui.gamePanel = hud.gamePanel;
+  ui.countdownPanel = hud.countdown;
+  ui.menuPanel = &menu;
+  ui.bonusGoldPanel = &bonus;
+  ui.uiTimer = bar.timer;
+  ui.joystickTutorial = hud.joystickTutorial;
+  ui.goldText = bar.goldText;
+  ui.levelText = bar.levelText;
+  ui.tutorialPanel = &tutorial;
+  ui.adSpinner = &spinner;
+  ui.shopButton = bar.shopButton;
+  bar.shopButton->onClick.Subscribe([&ui] { ui.OnShopClick(); }, ui.LifeToken());
+
+  // The developer panel's door: a small corner button, only in developer mode.
+  MadeButton admin = MakeButton(engine, "AdminButton", t, vec2(0.0f, 0.0f), vec2(70.0f, 40.0f), vec2(110.0f, 56.0f),
+                                "DEV", 30.0f, vec4(0.3f, 0.3f, 0.35f, 0.6f));
+  admin.button->onClick.Subscribe([&ui] { ui.OnClickAdmin(); }, ui.LifeToken());
+  admin.button->Object().SetActive(engine.IsDeveloperMode());
+  out.ui = &ui;
+  return out;
+}
+
+}  // namespace emberfrost

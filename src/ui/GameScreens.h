@@ -1,0 +1,31 @@
+#pragma once
+// The interface of the gameplay scene, laid out for a portrait phone (1080 x 1920 reference canvas):
+// the floating joystick under everything, the off-screen arrows, the top bar (level, timer, gold), the
+// game panel with its candle counters, the steering hint, the frozen countdown, the main menu, the
+// tutorial hand, the result panels and the advertisement spinner, wired to one UIController. Every
+// panel starts hidden; the screen controller shows the menu when the match controller sets it up.
+namespace platform {
+class Canvas;
+class DynamicJoystick;
+class Engine;
+class Transform;
+}  // namespace platform
+
+namespace emberfrost {
+
+class IndicatorView;
+class UIController;
+
+struct GameScreens {
+  platform::Canvas* canvas = nullptr;
+  UIController* ui = nullptr;
+  platform::DynamicJoystick* joystick = nullptr;  // disabled until the player's controller enables it
+  IndicatorView* indicators = nullptr;
+  // Where other screens of the scene go (the offer screens, the shop): above the result panels and
+  // below the spinner.
+  platform::Transform* overlayLayer = nullptr;
+};
+
+GameScreens BuildGameScreens(platform::Engine& engine);
+
+}  // namespace emberfrost

@@ -1,0 +1,108 @@
+#include "ui/HudWidgets.h"
+
+#include "core/GameData.h"
+#include "platform/anim/Animator.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+
+#include <cstdlib>
+
+namespace emberfrost {
+
+std::string FormatTimerText(int seconds) {
+  const long long magnitude = std::llabs(static_cast<long long>(seconds));
+  std::string digits = std::to_string(magnitude);
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+  digits.insert(digits.size() - 2, ":");
+  return seconds < 0 ? "-" + digits : digits;
+}
+
+// ---------------------------------------------------------------------------------------------
+// UITimer
+
+void UITimer::Initialize(const GameData& data, bool isBonusLevel) {
+  gameData = &data;
+  SetRemainingTime(isBonusLevel ? data.bonusTime : data.gameTime);
+}
+
+void UITimer::SetRemainingTime(int time) {
+  if (text) text->SetText(FormatTimerText(time));
+  if (!animator || !gameData) return;
+  if (time == gameData->alertTime)
+    animator->SetBool(kAlertParameter, true);
+  else if (time == 0)
+    animator->SetBool(kAlertParameter, false);
+}
+
+void UITimer::Bonus() {
+  if (animator) animator->SetTrigger(kIncreaseTrigger);
+}
+
+// ---------------------------------------------------------------------------------------------
+// BonusTimeText
+
+void BonusTimeText::Awake() {
+  if (!text) text = Object().GetComponent<platform::WorldText>();
+}
+
+void BonusTimeText::SetText(int time) {
+  if (text) text->SetText("+" + std::to_string(time) + "s!");
+  platform::GameObject* self = &Object();
+  GetEngine()
+      .Tweens()
+      .CreateSequence()
+      ->AppendInterval(kShowTime)
+      ->AppendCallback([self] { self->SetActive(false); })
+      ->SetLink(LifeToken());
+}
+
+// ---------------------------------------------------------------------------------------------
+// CountdownPanel
+
+void CountdownPanel::OnEnable() {
+  time = kStartTime;
+  StartRoutine(Count());
+  ShowTime();
+}
+
+platform::Routine CountdownPanel::Count() {
+  while (time > 0) {
+    co_await platform::WaitSeconds{1.0f};
+    --time;
+    ShowTime();
+  }
+}
+
+void CountdownPanel::ShowTime() {
+  if (timeText) timeText->SetText(std::to_string(time));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TutorialPanel
+
+void TutorialPanel::Show(int level) {
+  Object().SetActive(true);
+  if (cam) cam->Layout();  // the buttons' places are read before the frame's layout
+  platform::RectTransform* button = level >= 3 ? iceButton : fireButton;
+  if (!button) return;
+  const glm::vec2 buttonPoint = button->CanvasPosition();
+  if (handParent) handParent->SetCanvasPosition(buttonPoint + glm::vec2(0.0f, -kHandDrop));
+  if (circleMaterial && cam) {
+    const glm::vec2 viewport = cam->CanvasToViewport(buttonPoint);
+    circleMaterial->SetVector(kCenterProperty, glm::vec4(viewport, 0.0f, 0.0f));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// OffScreenIndicatorIcon
+
+void OffScreenIndicatorIcon::Start() {
+  if (!rectTransform) rectTransform = Object().GetComponent<platform::RectTransform>();
+}
+
+void OffScreenIndicatorIcon::LateUpdate() {
+  if (rectTransform) rectTransform->GetTransform().SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+}
+
+}  // namespace emberfrost

@@ -1,0 +1,72 @@
+#include "ui/IndicatorView.h"
+
+#include "platform/indicators/OffScreenIndicators.h"
+#include "platform/runtime/Log.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+
+#include <algorithm>
+#include <string>
+
+namespace emberfrost {
+
+size_t IndicatorView::ArrowWidgets(int look) const {
+  return look >= 0 && static_cast<size_t>(look) < arrows_.size() ? arrows_[static_cast<size_t>(look)].size() : 0;
+}
+
+platform::RectTransform* IndicatorView::ArrowWidget(int look, size_t slot) const {
+  if (slot >= ArrowWidgets(look)) return nullptr;
+  return arrows_[static_cast<size_t>(look)][slot];
+}
+
+platform::RectTransform* IndicatorView::BoxWidget(size_t slot) const {
+  return slot < boxes_.size() ? boxes_[slot] : nullptr;
+}
+
+platform::RectTransform* IndicatorView::Acquire(std::vector<platform::RectTransform*>& pool, size_t slot,
+                                                const platform::ObjectTemplate& tpl) {
+  while (pool.size() <= slot) {
+    platform::GameObject& object = GetEngine().Instantiate(tpl, &GetTransform(), "Indicator");
+    platform::RectTransform* rect = object.GetComponent<platform::RectTransform>();
+    if (!rect) rect = &object.AddComponent<platform::RectTransform>();
+    object.SetActive(false);
+    pool.push_back(rect);
+  }
+  return pool[slot];
+}
+
+void IndicatorView::Update() {
+  const auto* indicators = GetEngine().GetService<platform::OffScreenIndicators>();
+  if (arrows_.size() < arrowTemplates.size()) arrows_.resize(arrowTemplates.size());
+  std::vector<platform::RectTransform*> used;
+  if (indicators && canvas) {
+    for (const platform::IndicatorPlacement& p : indicators->Placements()) {
+      platform::RectTransform* widget = nullptr;
+      if (p.kind == platform::IndicatorKind::Box) {
+        if (!boxTemplate) continue;
+        widget = Acquire(boxes_, p.slot, boxTemplate);
+      } else {
+        if (p.look < 0 || static_cast<size_t>(p.look) >= arrowTemplates.size() ||
+            !arrowTemplates[static_cast<size_t>(p.look)]) {
+          if (!warnedLook_)
+            platform::LogWarn("IndicatorView: no arrow template for look " + std::to_string(p.look));
+          warnedLook_ = true;
+          continue;
+        }
+        widget = Acquire(arrows_[static_cast<size_t>(p.look)], p.slot, arrowTemplates[static_cast<size_t>(p.look)]);
+      }
+      widget->Object().SetActive(true);
+      widget->SetCanvasPosition(canvas->WindowToCanvas(p.screenPosition));
+      widget->GetTransform().SetLocalEulerAngles(glm::vec3(0.0f, 0.0f, p.angle));
+      used.push_back(widget);
+    }
+  }
+  auto hideUnused = [&used](const std::vector<platform::RectTransform*>& pool) {
+    for (platform::RectTransform* w : pool)
+      if (std::find(used.begin(), used.end(), w) == used.end()) w->Object().SetActive(false);
+  };
+  for (const auto& pool : arrows_) hideUnused(pool);
+  hideUnused(boxes_);
+}
+
+}  // namespace emberfrost

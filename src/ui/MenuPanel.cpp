@@ -1,0 +1,94 @@
+#include "ui/MenuPanel.h"
+
+#include "core/GameSettings.h"
+#include "platform/runtime/Engine.h"
+#include "platform/runtime/Log.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/UiTweens.h"
+
+namespace emberfrost {
+
+void MenuPanel::Start() {
+  GameSettings* settings = GameSettings::instance;
+  if (!settings) {
+    platform::LogWarn("MenuPanel: there is no settings component; the sound and haptics switches do nothing");
+    return;
+  }
+  // Load first, listen after: showing the stored values must not store them again.
+  if (soundToggle) soundToggle->SetIsOn(settings->isSoundOn());
+  if (hapticToggle) hapticToggle->SetIsOn(settings->isHapticOn());
+  const auto guard = LifeToken();
+  if (soundToggle)
+    soundToggle->onValueChanged.Subscribe(
+        [](bool on) {
+          if (GameSettings::instance) GameSettings::instance->EnableSound(on);
+        },
+        guard);
+  if (hapticToggle)
+    hapticToggle->onValueChanged.Subscribe(
+        [](bool on) {
+          if (GameSettings::instance) GameSettings::instance->EnableHaptic(on);
+        },
+        guard);
+}
+
+void MenuPanel::Update() {
+  const platform::Input& input = GetEngine().GetInput();
+  using platform::Key;
+  if (input.WasKeyPressed(Key::Left) || input.WasKeyPressed(Key::Num1)) {
+    if (iceButton && iceButton->Object().ActiveInHierarchy()) iceButton->Press();
+  } else if (input.WasKeyPressed(Key::Right) || input.WasKeyPressed(Key::Num2)) {
+    if (fireButton && fireButton->Object().ActiveInHierarchy()) fireButton->Press();
+  } else if (input.WasKeyPressed(Key::Enter) || input.WasKeyPressed(Key::Space)) {
+    if (bonusButton && bonusButton->Object().ActiveInHierarchy()) bonusButton->Press();
+  }
+}
+
+void MenuPanel::Show() {
+  Object().SetActive(true);
+  if (startWithBoostButton) {
+    platform::TweenScale(GetEngine().Tweens(), *startWithBoostButton, glm::vec3(kBoostPulseScale), kBoostPulseTime)
+        ->SetEase(platform::Ease::InOutSine)
+        ->SetLoops(-1, platform::LoopType::Yoyo);
+  }
+  StartRoutine(EnableButtons());
+}
+
+platform::Routine MenuPanel::EnableButtons() {
+  co_await platform::WaitSeconds{kButtonDelay};
+  for (platform::Button* button : {iceButton, fireButton, bonusButton, startWithBoostButton})
+    if (button) button->SetEnabled(true);
+}
+
+void MenuPanel::ShowBonus() {
+  if (modeButtons) modeButtons->SetActive(false);
+  if (bonusParent) bonusParent->SetActive(true);
+  if (bonusButton) bonusButton->Object().SetActive(true);
+}
+
+void MenuPanel::SetForTutorial(int level) {
+  if (startWithBoostButton) startWithBoostButton->Object().SetActive(false);
+  if (iceButton) iceButton->interactable = level == 3;
+  if (fireButton) fireButton->interactable = level < 3;
+}
+
+void MenuPanel::ShowBoostEnabled() {
+  if (startWithBoostButton) {
+    GetEngine().Tweens().Kill(&startWithBoostButton->GetTransform());
+    startWithBoostButton->GetTransform().SetLocalScale(glm::vec3(1.0f));
+  }
+  if (boostButtonText) boostButtonText->SetText(kBoostActiveLabel);
+}
+
+void MenuPanel::OnSelectIce() { onSelectGameMode.Raise(GameMode::ICE); }
+
+void MenuPanel::OnSelectFire() { onSelectGameMode.Raise(GameMode::FIRE); }
+
+void MenuPanel::OnClickStartWithBoost() {
+  if (isInitialBoostEnabled) return;
+  isInitialBoostEnabled = true;
+  onClickStartWithBoost.Raise();
+}
+
+}  // namespace emberfrost
