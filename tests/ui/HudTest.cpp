@@ -1,0 +1,225 @@
+#include "ScreensFixture.h"
+
+#include "platform/anim/Animator.h"
+#include "platform/camera/CameraSystem.h"
+#include "platform/indicators/OffScreenIndicators.h"
+#include "ui/IndicatorView.h"
+#include "ui/ScreenLooks.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace emberfrost;
+using emberfrost::testing::ScreensTest;
+
+TEST(TimerText, SecondsInTheZeroColonZeroZeroFormat) {
+  struct Case {
+    int seconds;
+    const char* text;
+  };
+  for (const Case& c : {Case{5, "0:05"}, Case{45, "0:45"}, Case{120, "1:20"}, Case{75, "0:75"}, Case{0, "0:00"},
+                        Case{1000, "10:00"}, Case{-5, "-0:05"}})
+    EXPECT_EQ(FormatTimerText(c.seconds), c.text) << c.seconds;
+}
+
+TEST_F(ScreensTest, TheAlertStartsAtAlertTimeSurvivesABonusAndEndsAtZero) {
+  data.alertTime = 10;
+  UITimer& timerDisplay = *ui->uiTimer;
+  timerDisplay.Initialize(data, false);
+  platform::Animator& animator = *timerDisplay.animator;
+  struct Step {
+    int time;
+    bool bonus;
+    bool alert;
+  };
+  const Step steps[] = {{12, false, false}, {11, false, false}, {10, false, true}, {9, false, true},
+                        {15, true, true},   {14, false, true},  {1, false, true},  {0, false, false}};
+  for (const Step& s : steps) {
+    if (s.bonus) timerDisplay.Bonus();
+    timerDisplay.SetRemainingTime(s.time);
+    EXPECT_EQ(animator.GetBool("Alert"), s.alert) << "at " << s.time;
+    EXPECT_EQ(timerDisplay.text->GetText(), FormatTimerText(s.time));
+  }
+  EXPECT_TRUE(animator.IsTriggerSet("Increase"));
+}
+
+TEST_F(ScreensTest, CandleStepsLightOneAtATimeAndNeverPastTheirEnd) {
+  CandleCounter& counter = *ui->gamePanel->candleCounter;
+  counter.SetStepCount(5);
+  auto litSteps = [&counter] {
+    std::vector<int> lit;
+    for (size_t i = 0; i < counter.candleSteps.size(); ++i)
+      if (counter.candleSteps[i]->IsTriggerSet("Lit")) lit.push_back(static_cast<int>(i) + 1);
+    return lit;
+  };
+  counter.SetCount(3, 5);
+  EXPECT_EQ(litSteps(), std::vector<int>{3});
+  counter.SetCount(6, 5);  // above max
+  EXPECT_EQ(litSteps(), std::vector<int>{3});
+  counter.SetCount(40, 50);  // no such step
+  counter.SetCount(0, 5);
+  EXPECT_EQ(litSteps(), std::vector<int>{3});
+}
+
+TEST_F(ScreensTest, TheCounterShowsOneStepPerCandleInACentredRow) {
+  CandleCounter& counter = *ui->gamePanel->candleCounter;
+  counter.SetStepCount(4);
+  int shown = 0;
+  float sum = 0.0f;
+  for (platform::Animator* step : counter.candleSteps) {
+    if (!step->Object().ActiveSelf()) continue;
+    ++shown;
+    sum += step->Object().GetComponent<platform::RectTransform>()->AnchoredPosition().x;
+  }
+  EXPECT_EQ(shown, 4);
+  EXPECT_NEAR(sum, 0.0f, 0.01f);
+}
+
+TEST_F(ScreensTest, TheIceSideTurnsEveryStepToItsIceLook) {
+  for (GameMode mode : {GameMode::FIRE, GameMode::ICE}) {
+    GamePanel& panel = *ui->gamePanel;
+    for (platform::Animator* step : panel.candleCounter->candleSteps) step->SetBool("IceMode", false);
+    panel.SetGameMode(mode, false);
+    for (platform::Animator* step : panel.candleCounter->candleSteps)
+      EXPECT_EQ(step->GetBool("IceMode"), mode == GameMode::ICE);
+  }
+}
+
+TEST_F(ScreensTest, ALitStepTakesItsLitLook) {
+  ui->gamePanel->Object().SetActive(true);
+  CandleCounter& counter = *ui->gamePanel->candleCounter;
+  counter.SetCount(1, 3);
+  Frames(2);
+  EXPECT_TRUE(counter.candleSteps[0]->Object().GetComponent<CandleStepLook>()->IsLitLook());
+  EXPECT_FALSE(counter.candleSteps[1]->Object().GetComponent<CandleStepLook>()->IsLitLook());
+}
+
+TEST_F(ScreensTest, TheCountdownCountsFromFiveAtEveryShow) {
+  CountdownPanel& countdown = *ui->countdownPanel;
+  for (int show = 0; show < 2; ++show) {
+    ui->ShowCountdownPanel();
+    EXPECT_EQ(countdown.timeText->GetText(), "5");
+    RunSeconds(1.02);
+    EXPECT_EQ(countdown.timeText->GetText(), "4");
+    RunSeconds(2.0);
+    EXPECT_EQ(countdown.timeText->GetText(), "2");
+    if (show == 1) {
+      RunSeconds(3.0);
+      EXPECT_EQ(countdown.timeText->GetText(), "0");  // and it stays there
+      RunSeconds(2.0);
+      EXPECT_EQ(countdown.timeText->GetText(), "0");
+    }
+    ui->HideCountdownPanel();
+    RunSeconds(1.5);  // hidden: no counting
+    EXPECT_EQ(countdown.time, show == 0 ? 2 : 0);
+  }
+}
+
+TEST_F(ScreensTest, BonusTimeTextReadsPlusSecondsAndGoesAfterThreeSeconds) {
+  platform::GameObject& object = engine.CreateObject("BonusTime");
+  auto& world = object.AddComponent<platform::WorldText>();
+  auto& bonus = object.AddComponent<BonusTimeText>();
+  bonus.SetText(5);
+  EXPECT_EQ(world.GetText(), "+5s!");
+  RunSeconds(2.9);
+  EXPECT_TRUE(object.ActiveSelf());
+  RunSeconds(0.2);
+  EXPECT_FALSE(object.ActiveSelf());
+}
+
+TEST_F(ScreensTest, TheTutorialHandPointsFortyUnitsBelowTheSideToPress) {
+  for (int level : {1, 2, 3}) {
+    ui->menuPanel->Show();
+    TutorialPanel& tutorial = *ui->tutorialPanel;
+    tutorial.Show(level);
+    platform::RectTransform& button = level == 3 ? *tutorial.iceButton : *tutorial.fireButton;
+    const glm::vec2 expected = button.CanvasPosition() + glm::vec2(0.0f, -40.0f);
+    const glm::vec2 hand = tutorial.handParent->CanvasPosition();
+    EXPECT_NEAR(hand.x, expected.x, 0.01f) << "level " << level;
+    EXPECT_NEAR(hand.y, expected.y, 0.01f) << "level " << level;
+    const glm::vec2 viewport = screens.canvas->CanvasToViewport(button.CanvasPosition());
+    EXPECT_EQ(tutorial.circleMaterial->GetVector("_Center"), glm::vec4(viewport, 0.0f, 0.0f)) << "level " << level;
+  }
+  // Levels 1-2 point right of centre (fire), 3 left (ice).
+  EXPECT_LT(ui->tutorialPanel->iceButton->CanvasPosition().x, ui->tutorialPanel->fireButton->CanvasPosition().x);
+}
+
+TEST_F(ScreensTest, TheSpinnerTurnsOnRealTimeEvenWhenTheGameIsStopped) {
+  ui->UpdateAdSpinner(true);
+  platform::Transform& wheel = ui->adSpinner->GetComponentInChildren<Spinner>()->GetTransform();
+  for (float scale : {1.0f, 0.0f}) {
+    engine.SetTimeScale(scale);
+    wheel.SetLocalEulerAngles({0.0f, 0.0f, 0.0f});
+    Frame();
+    const float first = wheel.LocalEulerAngles().z;
+    RunSeconds(0.5);  // 30 frames
+    float turned = first - wheel.LocalEulerAngles().z;
+    turned = std::fmod(turned + 720.0f, 360.0f);
+    EXPECT_NEAR(turned, 90.0f, 1.0f) << "time scale " << scale;
+  }
+}
+
+// Markers of each look around a camera at the origin looking along +z: arrows of that look for the
+// ones off the screen, boxes for the ones on it, icons upright however the arrow turns.
+class IndicatorHudTest : public ScreensTest {
+ protected:
+  void SetUp() override {
+    ScreensTest::SetUp();
+    cameras = &engine.AddService(std::make_unique<platform::CameraSystem>(engine));
+    engine.AddSystem(cameras);
+    indicators = &engine.AddService(std::make_unique<platform::OffScreenIndicators>(engine));
+    engine.AddSystem(indicators);
+    cameras->SetScreenSize(glm::vec2(540.0f, 960.0f));
+    platform::CameraPose pose;
+    pose.fieldOfView = 60.0f;
+    cameras->SetMainPose(pose);
+  }
+  platform::IndicatorTarget& Marker(glm::vec3 at, int look) {
+    platform::GameObject& o = engine.CreateObject("Marked");
+    o.GetTransform().SetPosition(at);
+    auto& t = o.AddComponent<platform::IndicatorTarget>();
+    t.look = look;
+    return t;
+  }
+  platform::CameraSystem* cameras = nullptr;
+  platform::OffScreenIndicators* indicators = nullptr;
+};
+
+TEST_F(IndicatorHudTest, EachLookGetsItsOwnArrowAndVisibleMarkersABox) {
+  Marker({-50, 0, 10}, 0);   // left, FireGuyFrozen
+  Marker({50, 0, 10}, 1);    // right, King
+  Marker({0, 100, 10}, 2);   // above, FireTarget
+  Marker({0, 0, 10}, 2);     // in view
+  Frames(3);
+  IndicatorView& view = *screens.indicators;
+  for (int look : {0, 1, 2}) EXPECT_EQ(view.ArrowWidgets(look), 1u) << "look " << look;
+  EXPECT_EQ(view.BoxWidgets(), 1u);
+  ASSERT_NE(view.ArrowWidget(1, 0), nullptr);
+  EXPECT_TRUE(view.ArrowWidget(1, 0)->Object().ActiveSelf());
+  // The King arrow on the right points right, the FireTarget one above points up; both icons stay upright.
+  EXPECT_NEAR(view.ArrowWidget(1, 0)->GetTransform().LocalEulerAngles().z, 0.0f, 0.5f);
+  EXPECT_NEAR(std::fmod(view.ArrowWidget(2, 0)->GetTransform().EulerAngles().z + 360.0f, 360.0f), 90.0f, 0.5f);
+  for (int look : {0, 1, 2}) {
+    auto* icon = view.ArrowWidget(look, 0)->Object().GetComponentInChildren<OffScreenIndicatorIcon>();
+    ASSERT_NE(icon, nullptr);
+    const glm::quat q = icon->GetTransform().Rotation();
+    EXPECT_NEAR(std::abs(q.w), 1.0f, 1e-4f) << "look " << look;
+  }
+  // The box sits over the marker in the middle of the screen.
+  const glm::vec2 box = view.BoxWidget(0)->CanvasPosition();
+  EXPECT_NEAR(box.x, 540.0f, 1.0f);
+  EXPECT_NEAR(box.y, 960.0f, 1.0f);
+}
+
+TEST_F(IndicatorHudTest, UnusedIndicatorsAreHidden) {
+  platform::IndicatorTarget& marker = Marker({-50, 0, 10}, 1);
+  Frames(3);
+  IndicatorView& view = *screens.indicators;
+  ASSERT_EQ(view.ArrowWidgets(1), 1u);
+  EXPECT_TRUE(view.ArrowWidget(1, 0)->Object().ActiveSelf());
+  marker.SetEnabled(false);
+  Frames(3);
+  EXPECT_FALSE(view.ArrowWidget(1, 0)->Object().ActiveSelf());
+}
