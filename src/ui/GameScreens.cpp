@@ -83,16 +83,16 @@ platform::Panel& AddPanel(GameObject& object, vec4 colour, float corner = 36.0f)
   return panel;
 }
 
-platform::Image& AddShape(GameObject& object, platform::SpriteShape shape, vec4 colour) {
-  auto& image = object.AddComponent<platform::Image>();
+platform::UiImage& AddShape(GameObject& object, platform::SpriteShape shape, vec4 colour) {
+  auto& image = object.AddComponent<platform::UiImage>();
   image.sprite.shape = shape;
   image.colour = colour;
   image.raycastTarget = false;
   return image;
 }
 
-platform::Image& AddIcon(GameObject& object, int icon, vec4 colour = kWhite) {
-  auto& image = object.AddComponent<platform::Image>();
+platform::UiImage& AddIcon(GameObject& object, int icon, vec4 colour = kWhite) {
+  auto& image = object.AddComponent<platform::UiImage>();
   image.sprite.icon = icon;
   image.colour = colour;
   image.raycastTarget = false;

@@ -9,7 +9,7 @@
 #include <glm/vec4.hpp>
 
 namespace platform {
-class Image;
+class UiImage;
 class Panel;
 class Text;
 }  // namespace platform
@@ -24,8 +24,8 @@ platform::AnimatorController TimerController();
 class CandleStepLook : public platform::Component {
  public:
   platform::Animator* animator = nullptr;
-  platform::Image* plate = nullptr;
-  platform::Image* flame = nullptr;
+  platform::UiImage* plate = nullptr;
+  platform::UiImage* flame = nullptr;
 
   bool IsLitLook() const { return lit_; }
 

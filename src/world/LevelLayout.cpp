@@ -352,7 +352,7 @@ void BuildCoin(platform::Engine& e, platform::GameObject& parent, glm::vec2 at, 
   sound.soundMode = platform::FeedbackEffect::SoundMode::AtTarget;
   fb.effects.push_back(sound);
   platform::GameObject& visual = e.CreateObject("Visual", &o.GetTransform());
-  visual.AddComponent<Spinner>();
+  visual.AddComponent<PickupSpinner>();
   PartSpec disc = Part("Disc", platform::Shape::Cylinder, {0.5f, 0.08f, 0.5f}, {0, 0, 0}, {1.0f, 0.8f, 0.2f, 1});
   disc.rotation = {90, 0, 0};
   disc.emissive = {0.35f, 0.25f, 0.02f};
@@ -380,7 +380,7 @@ void BuildTrail(platform::Engine& e, platform::GameObject& parent, glm::vec2 at,
   sound.soundMode = platform::FeedbackEffect::SoundMode::AtTarget;
   fb.effects.push_back(sound);
   platform::GameObject& model = e.CreateObject("Model", &o.GetTransform());
-  model.AddComponent<Spinner>().baseHeight = 0.7f;
+  model.AddComponent<PickupSpinner>().baseHeight = 0.7f;
   PartSpec star = Part("Gem", platform::Shape::Sphere, {0.45f, 0.45f, 0.45f}, {0, 0, 0}, {0.8f, 0.4f, 1.0f, 1});
   star.emissive = {0.4f, 0.15f, 0.6f};
   star.glow = 0.6f;

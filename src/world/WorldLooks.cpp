@@ -29,7 +29,7 @@ void CandleLook::LateUpdate() {
   }
 }
 
-void Spinner::LateUpdate() {
+void PickupSpinner::LateUpdate() {
   time_ += GetEngine().GetTime().DeltaTime();
   platform::Transform& t = GetTransform();
   t.SetLocalEulerAngles({0.0f, std::fmod(time_ * degreesPerSecond, 360.0f), 0.0f});

@@ -26,7 +26,8 @@ class CandleLook : public platform::Component {
   float time_ = 0.0f;
 };
 
-class Spinner : public platform::Component {
+// Turns and bobs a pickup's model (coins, trail pickups).
+class PickupSpinner : public platform::Component {
  public:
   float degreesPerSecond = 120.0f;
   float bobHeight = 0.12f;  // [m]
