@@ -1,0 +1,144 @@
+// A level from the menu to its result panel, on each side: the side is chosen by a tap on its button.
+//  - In-process: the two scenes as the executable assembles them, fed pointer events at the button.
+//  - The emberfrost binary, headless, driven by an input script with the same tap.
+#include "app/App.h"
+#include "app/EngineSetup.h"
+#include "match/GameController.h"
+#include "match/IPostMatchFlows.h"
+#include "platform/anim/Animator.h"
+#include "platform/prefs/PrefsTestSupport.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/RectTransform.h"
+#include "ui/GamePanel.h"
+#include "ui/HudWidgets.h"
+#include "ui/MenuPanel.h"
+#include "ui/ResultPanels.h"
+#include "ui/UIController.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace emberfrost;
+using platform::testing::TempDir;
+
+namespace {
+
+const std::filesystem::path kContent = std::filesystem::path(EMBERFROST_SOURCE_DIR) / "content";
+
+// Until the scene carries its own post-match chains: the two result screens, as the chains open them.
+class ResultScreensOnly : public platform::Component, public IPostMatchFlows {
+ public:
+  UIController* ui = nullptr;
+  void ShowSuccessFlow(GameController&) override { ui->ShowYouWin({}); }
+  void ShowFailFlow(GameController&) override { ui->ShowFailPanel({}, {}); }
+};
+
+struct Level {
+  platform::Engine engine;
+  TempDir data;
+  Level() {
+    app::Options options;
+    options.headless = true;
+    options.dataDir = data.Path().string();
+    options.contentDir = kContent.string();
+    options.level = 5;  // a regular level
+    app::InstallEngineServices(engine, options, app::HostKind::Headless);
+    app::RegisterScenes(engine, options);
+    engine.LoadSceneNow(app::StartupSceneName(options));
+    Frame();  // "Game" loads at the end of the first frame
+    GameController* match = Match();
+    if (match && !match->Object().GetComponent<IPostMatchFlows>())
+      match->Object().AddComponent<ResultScreensOnly>().ui = engine.FindObjectOfType<UIController>(true);
+  }
+  void Frame(const std::vector<platform::PointerEvent>& events = {}) {
+    platform::Input& input = engine.GetInput();
+    input.BeginFrame();
+    for (const platform::PointerEvent& e : events) input.PushPointer(e);
+    engine.Frame(1.0 / 60.0);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+  GameController* Match() const { return engine.FindObjectOfType<GameController>(); }
+  UIController& Ui() const { return *engine.FindObjectOfType<UIController>(true); }
+  void Tap(platform::Component& widget) {
+    platform::Canvas& canvas = *engine.FindObjectOfType<platform::Canvas>();
+    canvas.Layout();
+    const glm::vec2 at = canvas.CanvasToWindow(widget.Object().GetComponent<platform::RectTransform>()->CanvasRect().Centre());
+    Frame({{platform::PointerEvent::Kind::Press, at, 0}});
+    Frame({{platform::PointerEvent::Kind::Release, at, 0}});
+  }
+};
+
+bool Shown(const platform::Component* c) { return c && c->Object().ActiveInHierarchy(); }
+bool Shown(const platform::GameObject* o) { return o && o->ActiveInHierarchy(); }
+
+}  // namespace
+
+TEST(EndToEnd, EachSideGoesFromTheMenuThroughPlayToItsResultPanel) {
+  for (GameMode side : {GameMode::FIRE, GameMode::ICE}) {
+    SCOPED_TRACE(GameModeName(side));
+    Level level;
+    level.Frames(30);
+    GameController* match = level.Match();
+    ASSERT_NE(match, nullptr);
+    ASSERT_EQ(match->State(), GameController::MatchState::Menu);
+    UIController& ui = level.Ui();
+    ASSERT_TRUE(Shown(ui.menuPanel));
+    EXPECT_FALSE(Shown(ui.gamePanel));
+
+    MenuPanel& menu = *ui.menuPanel;
+    level.Tap(side == GameMode::FIRE ? *menu.fireButton : *menu.iceButton);
+    EXPECT_EQ(match->gameMode(), side);
+    level.Frames(60);
+    EXPECT_EQ(match->State(), GameController::MatchState::Running);
+    EXPECT_FALSE(Shown(ui.menuPanel));
+    EXPECT_TRUE(Shown(ui.gamePanel));
+    EXPECT_TRUE(Shown(ui.joystickTutorial));
+    EXPECT_EQ(ui.gamePanel->candleCounter->ShownSteps(), match->targetCandleCount());
+    EXPECT_EQ(ui.gamePanel->candleCounter->candleSteps[0]->GetBool("IceMode"), side == GameMode::ICE);
+
+    // Play until the outcome (the level's timer is well under a minute).
+    const std::string firstTime = ui.uiTimer->text->GetText();
+    for (int i = 0; i < 60 * 60 && (match->State() == GameController::MatchState::Running); ++i) level.Frame();
+    EXPECT_NE(ui.uiTimer->text->GetText(), firstTime);
+    const bool won = match->State() == GameController::MatchState::Won;
+    ASSERT_TRUE(won || match->State() == GameController::MatchState::Lost);
+    level.Frames(30);  // the interstitial stand-in answers, the chain opens its first screen
+    EXPECT_FALSE(Shown(ui.gamePanel));
+    EXPECT_FALSE(Shown(ui.countdownPanel));
+    EXPECT_EQ(Shown(ui.youWinPanel), won);
+    EXPECT_EQ(Shown(ui.failPanel), !won);
+  }
+}
+
+TEST(EndToEnd, TheProgramPlaysASideChosenByATapOnItsButton) {
+  struct Case {
+    const char* side;
+    int x;  // [px] centre of the side's button in a 540 x 960 window
+  };
+  for (const Case& c : {Case{"FIRE", 395}, Case{"ICE", 145}}) {
+    SCOPED_TRACE(c.side);
+    TempDir dir;
+    const std::filesystem::path script = dir / "tap.json";
+    std::ofstream(script) << R"({"screen": [540, 960], "events": [)"
+                          << R"({"frame": 30, "pointer": "press", "x": )" << c.x << R"(, "y": 650},)"
+                          << R"({"frame": 31, "pointer": "release", "x": )" << c.x << R"(, "y": 650}]})";
+    const std::string command = std::string(EMBERFROST_BINARY) + " --headless --seconds 45 --level 5 --log-level info" +
+                                " --data-dir '" + dir.Path().string() + "' --content '" + kContent.string() +
+                                "' --input '" + script.string() + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0) << out;
+    EXPECT_NE(out.find(std::string(" on the ") + c.side + " side"), std::string::npos) << out;
+  }
+}
