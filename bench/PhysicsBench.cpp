@@ -37,7 +37,7 @@ struct Level {
   std::vector<GameObject*> characters;
   float angle = 0.0f;
 
-  Level() {
+  explicit Level(bool withWalls = true) {
     GameObject& root = engine.CreateObject("Layout");
     const int obstacle = *LayerMask::NameToLayer("Obstacle");
     auto wall = [&](glm::vec3 at, glm::vec3 size) {
@@ -47,14 +47,14 @@ struct Level {
       w.AddComponent<BoxCollider>(size);
     };
     // The arena's border (4 x 4 segments) and 14 obstacles inside: 30 walls.
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < (withWalls ? 4 : 0); ++i) {
       const float c = -9.0f + 6.0f * static_cast<float>(i);
       wall({c, 1, -12}, {6, 2, 0.5f});
       wall({c, 1, 12}, {6, 2, 0.5f});
       wall({-12, 1, c}, {0.5f, 2, 6});
       wall({12, 1, c}, {0.5f, 2, 6});
     }
-    for (int i = 0; i < 14; ++i) {
+    for (int i = 0; i < (withWalls ? 14 : 0); ++i) {
       const float x = -8.0f + 16.0f * static_cast<float>(i % 7) / 6.0f;
       const float z = i < 7 ? -4.0f : 4.0f;
       wall({x, 1, z + static_cast<float>(i % 3) - 1.0f}, {1.5f, 2, 0.8f});
@@ -113,8 +113,9 @@ struct Level {
   }
 };
 
+// Argument: 1 with the level's 30 walls (the characters' triggers touch them too), 0 without.
 void BM_PhysicsStep20Characters40Triggers(benchmark::State& state) {
-  Level level;
+  Level level(state.range(0) != 0);
   size_t contacts = 0;
   size_t candidates = 0;
   for (auto _ : state) {
@@ -128,7 +129,7 @@ void BM_PhysicsStep20Characters40Triggers(benchmark::State& state) {
   state.counters["candidate_pairs"] = static_cast<double>(candidates) / steps;
   state.counters["bodies"] = static_cast<double>(level.world.RegisteredCount());
 }
-BENCHMARK(BM_PhysicsStep20Characters40Triggers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep20Characters40Triggers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Sight-line rays like the freeze sensor's: from a king's eye at 1.5 m towards points around the
 // arena, 20 m long, against the level's obstacles.

@@ -1,193 +1,17 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include "platform/physics/PhysicsWorldInternal.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/physics/ShapeGeometry.h"
-#include "platform/runtime/GameObject.h"
-
-#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
-#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
-#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 
 #include <glm/geometric.hpp>
-#include <glm/vector_relational.hpp>
-#include <glm/gtc/quaternion.hpp>
-#include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <cstring>
 
 namespace platform {
 
-using physics_detail::WorldShape;
-
-// One registered collider's presence in the broadphase. Owned by the world, pointed to by the
-// collider while it is registered; never moves (the broadphase keeps its address).
-struct PhysicsBody {
-  // One level of the object's transform chain as it was at the last sync: when every level is
-  // unchanged, so is the world pose, and the matrix work is skipped.
-  struct Link {
-    const Transform* transform = nullptr;
-    glm::vec3 position{0.0f};
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 scale{1.0f};
-  };
-  static constexpr int kChainLinks = 4;
-
-  Collider* collider = nullptr;
-  GameObject* object = nullptr;
-  uint64_t serial = 0;
-  btBroadphaseProxy* proxy = nullptr;
-  glm::vec3 boundsLo{0.0f};  // what the broadphase holds: the shape's bounds and some slack
-  glm::vec3 boundsHi{0.0f};
-  glm::vec3 tightLo{0.0f};  // the shape's own bounds
-  glm::vec3 tightHi{0.0f};
-  bool changed = true;  // pose, shape or pair rules changed since the last step's pair tests
-  WorldShape world;
-  std::array<Link, kChainLinks> chain{};
-  int chainLength = -1;  // links in `chain`; -1: deeper than kChainLinks, always recomputed
-  bool shapeDirty = true;
-  bool trigger = false;
-  int layer = 0;
-  uint64_t rigidbodyEpoch = 0;
-  Rigidbody* rigidbody = nullptr;
-  GameObject* bodyObject = nullptr;  // the rigid body's object when it is not `object`
-};
-
-namespace {
-
-constexpr float kMinExtent = 1e-4f;   // [m] shapes are never thinner
-// [m] Once a body has moved, the broadphase holds its bounds grown by this and gets new ones only
-// when the shape leaves them: a walking character rebuilds its pairs every few steps instead of
-// every step. A body that never moved keeps bounds that fit (ray walks prune better).
-constexpr float kBoundsSlack = 0.35f;
-constexpr float kRestingSlack = 1e-4f;
-
-struct Contact {
-  uint64_t serialA;  // serialA < serialB
-  uint64_t serialB;
-  Collider* a;
-  Collider* b;
-};
-
-bool operator<(const Contact& x, const Contact& y) {
-  return x.serialA != y.serialA ? x.serialA < y.serialA : x.serialB < y.serialB;
-}
-
-enum class ContactEvent { Enter, Stay, Exit };
-
-btVector3 ToBt(glm::vec3 v) { return btVector3(v.x, v.y, v.z); }
-
-PhysicsBody* BodyOf(const btBroadphaseProxy* proxy) { return static_cast<PhysicsBody*>(proxy->m_clientObject); }
-
-}  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Impl: the collision library's objects and the contact bookkeeping.
-
-struct PhysicsWorld::Impl {
-  struct PairFilter final : btOverlapFilterCallback {
-    explicit PairFilter(const Impl& owner) : impl(owner) {}
-    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-      return impl.PairAllowed(*BodyOf(p0), *BodyOf(p1));
-    }
-    const Impl& impl;
-  };
-
-  Impl() : dispatcher(&config), filter(*this) {
-    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
-    contacts.reserve(64);
-    current.reserve(64);
-    exits.reserve(16);
-    enters.reserve(16);
-    stays.reserve(64);
-  }
-
-  ~Impl() {
-    for (auto& body : bodies) RemoveProxy(*body);
-  }
-
-  bool PairAllowed(const PhysicsBody& a, const PhysicsBody& b) const {
-    if (!a.trigger && !b.trigger) return false;
-    if (a.object == b.object) return false;
-    if (a.rigidbody && a.rigidbody == b.rigidbody) return false;
-    return (ignoredLayers[static_cast<size_t>(a.layer)] & (1u << b.layer)) == 0;
-  }
-
-  void AddProxy(PhysicsBody& body) {
-    Bounds(body.world, body.tightLo, body.tightHi);
-    body.boundsLo = body.tightLo - glm::vec3(kRestingSlack);
-    body.boundsHi = body.tightHi + glm::vec3(kRestingSlack);
-    body.changed = true;
-    body.proxy = broadphase.createProxy(ToBt(body.boundsLo), ToBt(body.boundsHi), 0, &body,
-                                        btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter, &dispatcher);
-  }
-  // A moved body is told to the broadphase every time, with the same grown bounds while the shape
-  // stays inside them: that keeps it among the broadphase's moving proxies, which costs little
-  // when the bounds hold, instead of migrating it between its static and moving trees.
-  void UpdateProxy(PhysicsBody& body) {
-    body.changed = true;
-    Bounds(body.world, body.tightLo, body.tightHi);
-    if (!glm::all(glm::greaterThanEqual(body.tightLo, body.boundsLo)) ||
-        !glm::all(glm::lessThanEqual(body.tightHi, body.boundsHi))) {
-      body.boundsLo = body.tightLo - glm::vec3(kBoundsSlack);
-      body.boundsHi = body.tightHi + glm::vec3(kBoundsSlack);
-    }
-    broadphase.setAabb(body.proxy, ToBt(body.boundsLo), ToBt(body.boundsHi), &dispatcher);
-  }
-  void RemoveProxy(PhysicsBody& body) {
-    if (body.proxy) broadphase.destroyProxy(body.proxy, &dispatcher);
-    body.proxy = nullptr;
-  }
-  // Pairs are filtered when they form: leaving and joining again applies new pair rules.
-  void Rejoin(PhysicsBody& body) {
-    RemoveProxy(body);
-    AddProxy(body);
-  }
-
-  static void Bounds(const WorldShape& w, glm::vec3& lo, glm::vec3& hi) {
-    glm::vec3 extent(0.0f);
-    switch (w.kind) {
-      case ColliderShape::Box: {
-        const glm::mat3 m = glm::mat3_cast(w.rotation);
-        for (int i = 0; i < 3; ++i) extent += glm::abs(m[i]) * w.halfExtents[i];
-        break;
-      }
-      case ColliderShape::Sphere:
-        extent = glm::vec3(w.radius);
-        break;
-      case ColliderShape::Capsule:
-        extent = glm::abs(w.rotation * glm::vec3(0.0f, w.halfSegment, 0.0f)) + glm::vec3(w.radius);
-        break;
-    }
-    lo = w.position - extent;
-    hi = w.position + extent;
-  }
-
-  void Purge(const Collider& c) {
-    std::erase_if(contacts, [&c](const Contact& k) { return k.a == &c || k.b == &c; });
-  }
-
-  // The broadphase needs a dispatcher to drop pairs; no collision algorithm is ever made.
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher;
-  btDbvtBroadphase broadphase;
-  PairFilter filter;
-
-  std::vector<std::unique_ptr<PhysicsBody>> bodies;  // by serial
-  std::vector<Contact> contacts;  // in contact at the last step, sorted
-  std::vector<Contact> current;   // being found in this step
-  std::vector<Contact> exits, enters, stays;
-  std::array<uint32_t, LayerMask::kLayerCount> ignoredLayers{};  // bit j of [i]: i-j ignored
-
-  uint64_t nextSerial = 1;
-  uint64_t rigidbodyEpoch = 1;
-  uint64_t syncedFrame = ~0ull;
-  uint64_t syncedStep = ~0ull;
-  bool stale = true;  // something changed that the next query must see
-};
+using physics_detail::kMinExtent;
 
 // ---------------------------------------------------------------------------------------------
 // Construction
@@ -340,7 +164,7 @@ void PhysicsWorld::Register(Collider& collider) {
   body.object = &collider.Object();
   body.serial = collider.serial_;
   body.trigger = collider.IsTrigger();
-  body.layer = std::clamp(body.object->Layer(), 0, LayerMask::kLayerCount - 1);
+  body.layer = LayerOf(*body.object);
   body.rigidbodyEpoch = impl.rigidbodyEpoch;
   body.rigidbody = collider.GetAttachedRigidbody();
   body.bodyObject = body.rigidbody && &body.rigidbody->Object() != body.object ? &body.rigidbody->Object() : nullptr;
@@ -415,7 +239,7 @@ void PhysicsWorld::SyncTransforms() {
         rejoin = true;
       }
     }
-    const int layer = std::clamp(body.object->Layer(), 0, LayerMask::kLayerCount - 1);
+    const int layer = LayerOf(*body.object);
     if (layer != body.layer || c.IsTrigger() != body.trigger) {
       body.layer = layer;
       body.trigger = c.IsTrigger();
@@ -470,7 +294,7 @@ void PhysicsWorld::OnPhysicsStep(float /*fixedDeltaTime*/) {
   // Pairs whose bounds overlap, tested on the exact shapes. The pair cache may still hold a
   // pair whose bounds came apart (the broadphase drops those lazily): the shape test says no.
   impl.current.clear();
-  impl.broadphase.calculateOverlappingPairs(&impl.dispatcher);
+  impl.broadphase.calculateOverlappingPairs(impl.dispatcher);
   // A pair where neither side changed since the last step keeps the last step's answer.
   const btBroadphasePairArray& pairs = impl.broadphase.getOverlappingPairCache()->getOverlappingPairArray();
   for (int p = 0; p < pairs.size(); ++p) {
@@ -564,188 +388,6 @@ bool PhysicsWorld::IsInContact(const Collider& a, const Collider& b) const {
   for (const Contact& k : impl_->contacts)
     if ((k.a == &a && k.b == &b) || (k.a == &b && k.b == &a)) return true;
   return false;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Queries
-
-namespace {
-
-// A ray walk over the broadphase's two trees, nearest box first. With `all` unset it stops
-// looking past the nearest hit so far, which prunes most of a level for a sight line.
-class RayWalk {
- public:
-  RayWalk(glm::vec3 o, glm::vec3 d, float max, LayerMask m, bool triggers, bool all)
-      : origin_(o), direction_(d), reach_(max), mask_(m), hitTriggers_(triggers), all_(all) {
-    for (int i = 0; i < 3; ++i) inverse_[i] = 1.0f / (d[i] == 0.0f ? 1e-30f : d[i]);
-  }
-
-  void Walk(const btDbvtNode* root) {
-    float enter = 0.0f;
-    if (root && EntersBox(root, enter)) WalkFrom(root, enter);
-  }
-
-  std::optional<RaycastHit> best;
-  std::vector<std::pair<uint64_t, RaycastHit>> hits;  // with `all`: every hit and its serial
-
- private:
-  struct Pending {
-    const btDbvtNode* node;
-    float enter;
-  };
-  static constexpr size_t kStack = 64;
-
-  void WalkFrom(const btDbvtNode* start, float startEnter) {
-    std::array<Pending, kStack> stack;
-    size_t count = 0;
-    stack[count++] = Pending{start, startEnter};
-    while (count > 0) {
-      --count;
-      const btDbvtNode* node = stack[count].node;
-      if (stack[count].enter > reach_) continue;
-      if (node->isleaf()) {
-        Test(*BodyOf(static_cast<const btBroadphaseProxy*>(node->data)));
-        continue;
-      }
-      float t0 = 0.0f;
-      float t1 = 0.0f;
-      const bool in0 = EntersBox(node->childs[0], t0);
-      const bool in1 = EntersBox(node->childs[1], t1);
-      if (in0 && in1) {
-        // The nearer child goes on top; a tree deeper than the stack walks the farther one now.
-        const bool firstNearer = t0 <= t1;
-        const Pending nearer{node->childs[firstNearer ? 0 : 1], firstNearer ? t0 : t1};
-        const Pending farther{node->childs[firstNearer ? 1 : 0], firstNearer ? t1 : t0};
-        if (count + 2 > kStack) {
-          WalkFrom(farther.node, farther.enter);
-        } else {
-          stack[count++] = farther;
-        }
-        stack[count++] = nearer;
-      } else if (in0) {
-        stack[count++] = Pending{node->childs[0], t0};
-      } else if (in1) {
-        stack[count++] = Pending{node->childs[1], t1};
-      }
-    }
-  }
-
-  // Slab test, kept free of branches but the last: the walk is bound by mispredictions.
-  bool EntersBox(const btDbvtNode* node, float& enter) const {
-    const btVector3& lo = node->volume.Mins();
-    const btVector3& hi = node->volume.Maxs();
-    const float ax = (lo.x() - origin_.x) * inverse_.x;
-    const float bx = (hi.x() - origin_.x) * inverse_.x;
-    const float ay = (lo.y() - origin_.y) * inverse_.y;
-    const float by = (hi.y() - origin_.y) * inverse_.y;
-    const float az = (lo.z() - origin_.z) * inverse_.z;
-    const float bz = (hi.z() - origin_.z) * inverse_.z;
-    const float tMin = std::max(std::max(std::min(ax, bx), std::min(ay, by)), std::max(std::min(az, bz), 0.0f));
-    const float tMax = std::min(std::min(std::max(ax, bx), std::max(ay, by)), std::min(std::max(az, bz), reach_));
-    enter = tMin;
-    return tMin <= tMax;
-  }
-
-  void Test(const PhysicsBody& body) {
-    const Collider& c = *body.collider;
-    if (!mask_.Contains(body.object->Layer()) || (c.IsTrigger() && !hitTriggers_)) return;
-    const auto hit = physics_detail::IntersectRay(body.world, origin_, direction_, reach_);
-    if (!hit) return;
-    RaycastHit h;
-    h.collider = body.collider;
-    h.object = body.object;
-    h.rigidbody = body.rigidbody;
-    h.point = origin_ + direction_ * hit->distance;
-    h.normal = hit->normal;
-    h.distance = hit->distance;
-    if (all_) {
-      hits.emplace_back(body.serial, h);
-    } else if (!best || h.distance < best->distance || (h.distance == best->distance && body.serial < bestSerial_)) {
-      best = h;
-      bestSerial_ = body.serial;
-      reach_ = h.distance;
-    }
-  }
-
-  glm::vec3 origin_;
-  glm::vec3 direction_;
-  glm::vec3 inverse_{0.0f};
-  float reach_;
-  LayerMask mask_;
-  bool hitTriggers_;
-  bool all_;
-  uint64_t bestSerial_ = 0;
-};
-
-struct SphereQuery final : btBroadphaseAabbCallback {
-  SphereQuery(glm::vec3 c, float r, LayerMask m, bool triggers) : center(c), radius(r), mask(m), hitTriggers(triggers) {}
-
-  bool process(const btBroadphaseProxy* proxy) override {
-    const PhysicsBody& body = *BodyOf(proxy);
-    const Collider& c = *body.collider;
-    if (!mask.Contains(body.object->Layer()) || (c.IsTrigger() && !hitTriggers)) return true;
-    if (physics_detail::OverlapsSphere(body.world, center, radius)) found.emplace_back(body.serial, body.collider);
-    return true;
-  }
-
-  glm::vec3 center;
-  float radius;
-  LayerMask mask;
-  bool hitTriggers;
-  std::vector<std::pair<uint64_t, Collider*>> found;
-};
-
-bool PrepareRay(glm::vec3& direction, float& maxDistance) {
-  const float len = glm::length(direction);
-  if (!(len > 1e-12f) || !std::isfinite(len)) return false;
-  direction /= len;
-  if (std::isnan(maxDistance) || maxDistance < 0.0f) return false;
-  maxDistance = std::min(maxDistance, PhysicsWorld::kMaxRayDistance);
-  return true;
-}
-
-}  // namespace
-
-std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
-                                                LayerMask layerMask, bool hitTriggers) {
-  if (!PrepareRay(direction, maxDistance)) return std::nullopt;
-  SyncIfStale();
-  RayWalk walk(origin, direction, maxDistance, layerMask, hitTriggers, false);
-  // The broadphase's tree of resting proxies first: walls live there, and the nearest hit found
-  // in it shortens the walk through the moving ones.
-  walk.Walk(impl_->broadphase.m_sets[1].m_root);
-  walk.Walk(impl_->broadphase.m_sets[0].m_root);
-  return walk.best;
-}
-
-std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
-                                                 LayerMask layerMask, bool hitTriggers) {
-  std::vector<RaycastHit> out;
-  if (!PrepareRay(direction, maxDistance)) return out;
-  SyncIfStale();
-  RayWalk walk(origin, direction, maxDistance, layerMask, hitTriggers, true);
-  walk.Walk(impl_->broadphase.m_sets[0].m_root);
-  walk.Walk(impl_->broadphase.m_sets[1].m_root);
-  std::sort(walk.hits.begin(), walk.hits.end(), [](const auto& x, const auto& y) {
-    return x.second.distance != y.second.distance ? x.second.distance < y.second.distance : x.first < y.first;
-  });
-  out.reserve(walk.hits.size());
-  for (const auto& h : walk.hits) out.push_back(h.second);
-  return out;
-}
-
-std::vector<Collider*> PhysicsWorld::OverlapSphere(glm::vec3 center, float radius, LayerMask layerMask,
-                                                   bool hitTriggers) {
-  std::vector<Collider*> out;
-  if (!(radius >= 0.0f)) return out;
-  SyncIfStale();
-  SphereQuery query(center, radius, layerMask, hitTriggers);
-  const glm::vec3 r(radius);
-  impl_->broadphase.aabbTest(ToBt(center - r), ToBt(center + r), query);
-  std::sort(query.found.begin(), query.found.end());
-  out.reserve(query.found.size());
-  for (const auto& f : query.found) out.push_back(f.second);
-  return out;
 }
 
 }  // namespace platform
