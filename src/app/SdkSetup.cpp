@@ -21,6 +21,7 @@ constexpr const char* kDeviceIdFile = "device-id";
 platform::AdNetworkSettings AdNetworkSettingsFor(const Options& options, HostKind host) {
   platform::AdNetworkSettings settings;
   settings.viewer = host == HostKind::Window ? platform::AdViewer::Player : platform::AdViewer::WatchToEnd;
+  settings.overlay = host == HostKind::Window;
   if (!options.ads) return settings;
   const std::string& mode = *options.ads;
   if (mode == "watch") {

@@ -8,6 +8,9 @@
 #include "platform/prefs/PrefsTestSupport.h"
 #include "platform/runtime/Engine.h"
 #include "platform/sdk/AdNetwork.h"
+#include "platform/sdk/AdOverlay.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/sdk/EventSink.h"
 #include "services/AdsManager.h"
 #include "services/ServicesFixture.h"
@@ -159,4 +162,42 @@ TEST(SdkServices, AVerboseRunPrintsNoneOfTheKeys) {
     if (std::string_view(key).empty()) continue;  // no token is configured
     EXPECT_EQ(output.find(key), std::string::npos) << "the output holds a key";
   }
+}
+
+// In the window the player operates the overlay: a skipped video earns nothing, a watched one pays
+// (when the countdown ends, before the player closes it).
+TEST(SdkServices, InTheWindowTheRewardArrivesOnlyWhenTheVideoWasWatched) {
+  emberfrost::testing::SdkEngine run(app::AdNetworkSettingsFor(AdsOption({}), app::HostKind::Window));
+  auto& manager = run.engine.CreateObject("Services").AddComponent<AdsManager>();
+  run.RealSeconds(1.0);
+  platform::AdOverlay* overlay = run.ads->OverlayWidgets();
+  ASSERT_NE(overlay, nullptr);
+  auto tap = [&run](platform::Component& widget) {
+    const glm::vec2 at = widget.Object().GetComponent<platform::RectTransform>()->WindowRect().Centre();
+    for (auto kind : {platform::PointerEvent::Kind::Press, platform::PointerEvent::Kind::Release}) {
+      run.engine.GetInput().BeginFrame();
+      run.engine.GetInput().PushPointer({kind, at, 1});
+      run.engine.Frame(1.0 / 60.0);
+    }
+    run.engine.GetInput().BeginFrame();
+  };
+  std::vector<AdResults> results;
+  auto record = [&results](AdResults r) { results.push_back(r); };
+
+  manager.ShowRewarded("SkinUnlock", record);
+  run.RealSeconds(1.0);
+  ASSERT_TRUE(overlay->Screen().ActiveInHierarchy());
+  tap(overlay->SkipButton());
+  run.RealSeconds(0.1);
+  EXPECT_EQ(results, std::vector<AdResults>{AdResults::Fail});
+
+  run.RealSeconds(1.0);  // the next video loads
+  manager.ShowRewarded("SkinUnlock", record);
+  run.RealSeconds(60.0);  // nobody closes it: it stays up, paid once its countdown ran out
+  EXPECT_TRUE(overlay->Screen().ActiveInHierarchy());
+  EXPECT_EQ(results, (std::vector<AdResults>{AdResults::Fail, AdResults::Success}));
+  tap(overlay->CloseButton());
+  run.RealSeconds(0.1);
+  EXPECT_FALSE(overlay->Screen().ActiveInHierarchy());
+  EXPECT_EQ(results.size(), 2u);
 }

@@ -1,6 +1,7 @@
 #include "platform/sdk/AdNetwork.h"
 
 #include "platform/runtime/Log.h"
+#include "platform/sdk/AdOverlay.h"
 
 #include <fmt/format.h>
 
@@ -60,6 +61,7 @@ void AdNetwork::Init(std::string_view appKey, const std::vector<AdUnit>& adUnits
   for (AdUnit unit : units_) names += (names.empty() ? "" : ", ") + std::string(AdUnitName(unit));
   LogDebug("ads: initialised with the ad units " + names);
   if (HasUnit(AdUnit::RewardedVideo)) RequestRewardedLoad();
+  if (settings_.overlay && !overlay_) overlay_ = &AdOverlay::Create(engine_, *this);
 }
 
 void AdNetwork::ValidateIntegration() {

@@ -26,6 +26,8 @@
 
 namespace platform {
 
+class AdOverlay;
+
 enum class AdUnit { RewardedVideo, Interstitial, Offerwall, Banner };
 enum class BannerPosition { Top, Bottom };
 const char* AdUnitName(AdUnit unit);
@@ -59,6 +61,7 @@ struct AdNetworkSettings {
   float earlyCloseSeconds = 1.0f;   // [s] >= 0, when CloseEarly closes a shown ad
   AdViewer viewer = AdViewer::Player;
   AdPlacement placement;        // reported with the rewarded and clicked events
+  bool overlay = false;         // Init puts up the on-screen overlay (AdOverlay) for the window
 };
 
 // What the window draws.
@@ -119,6 +122,7 @@ class AdNetwork : public EngineSystem {
   bool IsPaused() const { return paused_; }
   int InterstitialLoadRequests() const { return interstitialLoads_; }
   int ShowCalls() const { return showCalls_; }
+  AdOverlay* OverlayWidgets() const { return overlay_; }
   bool BannerLoaded() const { return banner_ == BannerState::Shown || banner_ == BannerState::Hidden; }
   BannerPosition BannerPlacement() const { return bannerPosition_; }
   const std::string& BannerSize() const { return bannerSize_; }
@@ -157,6 +161,7 @@ class AdNetwork : public EngineSystem {
   BannerPosition bannerPosition_ = BannerPosition::Bottom;
   std::string bannerSize_;
   Showing shown_;
+  AdOverlay* overlay_ = nullptr;
 
   std::deque<std::function<void()>> pending_;
   int interstitialLoads_ = 0;
