@@ -183,10 +183,10 @@ CharacterTemplate LoadCharacterTemplate(platform::Content& content, const std::s
 
 platform::ObjectTemplate CharacterTemplate::Build(ModelDresser dresser, platform::ObjectTemplate trailHolder,
                                                   AiConfig config) const {
-  auto spec = std::make_shared<const CharacterTemplate>(*this);
-  return [spec, dresser = std::move(dresser), trailHolder = std::move(trailHolder),
+  auto shared = std::make_shared<const CharacterTemplate>(*this);
+  return [shared, dresser = std::move(dresser), trailHolder = std::move(trailHolder),
           config = std::move(config)](platform::GameObject& root) {
-    const CharacterTemplate& t = *spec;
+    const CharacterTemplate& t = *shared;
     const bool king = t.kind == Kind::King;
     platform::Engine& engine = root.GetEngine();
     root.SetName(king ? "IceKing" : "FireChar");

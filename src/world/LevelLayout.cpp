@@ -444,15 +444,15 @@ void BuildDecoration(platform::Engine& e, platform::GameObject& parent, const Le
 
 platform::ObjectTemplate BuildLayoutTemplate(const LevelLayout& layout, const CharacterTemplate* tutorialKing,
                                              ModelDresser dresser) {
-  auto spec = std::make_shared<const LevelLayout>(layout);
+  auto shared = std::make_shared<const LevelLayout>(layout);
   std::shared_ptr<const CharacterTemplate> king;
   if (tutorialKing) {
     CharacterTemplate t = *tutorialKing;
     t.ai = "TutorialKingAI";
     king = std::make_shared<const CharacterTemplate>(std::move(t));
   }
-  return [spec, king, dresser](platform::GameObject& root) {
-    const LevelLayout& l = *spec;
+  return [shared, king, dresser](platform::GameObject& root) {
+    const LevelLayout& l = *shared;
     platform::Engine& e = root.GetEngine();
     root.SetName("Layout " + l.name);
     if (l.bonus) root.SetTag("BonusLevel");

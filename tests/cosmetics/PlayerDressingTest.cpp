@@ -21,9 +21,9 @@ class PlayerDressingTest : public ::testing::Test {
     cosmetics = &InstallCosmeticContent(world.engine, *world.content);
   }
 
-  Actor& Make(const CharacterTemplate& spec) {
+  Actor& Make(const CharacterTemplate& tpl) {
     platform::GameObject& character = world.engine.Instantiate(
-        spec.Build(MakeModelDresser(cosmetics->wardrobe), MakeTrailHolderTemplate(cosmetics->trails)));
+        tpl.Build(MakeModelDresser(cosmetics->wardrobe), MakeTrailHolderTemplate(cosmetics->trails)));
     Actor* actor = character.GetComponent<Actor>();
     if (!actor) std::abort();
     return *actor;
