@@ -158,6 +158,40 @@ TEST_F(PhysicsScene, HandlerDeactivatingItsOwnObjectEndsThePairWithExitToTheOthe
   EXPECT_EQ(log, (Lines{"1 Player enter Coin/Untagged", "1 Coin enter Player/Untagged", "2 Player exit Coin/Untagged"}));
 }
 
+// On its first contact, casts a ray and grows a second trigger on a new child.
+class Sprouter : public Component {
+ public:
+  std::vector<std::string>* log = nullptr;
+  bool rayHit = false;
+
+ protected:
+  void OnTriggerEnter(Collider&) override {
+    if (sprouted_) return;
+    sprouted_ = true;
+    rayHit = GetEngine().GetService<PhysicsWorld>()->Raycast({0.5f, 0, -5}, {0, 0, 1}).has_value();
+    GameObject& bud = GetEngine().CreateObject("Bud", &GetTransform());
+    bud.AddComponent<ContactRecorder>(*log);
+    bud.AddComponent<SphereCollider>(1.0f, true);
+  }
+
+ private:
+  bool sprouted_ = false;
+};
+
+TEST_F(PhysicsScene, HandlersMayQueryAndAddCollidersAndTheNewOnesJoinAtTheNextStep) {
+  GameObject& plant = Place("Plant", {0, 0, 0});
+  auto& sprouter = plant.AddComponent<Sprouter>();
+  sprouter.log = &log;
+  plant.AddComponent<SphereCollider>(0.5f, true);
+  Recorded("Rock", {0.5f, 0, 0}).AddComponent<BoxCollider>(glm::vec3(0.5f));
+  Step();
+  EXPECT_TRUE(sprouter.rayHit);  // the rock, seen from the handler
+  EXPECT_EQ(Count({"Bud"}), 0u);
+  Step();
+  EXPECT_EQ(Count({"2 Bud enter Rock"}), 1u);
+  EXPECT_EQ(Count({"2 Rock enter Bud"}), 1u);
+}
+
 // Builds the same overlapping pair on every load of the scene.
 void BuildArena(Engine& engine, std::vector<std::string>& log) {
   GameObject& zone = engine.CreateObject("Zone");
