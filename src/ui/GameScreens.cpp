@@ -271,7 +271,7 @@ Hud BuildHud(platform::Engine& engine, Transform& root) {
   hint.SetActive(false);
 
   // The frozen countdown: a frosty badge with the seconds left to be thawed.
-  GameObject& countdownObject = At(engine, "CountdownPanel", root, vec2(0.5f), vec2(0.0f, 330.0f), vec2(300.0f));
+  GameObject& countdownObject = At(engine, "CountdownPanel", root, vec2(0.5f), vec2(0.0f, 470.0f), vec2(300.0f));
   GameObject& halo = At(engine, "Halo", countdownObject.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(300.0f));
   AddShape(halo, platform::SpriteShape::Circle, vec4(0.55f, 0.85f, 1.0f, 0.35f));
   GameObject& disc = At(engine, "Disc", countdownObject.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(240.0f));
@@ -280,7 +280,7 @@ Hud BuildHud(platform::Engine& engine, Transform& root) {
   AddShape(rim, platform::SpriteShape::Ring, vec4(0.80f, 0.95f, 1.0f, 1.0f));
   platform::Text& digits = Label(engine, "TimeText", countdownObject.GetTransform(), vec2(0.5f), vec2(0.0f, -6.0f),
                                  vec2(200.0f, 180.0f), "5", 150.0f, kWhite);
-  Label(engine, "Caption", countdownObject.GetTransform(), vec2(0.5f), vec2(0.0f, -190.0f), vec2(600.0f, 70.0f),
+  Label(engine, "Caption", countdownObject.GetTransform(), vec2(0.5f), vec2(0.0f, -178.0f), vec2(600.0f, 70.0f),
         "<sprite=4> Frozen! <sprite=4>", 56.0f, vec4(0.80f, 0.95f, 1.0f, 1.0f));
   auto& countdown = countdownObject.AddComponent<CountdownPanel>();
   countdown.timeText = &digits;
@@ -302,11 +302,11 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root) {
   outline->outlineColour = vec4(0.35f, 0.08f, 0.02f, 1.0f);
   outline->outlineWidth = 6.0f;
   title.material = outline;
-  Label(engine, "Subtitle", t, vec2(0.5f, 1.0f), vec2(0.0f, -530.0f), vec2(900.0f, 70.0f), "Choose your side", 56.0f,
-        kSoftWhite);
 
-  // The two sides, cold on the left and warm on the right.
+  // The two sides, cold on the left and warm on the right, under the prompt to choose.
   GameObject& modes = At(engine, "ModeButtons", t, vec2(0.5f, 0.0f), vec2(0.0f, 620.0f), vec2(1000.0f, 420.0f));
+  Label(engine, "Prompt", modes.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, 50.0f), vec2(900.0f, 70.0f),
+        "Choose your side", 60.0f, kWhite);
   MadeButton ice = MakeButton(engine, "IceButton", modes.GetTransform(), vec2(0.5f), vec2(-250.0f, 0.0f),
                               vec2(440.0f, 400.0f), "", 0.0f, kIce);
   MadeButton fire = MakeButton(engine, "FireButton", modes.GetTransform(), vec2(0.5f), vec2(250.0f, 0.0f),
@@ -388,15 +388,16 @@ TutorialPanel& BuildTutorial(platform::Engine& engine, Transform& root, platform
   auto& coverImage = AddShape(cover, platform::SpriteShape::RoundedRect, vec4(0.0f, 0.0f, 0.05f, 0.6f));
   coverImage.material = spotlight;
 
-  GameObject& hand = At(engine, "Hand", object.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(140.0f, 170.0f));
-  GameObject& tip = At(engine, "Tip", hand.GetTransform(), vec2(0.5f), vec2(0.0f, 40.0f), vec2(70.0f));
+  // The fingertip is the hand's origin; the palm and the hint hang below it.
+  GameObject& hand = At(engine, "Hand", object.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(60.0f));
+  GameObject& tip = At(engine, "Tip", hand.GetTransform(), vec2(0.5f), vec2(0.0f, -10.0f), vec2(48.0f));
   tip.GetTransform().SetLocalEulerAngles({0.0f, 0.0f, 45.0f});
-  AddShape(tip, platform::SpriteShape::RoundedRect, kWhite).cornerRadius = 10.0f;
-  GameObject& palm = At(engine, "Palm", hand.GetTransform(), vec2(0.5f), vec2(0.0f, -20.0f), vec2(110.0f));
+  AddShape(tip, platform::SpriteShape::RoundedRect, kWhite).cornerRadius = 8.0f;
+  GameObject& palm = At(engine, "Palm", hand.GetTransform(), vec2(0.5f), vec2(0.0f, -62.0f), vec2(84.0f));
   AddShape(palm, platform::SpriteShape::Circle, kWhite);
-  GameObject& ring = At(engine, "Ring", hand.GetTransform(), vec2(0.5f), vec2(0.0f, -20.0f), vec2(110.0f));
+  GameObject& ring = At(engine, "Ring", hand.GetTransform(), vec2(0.5f), vec2(0.0f, -62.0f), vec2(84.0f));
   AddShape(ring, platform::SpriteShape::Ring, vec4(1.0f, 0.55f, 0.2f, 1.0f));
-  Label(engine, "Text", hand.GetTransform(), vec2(0.5f), vec2(0.0f, -120.0f), vec2(400.0f, 64.0f), "Tap here!", 48.0f,
+  Label(engine, "Text", hand.GetTransform(), vec2(0.5f), vec2(0.0f, -196.0f), vec2(400.0f, 64.0f), "Tap here!", 52.0f,
         kWhite);
   platform::TweenScale(engine.Tweens(), *hand.GetComponent<platform::RectTransform>(), glm::vec3(1.12f), 0.6f)
       ->SetEase(platform::Ease::InOutSine)

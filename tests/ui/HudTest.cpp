@@ -1,5 +1,7 @@
 #include "ScreensFixture.h"
 
+#include "characters/Target.h"
+
 #include "platform/anim/Animator.h"
 #include "platform/camera/CameraSystem.h"
 #include "platform/indicators/OffScreenIndicators.h"
@@ -176,11 +178,13 @@ class IndicatorHudTest : public ScreensTest {
     pose.fieldOfView = 60.0f;
     cameras->SetMainPose(pose);
   }
-  platform::IndicatorTarget& Marker(glm::vec3 at, int look) {
+  // A character's marker: the king's, or a fire character's with the side the player plays.
+  Target& Marker(glm::vec3 at, bool isKing, GameMode playerSide = GameMode::FIRE) {
     platform::GameObject& o = engine.CreateObject("Marked");
     o.GetTransform().SetPosition(at);
-    auto& t = o.AddComponent<platform::IndicatorTarget>();
-    t.look = look;
+    auto& t = o.AddComponent<Target>();
+    t.isKing = isKing;
+    t.gameMode = playerSide;
     return t;
   }
   platform::CameraSystem* cameras = nullptr;
@@ -188,12 +192,14 @@ class IndicatorHudTest : public ScreensTest {
 };
 
 TEST_F(IndicatorHudTest, EachLookGetsItsOwnArrowAndVisibleMarkersABox) {
-  Marker({-50, 0, 10}, 0);   // left, FireGuyFrozen
-  Marker({50, 0, 10}, 1);    // right, King
-  Marker({0, 100, 10}, 2);   // above, FireTarget
-  Marker({0, 0, 10}, 2);     // in view
+  Marker({-50, 0, 10}, false, GameMode::FIRE);  // left: a frozen friend to thaw (FireGuyFrozen)
+  Marker({50, 0, 10}, true);                     // right: the king (King)
+  Marker({0, 100, 10}, false, GameMode::ICE);    // above: a fire character to hunt (FireTarget)
+  Marker({0, 0, 10}, false, GameMode::ICE);      // in view
   Frames(3);
   IndicatorView& view = *screens.indicators;
+  static_assert(static_cast<int>(VisualType::FireGuyFrozen) == 0 && static_cast<int>(VisualType::King) == 1 &&
+                static_cast<int>(VisualType::FireTarget) == 2);
   for (int look : {0, 1, 2}) EXPECT_EQ(view.ArrowWidgets(look), 1u) << "look " << look;
   EXPECT_EQ(view.BoxWidgets(), 1u);
   ASSERT_NE(view.ArrowWidget(1, 0), nullptr);
@@ -214,7 +220,7 @@ TEST_F(IndicatorHudTest, EachLookGetsItsOwnArrowAndVisibleMarkersABox) {
 }
 
 TEST_F(IndicatorHudTest, UnusedIndicatorsAreHidden) {
-  platform::IndicatorTarget& marker = Marker({-50, 0, 10}, 1);
+  Target& marker = Marker({-50, 0, 10}, true);
   Frames(3);
   IndicatorView& view = *screens.indicators;
   ASSERT_EQ(view.ArrowWidgets(1), 1u);
