@@ -299,14 +299,15 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root) {
   auto outline = std::make_shared<platform::UiMaterial>();
   outline->name = "TitleOutline";
   outline->look = platform::MaterialLook::Outline;
-  outline->outlineColour = vec4(0.35f, 0.08f, 0.02f, 1.0f);
-  outline->outlineWidth = 6.0f;
+  outline->outlineColour = vec4(0.30f, 0.07f, 0.02f, 1.0f);
+  outline->outlineWidth = 5.0f;
   title.material = outline;
 
   // The two sides, cold on the left and warm on the right, under the prompt to choose.
-  GameObject& modes = At(engine, "ModeButtons", t, vec2(0.5f, 0.0f), vec2(0.0f, 620.0f), vec2(1000.0f, 420.0f));
+  GameObject& modes = At(engine, "ModeButtons", t, vec2(0.5f, 0.0f), vec2(0.0f, 720.0f), vec2(1000.0f, 420.0f));
   Label(engine, "Prompt", modes.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, 50.0f), vec2(900.0f, 70.0f),
-        "Choose your side", 60.0f, kWhite);
+        "Choose your side", 60.0f, kWhite)
+      .material = outline;
   MadeButton ice = MakeButton(engine, "IceButton", modes.GetTransform(), vec2(0.5f), vec2(-250.0f, 0.0f),
                               vec2(440.0f, 400.0f), "", 0.0f, kIce);
   MadeButton fire = MakeButton(engine, "FireButton", modes.GetTransform(), vec2(0.5f), vec2(250.0f, 0.0f),
@@ -333,7 +334,7 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root) {
   fire.button->onClick.Subscribe([&menu] { menu.OnSelectFire(); }, menu.LifeToken());
 
   // Bonus levels: one golden button, played on the fire side (gold is collected, not candles lit).
-  GameObject& bonusParent = At(engine, "BonusParent", t, vec2(0.5f, 0.0f), vec2(0.0f, 620.0f), vec2(1000.0f, 420.0f));
+  GameObject& bonusParent = At(engine, "BonusParent", t, vec2(0.5f, 0.0f), vec2(0.0f, 720.0f), vec2(1000.0f, 420.0f));
   MadeButton bonus = MakeButton(engine, "BonusButton", bonusParent.GetTransform(), vec2(0.5f), vec2(0.0f),
                                 vec2(760.0f, 360.0f), "", 0.0f, kGold);
   bonus.label->Object().SetActive(false);
@@ -347,11 +348,11 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root) {
   bonusParent.SetActive(false);
 
   // The boosted start, paid by a rewarded advertisement.
-  MadeButton boost = MakeButton(engine, "StartWithBoostButton", t, vec2(0.5f, 0.0f), vec2(0.0f, 300.0f),
+  MadeButton boost = MakeButton(engine, "StartWithBoostButton", t, vec2(0.5f, 0.0f), vec2(0.0f, 410.0f),
                                 vec2(700.0f, 150.0f), "<sprite=2> Start with Boost", 56.0f, kGreen);
   boost.button->onClick.Subscribe([&menu] { menu.OnClickStartWithBoost(); }, menu.LifeToken());
 
-  // The switches, bottom corners.
+  // The switches, bottom corners, clear of the advertisement banner strip.
   auto makeSwitch = [&](const std::string& name, const std::string& caption, vec2 anchor, vec2 position) {
     GameObject& group = At(engine, name + "Group", t, anchor, position, vec2(220.0f, 170.0f));
     AddPanel(group, kChrome, 36.0f).raycastTarget = false;
@@ -361,8 +362,8 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root) {
                                   vec2(150.0f, 72.0f));
     return &toggleObject.AddComponent<platform::Toggle>();
   };
-  menu.soundToggle = makeSwitch("SoundToggle", "Sound", vec2(0.0f, 0.0f), vec2(140.0f, 110.0f));
-  menu.hapticToggle = makeSwitch("HapticToggle", "Haptics", vec2(1.0f, 0.0f), vec2(-140.0f, 110.0f));
+  menu.soundToggle = makeSwitch("SoundToggle", "Sound", vec2(0.0f, 0.0f), vec2(140.0f, 228.0f));
+  menu.hapticToggle = makeSwitch("HapticToggle", "Haptics", vec2(1.0f, 0.0f), vec2(-140.0f, 228.0f));
 
   menu.modeButtons = &modes;
   menu.bonusParent = &bonusParent;
@@ -537,7 +538,7 @@ GameScreens BuildGameScreens(platform::Engine& engine) {
   bar.shopButton->onClick.Subscribe([&ui] { ui.OnShopClick(); }, ui.LifeToken());
 
   // The developer panel's door: a small corner button, only in developer mode.
-  MadeButton admin = MakeButton(engine, "AdminButton", t, vec2(0.0f, 0.0f), vec2(70.0f, 40.0f), vec2(110.0f, 56.0f),
+  MadeButton admin = MakeButton(engine, "AdminButton", t, vec2(1.0f, 1.0f), vec2(-80.0f, -200.0f), vec2(110.0f, 56.0f),
                                 "DEV", 30.0f, vec4(0.3f, 0.3f, 0.35f, 0.6f));
   admin.button->onClick.Subscribe([&ui] { ui.OnClickAdmin(); }, ui.LifeToken());
   admin.button->Object().SetActive(engine.IsDeveloperMode());

@@ -128,8 +128,8 @@ TEST(EndToEnd, TheProgramPlaysASideChosenByATapOnItsButton) {
     TempDir dir;
     const std::filesystem::path script = dir / "tap.json";
     std::ofstream(script) << R"({"screen": [540, 960], "events": [)"
-                          << R"({"frame": 30, "pointer": "press", "x": )" << c.x << R"(, "y": 650},)"
-                          << R"({"frame": 31, "pointer": "release", "x": )" << c.x << R"(, "y": 650}]})";
+                          << R"({"frame": 30, "pointer": "press", "x": )" << c.x << R"(, "y": 600},)"
+                          << R"({"frame": 31, "pointer": "release", "x": )" << c.x << R"(, "y": 600}]})";
     const std::string command = std::string(EMBERFROST_BINARY) + " --headless --seconds 45 --level 5 --log-level info" +
                                 " --data-dir '" + dir.Path().string() + "' --content '" + kContent.string() +
                                 "' --input '" + script.string() + "' 2>&1";
