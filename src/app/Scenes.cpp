@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/WanderScene.h"
 #include "app/ServicesAssembly.h"
 
 #include "core/ApplicationManager.h"
@@ -155,6 +156,7 @@ void RegisterScenes(platform::Engine& engine, const Options& options) {
   const std::optional<int> level = options.level;
   engine.RegisterScene(kStartupScene, [level](platform::Engine& e) { BuildStartup(e, level); });
   engine.RegisterScene(ApplicationManager::kGameScene, [](platform::Engine& e) { BuildGame(e); });
+  RegisterWanderScene(engine);
 }
 
 }  // namespace emberfrost::app

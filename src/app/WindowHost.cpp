@@ -30,7 +30,9 @@ namespace {
 platform::CameraView DefaultCamera(glm::ivec2 viewport) {
   platform::CameraView view;
   view.eye = {0.0f, 24.0f, -16.0f};
-  view.view = glm::lookAt(view.eye, glm::vec3(0.0f, 0.0f, 1.5f), glm::vec3(0, 1, 0));
+  // The world is left-handed (+X right, +Z forward): mirror the right-handed look-at on x.
+  view.view = glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f)) *
+              glm::lookAt(view.eye, glm::vec3(0.0f, 0.0f, 1.5f), glm::vec3(0, 1, 0));
   const float aspect = viewport.y > 0 ? static_cast<float>(viewport.x) / static_cast<float>(viewport.y) : 0.5625f;
   view.projection = glm::perspective(glm::radians(50.0f), aspect, 0.1f, 200.0f);
   return view;
@@ -102,7 +104,8 @@ int RunWindow(const Options& options) {
     const glm::ivec2 drawable = window->DrawableSize();
     renderer.BeginFrame(drawable, glm::vec4(0.11f, 0.13f, 0.20f, 1.0f));
     glm::mat4 viewProjection(1.0f);
-    if (auto* cameras = engine.GetService<platform::CameraSystem>()) {
+    auto* cameras = engine.GetService<platform::CameraSystem>();
+    if (cameras && cameras->LiveCamera()) {
       cameras->SetScreenSize(glm::vec2(window->WindowSize()));
       renderer.SetCamera(cameras->ViewMatrix(), cameras->ProjectionMatrix(), cameras->MainPose().position);
       viewProjection = cameras->ProjectionMatrix() * cameras->ViewMatrix();
