@@ -137,6 +137,10 @@ std::unique_ptr<EventSink> EventSink::Open(const fs::path& file, std::function<d
       sink->utcNow_ = utcNow;
       sink->db_ = db;
       sqlite3_busy_timeout(db, 2000);
+      // Reports are written on the main thread during play: a write-ahead log without a sync per
+      // event keeps each one well under a frame (a crash may lose the last few, never the file).
+      sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+      sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
       std::string error;
       if (sink->Prepare(db, error)) {
         sink->file_ = file;

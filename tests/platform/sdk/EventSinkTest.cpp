@@ -33,6 +33,7 @@ TEST(EventSink, RowsAreKeptInAnOwnerOnlyFileAndReadBackInOrder) {
     sink->SetSession("abc");
     now = 101.5;
     sink->Write("analytics", "design", {{"eventId", std::string("Shop:Open")}, {"value", 2.5}, {"flag", true}});
+    EXPECT_EQ(ModeOf(dir / "data/events.db-wal"), 0600u) << "the write-ahead log is as private as the file";
   }
   EXPECT_EQ(ModeOf(file), 0600u);
   EXPECT_EQ(ModeOf(dir / "data"), 0700u);
