@@ -191,6 +191,8 @@ void UIController::OnClickRestart() {
 }
 
 void UIController::OnClickAdmin() {
+  if (!adminPanel) adminPanel = GetEngine().FindByName(kAdminPanelName);
+  if (!adminPanel) platform::LogWarn("UIController: the scene has no developer panel to show");
   Show(adminPanel, true);
   onAdminAccess.Raise();
 }

@@ -36,6 +36,9 @@ class YouWinPanel;
 
 class UIController : public platform::Component, public IScreens {
  public:
+  // The developer panel's object, looked up by this name when the assembly left `adminPanel` empty.
+  static constexpr const char* kAdminPanelName = "AdminPanel";
+
   using Callback = std::function<void()>;
   using SkinCallback = std::function<void(const SkinItemData&)>;
   using TrailCallback = std::function<void(const TrailItemData&)>;

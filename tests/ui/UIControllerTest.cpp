@@ -202,6 +202,16 @@ TEST_F(ScreensTest, TheAdminPanelIsShownBeforeItsEvent) {
   EXPECT_TRUE(shownWhenHeard);
 }
 
+TEST_F(ScreensTest, TheAdminPanelIsFoundByItsNameWhenNotSet) {
+  platform::GameObject& admin = engine.CreateObject(UIController::kAdminPanelName);
+  admin.SetActive(false);
+  int heard = 0;
+  ui->onAdminAccess.Subscribe([&] { ++heard; });
+  ui->OnClickAdmin();
+  EXPECT_TRUE(admin.ActiveSelf());
+  EXPECT_EQ(heard, 1);
+}
+
 TEST_F(ScreensTest, TheShopButtonHidesThePreviewOnCloseButOpenShopLeavesItToTheCaller) {
   auto& shop = Hidden<FakeShop>(engine, "Shop");
   platform::GameObject& preview = engine.CreateObject("ShopPreview");
