@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <random>
 
 namespace emberfrost::app {
 
@@ -47,8 +48,15 @@ void InstallSdkServices(platform::Engine& engine, const Options& options, HostKi
                                              : platform::EventSink::Open(dir / platform::EventSink::kFileName, utcNow));
   engine.AddService(std::make_unique<platform::AnalyticsSdk>(sink, newId));
   engine.AddService(std::make_unique<platform::UserAcquisition>(sink));
+  // The device id is made once per data directory, so it must not come from the run's random source: the
+  // first run would draw more than the later ones and a recording made then would not replay.
+  auto newDeviceId = [] {
+    std::random_device device;
+    platform::Random random((static_cast<uint64_t>(device()) << 32) ^ device());
+    return random.HexId();
+  };
   engine.AddService(std::make_unique<platform::InstallAttribution>(
-      engine.GetMainThreadQueue(), dir.empty() ? std::filesystem::path() : dir / kDeviceIdFile, newId, utcNow));
+      engine.GetMainThreadQueue(), dir.empty() ? std::filesystem::path() : dir / kDeviceIdFile, newDeviceId, utcNow));
   auto& ads = engine.AddService(std::make_unique<platform::AdNetwork>(engine, AdNetworkSettingsFor(options, host)));
   engine.AddSystem(&ads);
 }

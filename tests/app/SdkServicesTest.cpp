@@ -201,3 +201,22 @@ TEST(SdkServices, InTheWindowTheRewardArrivesOnlyWhenTheVideoWasWatched) {
   EXPECT_FALSE(overlay->Screen().ActiveInHierarchy());
   EXPECT_EQ(results.size(), 2u);
 }
+
+// The device id is kept per data directory; making it must not take draws from the run's random source,
+// or a run that makes it would differ from one that reads it.
+TEST(SdkServices, MakingTheDeviceIdLeavesTheRunsRandomSourceAlone) {
+  TempDir data;
+  std::vector<uint64_t> next;
+  for (int run = 0; run < 2; ++run) {
+    platform::Engine engine(42);
+    app::Options options;
+    options.headless = true;
+    options.dataDir = data.Path().string();
+    options.contentDir = kContent.string();
+    app::InstallEngineServices(engine, options, app::HostKind::Headless);
+    app::RegisterScenes(engine, options);
+    engine.LoadSceneNow(app::StartupSceneName(options));
+    next.push_back(engine.GetRandom().NextBits());
+  }
+  EXPECT_EQ(next[0], next[1]);
+}
