@@ -31,6 +31,7 @@ struct Options {
   bool dev = false;
   std::optional<std::string> scene;
   std::optional<std::string> screenshot;
+  bool frameStats = false;  // window: print frame-time figures at the end
   std::optional<std::string> record;
   std::optional<std::string> replay;
   // Subcommand: "" (play), "sim", "events", "bench"

@@ -38,6 +38,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_flag("--dev", o.dev, "Developer mode (short advertisement waits, rewarded time-outs succeed)");
   cli.add_option("--scene", o.scene, "Start in this scene (e.g. SkinTest, NavMeshTester)");
   cli.add_option("--screenshot", o.screenshot, "Write a PNG of the window after the run (use with --frames)");
+  cli.add_flag("--frame-stats", o.frameStats,
+               "In the window: print start-up to first frame, and mean and p99 frame time, when the run ends");
   cli.add_option("--record", o.record, "Record the seed, gameplay options and every input to this file");
   cli.add_option("--replay", o.replay, "Play back a recorded file")->check(CLI::ExistingFile);
 

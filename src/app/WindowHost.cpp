@@ -18,7 +18,11 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
 #include <ctime>
 #include <iostream>
 #include <optional>
@@ -38,6 +42,29 @@ platform::CameraView DefaultCamera(glm::ivec2 viewport) {
   return view;
 }
 
+// Frame-time figures of a window run (--frame-stats): wall time of each frame, input to present.
+struct FrameStats {
+  double firstFrameMs = 0.0;
+  std::vector<double> frameMs;
+  void Print(bool json) const {
+    if (frameMs.empty()) return;
+    std::vector<double> sorted = frameMs;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0.0;
+    for (double ms : sorted) sum += ms;
+    const double mean = sum / static_cast<double>(sorted.size());
+    const size_t rank = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(sorted.size())));
+    const double p99 = sorted[std::max<size_t>(rank, 1) - 1];
+    if (json) {
+      std::printf("{\"frames\":%zu,\"startupToFirstFrameMs\":%.2f,\"meanFrameMs\":%.3f,\"p99FrameMs\":%.3f}\n",
+                  sorted.size(), firstFrameMs, mean, p99);
+    } else {
+      std::printf("frames %zu, start-up to first frame %.1f ms, frame time mean %.2f ms, p99 %.2f ms\n",
+                  sorted.size(), firstFrameMs, mean, p99);
+    }
+  }
+};
+
 double WallClockUtc() {
   using namespace std::chrono;
   return duration<double>(system_clock::now().time_since_epoch()).count();
@@ -46,6 +73,7 @@ double WallClockUtc() {
 }  // namespace
 
 int RunWindow(const Options& options) {
+  const auto started = std::chrono::steady_clock::now();
   std::unique_ptr<platform::Window> window;
   try {
     platform::WindowConfig config;
@@ -79,8 +107,10 @@ int RunWindow(const Options& options) {
   const FrameBudget budget = FrameBudgetFor(options, /*defaultSeconds=*/0.0);
   auto last = std::chrono::steady_clock::now();
   platform::Input& input = engine.GetInput();
+  FrameStats stats;
   for (int64_t frame = 0; !engine.QuitRequested(); ++frame) {
     if (budget.frames > 0 && frame >= budget.frames) break;
+    const auto frameStart = std::chrono::steady_clock::now();
     const platform::WindowEvents& events = window->PollEvents();
     if (events.quit) break;
     if (events.focusLost) engine.SetPaused(true);
@@ -128,8 +158,12 @@ int RunWindow(const Options& options) {
       }
     }
     window->Present();
+    const auto frameEnd = std::chrono::steady_clock::now();
+    if (frame == 0) stats.firstFrameMs = std::chrono::duration<double, std::milli>(frameEnd - started).count();
+    stats.frameMs.push_back(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
   }
   feed.Finish(engine);
+  if (options.frameStats) stats.Print(options.json);
   return 0;
 }
 
