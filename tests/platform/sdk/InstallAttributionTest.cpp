@@ -40,6 +40,14 @@ void FramesUntilDelivered(Engine& engine, const Listener& listener) {
   }
 }
 
+// Waits (wall time, at most two seconds) until the worker has posted its results to the queue.
+void WaitUntilPosted(const Engine& engine, size_t count) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (const_cast<Engine&>(engine).GetMainThreadQueue().Pending() < count &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
 InstallAttributionSettings Quick() {
   InstallAttributionSettings s;
   s.deliveryDelaySeconds = 0.01;
@@ -95,7 +103,7 @@ TEST(InstallAttribution, AReceiverThatIsGoneOrAnSdkDestroyedEarlyGetsNothing) {
     auto guard = std::make_shared<const bool>(true);
     sdk.Init("key", "", &listener, guard);
     sdk.Start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    WaitUntilPosted(engine, 1);
     ASSERT_EQ(engine.GetMainThreadQueue().Pending(), 1u);
     guard.reset();
     engine.Frame(1.0 / 60.0);
@@ -114,7 +122,7 @@ TEST(InstallAttribution, AReceiverThatIsGoneOrAnSdkDestroyedEarlyGetsNothing) {
     InstallAttribution sdk(engine.GetMainThreadQueue(), {}, {}, {}, Quick());
     sdk.Init("key", "", &listener);
     sdk.Start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    WaitUntilPosted(engine, 1);
   }
   engine.Frame(1.0 / 60.0);  // posted, but the SDK is gone
   EXPECT_TRUE(listener.calls.empty());
