@@ -2,6 +2,9 @@
 #include "app/WanderScene.h"
 #include "app/ServicesAssembly.h"
 
+#include "ai/AIHelper.h"
+#include "ai/AiComponents.h"
+
 #include "core/ApplicationManager.h"
 #include "core/GameData.h"
 #include "core/GameSettings.h"
@@ -128,6 +131,9 @@ void BuildGame(platform::Engine& engine) {
   match.SetActive(false);
   match.AddComponent<TimerHelper>();
   auto& gc = match.AddComponent<GameController>();
+  // The AI roster; the character templates' AI components come from the registry it fills.
+  RegisterAiComponents(engine);
+  match.AddComponent<AIHelper>();
   // The cosmetics: the catalogue and ownership beside the match controller; the characters wear its skins
   // and the player's trail holder carries its trail effects.
   const CosmeticContent& cosmetics = InstallCosmeticContent(engine, GetContent(engine));

@@ -1,0 +1,69 @@
+#include "ai/AIHelper.h"
+
+#include "ai/SimpleFireCharAI.h"
+#include "ai/SimpleKingAI.h"
+#include "characters/FireChar.h"
+#include "match/IPlayerControl.h"
+#include "platform/runtime/Engine.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Transform.h"
+
+#include <algorithm>
+
+namespace emberfrost {
+
+void AIHelper::SetPlayer(IPlayerControl& playerController, GameMode mode) {
+  gameMode = mode;
+  if (mode != GameMode::FIRE) return;
+  playerFireChar = playerController.PlayerTransform().Object().GetComponent<FireChar>();
+  if (playerFireChar) Watch(*playerFireChar);
+}
+
+void AIHelper::Watch(FireChar& fireChar) {
+  fireChar.onFreeze.Subscribe([this] { FireAgent_OnFreeze(); }, LifeToken());
+  fireChars.push_back(&fireChar);
+}
+
+void AIHelper::InitializeAgents(const GameData& gameData, int level) {
+  platform::Engine& engine = GetEngine();
+  IceChar* iceChar = engine.FindObjectOfType<IceChar>();
+
+  for (SimpleFireCharAI* ai : engine.FindObjectsOfType<SimpleFireCharAI>()) {
+    ai->SetTutorialConfig(level);
+    ai->SetData(gameData, gameMode);
+    ai->iceChar = iceChar;
+    aiAgents.push_back(ai);
+    if (gameMode == GameMode::FIRE) ai->SetPlayer(playerFireChar);
+    if (FireChar* fire = ai->Object().GetComponent<FireChar>()) {
+      fire->SetName();
+      fire->GiveRandomSkin(kRandomSkinChance);
+      Watch(*fire);
+    }
+  }
+  auto configureKing = [&](SimpleAI& ai) {
+    if (Actor* king = ai.Object().GetComponent<Actor>()) {
+      king->SetName();
+      king->GiveRandomSkin(kRandomSkinChance);
+    }
+    ai.SetTutorialConfig(level);
+    ai.SetData(gameData, gameMode);
+    aiAgents.push_back(&ai);
+  };
+  for (SimpleKingAI* ai : engine.FindObjectsOfType<SimpleKingAI>()) configureKing(*ai);
+  for (TutorialKingAI* ai : engine.FindObjectsOfType<TutorialKingAI>()) configureKing(*ai);
+}
+
+void AIHelper::RunAll() {
+  for (SimpleAI* ai : aiAgents) ai->Run();
+}
+
+void AIHelper::StopAll() {
+  for (SimpleAI* ai : aiAgents) ai->Stop();
+}
+
+void AIHelper::FireAgent_OnFreeze() {
+  const bool anyUnfrozen = std::any_of(fireChars.begin(), fireChars.end(), [](FireChar* f) { return !f->IsFrozen(); });
+  if (!anyUnfrozen) onAllFrozen.Raise();
+}
+
+}  // namespace emberfrost

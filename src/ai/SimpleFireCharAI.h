@@ -1,0 +1,104 @@
+#pragma once
+// SimpleFireCharAI: drives a fire character the player does not steer (the player's team-mates on the
+// fire side, the player's prey on the ice side). It moves its character only through
+// Actor::SetDestination.
+//
+// Every frame, unless idle, lighting, frozen or standing still: the decision timer runs down; below 0 a
+// new decision, otherwise the destination is issued again. Late in the frame: a new decision when the
+// target is within 0.1 (unless idle or lighting).
+//
+// A decision (MakeNewDecision): on level 3 (zombie) a random target for 1.5-3 s and nothing else.
+// Otherwise up to 10 attempts, each: a draw of 0..99 below the candle chance (15 on the fire side, 20 on
+// the ice side) with an unlit candle about shuffles the candle list and heads for its first unlit candle
+// for 3-5 s; else a random target (x, then z, in -10..10) for 1.5-3 s. An attempt whose direction points
+// at the king (strictly inside +-30 degrees around the up axis, whatever the distance) is tried again;
+// the 10th stands.
+//
+// Contacts (ignored while idle), by the other object's tag: "Candle" - its target candle, unlit, starts
+// the lighting pose and the wait for the candle's onLit; any lit candle gives a boost; "FireChar" - a
+// frozen friend is thawed (when this one is not frozen); "IceField" - its feedback, and 0.75 of the speed
+// while inside. Leaving a candle ends the pose; leaving an ice field restores the speed.
+//
+// A boost multiplies the speed by fireBoostSpeedMultiplier and decays back in equal physics steps over
+// fireBoostDuration, as the fire player's. The speed changes (boost, ice field) go to the agent too, so a
+// computer fire character speeds up and slows down as the player does.
+//
+// The player freezing (fire side): each unfrozen AI, on a draw below 35 of 0..100, heads for the
+// player's position 0.3-1.5 s later for 4-6 s. Nothing is re-checked when the delay ends.
+//
+// The off-screen marker: on the ice side it shows every unfrozen fire character; on the fire side it
+// shows frozen friends (outside the tutorial levels).
+#include "ai/SimpleAI.h"
+#include "platform/runtime/Event.h"
+
+#include <glm/vec3.hpp>
+
+#include <map>
+#include <vector>
+
+namespace emberfrost {
+
+class Candle;
+class FireChar;
+class IceChar;
+class Target;
+
+class SimpleFireCharAI : public SimpleAI {
+ public:
+  static constexpr int kFireSideCandleChance = 15;  // [%]
+  static constexpr int kIceSideCandleChance = 20;   // [%]
+  static constexpr int kMaxAttempts = 10;
+  static constexpr float kKingAngle = 30.0f;        // [deg] half width of the "king on my way" sector
+  static constexpr float kArrivalDistance = 0.1f;   // [m]
+  static constexpr float kRandomTargetExtent = 10.0f;  // [m] random targets in -10..10 on x and z
+  static constexpr float kIceFieldFactor = 0.75f;
+  static constexpr float kHelpChance = 35.0f;       // [%]
+  static constexpr float kMinHelpDelay = 0.3f, kMaxHelpDelay = 1.5f;        // [s]
+  static constexpr float kMinHelpTime = 4.0f, kMaxHelpTime = 6.0f;          // [s]
+  static constexpr float kMinCandleTime = 3.0f, kMaxCandleTime = 5.0f;      // [s]
+  static constexpr float kMinWanderTime = 1.5f, kMaxWanderTime = 3.0f;      // [s]
+
+  FireChar* fireChar = nullptr;
+  std::vector<Candle*> candles;
+  Candle* currentTargetCandle = nullptr;
+  glm::vec3 targetPosition{0.0f};
+  float decisionTimer = 0.0f;  // [s]
+  bool isLightingCandle = false;
+  const GameData* gameData = nullptr;
+  Target* indicatorTarget = nullptr;
+  FireChar* actualPlayer = nullptr;
+  IceChar* iceChar = nullptr;
+  GameMode gameMode = GameMode::FIRE;
+
+  void SetData(const GameData& data, GameMode mode) override;
+  void SetPlayer(FireChar* playerChar);
+  void SetIceKing(IceChar* iceKing) { iceChar = iceKing; }
+
+  void MakeNewDecision();
+  bool IsTheKingOnMyWay() const;
+  void TryToHelpPlayer();
+  void CandleLitCallback();
+  void GiveBoost();
+  void MoveToTarget();
+
+ protected:
+  void Start() override;
+  void Update() override;
+  void LateUpdate() override;
+  void OnTriggerEnter(platform::Collider& other) override;
+  void OnTriggerStay(platform::Collider& other) override;
+  void OnTriggerExit(platform::Collider& other) override;
+
+ private:
+  void OnFreeze();
+  void OnUnFreeze();
+  void FindIndicator();
+  glm::vec3 RandomTarget();
+  void ApplySpeed();
+  platform::Routine NormalizeSpeed();
+  platform::Routine HelpPlayerAfter(float delay);
+
+  std::map<Candle*, platform::SubscriptionId> candleSubscriptions_;
+};
+
+}  // namespace emberfrost
