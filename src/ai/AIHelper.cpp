@@ -61,7 +61,9 @@ void AIHelper::StopAll() {
   for (SimpleAI* ai : aiAgents) ai->Stop();
 }
 
+// Only watched characters call this; an empty list (nothing watched) has nobody to be frozen.
 void AIHelper::FireAgent_OnFreeze() {
+  if (fireChars.empty()) return;
   const bool anyUnfrozen = std::any_of(fireChars.begin(), fireChars.end(), [](FireChar* f) { return !f->IsFrozen(); });
   if (!anyUnfrozen) onAllFrozen.Raise();
 }
