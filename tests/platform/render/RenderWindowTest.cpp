@@ -5,6 +5,7 @@
 #include "platform/render/UiRenderer.h"
 #include "platform/render/Window.h"
 #include "platform/runtime/Log.h"
+#include "support/WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +38,6 @@ glm::mat4 Place(const glm::vec3& at, const glm::vec3& scale = glm::vec3(1.0f), f
 
 glm::vec3 Rgb(const glm::u8vec4& pixel) { return glm::vec3(pixel) / 255.0f; }
 
-bool Near(const glm::u8vec4& pixel, const glm::vec3& expected, float tolerance) {
-    return glm::all(glm::lessThanEqual(glm::abs(Rgb(pixel) - expected), glm::vec3(tolerance)));
-}
-
 using PixelTest = std::function<bool(glm::u8vec4)>;
 
 // Fraction of pixels in [x0,x1) x [y0,y1) for which `match` holds.
@@ -56,18 +53,11 @@ int Count(const Image& image, const PixelTest& match) {
     return static_cast<int>(std::lround(Fraction(image, 0, 0, image.width, image.height, match) * image.width * image.height));
 }
 
-class RenderWindowTest : public ::testing::Test {
+class RenderWindowTest : public WindowFixture {
 protected:
     void SetUp() override {
-        // Without an X display SDL's offscreen driver renders through EGL on the CPU.
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        try {
-            WindowConfig config;
-            config.pacing = FramePacing::Unlimited;
-            window_ = std::make_unique<Window>(config);
-        } catch (const WindowError& e) {
-            GTEST_SKIP() << e.what();
-        }
+        WindowFixture::SetUp();
+        if (IsSkipped()) return;
         renderer_ = std::make_unique<Renderer3D>();
     }
 
@@ -218,7 +208,6 @@ protected:
         return id;
     }
 
-    std::unique_ptr<Window> window_;
     std::unique_ptr<Renderer3D> renderer_;
     glm::vec3 eye_{0.0f};
     glm::mat4 view_{1.0f};

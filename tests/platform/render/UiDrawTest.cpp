@@ -1,23 +1,15 @@
 // Draws a small test canvas with every kind of widget through the UI drawer in a real window and
 // checks the pixels that come back (the PNG is left in the temp directory for a look by eye).
 // Skipped where no GL 3.3 context can be made.
-#include "platform/render/Renderer3D.h"
-#include "platform/render/Screenshot.h"
-#include "platform/render/UiDraw.h"
-#include "platform/render/UiRenderer.h"
-#include "platform/render/Window.h"
-#include "platform/runtime/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DynamicJoystick.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
+#include "support/WindowFixture.h"
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 namespace platform {
@@ -29,25 +21,11 @@ std::string Describe(glm::u8vec4 p) {
   return " (got " + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + ")";
 }
 
-bool Near(glm::u8vec4 pixel, glm::vec3 expected, float tolerance) {
-  const glm::vec3 p = glm::vec3(pixel) / 255.0f;
-  return glm::all(glm::lessThanEqual(glm::abs(p - expected), glm::vec3(tolerance)));
-}
-
-class UiDrawTest : public ::testing::Test {
+class UiDrawTest : public UiWindowFixture {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    try {
-      WindowConfig config;
-      config.pacing = FramePacing::Unlimited;
-      window_ = std::make_unique<Window>(config);
-    } catch (const WindowError& e) {
-      GTEST_SKIP() << e.what();
-    }
-    renderer_ = std::make_unique<Renderer3D>();
-    ui_ = std::make_unique<UiRenderer>(*window_);
-    engine_.GetInput().SetScreenSize(glm::vec2(window_->WindowSize()));
+    UiWindowFixture::SetUp();
+    if (IsSkipped()) return;
     canvas_ = &engine_.CreateObject("Canvas").AddComponent<Canvas>();
   }
 
@@ -76,10 +54,6 @@ class UiDrawTest : public ::testing::Test {
     engine_.GetInput().PushPointer({kind, canvas_->CanvasToWindow(canvasPoint), id});
   }
 
-  std::unique_ptr<Window> window_;
-  std::unique_ptr<Renderer3D> renderer_;
-  std::unique_ptr<UiRenderer> ui_;
-  Engine engine_;
   Canvas* canvas_ = nullptr;
 };
 
@@ -185,24 +159,8 @@ TEST_F(UiDrawTest, EveryWidgetKindDrawsItsLook) {
   ASSERT_TRUE(stick.IsShown());
   ASSERT_TRUE(levels.IsExpanded());
 
-  const glm::vec2 size(window_->WindowSize());
-  const glm::mat4 viewProjection = glm::ortho(0.0f, size.x, 0.0f, size.y, -1.0f, 1.0f);
-  UiDrawer drawer(*ui_);
-  Image image;
-  for (int frame = 0; frame < 2; ++frame) {  // the second frame has the fonts' texture for sure
-    window_->PollEvents();
-    renderer_->BeginFrame(window_->DrawableSize(), kClear);
-    renderer_->EndFrame();
-    ui_->BeginFrame();
-    drawer.Draw(engine_, viewProjection, ui_->BackgroundDrawList());
-    ui_->EndFrame();
-    image = CaptureFramebuffer();
-    window_->Present();
-  }
+  const Image image = DrawUi(kClear, "emberfrost_ui_draw.png", "ui drawing");
   ASSERT_FALSE(image.IsEmpty());
-  const std::string path = (std::filesystem::temp_directory_path() / "emberfrost_ui_draw.png").string();
-  EXPECT_TRUE(SavePng(image, path));
-  std::cout << "ui drawing: " << path << "\n";
 
   auto at = [&](glm::vec2 canvasPoint) {
     const glm::ivec2 p = Px(canvasPoint);

@@ -1,29 +1,19 @@
 // Window input: SDL events (queued through the Simulate calls) turned into WindowEvents.
 #include "platform/render/Window.h"
+#include "support/WindowFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <memory>
 
 namespace platform {
 namespace {
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public WindowFixture {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        try {
-            WindowConfig config;
-            config.pacing = FramePacing::Unlimited;
-            window_ = std::make_unique<Window>(config);
-        } catch (const WindowError& e) {
-            GTEST_SKIP() << e.what();
-        }
+        WindowFixture::SetUp();
+        if (IsSkipped()) return;
         window_->PollEvents();   // whatever the window system reported on opening
     }
-
-    std::unique_ptr<Window> window_;
 };
 
 TEST_F(WindowTest, KeysAreTranslatedAndHeldUntilReleased) {

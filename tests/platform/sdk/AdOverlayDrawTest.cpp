@@ -1,23 +1,14 @@
 // The ad overlay drawn in a real window by the interface drawer, checked by its pixels (the PNGs are
 // left in the temp directory for a look by eye). Skipped where no GL 3.3 context can be made.
-#include "platform/render/Renderer3D.h"
-#include "platform/render/Screenshot.h"
-#include "platform/render/UiDraw.h"
-#include "platform/render/UiRenderer.h"
-#include "platform/render/Window.h"
-#include "platform/runtime/Engine.h"
 #include "platform/sdk/AdNetwork.h"
 #include "platform/sdk/AdOverlay.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "support/WindowFixture.h"
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <iostream>
 #include <memory>
 
 namespace platform {
@@ -25,25 +16,11 @@ namespace {
 
 const glm::vec4 kClear{0.11f, 0.13f, 0.20f, 1.0f};
 
-bool Near(glm::u8vec4 pixel, glm::vec3 expected, float tolerance) {
-  const glm::vec3 p = glm::vec3(pixel) / 255.0f;
-  return glm::all(glm::lessThanEqual(glm::abs(p - expected), glm::vec3(tolerance)));
-}
-
-class AdOverlayDrawTest : public ::testing::Test {
+class AdOverlayDrawTest : public UiWindowFixture {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    try {
-      WindowConfig config;
-      config.pacing = FramePacing::Unlimited;
-      window_ = std::make_unique<Window>(config);
-    } catch (const WindowError& e) {
-      GTEST_SKIP() << e.what();
-    }
-    renderer_ = std::make_unique<Renderer3D>();
-    ui_ = std::make_unique<UiRenderer>(*window_);
-    engine_.GetInput().SetScreenSize(glm::vec2(window_->WindowSize()));
+    UiWindowFixture::SetUp();
+    if (IsSkipped()) return;
     AdNetworkSettings settings;
     settings.overlay = true;
     settings.viewer = AdViewer::Player;
@@ -61,35 +38,12 @@ class AdOverlayDrawTest : public ::testing::Test {
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine_.Frame(1.0 / 60.0);
   }
-  Image Draw(const char* name) {
-    const glm::vec2 size(window_->WindowSize());
-    const glm::mat4 viewProjection = glm::ortho(0.0f, size.x, 0.0f, size.y, -1.0f, 1.0f);
-    UiDrawer drawer(*ui_);
-    Image image;
-    for (int frame = 0; frame < 2; ++frame) {
-      window_->PollEvents();
-      renderer_->BeginFrame(window_->DrawableSize(), kClear);
-      renderer_->EndFrame();
-      ui_->BeginFrame();
-      drawer.Draw(engine_, viewProjection, ui_->BackgroundDrawList());
-      ui_->EndFrame();
-      image = CaptureFramebuffer();
-      window_->Present();
-    }
-    const std::string path = (std::filesystem::temp_directory_path() / name).string();
-    EXPECT_TRUE(SavePng(image, path));
-    std::cout << "ad overlay: " << path << "\n";
-    return image;
-  }
+  Image Draw(const char* name) { return DrawUi(kClear, name, "ad overlay"); }
   glm::u8vec4 At(const Image& image, GameObject& object, glm::vec2 offset = {0, 0}) const {
     const glm::vec2 p = object.GetComponent<RectTransform>()->WindowRect().Centre() + offset;
     return image.At(static_cast<int>(p.x), static_cast<int>(p.y));
   }
 
-  std::unique_ptr<Window> window_;
-  std::unique_ptr<Renderer3D> renderer_;
-  std::unique_ptr<UiRenderer> ui_;
-  Engine engine_;
   std::unique_ptr<AdNetwork> ads_;
 };
 
