@@ -91,18 +91,24 @@ void main() {
 }
 )";
 
+// Throws with the driver's log when `object` failed to `stage` ("compile", "link"); the object is deleted first.
+template <typename GetStatus, typename GetLog, typename Delete>
+void Check(GLuint object, GLenum status, GetStatus getStatus, GetLog getLog, Delete remove, const char* name,
+           const char* stage) {
+    GLint ok = GL_FALSE;
+    getStatus(object, status, &ok);
+    if (ok == GL_TRUE) return;
+    std::array<char, 2048> log{};
+    getLog(object, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    remove(object);
+    throw RenderError(std::string("renderer: shader \"") + name + "\" does not " + stage + ": " + log.data());
+}
+
 GLuint CompileShader(GLenum type, const char* source, const char* name) {
     const GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        std::array<char, 2048> log{};
-        glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
-        glDeleteShader(shader);
-        throw RenderError(std::string("renderer: shader \"") + name + "\" does not compile: " + log.data());
-    }
+    Check(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, glDeleteShader, name, "compile");
     return shader;
 }
 
@@ -115,14 +121,7 @@ GLuint LinkProgram(const char* vertex, const char* fragment, const char* name) {
     glLinkProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        std::array<char, 2048> log{};
-        glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
-        glDeleteProgram(program);
-        throw RenderError(std::string("renderer: shader \"") + name + "\" does not link: " + log.data());
-    }
+    Check(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, glDeleteProgram, name, "link");
     return program;
 }
 
