@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 
 namespace platform {
 namespace {
@@ -27,24 +28,18 @@ constexpr float kMovedTolerance = 1e-3f; // [m] transform moves below this are t
 // Velocity sampling of the crowd's avoidance, lowest to highest quality (the sample counts
 // are divs * rings * depth). Agents use the lowest.
 void SetAvoidanceParams(dtCrowd& crowd) {
+  struct Sampling {
+    unsigned char divs, rings, depth;
+  };
+  constexpr Sampling kLevels[] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
   dtObstacleAvoidanceParams p = *crowd.getObstacleAvoidanceParams(0);
   p.velBias = 0.5f;
-  p.adaptiveDivs = 5;
-  p.adaptiveRings = 2;
-  p.adaptiveDepth = 1;
-  crowd.setObstacleAvoidanceParams(0, &p);
-  p.adaptiveDivs = 5;
-  p.adaptiveRings = 2;
-  p.adaptiveDepth = 2;
-  crowd.setObstacleAvoidanceParams(1, &p);
-  p.adaptiveDivs = 7;
-  p.adaptiveRings = 2;
-  p.adaptiveDepth = 3;
-  crowd.setObstacleAvoidanceParams(2, &p);
-  p.adaptiveDivs = 7;
-  p.adaptiveRings = 3;
-  p.adaptiveDepth = 3;
-  crowd.setObstacleAvoidanceParams(3, &p);
+  for (int i = 0; i < static_cast<int>(std::size(kLevels)); ++i) {
+    p.adaptiveDivs = kLevels[i].divs;
+    p.adaptiveRings = kLevels[i].rings;
+    p.adaptiveDepth = kLevels[i].depth;
+    crowd.setObstacleAvoidanceParams(i, &p);
+  }
 }
 
 std::string Where(const Component& c) { return "'" + c.Object().Name() + "'"; }
