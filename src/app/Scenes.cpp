@@ -11,6 +11,8 @@
 #include "characters/ActorTrailHelper.h"
 #include "cosmetics/CosmeticContent.h"
 #include "cosmetics/CosmeticShopHelper.h"
+#include "feedback/FeedbackAssembly.h"
+#include "feedback/HookSets.h"
 #include "match/CameraController.h"
 #include "match/GameController.h"
 #include "match/TimerHelper.h"
@@ -18,6 +20,12 @@
 #include "platform/camera/CameraSystem.h"
 #include "platform/content/Content.h"
 #include "platform/runtime/Engine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/RectTransform.h"
+#include "tools/AdminPanel.h"
+#include "tools/TestScenes.h"
+#include "tools/ToolScreens.h"
 #include "world/MapController.h"
 #include "ui/GameScreens.h"
 #include "ui/UIController.h"
@@ -104,6 +112,7 @@ CameraController& BuildCameraRig(platform::Engine& engine, const platform::JsonC
 void BuildStartup(platform::Engine& engine, std::optional<int> levelOption) {
   SharedGameData(engine);  // a bad tuning record stops the game here, before any level
   InstallCosmeticContent(engine, GetContent(engine));  // and so does a bad catalogue or skin look
+  InstallHookSets(engine, GetContent(engine));         // or a bad hook set
   platform::GameObject& root = engine.CreateObject("Application");
   engine.KeepAcrossLoads(root);
   auto& profile = root.AddComponent<ApplicationManager>();
@@ -124,6 +133,11 @@ void BuildGame(platform::Engine& engine) {
   CameraController& camera = BuildCameraRig(engine, scene["CameraRig"]);
   // The screens, with the on-screen joystick the player's controller reads.
   const GameScreens screens = BuildGameScreens(engine);
+  // The feedback controller (haptics, bonus texts, coins flying to the gold counter) and the content hooks of
+  // the level's candles, coins, grass and characters.
+  InstallHookSets(engine, GetContent(engine));
+  BuildFxController(engine, GetContent(engine), screens.canvas->GetTransform(),
+                    *screens.ui->goldText->Object().GetComponent<platform::RectTransform>());
 
   // The match controller's object, with the components it finds beside it. Built inactive so that every
   // component is in place before any of them wakes.
@@ -138,8 +152,11 @@ void BuildGame(platform::Engine& engine) {
   // and the player's trail holder carries its trail effects.
   const CosmeticContent& cosmetics = InstallCosmeticContent(engine, GetContent(engine));
   match.AddComponent<CosmeticShopHelper>();
-  match.AddComponent<MapController>().SetCatalogue(SharedLevelCatalogue(engine), MakeModelDresser(cosmetics.wardrobe),
-                                                   MakeTrailHolderTemplate(cosmetics.trails));
+  auto& map = match.AddComponent<MapController>();
+  map.SetCatalogue(SharedLevelCatalogue(engine), MakeModelDresser(cosmetics.wardrobe),
+                   MakeTrailHolderTemplate(cosmetics.trails));
+  // The developer panel behind the screen controller's admin button.
+  screens.ui->adminPanel = &BuildAdminPanel(engine, screens.canvas->GetTransform(), data, &map).Object();
   ReadGameControllerFields(scene["GameController"], gc, audio);
 
   GameController::Collaborators c;
@@ -163,6 +180,7 @@ void RegisterScenes(platform::Engine& engine, const Options& options) {
   engine.RegisterScene(kStartupScene, [level](platform::Engine& e) { BuildStartup(e, level); });
   engine.RegisterScene(ApplicationManager::kGameScene, [](platform::Engine& e) { BuildGame(e); });
   RegisterWanderScene(engine);
+  RegisterTestScenes(engine);  // "SkinTest", "NavMeshTester"
 }
 
 }  // namespace emberfrost::app

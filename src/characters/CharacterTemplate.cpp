@@ -7,6 +7,7 @@
 #include "characters/NameText.h"
 #include "characters/Target.h"
 #include "characters/VisionCone.h"
+#include "feedback/HookSets.h"
 #include "platform/anim/Animator.h"
 #include "platform/content/Content.h"
 #include "platform/fx/FeedbackPlayer.h"
@@ -310,6 +311,8 @@ platform::ObjectTemplate CharacterTemplate::Build(ModelDresser dresser, platform
       fire.helpBubble = &bubble;
     }
 
+    // Footsteps, dust and attack bursts come from the model's animation events (content hook sets).
+    ApplyContentHooks(model, king ? "iceKing" : "fireChar");
     if (dresser) dresser(model, *actor, king);
     if (!dresser && king && !t.crown.empty()) AddParts(model, "Crown", t.crown);
 

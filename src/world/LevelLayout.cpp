@@ -10,6 +10,7 @@
 #include "world/Pickups.h"
 #include "world/WorldLooks.h"
 #include "platform/anim/Animator.h"
+#include "feedback/HookSets.h"
 
 #include <glm/geometric.hpp>
 
@@ -337,6 +338,7 @@ void BuildCandle(platform::Engine& e, platform::GameObject& parent, glm::vec2 at
   halo.unlit = true;
   halo.additive = true;
   look.halo = &AddPart(o, halo);
+  ApplyContentHooks(o, "candle");  // the lighting crackle and sparks, from its animator's states
 }
 
 void BuildCoin(platform::Engine& e, platform::GameObject& parent, glm::vec2 at, size_t index) {
@@ -346,11 +348,6 @@ void BuildCoin(platform::Engine& e, platform::GameObject& parent, glm::vec2 at, 
   o.GetTransform().SetPosition(LevelLayout::World(at));
   o.AddComponent<platform::SphereCollider>(0.55f, true).SetCenter({0.0f, 0.6f, 0.0f});
   auto& fb = o.AddComponent<platform::FeedbackPlayer>();
-  platform::FeedbackEffect sound;
-  sound.kind = platform::FeedbackEffect::Kind::Sound;
-  sound.name = "coin";
-  sound.soundMode = platform::FeedbackEffect::SoundMode::AtTarget;
-  fb.effects.push_back(sound);
   platform::GameObject& visual = e.CreateObject("Visual", &o.GetTransform());
   visual.AddComponent<PickupSpinner>();
   PartSpec disc = Part("Disc", platform::Shape::Cylinder, {0.5f, 0.08f, 0.5f}, {0, 0, 0}, {1.0f, 0.8f, 0.2f, 1});
@@ -365,6 +362,7 @@ void BuildCoin(platform::Engine& e, platform::GameObject& parent, glm::vec2 at, 
   PartSpec shadow = Part("Shadow", platform::Shape::Plane, {0.01f, 0.01f, 0.01f}, {0, 0.01f, 0}, {0, 0, 0, 0});
   shadow.shadow = 0.3f;
   AddPart(o, shadow);
+  ApplyContentHooks(o, "coin");  // the pickup sound, on trigger enter
 }
 
 void BuildTrail(platform::Engine& e, platform::GameObject& parent, glm::vec2 at, size_t index) {
@@ -429,6 +427,7 @@ void BuildDecoration(platform::Engine& e, platform::GameObject& parent, const Le
     PartSpec b3 = Part("Blade3", platform::Shape::Cone, {0.1f, 0.32f, 0.1f}, {-0.09f, 0.15f, -0.03f}, g * 1.1f);
     b3.rotation = {0, 0, 20};
     AddPart(o, b3);
+    ApplyContentHooks(o, "grass");  // tufts of random height
   } else if (d.kind == "flower") {
     AddPart(o, Part("Stem", platform::Shape::Cylinder, {0.04f, 0.35f, 0.04f}, {0, 0.17f, 0}, {0.3f, 0.55f, 0.25f, 1}));
     AddPart(o, Part("Bloom", platform::Shape::Sphere, {0.18f, 0.12f, 0.18f}, {0, 0.38f, 0}, {1.0f, 0.55f, 0.65f, 1}));
