@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/PostMatchAssembly.h"
 #include "app/WanderScene.h"
 #include "app/ServicesAssembly.h"
 
@@ -151,13 +152,15 @@ void BuildGame(platform::Engine& engine) {
   // The cosmetics: the catalogue and ownership beside the match controller; the characters wear its skins
   // and the player's trail holder carries its trail effects.
   const CosmeticContent& cosmetics = InstallCosmeticContent(engine, GetContent(engine));
-  match.AddComponent<CosmeticShopHelper>();
+  auto& shopHelper = match.AddComponent<CosmeticShopHelper>();
   auto& map = match.AddComponent<MapController>();
   map.SetCatalogue(SharedLevelCatalogue(engine), MakeModelDresser(cosmetics.wardrobe),
                    MakeTrailHolderTemplate(cosmetics.trails));
   // The developer panel behind the screen controller's admin button.
   screens.ui->adminPanel = &BuildAdminPanel(engine, screens.canvas->GetTransform(), data, &map).Object();
   ReadGameControllerFields(scene["GameController"], gc, audio);
+  // The chains after the outcome, with the shop and the offer screens.
+  AddPostMatchFlows(engine, match, shopHelper, screens, SharedLevelCatalogue(engine), cosmetics);
 
   GameController::Collaborators c;
   c.gameData = &data;

@@ -1,0 +1,69 @@
+#include "app/PostMatchAssembly.h"
+
+#include "cosmetics/CosmeticContent.h"
+#include "cosmetics/CosmeticScreens.h"
+#include "cosmetics/CosmeticShopHelper.h"
+#include "cosmetics/CosmeticShopPanel.h"
+#include "cosmetics/SkinProgressPanel.h"
+#include "cosmetics/TrailOfferPanel.h"
+#include "characters/ActorSkinHelper.h"
+#include "match/IPostMatchScreens.h"
+#include "match/PostMatchFlows.h"
+#include "platform/runtime/Engine.h"
+#include "platform/runtime/GameObject.h"
+#include "ui/GameScreens.h"
+#include "ui/UIController.h"
+#include "world/MapController.h"
+
+namespace emberfrost::app {
+
+namespace {
+
+// The post-match flows' view of the screen controller.
+class PostMatchScreens : public platform::Component, public IPostMatchScreens {
+ public:
+  UIController* ui = nullptr;
+
+  void ShowYouWin(Callback onClose) override { ui->ShowYouWin(std::move(onClose)); }
+  void ShowBonusGold(int goldCount, Callback onRewarded, Callback onClose) override {
+    ui->ShowBonusGold(goldCount, std::move(onRewarded), std::move(onClose));
+  }
+  void HideBonusGoldRewardedButton() override { ui->HideBonusGoldRewardedButton(); }
+  void SetGold(int gold) override { ui->SetGold(gold); }
+  void ShowTrailOffer(const TrailItemData& trailItemData, TrailCallback onRewarded, Callback onClose) override {
+    ui->ShowTrailOffer(trailItemData, std::move(onRewarded), std::move(onClose));
+  }
+  void ShowSkinProgress(const std::optional<LevelProgressData>& progressData, SkinCallback onPurchase,
+                        Callback onClose) override {
+    ui->ShowSkinProgress(progressData, std::move(onPurchase), std::move(onClose));
+  }
+  void OpenShop(Callback onClose) override { ui->OpenShop(std::move(onClose)); }
+  void ShowFailPanel(Callback onRestart, Callback onSkip) override {
+    ui->ShowFailPanel(std::move(onRestart), std::move(onSkip));
+  }
+  void HideFailPanel() override { ui->HideFailPanel(); }
+};
+
+}  // namespace
+
+void AddPostMatchFlows(platform::Engine& engine, platform::GameObject& match, CosmeticShopHelper& catalogue,
+                       const GameScreens& screens, const LevelCatalogue& levels, const CosmeticContent& cosmetics) {
+  UIController& ui = *screens.ui;
+  const CosmeticScreens panels = BuildCosmeticScreens(engine, *screens.overlayLayer, catalogue);
+  ActorSkinHelper& preview = BuildShopPreview(engine, levels.fireChar.model, cosmetics.wardrobe);
+  catalogue.previewActor = &preview;
+  ui.shopPanel = panels.shop;
+  ui.skinProgressPanel = panels.skinProgress;
+  ui.trailPanel = panels.trailOffer;
+  ui.shopPreview = &preview.Object().GetTransform().Parent()->Object();
+
+  auto& adapter = ui.Object().AddComponent<PostMatchScreens>();
+  adapter.ui = &ui;
+  auto& flows = match.AddComponent<PostMatchFlows>();
+  PostMatchFlows::Collaborators c;
+  c.screens = &adapter;
+  c.catalogue = &catalogue;
+  flows.SetCollaborators(c);  // the advertisements, feedback and profile are found when a chain starts
+}
+
+}  // namespace emberfrost::app

@@ -1,0 +1,35 @@
+#pragma once
+// What the post-match flows need of the screen controller (UIController): the result panels, the offer
+// screens, the shop and the gold label. Every callback is a plain callable; a missing one is skipped by the
+// screens.
+#include "cosmetics/ShopData.h"
+
+#include <functional>
+#include <optional>
+
+namespace emberfrost {
+
+class IPostMatchScreens {
+ public:
+  using Callback = std::function<void()>;
+  using SkinCallback = std::function<void(const SkinItemData&)>;
+  using TrailCallback = std::function<void(const TrailItemData&)>;
+
+  virtual ~IPostMatchScreens() = default;
+
+  // The win screen: hides itself after 2 s, then calls onClose.
+  virtual void ShowYouWin(Callback onClose) = 0;
+  // The triple-gold offer; its decline button shows after 3 s.
+  virtual void ShowBonusGold(int goldCount, Callback onRewarded, Callback onClose) = 0;
+  virtual void HideBonusGoldRewardedButton() = 0;
+  virtual void SetGold(int gold) = 0;
+  virtual void ShowTrailOffer(const TrailItemData& trailItemData, TrailCallback onRewarded, Callback onClose) = 0;
+  // `progressData` is none when no skin is left to work towards.
+  virtual void ShowSkinProgress(const std::optional<LevelProgressData>& progressData, SkinCallback onPurchase,
+                                Callback onClose) = 0;
+  virtual void OpenShop(Callback onClose) = 0;
+  virtual void ShowFailPanel(Callback onRestart, Callback onSkip) = 0;
+  virtual void HideFailPanel() = 0;
+};
+
+}  // namespace emberfrost
