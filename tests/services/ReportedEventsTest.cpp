@@ -11,7 +11,9 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/RectTransform.h"
+#include "cosmetics/SkinProgressPanel.h"
 #include "ui/MenuPanel.h"
+#include "ui/ResultPanels.h"
 #include "ui/UIController.h"
 
 #include <gtest/gtest.h>
@@ -111,9 +113,15 @@ TEST(ReportedEvents, APlayedLevelLeavesItsOfferItsStartAndItsOutcome) {
     for (int i = 0; i < 7 * 60; ++i) frame();
     boosted = match->isInitialBoostEnabled();
     tap(*ui->menuPanel->fireButton);
-    // Play to the outcome; whatever screens follow, the level ends in a fresh load of "Game".
+    // Play to the outcome; the player goes on from the screens that follow (restart after a loss, next
+    // after the skin progress), and the level ends in a fresh load of "Game".
     const uint64_t loads = engine.SceneLoadCount();
-    for (int i = 0; i < 120 * 60 && engine.SceneLoadCount() == loads; ++i) frame();
+    for (int i = 0; i < 120 * 60 && engine.SceneLoadCount() == loads; ++i) {
+      if (ui->failPanel && ui->failPanel->Object().ActiveInHierarchy()) ui->failPanel->OnClickRestart();
+      auto* progress = dynamic_cast<SkinProgressPanel*>(ui->skinProgressPanel);
+      if (progress && progress->nextButton && progress->nextButton->ActiveInHierarchy()) progress->OnClickNext();
+      frame();
+    }
     ASSERT_GT(engine.SceneLoadCount(), loads) << "the level came to its end";
   }
   EXPECT_TRUE(boosted) << "a watched video pays";
