@@ -53,6 +53,13 @@ struct Queued {
     float viewDepth;   // distance along the view direction; larger is further
 };
 
+// Float attribute `index` of the bound vertex array: `size` components at `offset` in each Vertex.
+template <typename Vertex>
+void FloatAttribute(GLuint index, GLint size, std::size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offset));
+}
+
 }  // namespace
 
 struct Renderer3D::State {
@@ -233,14 +240,10 @@ Renderer3D::Renderer3D() : state_(std::make_unique<State>()) {
     glGenBuffers(1, &s.quadVbo);
     glBindVertexArray(s.quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, s.quadVbo);
-    const auto attribute = [](GLuint index, GLint size, std::size_t offset) {
-        glEnableVertexAttribArray(index);
-        glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(SoftVertex), reinterpret_cast<const void*>(offset));
-    };
-    attribute(0, 3, offsetof(SoftVertex, position));
-    attribute(1, 2, offsetof(SoftVertex, local));
-    attribute(2, 4, offsetof(SoftVertex, colour));
-    attribute(3, 1, offsetof(SoftVertex, falloff));
+    FloatAttribute<SoftVertex>(0, 3, offsetof(SoftVertex, position));
+    FloatAttribute<SoftVertex>(1, 2, offsetof(SoftVertex, local));
+    FloatAttribute<SoftVertex>(2, 4, offsetof(SoftVertex, colour));
+    FloatAttribute<SoftVertex>(3, 1, offsetof(SoftVertex, falloff));
     glBindVertexArray(0);
 
     s.builtins[static_cast<std::size_t>(MeshShape::Box)] = CreateMesh(MakeBox());
@@ -267,14 +270,10 @@ MeshId Renderer3D::CreateMesh(const MeshData& data) {
     glBindVertexArray(gpu.vao);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
-    const auto attribute = [](GLuint index, GLint size, std::size_t offset) {
-        glEnableVertexAttribArray(index);
-        glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(offset));
-    };
-    attribute(0, 3, offsetof(MeshVertex, position));
-    attribute(1, 3, offsetof(MeshVertex, normal));
-    attribute(2, 3, offsetof(MeshVertex, outlineNormal));
-    attribute(3, 4, offsetof(MeshVertex, colour));
+    FloatAttribute<MeshVertex>(0, 3, offsetof(MeshVertex, position));
+    FloatAttribute<MeshVertex>(1, 3, offsetof(MeshVertex, normal));
+    FloatAttribute<MeshVertex>(2, 3, offsetof(MeshVertex, outlineNormal));
+    FloatAttribute<MeshVertex>(3, 4, offsetof(MeshVertex, colour));
     glBindVertexArray(0);
     gpu.alive = true;
 
