@@ -99,6 +99,15 @@ platform::UiImage& AddIcon(GameObject& object, int icon, vec4 colour = kWhite) {
   return image;
 }
 
+// A text outline in `colour`, `width` canvas units wide.
+std::shared_ptr<platform::UiMaterial> Outline(vec4 colour, float width) {
+  auto outline = std::make_shared<platform::UiMaterial>();
+  outline->look = platform::MaterialLook::Outline;
+  outline->outlineColour = colour;
+  outline->outlineWidth = width;
+  return outline;
+}
+
 struct MadeButton {
   platform::Button* button;
   platform::Text* label;
@@ -296,11 +305,8 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root) {
   // Title over the overview of the arena.
   auto& title = Label(engine, "Title", t, vec2(0.5f, 1.0f), vec2(0.0f, -420.0f), vec2(1000.0f, 150.0f), "EMBERFROST",
                       120.0f, vec4(1.0f, 0.78f, 0.35f, 1.0f));
-  auto outline = std::make_shared<platform::UiMaterial>();
+  auto outline = Outline(vec4(0.30f, 0.07f, 0.02f, 1.0f), 5.0f);
   outline->name = "TitleOutline";
-  outline->look = platform::MaterialLook::Outline;
-  outline->outlineColour = vec4(0.30f, 0.07f, 0.02f, 1.0f);
-  outline->outlineWidth = 5.0f;
   title.material = outline;
 
   // The two sides, cold on the left and warm on the right, under the prompt to choose.
@@ -433,11 +439,7 @@ YouWinPanel& BuildYouWin(platform::Engine& engine, Transform& root) {
         "<sprite=3><sprite=3><sprite=3>", 130.0f, kWhite);
   auto& title = Label(engine, "Title", card.GetTransform(), vec2(0.5f), vec2(0.0f, -40.0f), vec2(800.0f, 150.0f),
                       "YOU WIN!", 128.0f, kGold);
-  auto outline = std::make_shared<platform::UiMaterial>();
-  outline->look = platform::MaterialLook::Outline;
-  outline->outlineColour = vec4(0.40f, 0.16f, 0.02f, 1.0f);
-  outline->outlineWidth = 6.0f;
-  title.material = outline;
+  title.material = Outline(vec4(0.40f, 0.16f, 0.02f, 1.0f), 6.0f);
   Label(engine, "Subtitle", card.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 110.0f), vec2(800.0f, 70.0f),
         "Level complete", 56.0f, kSoftWhite, false);
   auto& win = panel->AddComponent<YouWinPanel>();
