@@ -286,9 +286,9 @@ void UiDrawer::DrawCanvas(Canvas& canvas, ImDrawList* list) {
   canvas.Layout();
   widgets_.clear();
   canvas.CollectWidgets(widgets_);
-  const std::vector<Widget*> widgets = widgets_;  // drawing never changes the tree, but stay safe
-  for (Widget* widget : widgets) DrawWidget(*widget, canvas, list);
-  for (Widget* widget : widgets)
+  // Drawing only reads the tree, and only DrawCanvas fills widgets_: it is walked in place.
+  for (Widget* widget : widgets_) DrawWidget(*widget, canvas, list);
+  for (Widget* widget : widgets_)
     if (auto* dropdown = dynamic_cast<Dropdown*>(widget); dropdown && dropdown->IsExpanded())
       DrawOpenList(*dropdown, canvas, list);
 }
