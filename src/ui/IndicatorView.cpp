@@ -38,7 +38,8 @@ platform::RectTransform* IndicatorView::Acquire(std::vector<platform::RectTransf
 void IndicatorView::Update() {
   const auto* indicators = GetEngine().GetService<platform::OffScreenIndicators>();
   if (arrows_.size() < arrowTemplates.size()) arrows_.resize(arrowTemplates.size());
-  std::vector<platform::RectTransform*> used;
+  std::vector<platform::RectTransform*>& used = used_;
+  used.clear();
   if (indicators && canvas) {
     for (const platform::IndicatorPlacement& p : indicators->Placements()) {
       platform::RectTransform* widget = nullptr;

@@ -39,6 +39,7 @@ class IndicatorView : public platform::Component {
                                    const platform::ObjectTemplate& tpl);
   std::vector<std::vector<platform::RectTransform*>> arrows_;
   std::vector<platform::RectTransform*> boxes_;
+  std::vector<platform::RectTransform*> used_;  // this frame's shown widgets, kept for its storage
   bool warnedLook_ = false;
 };
 
