@@ -18,6 +18,7 @@
 #include <cmath>
 #include <deque>
 #include <sstream>
+#include <utility>
 
 namespace emberfrost {
 
@@ -303,19 +304,24 @@ void AddSolidBox(platform::Engine& e, platform::GameObject& parent, const std::s
   }
 }
 
-platform::GameObject& Marker(platform::Engine& e, platform::GameObject& parent, const char* name, const char* tag,
+platform::GameObject& Marker(platform::Engine& e, platform::GameObject& parent, std::string name, const char* tag,
                              glm::vec2 at) {
-  platform::GameObject& o = e.CreateObject(name, &parent.GetTransform());
+  platform::GameObject& o = e.CreateObject(std::move(name), &parent.GetTransform());
   o.SetTag(tag);
   o.GetTransform().SetPosition(LevelLayout::World(at));
   return o;
 }
 
-void BuildCandle(platform::Engine& e, platform::GameObject& parent, glm::vec2 at, size_t index) {
-  platform::GameObject& o = e.CreateObject("Candle" + std::to_string(index), &parent.GetTransform());
-  o.SetTag("Candle");
+// A marker on the pickup layer, where the characters' triggers find it.
+platform::GameObject& PickupMarker(platform::Engine& e, platform::GameObject& parent, std::string name,
+                                   const char* tag, glm::vec2 at) {
+  platform::GameObject& o = Marker(e, parent, std::move(name), tag, at);
   o.SetLayer(kPickupLayer);
-  o.GetTransform().SetPosition(LevelLayout::World(at));
+  return o;
+}
+
+void BuildCandle(platform::Engine& e, platform::GameObject& parent, glm::vec2 at, size_t index) {
+  platform::GameObject& o = PickupMarker(e, parent, "Candle" + std::to_string(index), "Candle", at);
   auto& trigger = o.AddComponent<platform::SphereCollider>(1.1f, true);
   trigger.SetCenter({0.0f, 0.6f, 0.0f});
   auto& animator = o.AddComponent<platform::Animator>();
@@ -342,10 +348,7 @@ void BuildCandle(platform::Engine& e, platform::GameObject& parent, glm::vec2 at
 }
 
 void BuildCoin(platform::Engine& e, platform::GameObject& parent, glm::vec2 at, size_t index) {
-  platform::GameObject& o = e.CreateObject("Coin" + std::to_string(index), &parent.GetTransform());
-  o.SetTag("Coin");
-  o.SetLayer(kPickupLayer);
-  o.GetTransform().SetPosition(LevelLayout::World(at));
+  platform::GameObject& o = PickupMarker(e, parent, "Coin" + std::to_string(index), "Coin", at);
   o.AddComponent<platform::SphereCollider>(0.55f, true).SetCenter({0.0f, 0.6f, 0.0f});
   auto& fb = o.AddComponent<platform::FeedbackPlayer>();
   platform::GameObject& visual = e.CreateObject("Visual", &o.GetTransform());
@@ -366,10 +369,7 @@ void BuildCoin(platform::Engine& e, platform::GameObject& parent, glm::vec2 at, 
 }
 
 void BuildTrail(platform::Engine& e, platform::GameObject& parent, glm::vec2 at, size_t index) {
-  platform::GameObject& o = e.CreateObject("TrailPickup" + std::to_string(index), &parent.GetTransform());
-  o.SetTag("TrailObject");
-  o.SetLayer(kPickupLayer);
-  o.GetTransform().SetPosition(LevelLayout::World(at));
+  platform::GameObject& o = PickupMarker(e, parent, "TrailPickup" + std::to_string(index), "TrailObject", at);
   o.AddComponent<platform::SphereCollider>(0.7f, true).SetCenter({0.0f, 0.6f, 0.0f});
   auto& fb = o.AddComponent<platform::FeedbackPlayer>();
   platform::FeedbackEffect sound;
@@ -397,10 +397,7 @@ void BuildTrail(platform::Engine& e, platform::GameObject& parent, glm::vec2 at,
 }
 
 void BuildIceField(platform::Engine& e, platform::GameObject& parent, const LayoutBox& b, size_t index) {
-  platform::GameObject& o = e.CreateObject("IceField" + std::to_string(index), &parent.GetTransform());
-  o.SetTag("IceField");
-  o.SetLayer(kPickupLayer);
-  o.GetTransform().SetPosition(LevelLayout::World(b.position));
+  platform::GameObject& o = PickupMarker(e, parent, "IceField" + std::to_string(index), "IceField", b.position);
   o.GetTransform().SetEulerAngles({0.0f, b.rotation, 0.0f});
   o.AddComponent<platform::BoxCollider>(glm::vec3(b.size.x, 1.0f, b.size.z), true).SetCenter({0.0f, 0.5f, 0.0f});
   PartSpec sheet = Part("Sheet", platform::Shape::Box, {b.size.x, 0.04f, b.size.z}, {0, 0.02f, 0},
