@@ -112,8 +112,7 @@ void FeedbackPlayer::Initialize() {
     r.life = r.object->LifeToken();
     switch (fx.kind) {
       case FeedbackEffect::Kind::Particles:
-        r.particles = r.object->GetComponent<ParticleSystem>();
-        if (!r.particles) r.particles = r.object->GetComponentInChildren<ParticleSystem>(true);
+        r.particles = r.object->GetComponentInChildren<ParticleSystem>(true);  // its own first
         if (!r.particles) {
           report(fmt::format("'{}' has no particle system", r.object->Name()));
           continue;
@@ -121,8 +120,7 @@ void FeedbackPlayer::Initialize() {
         r.componentLife = r.particles->LifeToken();
         break;
       case FeedbackEffect::Kind::Animation:
-        r.animator = r.object->GetComponent<Animator>();
-        if (!r.animator) r.animator = r.object->GetComponentInChildren<Animator>(true);
+        r.animator = r.object->GetComponentInChildren<Animator>(true);  // its own first
         if (!r.animator) {
           report(fmt::format("'{}' has no animator", r.object->Name()));
           continue;
