@@ -1,4 +1,6 @@
 #include "app/App.h"
+#include "app/Autopilot.h"
+#include "app/AutoplayReport.h"
 #include "app/EngineSetup.h"
 #include "app/EventsCommand.h"
 #include "app/Frames.h"
@@ -9,6 +11,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Log.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -26,15 +29,44 @@ int RunHeadless(const Options& options) {
     return 2;
   }
   HostInput feed(options);
+  // Autoplay runs (and replays of them) report each level played.
+  std::optional<AutoplayReport> report;
+  if (options.autoplay || options.replay) report.emplace(engine, std::cout, options.json);
+  std::optional<Autopilot> pilot;
+  if (options.autoplay) pilot.emplace(Autopilot::ParseSide(options.side));
   engine.LoadSceneNow(first);
-  const int64_t maxFrames = FrameBudgetFor(options, /*defaultSeconds=*/60.0).frames;
+  // Autoplay without --frames or --seconds runs until its levels are played; a level that takes longer
+  // than kAutoplaySecondsPerLevel (with its menu and post-match chain) stops the run as failed.
+  const bool untilPlayed = options.autoplay && !options.frames && !options.seconds;
+  const int64_t maxFrames = untilPlayed ? INT64_MAX : FrameBudgetFor(options, /*defaultSeconds=*/60.0).frames;
+  const auto framesPerLevel = static_cast<int64_t>(kAutoplaySecondsPerLevel / kFrameSeconds);
+  int64_t levelBegan = 0;
+  int reported = 0;
+  bool stuck = false;
   platform::Input& input = engine.GetInput();
   for (int64_t i = 0; i < maxFrames && !engine.QuitRequested(); ++i) {
     input.BeginFrame();
+    if (pilot) pilot->BeforeFrame(engine);  // before the recording, so --record keeps its input
     feed.BeforeFrame(engine, kFrameSeconds);
     engine.Frame(kFrameSeconds);
+    if (!options.autoplay || !report) continue;
+    if (report->LevelsReported() != reported) {
+      reported = report->LevelsReported();
+      levelBegan = i;
+    }
+    if (reported >= options.levels) break;
+    if (untilPlayed && i - levelBegan > framesPerLevel) {
+      stuck = true;
+      break;
+    }
   }
   feed.Finish(engine);
+  if (report) report->Finish();
+  if (stuck) {
+    std::cerr << "emberfrost: autoplay: level " << reported + 1 << " of the run did not end within "
+              << kAutoplaySecondsPerLevel << " s of game time\n";
+    return 1;
+  }
   return 0;
 }
 

@@ -6,6 +6,9 @@
 namespace emberfrost::app {
 
 inline constexpr double kFrameSeconds = 1.0 / 60.0;  // the headless host's fixed frame
+// An autoplay run ends when its levels are played; a level (with its menu and post-match chain) that
+// takes longer than this much game time stops the run as failed.
+inline constexpr double kAutoplaySecondsPerLevel = 600.0;
 
 struct FrameBudget {
   int64_t frames = 0;  // 0: no limit

@@ -21,7 +21,9 @@ constexpr const char* kDeviceIdFile = "device-id";
 
 platform::AdNetworkSettings AdNetworkSettingsFor(const Options& options, HostKind host) {
   platform::AdNetworkSettings settings;
-  settings.viewer = host == HostKind::Window ? platform::AdViewer::Player : platform::AdViewer::WatchToEnd;
+  // In the window a person ends the ad; headless, and when the autopilot plays, ads are watched to the end.
+  settings.viewer = host == HostKind::Window && !options.autoplay ? platform::AdViewer::Player
+                                                                   : platform::AdViewer::WatchToEnd;
   settings.overlay = host == HostKind::Window;
   if (!options.ads) return settings;
   const std::string& mode = *options.ads;

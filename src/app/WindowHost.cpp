@@ -1,6 +1,8 @@
 // The window host: real time at the target frame rate, SDL input into the engine's input layer,
 // the scene drawn by the GL renderer and the UI by Dear ImGui.
 #include "app/App.h"
+#include "app/Autopilot.h"
+#include "app/AutoplayReport.h"
 #include "app/EngineSetup.h"
 #include "app/Frames.h"
 #include "app/Recording.h"
@@ -101,6 +103,11 @@ int RunWindow(const Options& options) {
     return 2;
   }
   HostInput feed(options);
+  // The autopilot plays in the window as a demo to watch; each level it plays is reported on stdout.
+  std::optional<AutoplayReport> report;
+  if (options.autoplay || options.replay) report.emplace(engine, std::cout, options.json);
+  std::optional<Autopilot> pilot;
+  if (options.autoplay) pilot.emplace(Autopilot::ParseSide(options.side));
   engine.LoadSceneNow(first);
   platform::LogInfo("window: " + window->GlRenderer() + " / " + window->GlVersion());
 
@@ -128,6 +135,7 @@ int RunWindow(const Options& options) {
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
     if (fixedStep) dt = kFrameSeconds;
+    if (pilot) pilot->BeforeFrame(engine);  // before the recording, so --record keeps its input
     feed.BeforeFrame(engine, dt);
     engine.Frame(dt);
 
@@ -163,6 +171,7 @@ int RunWindow(const Options& options) {
     stats.frameMs.push_back(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
   }
   feed.Finish(engine);
+  if (report) report->Finish();
   if (options.frameStats) stats.Print(options.json);
   return 0;
 }

@@ -1,0 +1,461 @@
+#include "app/Autopilot.h"
+
+#include "characters/FireChar.h"
+#include "characters/Frostgaze.h"
+#include "core/GameMode.h"
+#include "match/GameController.h"
+#include "services/AdsManager.h"
+#include "ui/IOfferPanels.h"
+#include "ui/MenuPanel.h"
+#include "ui/UIController.h"
+#include "world/Candle.h"
+#include "world/MapController.h"
+#include "world/Pickups.h"
+
+#include "platform/nav/NavigationWorld.h"
+#include "platform/runtime/Engine.h"
+#include "platform/sdk/AdNetwork.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DynamicJoystick.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
+
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace emberfrost::app {
+
+namespace {
+
+constexpr double kButtonRelist = 0.5;     // [s] real time between two scans for buttons after the level
+constexpr double kAfterAdPause = 2.5;     // [s] an advertisement's answer may still be animating
+constexpr float kWaypointReach = 0.35f;   // [m] a path corner this near counts as passed
+constexpr float kCandleStand = 0.45f;     // [m] from a candle's centre: standing in it (its trigger is 1.1 m)
+constexpr float kLookAhead = 0.35f;       // [s] of travel checked against the kings' sight
+constexpr float kSightMargin = 1.2f;      // [m] beyond a king's sight range still kept clear of
+constexpr float kAngleMargin = 20.0f;     // [deg] beyond half the view sector still kept clear of
+constexpr float kTouchMargin = 1.0f;      // [m] beyond a king's touch range
+constexpr int kCandidates = 3;            // goals (nearest in a straight line) whose paths are measured
+constexpr float kThawPreference = 1.6f;   // a frozen friend wins over a candle up to this many times as far
+
+glm::vec2 Flat(glm::vec3 v) { return {v.x, v.z}; }
+
+bool Contains(const std::string& name, std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (name.find(w) != std::string::npos) return true;
+  return false;
+}
+
+glm::vec2 Rotate(glm::vec2 v, float degrees) {
+  const float a = glm::radians(degrees);
+  const float c = std::cos(a), s = std::sin(a);
+  return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+}  // namespace
+
+Autopilot::Autopilot(Side side) : side_(side) {}
+
+Autopilot::Side Autopilot::ParseSide(const std::string& name) {
+  if (name == "fire") return Side::Fire;
+  if (name == "ice") return Side::Ice;
+  return Side::Auto;
+}
+
+// The buttons are known by their objects' names: offers cost an advertisement and are taken once each;
+// the buttons that go on are taken after them. Everything else (the shop, the developer panel, the
+// menu's own buttons, which MenuStep handles) is left alone.
+Autopilot::ButtonRole Autopilot::RoleOf(const std::string& name) {
+  if (Contains(name, {"Admin", "Shop", "IceButton", "FireButton", "BonusButton", "Buy", "Item", "Select", "Tab"}))
+    return ButtonRole::Ignore;
+  if (Contains(name, {"Rewarded", "Skip", "StartWithBoost", "Claim", "Unlock", "Watch", "Purchase"}))
+    return ButtonRole::Offer;
+  if (Contains(name, {"NoThanks", "Next", "Continue", "Close", "Decline", "Later", "Back", "Done", "Lose", "Restart"}))
+    return ButtonRole::GoOn;
+  return ButtonRole::Ignore;
+}
+
+void Autopilot::BeforeFrame(platform::Engine& engine) {
+  platform::Input& input = engine.GetInput();
+  if (engine.SceneLoadCount() != sceneLoads_) NewScene(engine);
+  const double now = engine.GetTime().realTime;
+  if (releasePending_) {
+    input.PushPointer({platform::PointerEvent::Kind::Release, tapAt_, 0});
+    releasePending_ = false;
+    return;
+  }
+  if (!match_) return;
+  switch (match_->State()) {
+    case GameController::MatchState::Loading:
+      return;
+    case GameController::MatchState::Menu:
+      LiftFinger(input);
+      MenuStep(engine, now);
+      return;
+    case GameController::MatchState::Starting:
+    case GameController::MatchState::Running:
+      Steer(engine);
+      return;
+    case GameController::MatchState::Won:
+    case GameController::MatchState::Lost:
+      LiftFinger(input);
+      PostMatchStep(engine, now);
+      return;
+  }
+}
+
+void Autopilot::NewScene(platform::Engine& engine) {
+  sceneLoads_ = engine.SceneLoadCount();
+  // The old scene's widgets are gone; the input layer still thinks a finger is down.
+  LiftFinger(engine.GetInput());
+  releasePending_ = false;
+  match_ = engine.FindObjectOfType<GameController>(true);
+  map_ = match_ ? match_->Object().GetComponent<MapController>() : nullptr;
+  ui_ = engine.FindObjectOfType<UIController>(true);
+  joystick_ = engine.FindObjectOfType<platform::DynamicJoystick>(true);
+  nav_ = engine.GetService<platform::NavigationWorld>();
+  buttons_.clear();
+  buttonsListedAt_ = -1.0;
+  offersTaken_.clear();
+  boostTaken_ = false;
+  sideTaken_ = false;
+  path_.clear();
+  goal_.reset();
+  goalIsCandle_ = false;
+  nextReplan_ = 0.0;
+  kings_.clear();
+  fireChars_.clear();
+  lastAdBusy_ = -1.0e9;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Taps
+
+bool Autopilot::AdBusy(platform::Engine& engine) const {
+  if (const AdsManager* ads = AdsManager::instance)
+    if (ads->rewardedFinishedCallback || ads->interstitialFinishedCallback) return true;
+  if (const auto* network = engine.GetService<platform::AdNetwork>())
+    if (network->Overlay().showing) return true;
+  return false;
+}
+
+bool Autopilot::Tappable(platform::Engine& engine, platform::Button* button) const {
+  if (!button || !button->IsActiveAndEnabled() || !button->interactable) return false;
+  const glm::vec2 centre = button->Rect().WindowRect().Centre();
+  // Only what a finger there would press: nothing may cover it.
+  return platform::UiSystem::Of(engine).HandlerAt(centre) == button;
+}
+
+void Autopilot::Tap(platform::Engine& engine, platform::Button& button, double now) {
+  tapAt_ = button.Rect().WindowRect().Centre();
+  engine.GetInput().PushPointer({platform::PointerEvent::Kind::Press, tapAt_, 0});
+  releasePending_ = true;
+  nextTapTime_ = now + kTapPause;
+  tapped_.push_back(button.Object().Name());
+  ++taps_;
+}
+
+void Autopilot::MenuStep(platform::Engine& engine, double now) {
+  if (sideTaken_ || !ui_ || !ui_->menuPanel || !ui_->menuPanel->Object().ActiveInHierarchy()) return;
+  if (AdBusy(engine)) {
+    nextTapTime_ = std::max(nextTapTime_, now + kTapPause);
+    return;
+  }
+  if (now < nextTapTime_) return;
+  MenuPanel& menu = *ui_->menuPanel;
+  if (!boostTaken_ && Tappable(engine, menu.startWithBoostButton)) {
+    boostTaken_ = true;
+    Tap(engine, *menu.startWithBoostButton, now);
+    return;
+  }
+  auto offered = [](const platform::Button* b) { return b && b->Object().ActiveInHierarchy() && b->interactable; };
+  if (offered(menu.bonusButton)) {
+    if (Tappable(engine, menu.bonusButton)) {
+      Tap(engine, *menu.bonusButton, now);
+      sideTaken_ = true;
+      ++levelsChosen_;
+    }
+    return;
+  }
+  const bool wantFire = side_ == Side::Fire || (side_ == Side::Auto && levelsChosen_ % 2 == 0);
+  platform::Button* want = wantFire ? menu.fireButton : menu.iceButton;
+  platform::Button* other = wantFire ? menu.iceButton : menu.fireButton;
+  // A side the menu does not offer (a tutorial teaches one side) gives way to the one it does.
+  platform::Button* pick = offered(want) ? want : (offered(other) ? other : nullptr);
+  if (pick && Tappable(engine, pick)) {
+    Tap(engine, *pick, now);
+    sideTaken_ = true;
+    ++levelsChosen_;
+  }
+}
+
+void Autopilot::PostMatchStep(platform::Engine& engine, double now) {
+  if (AdBusy(engine)) {
+    lastAdBusy_ = now;
+    nextTapTime_ = std::max(nextTapTime_, now + kTapPause);
+    return;
+  }
+  if (now < nextTapTime_) return;
+  if (buttonsListedAt_ < 0.0 || now - buttonsListedAt_ >= kButtonRelist) {
+    // Screens of the post-match chain may be made when they are first shown.
+    buttons_ = engine.FindObjectsOfType<platform::Button>(true);
+    buttonsListedAt_ = now;
+  }
+  const platform::Transform* shop = nullptr;
+  if (ui_ && ui_->shopPanel) shop = &ui_->shopPanel->GetTransform();
+  auto roleOf = [&](platform::Button* b) {
+    ButtonRole role = RoleOf(b->Object().Name());
+    // Inside the shop only the way out counts: its own offers are not the chain's.
+    if (role == ButtonRole::Offer && shop && b->GetTransform().IsChildOf(*shop)) role = ButtonRole::Ignore;
+    return role;
+  };
+  for (platform::Button* b : buttons_) {
+    if (roleOf(b) != ButtonRole::Offer || offersTaken_.count(b->Object().Id()) || !Tappable(engine, b)) continue;
+    offersTaken_.insert(b->Object().Id());
+    Tap(engine, *b, now);
+    return;
+  }
+  // An answered advertisement may still be paying out (the gold animation) before its chain goes on.
+  if (now - lastAdBusy_ < kAfterAdPause) return;
+  for (platform::Button* b : buttons_) {
+    if (roleOf(b) != ButtonRole::GoOn || !Tappable(engine, b)) continue;
+    Tap(engine, *b, now);
+    return;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Steering
+
+void Autopilot::LiftFinger(platform::Input& input) {
+  if (!fingerDown_) return;
+  input.PushPointer({platform::PointerEvent::Kind::Release, fingerAt_, 0});
+  fingerDown_ = false;
+}
+
+void Autopilot::HoldStick(platform::Engine& engine, glm::vec2 direction) {
+  platform::Input& input = engine.GetInput();
+  platform::Canvas* canvas = joystick_->GetCanvas();
+  if (!canvas) return;
+  if (!fingerDown_) {
+    // Somewhere in the lower half where nothing but the joystick takes the press.
+    const glm::vec2 screen = input.ScreenSize();
+    static constexpr std::array<glm::vec2, 5> kSpots = {
+        glm::vec2(0.5f, 0.72f), glm::vec2(0.5f, 0.6f), glm::vec2(0.3f, 0.72f), glm::vec2(0.7f, 0.72f),
+        glm::vec2(0.5f, 0.45f)};
+    std::optional<glm::vec2> spot;
+    platform::UiSystem& ui = platform::UiSystem::Of(engine);
+    for (glm::vec2 s : kSpots) {
+      if (ui.HandlerAt(s * screen) == joystick_) {
+        spot = s * screen;
+        break;
+      }
+    }
+    if (!spot) return;
+    input.PushPointer({platform::PointerEvent::Kind::Press, *spot, 0});
+    fingerDown_ = true;
+    fingerBase_ = fingerAt_ = *spot;
+  }
+  // The controller reads "no input" when the two axes cancel out (down-right, up-left): turn a little.
+  if (std::abs(direction.x + direction.y) < 0.12f) direction = Rotate(direction, 12.0f);
+  const glm::vec2 base = canvas->WindowToCanvas(fingerBase_);
+  const glm::vec2 at = canvas->CanvasToWindow(base + direction * joystick_->radius * kStickReach);
+  if (glm::length(at - fingerAt_) > 0.25f) {
+    input.PushPointer({platform::PointerEvent::Kind::Move, at, 0});
+    fingerAt_ = at;
+  }
+}
+
+float Autopilot::PathLength(glm::vec3 from, glm::vec3 to, std::vector<glm::vec3>* corners) const {
+  if (!nav_ || !nav_->HasMesh()) {
+    if (corners) *corners = {from, to};
+    return glm::length(Flat(to - from));
+  }
+  std::vector<glm::vec3> path = nav_->FindPath(from, to);
+  if (path.empty()) return std::numeric_limits<float>::infinity();
+  float length = 0.0f;
+  for (size_t i = 1; i < path.size(); ++i) length += glm::length(Flat(path[i] - path[i - 1]));
+  // A goal off the mesh (the path ends short of it) still counts the rest in a straight line.
+  length += glm::length(Flat(to - path.back()));
+  if (corners) *corners = std::move(path);
+  return length;
+}
+
+std::optional<glm::vec3> Autopilot::ChooseFireGoal(platform::Engine& engine, const FireChar& player, bool& isCandle) {
+  const glm::vec3 p = player.GetPosition();
+  struct Goal {
+    glm::vec3 at;
+    bool candle;
+    float straight;
+  };
+  std::vector<Goal> candles, friends;
+  if (map_ && !map_->isBonusLevel) {
+    for (const Candle* c : map_->candles)
+      if (c && !c->IsLit()) candles.push_back({c->GetPosition(), true, glm::length(Flat(c->GetPosition() - p))});
+  } else {
+    // A bonus level is gold against the clock: the coins are the goals.
+    for (const Coin* c : engine.FindObjectsOfType<Coin>())
+      if (!c->IsCollected()) candles.push_back({c->GetTransform().Position(), false, glm::length(Flat(c->GetTransform().Position() - p))});
+  }
+  for (const FireChar* f : fireChars_) {
+    if (f == &player || !f->IsFrozen()) continue;
+    const glm::vec3 at = f->GetPosition();
+    if (AvoidKings(at, glm::vec2(0.0f), 0.0f) != glm::vec2(0.0f)) continue;  // guarded: thawing it costs us
+    friends.push_back({at, false, glm::length(Flat(at - p))});
+  }
+  auto best = [&](std::vector<Goal>& goals, float& cost) -> std::optional<Goal> {
+    std::sort(goals.begin(), goals.end(), [](const Goal& a, const Goal& b) { return a.straight < b.straight; });
+    std::optional<Goal> chosen;
+    cost = std::numeric_limits<float>::infinity();
+    for (size_t i = 0; i < goals.size() && i < static_cast<size_t>(kCandidates); ++i) {
+      const float length = PathLength(p, goals[i].at, nullptr);
+      if (length < cost) {
+        cost = length;
+        chosen = goals[i];
+      }
+    }
+    return chosen;
+  };
+  float candleCost = 0.0f, friendCost = 0.0f;
+  const std::optional<Goal> candle = best(candles, candleCost);
+  const std::optional<Goal> frozen = best(friends, friendCost);
+  std::optional<Goal> chosen = candle;
+  if (frozen && (!candle || friendCost < candleCost * kThawPreference)) chosen = frozen;
+  if (!chosen) return std::nullopt;
+  isCandle = chosen->candle;
+  return chosen->at;
+}
+
+std::optional<glm::vec3> Autopilot::ChooseIceGoal(platform::Engine& /*engine*/, glm::vec3 from) {
+  struct Prey {
+    glm::vec3 at;
+    float straight;
+  };
+  std::vector<Prey> prey;
+  for (const FireChar* f : fireChars_)
+    if (f->Object().ActiveInHierarchy() && !f->IsFrozen())
+      prey.push_back({f->GetPosition(), glm::length(Flat(f->GetPosition() - from))});
+  std::sort(prey.begin(), prey.end(), [](const Prey& a, const Prey& b) { return a.straight < b.straight; });
+  std::optional<glm::vec3> chosen;
+  float cost = std::numeric_limits<float>::infinity();
+  for (size_t i = 0; i < prey.size() && i < static_cast<size_t>(kCandidates); ++i) {
+    const float length = PathLength(from, prey[i].at, nullptr);
+    if (length < cost) {
+      cost = length;
+      chosen = prey[i].at;
+    }
+  }
+  return chosen;
+}
+
+// The wanted direction, turned away from the kings' sight when following it (or standing still) would
+// walk into a view sector or touch range. Zero when standing still is safe.
+glm::vec2 Autopilot::AvoidKings(glm::vec3 position, glm::vec2 wanted, float speed) const {
+  auto danger = [&](glm::vec2 q) {
+    float worst = 0.0f;
+    for (const Frostgaze* k : kings_) {
+      if (!k->IsActiveAndEnabled()) continue;
+      const glm::vec2 kingAt = Flat(k->GetTransform().Position());
+      const glm::vec2 eye = Flat(k->EyePosition());
+      const float touch = k->touch_range + kTouchMargin;
+      const float toKing = glm::length(q - kingAt);
+      if (toKing < touch) worst = std::max(worst, 2.0f + (touch - toKing));
+      const glm::vec2 d = q - eye;
+      const float range = k->vision_range + kSightMargin;
+      const float length = glm::length(d);
+      if (length >= range || length < 1e-4f) continue;
+      glm::vec2 forward = Flat(k->GetTransform().Forward());
+      if (glm::length(forward) < 1e-4f) continue;
+      forward = glm::normalize(forward);
+      const float angle = glm::degrees(std::acos(std::clamp(glm::dot(forward, d / length), -1.0f, 1.0f)));
+      const float half = k->vision_angle * 0.5f + kAngleMargin;
+      if (angle < half) worst = std::max(worst, 1.0f + (range - length) / range + (half - angle) / half);
+    }
+    return worst;
+  };
+  const glm::vec2 p = Flat(position);
+  const float step = std::max(speed, 4.0f) * kLookAhead;
+  const bool moving = glm::length(wanted) > 0.0f;
+  if (danger(p) == 0.0f && (!moving || danger(p + wanted * step) == 0.0f)) return wanted;
+  // Sixteen headings: the one that keeps out of sight and still goes the wanted way.
+  glm::vec2 best = wanted;
+  float bestScore = -std::numeric_limits<float>::infinity();
+  for (int i = 0; i < 16; ++i) {
+    const glm::vec2 d = Rotate(glm::vec2(1.0f, 0.0f), 22.5f * static_cast<float>(i));
+    const glm::vec2 q = p + d * step;
+    float score = (moving ? glm::dot(d, wanted) : 0.0f) - 3.0f * danger(q);
+    if (nav_ && nav_->HasMesh()) {
+      const platform::NavRaycastHit hit = nav_->Raycast(position, position + glm::vec3(d.x, 0.0f, d.y) * step);
+      if (hit.blocked) score -= 2.0f * (1.0f - hit.distance / step);
+    }
+    if (score > bestScore) {
+      bestScore = score;
+      best = d;
+    }
+  }
+  // Standing still is better than every way out only when the way out is as dangerous.
+  if (!moving && bestScore <= -3.0f * danger(p)) return glm::vec2(0.0f);
+  return best;
+}
+
+void Autopilot::Steer(platform::Engine& engine) {
+  platform::Input& input = engine.GetInput();
+  Actor* me = map_ ? map_->PlayerCharacter() : nullptr;
+  if (!me || !joystick_ || !joystick_->IsActiveAndEnabled()) {
+    LiftFinger(input);
+    return;
+  }
+  if (kings_.empty() && fireChars_.empty()) {
+    for (Frostgaze* k : engine.FindObjectsOfType<Frostgaze>(true))
+      if (&k->Object() != &me->Object()) kings_.push_back(k);
+    fireChars_ = engine.FindObjectsOfType<FireChar>(true);
+  }
+  const glm::vec3 p = me->GetPosition();
+  const double t = engine.GetTime().time;
+  const bool fire = match_->gameMode() == GameMode::FIRE;
+  auto* fireMe = dynamic_cast<FireChar*>(me);
+  if (fire && fireMe && fireMe->IsFrozen()) {
+    LiftFinger(input);  // a frozen character does not move; a friend has to come
+    return;
+  }
+  if (t >= nextReplan_) {
+    nextReplan_ = t + kReplanInterval;
+    bool isCandle = false;
+    goal_ = fire && fireMe ? ChooseFireGoal(engine, *fireMe, isCandle) : ChooseIceGoal(engine, p);
+    goalIsCandle_ = isCandle;
+    path_.clear();
+    if (goal_) PathLength(p, *goal_, &path_);
+  }
+  glm::vec2 direction(0.0f);
+  if (goal_) {
+    const float toGoal = glm::length(Flat(*goal_ - p));
+    if (goalIsCandle_ && toGoal < kCandleStand) {
+      direction = glm::vec2(0.0f);  // in the candle: stand until it lights
+    } else {
+      // The first corner not yet reached; the last one is the goal itself.
+      size_t next = 0;
+      while (next + 1 < path_.size() && glm::length(Flat(path_[next] - p)) < kWaypointReach) ++next;
+      const glm::vec2 to = Flat((path_.empty() ? *goal_ : path_[next]) - p);
+      const float length = glm::length(to);
+      if (length > 1e-3f) {
+        direction = to / length;
+      } else if (toGoal > 1e-3f) {
+        direction = Flat(*goal_ - p) / toGoal;
+      }
+    }
+  }
+  if (fire) direction = AvoidKings(p, direction, 7.0f);
+  if (glm::length(direction) < 1e-3f) {
+    LiftFinger(input);
+    return;
+  }
+  HoldStick(engine, glm::normalize(direction));
+}
+
+}  // namespace emberfrost::app

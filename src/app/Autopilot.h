@@ -1,0 +1,124 @@
+#pragma once
+// Autopilot: a computer player that uses only what a person uses. Before every frame it reads the scene
+// as the previous frame left it and writes this frame's pointer events into the engine's Input: taps on
+// buttons at the centre of their screen rectangles, and a press-and-drag on the floating joystick. It
+// never calls the game, never draws from the engine's random source and never changes a scene object,
+// so a recording of its input replays the same run without it.
+//
+// What it does, by the match controller's state:
+//  - Menu: takes the boosted start when it is offered (and waits for the advertisement's answer), then
+//    taps the side: the bonus button on bonus levels; otherwise the preferred side (--side fire|ice),
+//    or, with auto, fire and ice in turn; a side the menu does not allow (tutorials) gives way to the
+//    one it does.
+//  - Starting, Running: steers. Fire side: towards the nearest unlit candle along a navigation path (on
+//    bonus levels the nearest coin), a frozen friend first when it is nearly as close, away from an ice
+//    king's view sector when it can; it stands still in a candle until it lights. Ice side: after the
+//    nearest fire character that is not frozen.
+//  - Won, Lost: takes every offer it is shown (bonus gold, trail, skin, the skip on the fail screen),
+//    then the buttons that go on (decline, next, close). It taps nothing while an advertisement is
+//    being fetched or shown.
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace platform {
+class Button;
+class DynamicJoystick;
+class Engine;
+class Input;
+class NavigationWorld;
+}  // namespace platform
+
+namespace emberfrost {
+class FireChar;
+class Frostgaze;
+class GameController;
+class MapController;
+class UIController;
+}  // namespace emberfrost
+
+namespace emberfrost::app {
+
+class Autopilot {
+ public:
+  enum class Side { Fire, Ice, Auto };
+  // What a button is to the autopilot, from its object's name.
+  enum class ButtonRole { Offer, GoOn, Ignore };
+
+  static constexpr double kTapPause = 0.35;        // [s] real time between two taps (and after an ad)
+  static constexpr double kReplanInterval = 0.15;  // [s] game time between two choices of target
+  static constexpr float kStickReach = 0.8f;       // [0..1] of the joystick radius the finger is dragged
+
+  explicit Autopilot(Side side);
+  // "fire", "ice" or "auto" (anything else: auto).
+  static Side ParseSide(const std::string& name);
+  static ButtonRole RoleOf(const std::string& objectName);
+
+  // Reads the scene and writes this frame's input. Call after Input::BeginFrame, before the host's
+  // recording (HostInput::BeforeFrame) and Engine::Frame.
+  void BeforeFrame(platform::Engine& engine);
+
+  // For tests and tools.
+  int Taps() const { return taps_; }
+  const std::vector<std::string>& TappedButtons() const { return tapped_; }
+  bool IsSteering() const { return fingerDown_; }
+
+ private:
+  void NewScene(platform::Engine& engine);
+  void MenuStep(platform::Engine& engine, double now);
+  void PostMatchStep(platform::Engine& engine, double now);
+  void Steer(platform::Engine& engine);
+  std::optional<glm::vec3> ChooseFireGoal(platform::Engine& engine, const FireChar& player, bool& isCandle);
+  std::optional<glm::vec3> ChooseIceGoal(platform::Engine& engine, glm::vec3 from);
+  glm::vec2 AvoidKings(glm::vec3 position, glm::vec2 wanted, float speed) const;
+  float PathLength(glm::vec3 from, glm::vec3 to, std::vector<glm::vec3>* corners) const;
+
+  bool AdBusy(platform::Engine& engine) const;
+  bool Tappable(platform::Engine& engine, platform::Button* button) const;
+  void Tap(platform::Engine& engine, platform::Button& button, double now);
+  void HoldStick(platform::Engine& engine, glm::vec2 worldDirection);
+  void LiftFinger(platform::Input& input);
+
+  Side side_;
+  int levelsChosen_ = 0;  // sides tapped so far (auto alternates)
+  // What it found in the current scene (valid until the next scene load).
+  uint64_t sceneLoads_ = UINT64_MAX;
+  GameController* match_ = nullptr;
+  MapController* map_ = nullptr;
+  UIController* ui_ = nullptr;
+  platform::DynamicJoystick* joystick_ = nullptr;
+  std::vector<platform::Button*> buttons_;
+  double buttonsListedAt_ = -1.0;
+  std::vector<std::string> tapped_;
+  int taps_ = 0;
+
+  // Taps: a press one frame, the release the next.
+  bool releasePending_ = false;
+  glm::vec2 tapAt_{0.0f};
+  double nextTapTime_ = 0.0;
+  double lastAdBusy_ = -1.0e9;  // [s] real time an advertisement was last pending
+  std::set<uint64_t> offersTaken_;  // object ids, this scene
+  bool boostTaken_ = false;
+  bool sideTaken_ = false;
+
+  // Steering: one finger on the joystick.
+  bool fingerDown_ = false;
+  glm::vec2 fingerBase_{0.0f};  // [window px]
+  glm::vec2 fingerAt_{0.0f};
+
+  // Path to the current goal, chosen again every kReplanInterval.
+  std::vector<glm::vec3> path_;
+  std::optional<glm::vec3> goal_;
+  bool goalIsCandle_ = false;
+  double nextReplan_ = 0.0;
+  platform::NavigationWorld* nav_ = nullptr;
+  std::vector<Frostgaze*> kings_;
+  std::vector<FireChar*> fireChars_;
+};
+
+}  // namespace emberfrost::app

@@ -1,0 +1,116 @@
+#include "app/AutoplayReport.h"
+
+#include "core/ApplicationManager.h"
+#include "core/GameMode.h"
+#include "match/GameController.h"
+#include "world/MapController.h"
+
+#include "platform/prefs/PrefsStore.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+
+namespace emberfrost::app {
+
+namespace {
+
+double Round2(double v) { return std::round(v * 100.0) / 100.0; }
+
+// The layout's name as the level builder picks it: tutorials for levels 1-3, then the regular layouts
+// in turn.
+std::string LayoutName(platform::Engine& engine, int level) {
+  const LevelCatalogue& catalogue = SharedLevelCatalogue(engine);
+  if (level >= 1 && level <= static_cast<int>(catalogue.tutorials.size()) &&
+      level < ApplicationManager::kFirstRegularLevel)
+    return catalogue.tutorials[static_cast<size_t>(level - 1)].name;
+  if (catalogue.regular.empty() || level < ApplicationManager::kFirstRegularLevel) return "";
+  const size_t n = catalogue.regular.size();
+  return catalogue.regular[static_cast<size_t>(level - ApplicationManager::kFirstRegularLevel) % n].name;
+}
+
+}  // namespace
+
+std::string FormatLevelReportJson(const LevelReport& r) {
+  nlohmann::ordered_json j;
+  j["level"] = r.level;
+  j["layout"] = r.layout;
+  j["bonus"] = r.bonus;
+  j["side"] = r.side;
+  j["outcome"] = r.outcome;
+  j["reason"] = r.reason.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(r.reason);
+  j["seconds"] = Round2(r.seconds);
+  j["candles"] = r.candles;
+  j["candlesLit"] = r.candlesLit;
+  j["collectedGold"] = r.collectedGold;
+  j["gold"] = r.gold;
+  j["storedLevel"] = r.storedLevel;
+  return j.dump();
+}
+
+std::string FormatLevelReportText(const LevelReport& r) {
+  char line[512];
+  std::snprintf(line, sizeof line, "level %d (%s%s) %s: %s%s%s in %.2f s, candles %d/%d, gold +%d -> %d, next level %d",
+                r.level, r.layout.c_str(), r.bonus ? ", bonus" : "", r.side.c_str(), r.outcome.c_str(),
+                r.reason.empty() ? "" : " by ", r.reason.c_str(), r.seconds, r.candlesLit, r.candles, r.collectedGold,
+                r.gold, r.storedLevel);
+  return line;
+}
+
+AutoplayReport::AutoplayReport(platform::Engine& engine, std::ostream& out, bool json)
+    : engine_(engine), out_(out), json_(json) {
+  engine_.AddSystem(this);
+}
+
+AutoplayReport::~AutoplayReport() { engine_.RemoveSystem(this); }
+
+void AutoplayReport::OnSceneLoaded(const std::string& /*name*/) {
+  // The chain of the level before ends with this load.
+  if (pending_) Write();
+  match_ = engine_.FindObjectOfType<GameController>(true);
+  playStart_.reset();
+}
+
+void AutoplayReport::OnLateFrame(float /*deltaTime*/) {
+  if (!match_ || pending_) return;
+  const GameController::MatchState state = match_->State();
+  const double now = engine_.GetTime().time;
+  if (state == GameController::MatchState::Running && !playStart_) playStart_ = now;
+  if (state != GameController::MatchState::Won && state != GameController::MatchState::Lost) return;
+  LevelReport r;
+  r.level = match_->level();
+  r.layout = LayoutName(engine_, r.level);
+  r.bonus = match_->isBonusLevel();
+  r.side = GameModeName(match_->gameMode());
+  const bool won = state == GameController::MatchState::Won;
+  r.outcome = won ? "win" : "lose";
+  r.reason = won ? "" : GameController::LoseGameReasonName(match_->loseGameReason());
+  r.seconds = playStart_ ? now - *playStart_ : 0.0;
+  r.candles = match_->targetCandleCount();
+  if (const auto* map = match_->Object().GetComponent<MapController>()) r.candlesLit = map->lightedCandleCount;
+  r.collectedGold = match_->collectedGold();
+  pending_ = r;
+}
+
+void AutoplayReport::Finish() {
+  if (pending_) Write();
+}
+
+void AutoplayReport::Write() {
+  LevelReport r = *pending_;
+  pending_.reset();
+  if (const ApplicationManager* profile = ApplicationManager::instance) {
+    r.gold = profile->gold();
+    r.storedLevel = profile->level();
+    if (const auto* store = engine_.GetService<platform::PrefsStore>())
+      r.storedLevel = store->GetInt(profile->levelKey, profile->level());
+  }
+  out_ << (json_ ? FormatLevelReportJson(r) : FormatLevelReportText(r)) << "\n";
+  out_.flush();
+  last_ = r;
+  ++reported_;
+}
+
+}  // namespace emberfrost::app

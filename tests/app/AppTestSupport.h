@@ -1,0 +1,63 @@
+#pragma once
+// Shared by the app tests: a scratch directory and running the emberfrost program.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace emberfrost::app::testing {
+
+inline const std::filesystem::path kContentDir = std::filesystem::path(EMBERFROST_SOURCE_DIR) / "content";
+
+// A fresh directory under the system temp folder, removed with everything in it.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "emberfrost-app-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    path_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct ProgramRun {
+  int status = -1;  // exit status, -1 when it did not exit normally
+  std::string out;  // stdout (stderr goes to the test's own)
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) lines.push_back(line);
+    return lines;
+  }
+};
+
+// Runs the emberfrost program with these arguments (each quoted for the shell).
+inline ProgramRun RunEmberfrost(const std::vector<std::string>& args) {
+  std::string command = std::string("'") + EMBERFROST_BINARY + "'";
+  for (const std::string& a : args) command += " '" + a + "'";
+  ProgramRun run;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+}  // namespace emberfrost::app::testing

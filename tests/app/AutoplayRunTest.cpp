@@ -1,0 +1,100 @@
+// The program's headless autoplay, its report, the balance simulator and record/replay, run as the
+// README's commands run them (each with a throw-away data directory).
+#include "app/SimCommand.h"
+
+#include "AppTestSupport.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace emberfrost::app::testing {
+namespace {
+
+std::vector<std::string> Common(const ScratchDir& dir) {
+  return {"--data-dir", dir.Path().string(), "--content", kContentDir.string(), "--log-level", "error"};
+}
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(AutoplayRun, PrintsOneJsonReportPerLevelAndFollowsTheChainFromTheGivenLevel) {
+  ScratchDir dir;
+  const ProgramRun run = RunEmberfrost(
+      Join({"--headless", "--autoplay", "--json", "--level", "4", "--levels", "2", "--side", "fire"}, Common(dir)));
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::vector<std::string> lines = run.Lines();
+  ASSERT_EQ(lines.size(), 2u) << run.out;
+  const char* fields[] = {"level",  "layout",  "bonus",      "side",          "outcome", "reason",
+                          "seconds", "candles", "candlesLit", "collectedGold", "gold",    "storedLevel"};
+  std::vector<nlohmann::json> reports;
+  for (const std::string& line : lines) {
+    const nlohmann::json j = nlohmann::json::parse(line);
+    for (const char* f : fields) EXPECT_TRUE(j.contains(f)) << f << " in " << line;
+    EXPECT_EQ(j["side"], "FIRE");
+    EXPECT_GT(j["seconds"].get<double>(), 0.0);
+    EXPECT_EQ(j["reason"].is_null(), j["outcome"] == "win") << line;
+    LevelReport parsed;
+    EXPECT_TRUE(ParseLevelReport(line, parsed));
+    reports.push_back(j);
+  }
+  EXPECT_EQ(reports[0]["level"], 4);
+  EXPECT_EQ(reports[0]["layout"], "Meadow");
+  // A win stores the next level and the chain plays it; a loss plays the same level again. --level 4 is
+  // played without storing it, so after a loss the stored level is still the first one.
+  const bool won = reports[0]["outcome"] == "win";
+  EXPECT_EQ(reports[0]["storedLevel"], won ? 5 : 1);
+  EXPECT_EQ(reports[1]["level"], won ? 5 : 4);
+  // Gold is kept win or lose, and never shrinks without a purchase.
+  EXPECT_GE(reports[1]["gold"].get<int>(), reports[0]["gold"].get<int>());
+  EXPECT_GE(reports[0]["gold"].get<int>(), reports[0]["collectedGold"].get<int>());
+}
+
+TEST(AutoplayRun, AShortSimulationGivesOneRowPerSideAndTheSameTableForTheSameSeed) {
+  const std::vector<std::string> args = {"sim",   "--from", "4",      "--to",   "4", "--runs",
+                                         "2",     "--side", "both",   "--jobs", "2", "--json",
+                                         "--seed", "11"};
+  const ProgramRun first = RunEmberfrost(args);
+  ASSERT_EQ(first.status, 0) << first.out;
+  const std::vector<std::string> rows = first.Lines();
+  ASSERT_EQ(rows.size(), 2u) << first.out;
+  const char* sides[] = {"FIRE", "ICE"};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const nlohmann::json row = nlohmann::json::parse(rows[i]);
+    EXPECT_EQ(row["level"], 4);
+    EXPECT_EQ(row["side"], sides[i]);
+    EXPECT_EQ(row["runs"], 2);
+    EXPECT_EQ(row["errors"], 0) << rows[i];
+    EXPECT_EQ(row["layout"], "Meadow");
+  }
+  const ProgramRun second = RunEmberfrost(args);
+  EXPECT_EQ(second.out, first.out);
+}
+
+// A recorded autoplay level replayed without the autopilot: same report, same analytics events.
+TEST(AutoplayRun, AReplayOfAFullLevelGivesTheSameOutcomeAndTheSameEventsOnEachSide) {
+  for (const char* side : {"fire", "ice"}) {
+    SCOPED_TRACE(side);
+    ScratchDir recorded, replayed, files;
+    const std::string recording = (files / "level.json").string();
+    const ProgramRun original = RunEmberfrost(Join(
+        {"--headless", "--autoplay", "--json", "--level", "6", "--side", side, "--seed", "5", "--record", recording},
+        Common(recorded)));
+    ASSERT_EQ(original.status, 0) << original.out;
+    ASSERT_EQ(original.Lines().size(), 1u) << original.out;
+    const ProgramRun replay = RunEmberfrost(Join({"--headless", "--json", "--replay", recording}, Common(replayed)));
+    ASSERT_EQ(replay.status, 0) << replay.out;
+    EXPECT_EQ(replay.out, original.out);
+
+    const ProgramRun eventsRecorded = RunEmberfrost({"events", "--json", "--data-dir", recorded.Path().string()});
+    const ProgramRun eventsReplayed = RunEmberfrost({"events", "--json", "--data-dir", replayed.Path().string()});
+    ASSERT_EQ(eventsRecorded.status, 0);
+    EXPECT_FALSE(eventsRecorded.Lines().empty());
+    EXPECT_EQ(eventsReplayed.out, eventsRecorded.out);
+  }
+}
+
+}  // namespace
+}  // namespace emberfrost::app::testing
