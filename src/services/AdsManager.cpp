@@ -70,6 +70,10 @@ void AdsManager::Start() {
   ShowBanner();
 }
 
+AdsManager::~AdsManager() {
+  if (instance == this) instance = nullptr;
+}
+
 void AdsManager::OnDestroy() {
   if (watchingScenes_) GetEngine().RemoveSystem(&sceneWatch_);
   watchingScenes_ = false;

@@ -53,6 +53,9 @@ class AdsManager : public platform::Component, public IAds {
 
   static constexpr const char* kBannerSize = "BANNER";
 
+  // The engine does not call OnDestroy when it is torn down: the instance is cleared here as well.
+  ~AdsManager() override;
+
  protected:
   void Awake() override;
   void OnEnable() override;

@@ -51,6 +51,10 @@ void AnalyticsManager::Awake() {
   Instance = this;
 }
 
+AnalyticsManager::~AnalyticsManager() {
+  if (Instance == this) Instance = nullptr;
+}
+
 void AnalyticsManager::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }

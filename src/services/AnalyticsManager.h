@@ -37,6 +37,9 @@ class AnalyticsManager : public platform::Component {
   static void TrackEvent(const std::string& eventName, const std::vector<std::string>& parameters);
   static void TrackEvent(const std::string& eventName, float eventValue, const std::vector<std::string>& parameters);
 
+  // The engine does not call OnDestroy when it is torn down: the instance is cleared here as well.
+  ~AnalyticsManager() override;
+
  protected:
   void Awake() override;
   void OnDestroy() override;

@@ -15,6 +15,15 @@ std::vector<std::string> Common(const ScratchDir& dir) {
   return {"--data-dir", dir.Path().string(), "--content", kContentDir.string(), "--log-level", "error"};
 }
 
+// The reported events, without the device's tracking id: it is made once per data directory (not from the
+// run's seed), so two fresh directories have two.
+std::vector<std::string> GameEvents(const ProgramRun& events) {
+  std::vector<std::string> lines;
+  for (const std::string& line : events.Lines())
+    if (nlohmann::json::parse(line).value("kind", "") != "tracking_id") lines.push_back(line);
+  return lines;
+}
+
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -91,8 +100,9 @@ TEST(AutoplayRun, AReplayOfAFullLevelGivesTheSameOutcomeAndTheSameEventsOnEachSi
     const ProgramRun eventsRecorded = RunEmberfrost({"events", "--json", "--data-dir", recorded.Path().string()});
     const ProgramRun eventsReplayed = RunEmberfrost({"events", "--json", "--data-dir", replayed.Path().string()});
     ASSERT_EQ(eventsRecorded.status, 0);
-    EXPECT_FALSE(eventsRecorded.Lines().empty());
-    EXPECT_EQ(eventsReplayed.out, eventsRecorded.out);
+    const std::vector<std::string> events = GameEvents(eventsRecorded);
+    EXPECT_GE(events.size(), 4u) << eventsRecorded.out;  // at least set-up, the level's start and its outcome
+    EXPECT_EQ(GameEvents(eventsReplayed), events);
   }
 }
 
