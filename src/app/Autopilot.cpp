@@ -38,6 +38,9 @@ constexpr double kAfterAdPause = 2.5;     // [s] an advertisement's answer may s
 constexpr float kWaypointReach = 0.35f;   // [m] a path corner this near counts as passed
 constexpr float kCandleStand = 0.45f;     // [m] from a candle's centre: standing in it (its trigger is 1.1 m)
 constexpr float kLookAhead = 0.35f;       // [s] of travel checked against the kings' sight
+constexpr float kKingSpeed = 5.0f;        // [m/s] about how fast a king walks
+constexpr int kEscapeFrames = 0;           // frames a chosen way out is kept
+constexpr float kNearKing = 4.5f;         // [m] this near a king is unsafe whichever way it faces
 constexpr float kSightMargin = 1.2f;      // [m] beyond a king's sight range still kept clear of
 constexpr float kAngleMargin = 20.0f;     // [deg] beyond half the view sector still kept clear of
 constexpr float kTouchMargin = 1.0f;      // [m] beyond a king's touch range
@@ -306,9 +309,18 @@ std::optional<glm::vec3> Autopilot::ChooseFireGoal(platform::Engine& engine, con
   for (const FireChar* f : fireChars_) {
     if (f == &player || !f->IsFrozen()) continue;
     const glm::vec3 at = f->GetPosition();
-    if (AvoidKings(at, glm::vec2(0.0f), 0.0f) != glm::vec2(0.0f)) continue;  // guarded: thawing it costs us
+    if (Danger(Flat(at)) > 0.0f) continue;  // guarded by a king: thawing it would cost us too
     friends.push_back({at, false, glm::length(Flat(at - p))});
   }
+  // Goals a king stands over wait for it to go: candles while a safe one is left, coins always (a bonus
+  // level is won by lasting out the clock, the gold is extra).
+  auto keepSafe = [&](std::vector<Goal>& goals, bool always) {
+    std::vector<Goal> safe;
+    for (const Goal& g : goals)
+      if (Danger(Flat(g.at)) == 0.0f) safe.push_back(g);
+    if (!safe.empty() || always) goals = std::move(safe);
+  };
+  keepSafe(candles, /*always=*/map_ && map_->isBonusLevel);
   auto best = [&](std::vector<Goal>& goals, float& cost) -> std::optional<Goal> {
     std::sort(goals.begin(), goals.end(), [](const Goal& a, const Goal& b) { return a.straight < b.straight; });
     std::optional<Goal> chosen;
@@ -354,42 +366,67 @@ std::optional<glm::vec3> Autopilot::ChooseIceGoal(platform::Engine& /*engine*/, 
   return chosen;
 }
 
+// How unsafe a floor point is: 0 out of every king's reach and sight (with margins), more the nearer to a
+// king and the deeper in its view sector, now or a moment from now.
+float Autopilot::Danger(glm::vec2 q) const {
+  float worst = 0.0f;
+  for (const Frostgaze* k : kings_) {
+    if (!k->IsActiveAndEnabled()) continue;
+   // Where the king will be a moment from now, walking on as it faces.
+   const glm::vec2 ahead = Flat(k->GetTransform().Forward()) * kKingSpeed * kLookAhead;
+   for (const glm::vec2 shift : {glm::vec2(0.0f), ahead}) {
+    const glm::vec2 kingAt = Flat(k->GetTransform().Position()) + shift;
+    const glm::vec2 eye = Flat(k->EyePosition()) + shift;
+    const float touch = k->touch_range + kTouchMargin;
+    const float toKing = glm::length(q - kingAt);
+    if (toKing < touch) worst = std::max(worst, 2.0f + (touch - toKing));
+    // Near a king every side is in sight soon: it turns faster than anyone runs round it.
+    if (toKing < kNearKing) worst = std::max(worst, 1.0f + 2.0f * (kNearKing - toKing) / kNearKing);
+    const glm::vec2 d = q - eye;
+    const float range = k->vision_range + kSightMargin;
+    const float length = glm::length(d);
+    if (length >= range || length < 1e-4f) continue;
+    glm::vec2 forward = Flat(k->GetTransform().Forward());
+    if (glm::length(forward) < 1e-4f) continue;
+    forward = glm::normalize(forward);
+    const float angle = glm::degrees(std::acos(std::clamp(glm::dot(forward, d / length), -1.0f, 1.0f)));
+    const float half = k->vision_angle * 0.5f + kAngleMargin;
+    if (angle < half) worst = std::max(worst, 1.0f + (range - length) / range + (half - angle) / half);
+   }
+  }
+  return worst;
+}
+
 // The wanted direction, turned away from the kings' sight when following it (or standing still) would
 // walk into a view sector or touch range. Zero when standing still is safe.
-glm::vec2 Autopilot::AvoidKings(glm::vec3 position, glm::vec2 wanted, float speed) const {
-  auto danger = [&](glm::vec2 q) {
-    float worst = 0.0f;
-    for (const Frostgaze* k : kings_) {
-      if (!k->IsActiveAndEnabled()) continue;
-      const glm::vec2 kingAt = Flat(k->GetTransform().Position());
-      const glm::vec2 eye = Flat(k->EyePosition());
-      const float touch = k->touch_range + kTouchMargin;
-      const float toKing = glm::length(q - kingAt);
-      if (toKing < touch) worst = std::max(worst, 2.0f + (touch - toKing));
-      const glm::vec2 d = q - eye;
-      const float range = k->vision_range + kSightMargin;
-      const float length = glm::length(d);
-      if (length >= range || length < 1e-4f) continue;
-      glm::vec2 forward = Flat(k->GetTransform().Forward());
-      if (glm::length(forward) < 1e-4f) continue;
-      forward = glm::normalize(forward);
-      const float angle = glm::degrees(std::acos(std::clamp(glm::dot(forward, d / length), -1.0f, 1.0f)));
-      const float half = k->vision_angle * 0.5f + kAngleMargin;
-      if (angle < half) worst = std::max(worst, 1.0f + (range - length) / range + (half - angle) / half);
-    }
-    return worst;
-  };
+glm::vec2 Autopilot::AvoidKings(glm::vec3 position, glm::vec2 wanted, float speed) {
   const glm::vec2 p = Flat(position);
   const float step = std::max(speed, 4.0f) * kLookAhead;
   const bool moving = glm::length(wanted) > 0.0f;
-  if (danger(p) == 0.0f && (!moving || danger(p + wanted * step) == 0.0f)) return wanted;
+  if (Danger(p) == 0.0f && (!moving || Danger(p + wanted * step) == 0.0f)) {
+    escapeFrames_ = 0;
+    return wanted;
+  }
+  // A way out once taken is kept for a few frames while it stays as good, so the character does not
+  // dither between two headings of nearly the same worth.
+  if (escapeFrames_ > 0) {
+    --escapeFrames_;
+    if (Danger(p + escape_ * step) <= Danger(p)) return escape_;
+  }
+  std::optional<glm::vec2> nearest;
+  for (const Frostgaze* k : kings_) {
+    const glm::vec2 at = Flat(k->GetTransform().Position());
+    if (k->IsActiveAndEnabled() && (!nearest || glm::length(at - p) < glm::length(*nearest - p))) nearest = at;
+  }
   // Sixteen headings: the one that keeps out of sight and still goes the wanted way.
   glm::vec2 best = wanted;
   float bestScore = -std::numeric_limits<float>::infinity();
   for (int i = 0; i < 16; ++i) {
     const glm::vec2 d = Rotate(glm::vec2(1.0f, 0.0f), 22.5f * static_cast<float>(i));
     const glm::vec2 q = p + d * step;
-    float score = (moving ? glm::dot(d, wanted) : 0.0f) - 3.0f * danger(q);
+    float score = (moving ? glm::dot(d, wanted) : 0.0f) - 3.0f * Danger(q);
+    // Away from the nearest king counts too, so a way out leads out rather than along its edge.
+    if (nearest) score += 0.8f * (glm::length(q - *nearest) - glm::length(p - *nearest)) / step;
     if (nav_ && nav_->HasMesh()) {
       const platform::NavRaycastHit hit = nav_->Raycast(position, position + glm::vec3(d.x, 0.0f, d.y) * step);
       if (hit.blocked) score -= 2.0f * (1.0f - hit.distance / step);
@@ -400,7 +437,9 @@ glm::vec2 Autopilot::AvoidKings(glm::vec3 position, glm::vec2 wanted, float spee
     }
   }
   // Standing still is better than every way out only when the way out is as dangerous.
-  if (!moving && bestScore <= -3.0f * danger(p)) return glm::vec2(0.0f);
+  if (!moving && bestScore <= -3.0f * Danger(p)) return glm::vec2(0.0f);
+  escape_ = best;
+  escapeFrames_ = kEscapeFrames;
   return best;
 }
 
@@ -430,6 +469,7 @@ void Autopilot::Steer(platform::Engine& engine) {
     goal_ = fire && fireMe ? ChooseFireGoal(engine, *fireMe, isCandle) : ChooseIceGoal(engine, p);
     goalIsCandle_ = isCandle;
     path_.clear();
+    pathIndex_ = 1;
     if (goal_) PathLength(p, *goal_, &path_);
   }
   glm::vec2 direction(0.0f);
@@ -438,10 +478,10 @@ void Autopilot::Steer(platform::Engine& engine) {
     if (goalIsCandle_ && toGoal < kCandleStand) {
       direction = glm::vec2(0.0f);  // in the candle: stand until it lights
     } else {
-      // The first corner not yet reached; the last one is the goal itself.
-      size_t next = 0;
-      while (next + 1 < path_.size() && glm::length(Flat(path_[next] - p)) < kWaypointReach) ++next;
-      const glm::vec2 to = Flat((path_.empty() ? *goal_ : path_[next]) - p);
+      // The first corner not yet reached (the path starts where the character stood); the last one is
+      // the goal itself.
+      while (pathIndex_ + 1 < path_.size() && glm::length(Flat(path_[pathIndex_] - p)) < kWaypointReach) ++pathIndex_;
+      const glm::vec2 to = Flat((pathIndex_ < path_.size() ? path_[pathIndex_] : *goal_) - p);
       const float length = glm::length(to);
       if (length > 1e-3f) {
         direction = to / length;

@@ -75,7 +75,8 @@ class Autopilot {
   void Steer(platform::Engine& engine);
   std::optional<glm::vec3> ChooseFireGoal(platform::Engine& engine, const FireChar& player, bool& isCandle);
   std::optional<glm::vec3> ChooseIceGoal(platform::Engine& engine, glm::vec3 from);
-  glm::vec2 AvoidKings(glm::vec3 position, glm::vec2 wanted, float speed) const;
+  float Danger(glm::vec2 floorPoint) const;
+  glm::vec2 AvoidKings(glm::vec3 position, glm::vec2 wanted, float speed);
   float PathLength(glm::vec3 from, glm::vec3 to, std::vector<glm::vec3>* corners) const;
 
   bool AdBusy(platform::Engine& engine) const;
@@ -113,10 +114,13 @@ class Autopilot {
 
   // Path to the current goal, chosen again every kReplanInterval.
   std::vector<glm::vec3> path_;
+  size_t pathIndex_ = 1;  // the corner it is heading for
   std::optional<glm::vec3> goal_;
   bool goalIsCandle_ = false;
   double nextReplan_ = 0.0;
   platform::NavigationWorld* nav_ = nullptr;
+  glm::vec2 escape_{0.0f};  // the way out of a king's reach being taken
+  int escapeFrames_ = 0;
   std::vector<Frostgaze*> kings_;
   std::vector<FireChar*> fireChars_;
 };

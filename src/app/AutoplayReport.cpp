@@ -105,7 +105,7 @@ void AutoplayReport::Write() {
     r.gold = profile->gold();
     r.storedLevel = profile->level();
     if (const auto* store = engine_.GetService<platform::PrefsStore>())
-      r.storedLevel = store->GetInt(profile->levelKey, profile->level());
+      r.storedLevel = store->GetInt(profile->levelKey, 1);  // nothing stored yet: the first level
   }
   out_ << (json_ ? FormatLevelReportJson(r) : FormatLevelReportText(r)) << "\n";
   out_.flush();
