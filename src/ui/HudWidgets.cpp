@@ -49,12 +49,7 @@ void BonusTimeText::Awake() {
 void BonusTimeText::SetText(int time) {
   if (text) text->SetText("+" + std::to_string(time) + "s!");
   platform::GameObject* self = &Object();
-  GetEngine()
-      .Tweens()
-      .CreateSequence()
-      ->AppendInterval(kShowTime)
-      ->AppendCallback([self] { self->SetActive(false); })
-      ->SetLink(LifeToken());
+  GetEngine().Tweens().DelayedCall(kShowTime, [self] { self->SetActive(false); })->SetLink(LifeToken());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -14,12 +14,11 @@ void YouWinPanel::Show(std::function<void()> onClose) {
   platform::GameObject* self = &Object();
   GetEngine()
       .Tweens()
-      .CreateSequence()
-      ->AppendInterval(kShowTime)
-      ->AppendCallback([self, onClose = std::move(onClose)] {
-        self->SetActive(false);
-        if (onClose) onClose();
-      })
+      .DelayedCall(kShowTime,
+                   [self, onClose = std::move(onClose)] {
+                     self->SetActive(false);
+                     if (onClose) onClose();
+                   })
       ->SetLink(LifeToken());
 }
 
@@ -45,11 +44,10 @@ void BonusGoldPanel::Show(int goldCount, std::function<void()> rewarded, std::fu
   platform::GameObject* decline = noThanksButton;
   GetEngine()
       .Tweens()
-      .CreateSequence()
-      ->AppendInterval(kDeclineDelay)
-      ->AppendCallback([decline] {
-        if (decline) decline->SetActive(true);
-      })
+      .DelayedCall(kDeclineDelay,
+                   [decline] {
+                     if (decline) decline->SetActive(true);
+                   })
       ->SetLink(LifeToken());
 }
 

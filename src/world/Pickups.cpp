@@ -22,9 +22,7 @@ void Coin::OnTriggerEnter(platform::Collider& other) {
   if (coinFeedbacks) coinFeedbacks->PlayFeedbacks();
   if (child) child->SetActive(false);
   platform::GameObject* self = &Object();
-  auto sequence = GetEngine().Tweens().CreateSequence();
-  sequence->AppendInterval(kHideDelay)->AppendCallback([self] { self->SetActive(false); });
-  sequence->SetLink(Object().LifeToken());
+  GetEngine().Tweens().DelayedCall(kHideDelay, [self] { self->SetActive(false); })->SetLink(Object().LifeToken());
 }
 
 // --- Trail pickup ----------------------------------------------------------------------------------
