@@ -160,7 +160,7 @@ void BuildSkinTestScene(platform::Engine& engine) {
   rig.neutralMaterial = ReadMaterial(json["neutralMaterial"]);
   rig.FireCharDefault();
 
-  Camera(engine, {0.0f, 2.0f, 4.6f}, {0.0f, 1.05f, 0.0f}, 45.0f);
+  Camera(engine, {0.0f, 1.9f, 6.2f}, {0.0f, 0.35f, 0.0f}, 40.0f);
 
   platform::Canvas& canvas = ToolCanvas(engine);
   platform::Transform& t = canvas.GetTransform();
