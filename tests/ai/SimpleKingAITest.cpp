@@ -56,6 +56,24 @@ TEST(SimpleKingAI, AboveLevelTenADrawAboveTwentyPicksTheUnfrozenPlayer) {
   }
 }
 
+// A second king on the ice side has no player to prefer: a random fire character even above level 10.
+TEST(SimpleKingAI, OnTheIceSideWithoutAPlayerFireCharacterItChoosesAtRandom) {
+  AiRig rig(11);
+  FireChar& a = rig.AddFireChar({-6, 0, 6}, "A");
+  FireChar& b = rig.AddFireChar({6, 0, 6}, "B");
+  SimpleKingAI& king = rig.AddKingAI<SimpleKingAI>({0, 0, 0});
+  rig.Frame();
+  rig.Configure(king, GameMode::ICE, 11);
+  EXPECT_EQ(king.playerFireChar, nullptr);
+  rig.draws.keys = {9, 1};
+  king.MakeNewDecision();
+  EXPECT_EQ(rig.draws.intDraws, 0);
+  EXPECT_EQ(king.currentTargetFireChar, &b);
+  rig.draws.keys = {9, 1};  // b, a -> a first
+  king.MakeNewDecision();
+  EXPECT_EQ(king.currentTargetFireChar, &a);
+}
+
 TEST(SimpleKingAI, RandomPicksIncludeFrozenCharactersAndThePlayer) {
   KingRig rig(5);
   rig.other1->Freeze();
