@@ -16,6 +16,7 @@
 #include "ui/ScreenLooks.h"
 #include "ui/UIController.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -123,6 +124,12 @@ MadeButton MakeButton(platform::Engine& engine, const std::string& name, Transfo
                                  vec2(-40.0f, -20.0f));
   platform::Text& label = AddText(labelObject, text, fontSize > 0.0f ? fontSize : 40.0f, kWhite);
   return {&button, &label};
+}
+
+// Taps on `button` call `onTap` of `owner` for as long as the owner lives.
+template <typename Owner, typename OnTap>
+void CallOnClick(platform::Button& button, Owner& owner, OnTap onTap) {
+  button.onClick.Subscribe([&owner, onTap] { std::invoke(onTap, owner); }, owner.LifeToken());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -336,8 +343,8 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root) {
     Label(engine, "Goal", bt, vec2(0.5f), vec2(0.0f, -150.0f), vec2(400.0f, 56.0f), side.goal, 40.0f,
           vec4(1.0f, 1.0f, 1.0f, 0.9f), false);
   }
-  ice.button->onClick.Subscribe([&menu] { menu.OnSelectIce(); }, menu.LifeToken());
-  fire.button->onClick.Subscribe([&menu] { menu.OnSelectFire(); }, menu.LifeToken());
+  CallOnClick(*ice.button, menu, &MenuPanel::OnSelectIce);
+  CallOnClick(*fire.button, menu, &MenuPanel::OnSelectFire);
 
   // Bonus levels: one golden button, played on the fire side (gold is collected, not candles lit).
   GameObject& bonusParent = At(engine, "BonusParent", t, vec2(0.5f, 0.0f), vec2(0.0f, 720.0f), vec2(1000.0f, 420.0f));
@@ -349,14 +356,14 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root) {
         "BONUS LEVEL", 84.0f, vec4(0.35f, 0.18f, 0.02f, 1.0f));
   Label(engine, "Goal", bonus.button->GetTransform(), vec2(0.5f), vec2(0.0f, -140.0f), vec2(700.0f, 56.0f),
         "Grab all the gold!", 42.0f, vec4(0.35f, 0.18f, 0.02f, 0.9f), false);
-  bonus.button->onClick.Subscribe([&menu] { menu.OnSelectFire(); }, menu.LifeToken());
+  CallOnClick(*bonus.button, menu, &MenuPanel::OnSelectFire);
   bonus.button->Object().SetActive(false);
   bonusParent.SetActive(false);
 
   // The boosted start, paid by a rewarded advertisement.
   MadeButton boost = MakeButton(engine, "StartWithBoostButton", t, vec2(0.5f, 0.0f), vec2(0.0f, 410.0f),
                                 vec2(700.0f, 150.0f), "<sprite=2> Start with Boost", 56.0f, kGreen);
-  boost.button->onClick.Subscribe([&menu] { menu.OnClickStartWithBoost(); }, menu.LifeToken());
+  CallOnClick(*boost.button, menu, &MenuPanel::OnClickStartWithBoost);
 
   // The switches, bottom corners, clear of the advertisement banner strip.
   auto makeSwitch = [&](const std::string& name, const std::string& caption, vec2 anchor, vec2 position) {
@@ -459,8 +466,8 @@ FailPanel& BuildFail(platform::Engine& engine, Transform& root) {
                                vec2(640.0f, 140.0f), "<sprite=2> Skip Level", 56.0f, kGreen);
   MadeButton restart = MakeButton(engine, "RestartButton", card.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 140.0f),
                                   vec2(640.0f, 140.0f), "Restart", 60.0f, kIce);
-  skip.button->onClick.Subscribe([&fail] { fail.OnClickSkip(); }, fail.LifeToken());
-  restart.button->onClick.Subscribe([&fail] { fail.OnClickRestart(); }, fail.LifeToken());
+  CallOnClick(*skip.button, fail, &FailPanel::OnClickSkip);
+  CallOnClick(*restart.button, fail, &FailPanel::OnClickRestart);
   panel->SetActive(false);
   return fail;
 }
@@ -480,8 +487,8 @@ BonusGoldPanel& BuildBonusGold(platform::Engine& engine, Transform& root) {
   MadeButton decline = MakeButton(engine, "NoThanksButton", card.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 100.0f),
                                   vec2(420.0f, 100.0f), "No Thanks", 44.0f, vec4(0.0f));
   decline.label->colour = vec4(1.0f, 1.0f, 1.0f, 0.7f);
-  rewarded.button->onClick.Subscribe([&bonus] { bonus.OnClickPurchase(); }, bonus.LifeToken());
-  decline.button->onClick.Subscribe([&bonus] { bonus.OnClickNext(); }, bonus.LifeToken());
+  CallOnClick(*rewarded.button, bonus, &BonusGoldPanel::OnClickPurchase);
+  CallOnClick(*decline.button, bonus, &BonusGoldPanel::OnClickNext);
   bonus.goldText = &amount;
   bonus.rewardedButton = &rewarded.button->Object();
   bonus.noThanksButton = &decline.button->Object();
@@ -537,12 +544,12 @@ GameScreens BuildGameScreens(platform::Engine& engine) {
   ui.tutorialPanel = &tutorial;
   ui.adSpinner = &spinner;
   ui.shopButton = bar.shopButton;
-  bar.shopButton->onClick.Subscribe([&ui] { ui.OnShopClick(); }, ui.LifeToken());
+  CallOnClick(*bar.shopButton, ui, &UIController::OnShopClick);
 
   // The developer panel's door: a small corner button, only in developer mode.
   MadeButton admin = MakeButton(engine, "AdminButton", t, vec2(1.0f, 1.0f), vec2(-80.0f, -200.0f), vec2(110.0f, 56.0f),
                                 "DEV", 30.0f, vec4(0.3f, 0.3f, 0.35f, 0.6f));
-  admin.button->onClick.Subscribe([&ui] { ui.OnClickAdmin(); }, ui.LifeToken());
+  CallOnClick(*admin.button, ui, &UIController::OnClickAdmin);
   admin.button->Object().SetActive(engine.IsDeveloperMode());
   out.ui = &ui;
   return out;
