@@ -12,6 +12,7 @@
 // Every reference below is content and must be set before use; the code uses them without checks, except
 // that a missing feedback player or audio manager leaves its pulse or sound out (with one log line).
 #include "match/IFeedback.h"
+#include "match/IGoldIncome.h"
 #include "platform/runtime/Engine.h"
 
 #include <glm/vec2.hpp>
@@ -26,12 +27,12 @@ class RectTransform;
 
 namespace emberfrost {
 
-class FxController : public platform::Component, public IFeedback {
+class FxController : public platform::Component, public IFeedback, public IGoldIncome {
  public:
   using HapticType = emberfrost::HapticType;
 
   static constexpr int kGoldCount = 50;                // coins per gold-income animation
-  static constexpr float kGoldIncomeDuration = 2.0f;   // [s] game time until onComplete
+  static constexpr float kGoldIncomeDuration = IGoldIncome::kDuration;  // [s] game time until onComplete
   static constexpr const char* kGoldIncomeSound = "trailunlock";
 
   // Content
@@ -49,7 +50,8 @@ class FxController : public platform::Component, public IFeedback {
   void PlayHaptic(HapticType type) override;
   void ShowBonusTime(glm::vec3 pos, int time) override;
 
-  void AnimateGoldIncome(std::function<void()> onComplete);
+  // IGoldIncome
+  void AnimateGoldIncome(std::function<void()> onComplete) override;
 
  private:
   void SpawnGolds();
