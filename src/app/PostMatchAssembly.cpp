@@ -7,13 +7,21 @@
 #include "cosmetics/SkinProgressPanel.h"
 #include "cosmetics/TrailOfferPanel.h"
 #include "characters/ActorSkinHelper.h"
+#include "feedback/FxController.h"
+#include "match/IGoldIncome.h"
 #include "match/IPostMatchScreens.h"
 #include "match/PostMatchFlows.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/GameObject.h"
+#include "ui/GamePanel.h"
 #include "ui/GameScreens.h"
+#include "ui/HudWidgets.h"
+#include "ui/MenuPanel.h"
+#include "ui/ResultPanels.h"
 #include "ui/UIController.h"
 #include "world/MapController.h"
+
+#include <initializer_list>
 
 namespace emberfrost::app {
 
@@ -44,6 +52,13 @@ class PostMatchScreens : public platform::Component, public IPostMatchScreens {
   void HideFailPanel() override { ui->HideFailPanel(); }
 };
 
+// The post-match flows' view of the feedback controller's gold-income animation.
+class FxGoldIncome : public platform::Component, public IGoldIncome {
+ public:
+  FxController* fx = nullptr;
+  void AnimateGoldIncome(std::function<void()> onComplete) override { fx->AnimateGoldIncome(std::move(onComplete)); }
+};
+
 }  // namespace
 
 void AddPostMatchFlows(platform::Engine& engine, platform::GameObject& match, CosmeticShopHelper& catalogue,
@@ -52,10 +67,15 @@ void AddPostMatchFlows(platform::Engine& engine, platform::GameObject& match, Co
   const CosmeticScreens panels = BuildCosmeticScreens(engine, *screens.overlayLayer, catalogue);
   ActorSkinHelper& preview = BuildShopPreview(engine, levels.fireChar.model, cosmetics.wardrobe);
   catalogue.previewActor = &preview;
+  ui.shopPreview = &preview.Object().GetTransform().Parent()->Object();
   ui.shopPanel = panels.shop;
   ui.skinProgressPanel = panels.skinProgress;
   ui.trailPanel = panels.trailOffer;
-  ui.shopPreview = &preview.Object().GetTransform().Parent()->Object();
+  // The screens that would show through the shop's clear top, where the preview character stands.
+  for (platform::Component* behind : std::initializer_list<platform::Component*>{
+           ui.menuPanel, ui.tutorialPanel, ui.gamePanel, ui.skinProgressPanel, ui.trailPanel, ui.bonusGoldPanel})
+    if (behind) panels.shop->hiddenWhileOpen.push_back(&behind->Object());
+  if (ui.joystickTutorial) panels.shop->hiddenWhileOpen.push_back(ui.joystickTutorial);
 
   auto& adapter = ui.Object().AddComponent<PostMatchScreens>();
   adapter.ui = &ui;
@@ -63,6 +83,11 @@ void AddPostMatchFlows(platform::Engine& engine, platform::GameObject& match, Co
   PostMatchFlows::Collaborators c;
   c.screens = &adapter;
   c.catalogue = &catalogue;
+  if (FxController* fx = engine.FindObjectOfType<FxController>(true)) {
+    auto& income = fx->Object().AddComponent<FxGoldIncome>();
+    income.fx = fx;
+    c.goldIncome = &income;
+  }
   flows.SetCollaborators(c);  // the advertisements, feedback and profile are found when a chain starts
 }
 

@@ -18,6 +18,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -126,8 +127,8 @@ GameObject& Card(platform::Engine& engine, const std::string& name, Transform& l
 class TileGrid : public platform::Component {
  public:
   int columns = 3;
-  vec2 cell{300.0f, 330.0f};  // [canvas units]
-  vec2 spacing{24.0f, 24.0f};
+  vec2 cell{300.0f, 290.0f};  // [canvas units]
+  vec2 spacing{24.0f, 16.0f};
 
  protected:
   void LateUpdate() override {
@@ -179,7 +180,7 @@ platform::ObjectTemplate TileTemplate(platform::MaterialRef active, platform::Ma
   return [active, passive](GameObject& root) {
     platform::Engine& engine = root.GetEngine();
     auto& rect = root.AddComponent<platform::RectTransform>();
-    rect.sizeDelta = vec2(300.0f, 330.0f);
+    rect.sizeDelta = vec2(300.0f, 290.0f);
     AddPanel(root, kTile, 36.0f).raycastTarget = false;
     Transform& t = root.GetTransform();
     auto& item = root.AddComponent<CosmeticItem>();
@@ -190,23 +191,24 @@ platform::ObjectTemplate TileTemplate(platform::MaterialRef active, platform::Ma
     rewardedPlate.outlineColour = vec4(0.85f, 0.65f, 1.0f, 0.9f);
     rewardedPlate.outlineWidth = 5.0f;
     rewardedBg.SetActive(false);
+    item.rewardedBg = &rewardedBg;
 
-    GameObject& halo = At(engine, "Halo", t, vec2(0.5f), vec2(0.0f, 55.0f), vec2(180.0f));
+    GameObject& halo = At(engine, "Halo", t, vec2(0.5f), vec2(0.0f, 48.0f), vec2(170.0f));
     AddImage(halo, vec4(1.0f, 1.0f, 1.0f, 0.08f)).sprite.shape = platform::SpriteShape::Circle;
-    GameObject& picture = At(engine, "Image", t, vec2(0.5f), vec2(0.0f, 55.0f), vec2(150.0f));
+    GameObject& picture = At(engine, "Image", t, vec2(0.5f), vec2(0.0f, 48.0f), vec2(140.0f));
     item.image = &AddImage(picture, kWhite);
     item.image->sprite.shape = platform::SpriteShape::Circle;
 
-    GameObject& lock = At(engine, "Lock", t, vec2(0.5f), vec2(0.0f, 55.0f), vec2(86.0f));
+    GameObject& lock = At(engine, "Lock", t, vec2(0.5f), vec2(0.0f, 48.0f), vec2(80.0f));
     AddImage(lock, kWhite).sprite.icon = 1;
     item.lockImage = &lock;
 
-    GameObject& levelParent = At(engine, "LevelTextParent", t, vec2(0.5f), vec2(0.0f, -55.0f), vec2(280.0f, 56.0f));
+    GameObject& levelParent = At(engine, "LevelTextParent", t, vec2(0.5f), vec2(0.0f, -55.0f), vec2(280.0f, 50.0f));
     item.levelText = &AddText(levelParent, "", 32.0f, kSoftWhite, false);
     item.levelTextParent = &levelParent;
 
-    const vec2 buttonAt(0.0f, -122.0f);
-    const vec2 buttonSize(260.0f, 68.0f);
+    const vec2 buttonAt(0.0f, -106.0f);
+    const vec2 buttonSize(260.0f, 62.0f);
     MadeButton buy = MakeButton(engine, "PurchaseButton", t, vec2(0.5f), buttonAt, buttonSize, "", 36.0f, kGreen);
     item.purchaseButton = buy.button;
     item.priceText = buy.label;
@@ -251,27 +253,28 @@ CosmeticShopPanel& BuildShop(platform::Engine& engine, Transform& layer, Cosmeti
   auto& shop = object.AddComponent<CosmeticShopPanel>();
   shop.cosmeticShopHelper = &helper;
 
-  GameObject& card = Node(engine, "Card", t, vec2(0.0f), vec2(1.0f, 0.0f), vec2(0.0f, 625.0f), vec2(-40.0f, 1230.0f));
+  // Above the advertisement banner at the bottom of the screen.
+  GameObject& card = Node(engine, "Card", t, vec2(0.0f), vec2(1.0f, 0.0f), vec2(0.0f, 730.0f), vec2(-40.0f, 1200.0f));
   auto& plate = AddPanel(card, kCard, 56.0f);
   plate.outlineColour = vec4(1.0f, 1.0f, 1.0f, 0.18f);
   plate.outlineWidth = 6.0f;
   Transform& c = card.GetTransform();
 
-  Label(engine, "Title", c, vec2(0.5f, 1.0f), vec2(0.0f, -70.0f), vec2(600.0f, 100.0f), "SHOP", 84.0f, kGold);
-  MadeButton close = MakeButton(engine, "CloseButton", c, vec2(1.0f, 1.0f), vec2(-80.0f, -70.0f), vec2(100.0f),
+  Label(engine, "Title", c, vec2(0.5f, 1.0f), vec2(0.0f, -62.0f), vec2(600.0f, 100.0f), "SHOP", 84.0f, kGold);
+  MadeButton close = MakeButton(engine, "CloseButton", c, vec2(1.0f, 1.0f), vec2(-80.0f, -62.0f), vec2(100.0f),
                                 "X", 56.0f, vec4(0.80f, 0.28f, 0.25f, 1.0f));
   close.button->cornerRadius = 50.0f;
   close.button->onClick.Subscribe([&shop] { shop.OnClickClose(); }, shop.LifeToken());
 
-  MadeButton skinsTab = MakeButton(engine, "SkinsTab", c, vec2(0.5f, 1.0f), vec2(-190.0f, -190.0f),
+  MadeButton skinsTab = MakeButton(engine, "SkinsTab", c, vec2(0.5f, 1.0f), vec2(-190.0f, -170.0f),
                                    vec2(360.0f, 96.0f), "SKINS", 48.0f, kBlue);
-  MadeButton trailsTab = MakeButton(engine, "TrailsTab", c, vec2(0.5f, 1.0f), vec2(190.0f, -190.0f),
+  MadeButton trailsTab = MakeButton(engine, "TrailsTab", c, vec2(0.5f, 1.0f), vec2(190.0f, -170.0f),
                                     vec2(360.0f, 96.0f), "TRAILS", 48.0f, kTabOff);
   skinsTab.button->onClick.Subscribe([&shop] { shop.OnClickSkinTab(); }, shop.LifeToken());
   trailsTab.button->onClick.Subscribe([&shop] { shop.OnClickTrailTab(); }, shop.LifeToken());
 
   auto makeGrid = [&](const std::string& name) -> GameObject& {
-    GameObject& grid = Node(engine, name, c, vec2(0.0f), vec2(1.0f), vec2(0.0f, -130.0f), vec2(-40.0f, -300.0f));
+    GameObject& grid = Node(engine, name, c, vec2(0.0f), vec2(1.0f), vec2(0.0f, -125.0f), vec2(-40.0f, -250.0f));
     grid.AddComponent<TileGrid>();
     return grid;
   };
@@ -384,10 +387,13 @@ CosmeticScreens BuildCosmeticScreens(platform::Engine& engine, Transform& layer,
 void ShopPreviewStage::LateUpdate() {
   const auto* cameras = GetEngine().GetService<platform::CameraSystem>();
   if (!cameras) return;
+  // The distance at which the model fills its share of the view's height.
+  const float halfView = std::tan(glm::radians(cameras->MainPose().fieldOfView) * 0.5f);
+  const float distance = modelHeight / std::max(1e-3f, screenHeight * 2.0f * halfView);
   const platform::Ray ray = cameras->ViewportPointToRay(vec2(viewportX, viewportY));
   const glm::vec3 middle = ray.GetPoint(distance);
   Transform& t = GetTransform();
-  t.SetPosition(middle - glm::vec3(0.0f, middleHeight, 0.0f));
+  t.SetPosition(middle - glm::vec3(0.0f, modelHeight * 0.5f, 0.0f));
   // Face the camera about the vertical axis, then sway.
   glm::vec3 toCamera = cameras->MainPose().position - middle;
   toCamera.y = 0.0f;

@@ -37,10 +37,10 @@ CosmeticScreens BuildCosmeticScreens(platform::Engine& engine, platform::Transfo
 // swaying gently, so that the model shows in the clear strip of the shop.
 class ShopPreviewStage : public platform::Component {
  public:
-  float distance = 4.2f;          // [m] from the camera
+  float screenHeight = 0.14f;     // [0..1] of the screen's height the model takes, whatever the lens
+  float modelHeight = 1.9f;       // [m] from the model's feet to its top
   float viewportX = 0.5f;         // [0..1] left to right
-  float viewportY = 0.27f;        // [0..1] top to bottom, where the model's middle stands
-  float middleHeight = 0.8f;      // [m] from the model's feet to its middle
+  float viewportY = 0.229f;       // [0..1] top to bottom, where the model's middle stands
   float swayDegrees = 28.0f;      // [deg] either way
   float swayPeriod = 5.0f;        // [s] > 0, real time
 

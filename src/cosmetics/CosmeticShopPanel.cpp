@@ -13,6 +13,11 @@ namespace emberfrost {
 
 void CosmeticShopPanel::Show(std::function<void()> close) {
   onClose = std::move(close);
+  for (platform::GameObject* behind : hiddenWhileOpen) {
+    if (!behind || !behind->ActiveSelf()) continue;
+    behind->SetActive(false);
+    hidden_.push_back(behind);
+  }
   Object().SetActive(true);
 }
 
@@ -69,6 +74,8 @@ void CosmeticShopPanel::BuildTiles() {
 
 void CosmeticShopPanel::OnClickClose() {
   Object().SetActive(false);
+  for (platform::GameObject* behind : hidden_) behind->SetActive(true);
+  hidden_.clear();
   if (onClose) onClose();
 }
 

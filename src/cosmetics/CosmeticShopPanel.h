@@ -37,6 +37,9 @@ class CosmeticShopPanel : public IShopPanel {
   std::vector<CosmeticItem*> skinItems;
   std::vector<CosmeticItem*> trailItems;
   IAds* ads = nullptr;  // the advertisement manager; AdsManager::instance when empty
+  // Screens hidden while the shop is open (they would show through its clear top, where the preview
+  // character stands); those that were shown come back when it closes.
+  std::vector<platform::GameObject*> hiddenWhileOpen;
 
   void Show(std::function<void()> onClose) override;
   void OnClickClose();
@@ -59,6 +62,7 @@ class CosmeticShopPanel : public IShopPanel {
   IAds* Ads();
 
   bool built_ = false;
+  std::vector<platform::GameObject*> hidden_;
 };
 
 }  // namespace emberfrost
