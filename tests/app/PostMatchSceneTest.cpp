@@ -1,0 +1,155 @@
+// The post-match screens as the executable assembles "Game": the shop from the shop button with the real
+// gold label, and the success chain through the real win screen, skin progress, shop and next level. The
+// advertisements are the local stand-in, watched to their end headless.
+#include "app/App.h"
+#include "app/EngineSetup.h"
+#include "cosmetics/CosmeticItem.h"
+#include "cosmetics/CosmeticShopHelper.h"
+#include "cosmetics/CosmeticShopPanel.h"
+#include "cosmetics/SkinProgressPanel.h"
+#include "match/GameController.h"
+#include "match/PostMatchFlows.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/prefs/PrefsTestSupport.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Graphics.h"
+#include "ui/MenuPanel.h"
+#include "ui/ResultPanels.h"
+#include "ui/UIController.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+using namespace emberfrost;
+using platform::testing::TempDir;
+
+namespace {
+
+const std::filesystem::path kContent = std::filesystem::path(EMBERFROST_SOURCE_DIR) / "content";
+
+struct Level {
+  platform::Engine engine;
+  TempDir data;
+  platform::PrefsStore* store = nullptr;
+
+  explicit Level(int level, int gold) {
+    app::Options options;
+    options.headless = true;
+    options.dataDir = data.Path().string();
+    options.contentDir = kContent.string();
+    app::InstallEngineServices(engine, options, app::HostKind::Headless);
+    store = engine.GetService<platform::PrefsStore>();
+    store->SetInt("Level", level);
+    store->SetInt("Coin", gold);
+    app::RegisterScenes(engine, options);
+    engine.LoadSceneNow(app::StartupSceneName(options));
+    Frames(3);  // "Game" loads, the match controller starts
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine.Frame(1.0 / 60.0);
+  }
+  void RunSeconds(double seconds) { Frames(static_cast<int>(seconds * 60.0 + 0.5)); }
+  GameController& Match() const { return *engine.FindObjectOfType<GameController>(); }
+  UIController& Ui() const { return *engine.FindObjectOfType<UIController>(true); }
+  CosmeticShopPanel& Shop() const { return *dynamic_cast<CosmeticShopPanel*>(Ui().shopPanel); }
+  SkinProgressPanel& Progress() const { return *dynamic_cast<SkinProgressPanel*>(Ui().skinProgressPanel); }
+  CosmeticItem* SkinTile(int id) const {
+    for (CosmeticItem* item : Shop().skinItems)
+      if (item->id == id) return item;
+    return nullptr;
+  }
+};
+
+bool Shown(const platform::Component* c) { return c && c->Object().ActiveInHierarchy(); }
+bool Shown(const platform::GameObject* o) { return o && o->ActiveInHierarchy(); }
+
+}  // namespace
+
+TEST(PostMatchScene, TheShopButtonOpensTheShopWhereABoughtSkinShowsTheNewBalance) {
+  Level level(5, 40);
+  UIController& ui = level.Ui();
+  ASSERT_NE(ui.shopPanel, nullptr);
+  ASSERT_NE(ui.shopPreview, nullptr);
+  EXPECT_EQ(ui.goldText->GetText(), "40 <sprite=0>");
+  ASSERT_TRUE(Shown(ui.shopButton));
+
+  ui.shopButton->Press();
+  level.Frames(1);
+  ASSERT_TRUE(Shown(&level.Shop()));
+  EXPECT_TRUE(Shown(ui.shopPreview));
+  EXPECT_FALSE(Shown(ui.menuPanel)) << "the menu would show through the shop's clear top";
+  CosmeticItem* partyHat = level.SkinTile(0);  // 40 gold, unlocked after level 3
+  ASSERT_NE(partyHat, nullptr);
+  ASSERT_TRUE(Shown(partyHat->purchaseButton));
+  EXPECT_EQ(partyHat->priceText->GetText(), "BUY <sprite=0>40");
+
+  partyHat->purchaseButton->Press();
+  EXPECT_EQ(ui.goldText->GetText(), "0 <sprite=0>");
+  EXPECT_EQ(level.store->GetInt("Coin", -1), 0);
+  EXPECT_EQ(level.Match().gold(), 0);
+  EXPECT_EQ(partyHat->selectText->GetText(), "SELECTED <sprite=6>");
+
+  level.Shop().OnClickClose();
+  EXPECT_FALSE(Shown(&level.Shop()));
+  EXPECT_FALSE(Shown(ui.shopPreview)) << "the shop button's close action hides the preview";
+  EXPECT_TRUE(Shown(ui.menuPanel));
+}
+
+TEST(PostMatchScene, AWinShowsTheWinScreenForTwoSecondsThenTheProgressThenTheNextLevel) {
+  Level level(5, 0);
+  GameController& match = level.Match();
+  UIController& ui = level.Ui();
+  auto* flows = match.Object().GetComponent<PostMatchFlows>();
+  ASSERT_NE(flows, nullptr) << "the match controller finds its flows beside it";
+  flows->ShowSuccessFlow(match);
+  EXPECT_TRUE(Shown(ui.youWinPanel));
+  level.RunSeconds(1.9);
+  EXPECT_FALSE(Shown(&level.Progress()));
+  level.RunSeconds(0.2);
+  EXPECT_FALSE(Shown(ui.youWinPanel));
+  ASSERT_TRUE(Shown(&level.Progress()));
+  EXPECT_EQ(level.store->GetInt("Level", -1), 6);
+  level.RunSeconds(2.4);
+  ASSERT_TRUE(Shown(level.Progress().nextButton));
+  const uint64_t loads = level.engine.SceneLoadCount();
+  level.Progress().OnClickNext();
+  level.Frames(2);
+  EXPECT_EQ(level.engine.SceneLoadCount(), loads + 1);
+  EXPECT_EQ(level.Match().level(), 6);
+}
+
+TEST(PostMatchScene, ASkinObtainedOnTheProgressScreenOpensTheShopBeforeTheNextLevel) {
+  Level level(8, 0);  // completing level 8 fills the viking horns (level 8)
+  GameController& match = level.Match();
+  UIController& ui = level.Ui();
+  match.Object().GetComponent<PostMatchFlows>()->ShowSuccessFlow(match);
+  level.RunSeconds(2.1);
+  if (match.isBonusLevel()) {
+    level.RunSeconds(3.1);
+    ASSERT_TRUE(Shown(ui.bonusGoldPanel->noThanksButton));
+    ui.bonusGoldPanel->OnClickNext();
+  }
+  level.RunSeconds(2.3);
+  SkinProgressPanel& progress = level.Progress();
+  ASSERT_TRUE(Shown(progress.purchaseButton));
+  EXPECT_EQ(progress.percentText->GetText(), "100%");
+  EXPECT_EQ(progress.currentItem.ID, 2);
+  progress.OnClickPurchase();
+  const uint64_t loads = level.engine.SceneLoadCount();
+  for (int i = 0; i < 60 * 10 && !Shown(ui.shopPanel); ++i) level.Frames(1);
+  ASSERT_TRUE(Shown(ui.shopPanel)) << "the watched advertisement opens the shop";
+  level.Frames(1);
+  auto* helper = match.Object().GetComponent<CosmeticShopHelper>();
+  EXPECT_TRUE(helper->IsSkinPurchased(2));
+  EXPECT_EQ(helper->GetSelectedSkin(), 2);
+  ASSERT_NE(level.SkinTile(2), nullptr);
+  EXPECT_EQ(level.SkinTile(2)->selectText->GetText(), "SELECTED <sprite=6>");
+  EXPECT_EQ(level.engine.SceneLoadCount(), loads) << "the next level waits for the shop";
+  level.Shop().OnClickClose();
+  level.Frames(2);
+  EXPECT_EQ(level.engine.SceneLoadCount(), loads + 1);
+  EXPECT_EQ(level.Match().level(), 9);
+}
