@@ -12,16 +12,18 @@
 #include "platform/prefs/PrefsStore.h"
 #include "platform/prefs/PrefsTestSupport.h"
 #include "platform/runtime/Engine.h"
+#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
 using namespace emberfrost;
+using emberfrost::testing::RunProgram;
+using emberfrost::testing::ShellRun;
 using platform::testing::TempDir;
 
 namespace {
@@ -114,32 +116,21 @@ TEST(GameScenes, BadTuningRecordStopsTheStartWithAContentError) {
 
 TEST(GameScenes, HeadlessRunReachesTheMenuAndExitsCleanly) {
   TempDir data;
-  const std::string command = std::string(EMBERFROST_BINARY) + " --headless --frames 30 --log-level info --data-dir '" +
-                              data.Path().string() + "' 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  std::array<char, 512> buffer{};
-  while (std::fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
-  const int status = ::pclose(pipe);
-  EXPECT_EQ(status, 0) << output;
-  EXPECT_NE(output.find("level 1 ready, waiting in the menu"), std::string::npos) << output;
+  const ShellRun run = RunProgram("--headless --frames 30 --log-level info --data-dir '" + data.Path().string() + "'");
+  ASSERT_TRUE(run.started);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("level 1 ready, waiting in the menu"), std::string::npos) << run.output;
   EXPECT_TRUE(std::filesystem::exists(data / "profile.sqlite"));
 }
 
 TEST(GameScenes, HeadlessRunWithABadTuningRecordNamesFileAndField) {
   EditedContent content(R"({"candleLitTime": -2})");
   TempDir data;
-  const std::string command = std::string(EMBERFROST_BINARY) + " --headless --frames 5 --content '" +
-                              content.dir.Path().string() + "' --data-dir '" + data.Path().string() + "' 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  std::array<char, 512> buffer{};
-  while (std::fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
-  const int status = ::pclose(pipe);
-  EXPECT_EQ(WEXITSTATUS(status), 2) << output;
-  EXPECT_NE(output.find("game_data.json: /candleLitTime"), std::string::npos) << output;
+  const ShellRun run = RunProgram("--headless --frames 5 --content '" + content.dir.Path().string() + "' --data-dir '" +
+                                  data.Path().string() + "'");
+  ASSERT_TRUE(run.started);
+  EXPECT_EQ(WEXITSTATUS(run.status), 2) << run.output;
+  EXPECT_NE(run.output.find("game_data.json: /candleLitTime"), std::string::npos) << run.output;
 }
 
 TEST(GameScenes, CameraRigShowsTheOverviewOverTheMenu) {

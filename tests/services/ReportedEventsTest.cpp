@@ -11,6 +11,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/RectTransform.h"
+#include "support/ProgramRun.h"
 #include "cosmetics/SkinProgressPanel.h"
 #include "ui/MenuPanel.h"
 #include "ui/ResultPanels.h"
@@ -144,12 +145,11 @@ TEST(ReportedEvents, TheEventsSubcommandShowsWhatAHeadlessRunReported) {
   std::ofstream(script) << R"({"screen": [540, 960], "events": [)"
                         << R"({"frame": 30, "pointer": "press", "x": 145, "y": 650},)"
                         << R"({"frame": 31, "pointer": "release", "x": 145, "y": 650}]})";
+  // -1 when the shell cannot be started at all.
   auto run = [](const std::string& arguments, std::string& out) {
-    FILE* pipe = ::popen((std::string(EMBERFROST_BINARY) + " " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    return ::pclose(pipe);
+    const emberfrost::testing::ShellRun shell = emberfrost::testing::RunProgram(arguments);
+    out += shell.output;
+    return shell.started ? shell.status : -1;
   };
   const std::string data = "'" + dir.Path().string() + "'";
   std::string out;

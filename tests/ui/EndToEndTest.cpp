@@ -16,6 +16,7 @@
 #include "ui/MenuPanel.h"
 #include "ui/ResultPanels.h"
 #include "ui/UIController.h"
+#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@
 #include <string>
 
 using namespace emberfrost;
+using emberfrost::testing::RunProgram;
+using emberfrost::testing::ShellRun;
 using platform::testing::TempDir;
 
 namespace {
@@ -130,15 +133,11 @@ TEST(EndToEnd, TheProgramPlaysASideChosenByATapOnItsButton) {
     std::ofstream(script) << R"({"screen": [540, 960], "events": [)"
                           << R"({"frame": 30, "pointer": "press", "x": )" << c.x << R"(, "y": 600},)"
                           << R"({"frame": 31, "pointer": "release", "x": )" << c.x << R"(, "y": 600}]})";
-    const std::string command = std::string(EMBERFROST_BINARY) + " --headless --seconds 45 --level 5 --log-level info" +
-                                " --data-dir '" + dir.Path().string() + "' --content '" + kContent.string() +
-                                "' --input '" + script.string() + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    EXPECT_EQ(::pclose(pipe), 0) << out;
-    EXPECT_NE(out.find(std::string(" on the ") + c.side + " side"), std::string::npos) << out;
+    const ShellRun run = RunProgram("--headless --seconds 45 --level 5 --log-level info --data-dir '" +
+                                    dir.Path().string() + "' --content '" + kContent.string() + "' --input '" +
+                                    script.string() + "'");
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(std::string(" on the ") + c.side + " side"), std::string::npos) << run.output;
   }
 }
