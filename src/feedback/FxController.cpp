@@ -44,15 +44,19 @@ void FxController::PlayHaptic(HapticType type) {
   if (GameSettings::instance && !GameSettings::instance->isHapticOn()) return;
   const int value = static_cast<int>(type);
   if (value < 0 || value > static_cast<int>(HapticType::Hard)) return;
-  if (platform::FeedbackPlayer* player = PlayerFor(type))
+  if (platform::FeedbackPlayer* player = PlayerFor(type)) {
     player->PlayFeedbacks();
-  else
-    platform::LogError("FxController: no feedback player is set for haptic type " + std::to_string(value));
+  } else if (!reportedMissingPlayer_) {
+    reportedMissingPlayer_ = true;
+    platform::LogError("FxController: no feedback player is set for haptic type " + std::to_string(value) +
+                       "; pulses without a player are left out");
+  }
 }
 
 void FxController::ShowBonusTime(glm::vec3 pos, int time) {
   platform::GameObject& copy = GetEngine().Instantiate(timeBonusPrefab, &GetTransform(), "TimeBonus");
   copy.GetTransform().SetPosition(pos);
+  platform::LogDebug("FxController: bonus time +" + std::to_string(time) + " s shown");
   if (auto* text = copy.GetComponent<BonusTimeText>())
     text->SetText(time);
   else

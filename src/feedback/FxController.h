@@ -56,6 +56,7 @@ class FxController : public platform::Component, public IFeedback, public IGoldI
  private:
   void SpawnGolds();
   platform::FeedbackPlayer* PlayerFor(HapticType type) const;
+  bool reportedMissingPlayer_ = false;
 };
 
 class FlyingGoldCoin : public platform::Component {
