@@ -73,7 +73,8 @@ void FxController::AnimateGoldIncome(std::function<void()> onComplete) {
       ->AppendInterval(kGoldIncomeDuration)
       ->AppendCallback([onComplete = std::move(onComplete)] {
         if (onComplete) onComplete();
-      });
+      })
+      ->SetLink(LifeToken());  // a scene that is gone calls nothing back
 }
 
 void FxController::SpawnGolds() {
