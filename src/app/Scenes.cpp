@@ -139,6 +139,7 @@ void BuildGame(platform::Engine& engine) {
   InstallHookSets(engine, GetContent(engine));
   BuildFxController(engine, GetContent(engine), screens.canvas->GetTransform(),
                     *screens.ui->goldText->Object().GetComponent<platform::RectTransform>());
+  ApplyResultScreenHooks(*screens.ui);
 
   // The match controller's object, with the components it finds beside it. Built inactive so that every
   // component is in place before any of them wakes.

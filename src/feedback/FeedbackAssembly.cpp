@@ -1,6 +1,7 @@
 #include "feedback/FeedbackAssembly.h"
 
 #include "feedback/FxController.h"
+#include "feedback/HookSets.h"
 #include "platform/content/Content.h"
 #include "platform/fx/FeedbackPlayer.h"
 #include "platform/haptics/Haptics.h"
@@ -8,6 +9,8 @@
 #include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
 #include "ui/HudWidgets.h"
+#include "ui/ResultPanels.h"
+#include "ui/UIController.h"
 
 #include <memory>
 #include <string>
@@ -120,6 +123,11 @@ FxController& BuildFxController(platform::Engine& engine, platform::Content& con
   fx.hapticMedium = &HapticPlayer(object, haptics, "hapticMedium");
   fx.hapticHard = &HapticPlayer(object, haptics, "hapticHard");
   return fx;
+}
+
+void ApplyResultScreenHooks(UIController& ui) {
+  if (ui.youWinPanel) ApplyContentHooks(ui.youWinPanel->Object(), "youWinPanel");
+  if (ui.failPanel) ApplyContentHooks(ui.failPanel->Object(), "failPanel");
 }
 
 }  // namespace emberfrost

@@ -12,11 +12,16 @@ class Transform;
 namespace emberfrost {
 
 class FxController;
+class UIController;
 
 inline constexpr const char* kFxControllerFile = "feedback/fx_controller.json";
 
 // `canvasRoot`: the screens' canvas object; `goldTarget`: the gold counter the coins fly to.
 FxController& BuildFxController(platform::Engine& engine, platform::Content& content, platform::Transform& canvasRoot,
                                 platform::RectTransform& goldTarget);
+
+// The result screens' content hooks: the "youWinPanel" and "failPanel" sets (their jingles, played when
+// each first shows in the level).
+void ApplyResultScreenHooks(UIController& ui);
 
 }  // namespace emberfrost

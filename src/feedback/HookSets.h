@@ -14,7 +14,7 @@
 //      "GrassRandomHeight": {"minHeight": 0.8, "maxHeight": 1.4}}}
 //
 // The roles the game applies: "fireChar" and "iceKing" (the character's model, which holds its animator),
-// "candle", "coin" and "grass" (a grass tuft of a layout). Reading checks every sound name against the
+// "candle", "coin" and "grass" (a grass tuft of a layout), "youWinPanel" and "failPanel" (the result screens). Reading checks every sound name against the
 // sound bank, every layer name, every particle slot against the set's particles and the height bounds;
 // a problem is a ContentError at the field. A role that is not listed gets nothing.
 #include "platform/anim/Animator.h"

@@ -83,6 +83,7 @@ TEST(GameFeedback, ThePilotedLevelSoundsItsFootstepsCandlesAndCoinsWithoutCompla
   run.Frames(60 * 25, /*autopilot=*/true);
   EXPECT_GT(run.Played("footstep"), 10);
   EXPECT_GT(run.Played("candlecrackle"), 0);
+  EXPECT_GE(run.Played("win"), 1);  // the win screen's jingle (the pilot wins this level)
   EXPECT_EQ(log.CountAtLeast(platform::LogLevel::Warn), 0);
   for (const auto& line : log.Lines())
     if (line.level >= platform::LogLevel::Warn) ADD_FAILURE() << line.text;

@@ -328,7 +328,7 @@ TEST(HookSetsContent, TheGameHooksReadAgainstTheGameSoundsAndCoverItsRoles) {
       platform::SoundBank::Load(content), std::make_unique<platform::RecordingBackend>(),
       [](int low, int) { return low; }));
   const HookSets sets = ReadHookSets(content.Load(HookSets::kFile), content, &audio);
-  for (const char* role : {"fireChar", "iceKing", "candle", "coin", "grass"})
+  for (const char* role : {"fireChar", "iceKing", "candle", "coin", "grass", "youWinPanel", "failPanel"})
     EXPECT_NE(sets.Find(role), nullptr) << role;
 }
 
