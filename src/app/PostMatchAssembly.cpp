@@ -7,8 +7,6 @@
 #include "cosmetics/SkinProgressPanel.h"
 #include "cosmetics/TrailOfferPanel.h"
 #include "characters/ActorSkinHelper.h"
-#include "feedback/FxController.h"
-#include "match/IGoldIncome.h"
 #include "match/IPostMatchScreens.h"
 #include "match/PostMatchFlows.h"
 #include "platform/runtime/Engine.h"
@@ -52,13 +50,6 @@ class PostMatchScreens : public platform::Component, public IPostMatchScreens {
   void HideFailPanel() override { ui->HideFailPanel(); }
 };
 
-// The post-match flows' view of the feedback controller's gold-income animation.
-class FxGoldIncome : public platform::Component, public IGoldIncome {
- public:
-  FxController* fx = nullptr;
-  void AnimateGoldIncome(std::function<void()> onComplete) override { fx->AnimateGoldIncome(std::move(onComplete)); }
-};
-
 }  // namespace
 
 void AddPostMatchFlows(platform::Engine& engine, platform::GameObject& match, CosmeticShopHelper& catalogue,
@@ -83,12 +74,9 @@ void AddPostMatchFlows(platform::Engine& engine, platform::GameObject& match, Co
   PostMatchFlows::Collaborators c;
   c.screens = &adapter;
   c.catalogue = &catalogue;
-  if (FxController* fx = engine.FindObjectOfType<FxController>(true)) {
-    auto& income = fx->Object().AddComponent<FxGoldIncome>();
-    income.fx = fx;
-    c.goldIncome = &income;
-  }
-  flows.SetCollaborators(c);  // the advertisements, feedback and profile are found when a chain starts
+  // The advertisements, the feedback controller (haptics and the gold-income coins), analytics and the
+  // profile are found when a chain starts.
+  flows.SetCollaborators(c);
 }
 
 }  // namespace emberfrost::app

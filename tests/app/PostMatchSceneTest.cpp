@@ -105,6 +105,9 @@ TEST(PostMatchScene, AWinShowsTheWinScreenForTwoSecondsThenTheProgressThenTheNex
   auto* flows = match.Object().GetComponent<PostMatchFlows>();
   ASSERT_NE(flows, nullptr) << "the match controller finds its flows beside it";
   flows->ShowSuccessFlow(match);
+  EXPECT_NE(flows->GetCollaborators().goldIncome, nullptr) << "the feedback controller's coins";
+  EXPECT_NE(flows->GetCollaborators().ads, nullptr);
+  EXPECT_NE(flows->GetCollaborators().analytics, nullptr);
   EXPECT_TRUE(Shown(ui.youWinPanel));
   level.RunSeconds(1.9);
   EXPECT_FALSE(Shown(&level.Progress()));
