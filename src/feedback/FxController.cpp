@@ -46,14 +46,17 @@ void FxController::PlayHaptic(HapticType type) {
   if (value < 0 || value > static_cast<int>(HapticType::Hard)) return;
   if (platform::FeedbackPlayer* player = PlayerFor(type)) {
     player->PlayFeedbacks();
-  } else if (!reportedMissingPlayer_) {
-    reportedMissingPlayer_ = true;
-    platform::LogError("FxController: no feedback player is set for haptic type " + std::to_string(value) +
-                       "; pulses without a player are left out");
+  } else {
+    ReportMissing("haptics", "no feedback player is set for haptic type " + std::to_string(value) +
+                                 "; pulses without a player are left out");
   }
 }
 
 void FxController::ShowBonusTime(glm::vec3 pos, int time) {
+  if (!timeBonusPrefab) {
+    ReportMissing("text", "the bonus-time template is not set; no bonus text is shown");
+    return;
+  }
   platform::GameObject& copy = GetEngine().Instantiate(timeBonusPrefab, &GetTransform(), "TimeBonus");
   copy.GetTransform().SetPosition(pos);
   platform::LogDebug("FxController: bonus time +" + std::to_string(time) + " s shown");
@@ -78,6 +81,10 @@ void FxController::AnimateGoldIncome(std::function<void()> onComplete) {
 }
 
 void FxController::SpawnGolds() {
+  if (!goldPrefab || !canvasTransform || !goldTarget) {
+    ReportMissing("coins", "the gold template, its layer or its target is not set; no coins fly");
+    return;
+  }
   for (int i = 0; i < kGoldCount; ++i) {
     platform::GameObject& coin = GetEngine().Instantiate(goldPrefab, &canvasTransform->GetTransform(), "Gold");
     auto* flying = coin.GetComponent<FlyingGoldCoin>();
@@ -90,6 +97,10 @@ void FxController::SpawnGolds() {
     const glm::vec3 target = goldTarget->GetTransform().Position();
     flying->Fly(glm::vec2(target.x, target.y));
   }
+}
+
+void FxController::ReportMissing(const std::string& part, const std::string& message) {
+  if (reported_.insert(part).second) platform::LogError("FxController: " + message);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,8 +9,8 @@
 // shows it; a flight is seven steps in one tween sequence (see Fly) ending with the "coin" sound and the
 // coin's object switched off. Coins and bonus texts are never destroyed; they go with the scene.
 //
-// Every reference below is content and must be set before use; the code uses them without checks, except
-// that a missing feedback player or audio manager leaves its pulse or sound out (with one log line).
+// Every reference below is content and must be set; one that is missing leaves its part of the feedback out
+// with one error line (a missing audio manager leaves the sounds out silently).
 #include "match/IFeedback.h"
 #include "match/IGoldIncome.h"
 #include "platform/runtime/Engine.h"
@@ -19,6 +19,8 @@
 #include <glm/vec3.hpp>
 
 #include <functional>
+#include <set>
+#include <string>
 
 namespace platform {
 class FeedbackPlayer;
@@ -56,7 +58,8 @@ class FxController : public platform::Component, public IFeedback, public IGoldI
  private:
   void SpawnGolds();
   platform::FeedbackPlayer* PlayerFor(HapticType type) const;
-  bool reportedMissingPlayer_ = false;
+  void ReportMissing(const std::string& part, const std::string& message);  // one error line per part
+  std::set<std::string> reported_;
 };
 
 class FlyingGoldCoin : public platform::Component {

@@ -6,6 +6,7 @@
 #include "feedback/FxController.h"
 #include "platform/content/Content.h"
 #include "platform/fx/FeedbackPlayer.h"
+#include "platform/runtime/Log.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
@@ -195,6 +196,21 @@ TEST_F(FxControllerTest, ACoinFlightFollowsItsSevenSteps) {
     Advance(1.0);
     EXPECT_EQ(Played("coin"), coinSounds + 1);
   }
+}
+
+TEST_F(FeedbackTest, AControllerMissingItsContentLeavesThatPartOutWithOneLineEach) {
+  auto& fx = engine.CreateObject("Bare").AddComponent<FxController>();
+  platform::LogCapture log;
+  int calls = 0;
+  for (int i = 0; i < 3; ++i) {
+    fx.ShowBonusTime({0, 0, 0}, 2);
+    fx.PlayHaptic(HapticType::Hard);
+    fx.AnimateGoldIncome([&calls] { ++calls; });
+  }
+  EXPECT_EQ(log.CountAtLeast(platform::LogLevel::Error), 3);  // text, pulse, coins: once each
+  Advance(2.1);
+  EXPECT_EQ(calls, 3);  // the flow behind it still goes on
+  EXPECT_EQ(Played("trailunlock"), 3);
 }
 
 TEST(FeedbackAssembly, TheGameContentBuildsAControllerWhoseCoinsFlyOverEverything) {
