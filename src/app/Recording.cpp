@@ -23,7 +23,7 @@ Recording LoadRecording(const std::filesystem::path& file) {
   Json root;
   try {
     root = Json::parse(text.str());
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // parse_error, or out_of_range for a number beyond a double
     throw platform::InputScriptError(name, "/", std::string("not valid JSON (") + e.what() + ")");
   }
   auto fail = [&](const std::string& path, const std::string& reason) {

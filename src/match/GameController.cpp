@@ -14,9 +14,22 @@
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Log.h"
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace emberfrost {
+
+namespace {
+// Gold earned in a level is added without wrapping: a stored balance near the largest value (an edited
+// profile) stays at the largest value instead of turning negative.
+int AddGold(int gold, int amount) {
+  const int64_t sum = static_cast<int64_t>(gold) + amount;
+  if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(sum);
+}
+}  // namespace
 
 const char* GameController::LoseGameReasonName(LoseGameReason reason) {
   switch (reason) {
@@ -226,7 +239,7 @@ void GameController::Player_OnLitCandle() {
 
 void GameController::Player_OnCollectCoin() {
   PlayHaptic(HapticType::Light);
-  ++gold_;
+  gold_ = AddGold(gold_, 1);
   ++collectedGold_;
   if (c_.uiController) c_.uiController->SetGold(gold_);
   PlaySound(SfxCollectCoin);
@@ -351,7 +364,7 @@ void GameController::ContinueAfterLoss() {
 }
 
 void GameController::AddBonusGold(int amount) {
-  gold_ += amount;
+  gold_ = AddGold(gold_, amount);
   if (c_.profile) c_.profile->SetGold(gold_);
 }
 

@@ -163,7 +163,7 @@ SoundRecipeSet ParseSoundRecipes(std::string_view jsonText, const std::string& f
   nlohmann::json root;
   try {
     root = nlohmann::json::parse(jsonText);
-  } catch (const nlohmann::json::parse_error& error) {
+  } catch (const nlohmann::json::exception& error) {  // parse_error, or out_of_range for a number beyond a double
     throw ContentError(fileName, "", std::string("not valid JSON (") + error.what() + ")");
   }
   return ReadSoundRecipes(JsonCursor(root, std::make_shared<const std::string>(fileName), ""));

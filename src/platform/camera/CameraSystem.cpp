@@ -94,6 +94,11 @@ void CameraSystem::Unregister(VirtualCamera& camera) {
   if (live_ == &camera) live_ = nullptr;  // the next pick blends from where the main camera is
 }
 
+void CameraSystem::OnComponentReleased(Component& component) {
+  if (auto* camera = dynamic_cast<VirtualCamera*>(&component); camera && camera->system_ == this)
+    Unregister(*camera);
+}
+
 VirtualCamera* CameraSystem::Choose() const {
   VirtualCamera* best = nullptr;
   for (VirtualCamera* c : cameras_) {

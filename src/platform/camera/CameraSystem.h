@@ -96,6 +96,8 @@ class CameraSystem : public EngineSystem {
 
   // Advances: called in the late frame with the frame's game time; tests may call it directly.
   void OnLateFrame(float deltaTime) override;
+  // A released camera leaves the system, also when the engine tears down silently (no OnDestroy).
+  void OnComponentReleased(Component& component) override;
   // Re-reads the framings and the choice without advancing a blend.
   void Refresh() { OnLateFrame(0.0f); }
 

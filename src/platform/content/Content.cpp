@@ -111,6 +111,24 @@ std::string ParseReason(const json::parse_error& error) {
   return std::string(message);
 }
 
+// The parser reports a number too large for a double ("1e400") as out_of_range, without a position:
+// the position is that of the literal it names.
+std::string OverflowReason(const std::string& text, const json::exception& error) {
+  std::string_view message = error.what();
+  const size_t bracket = message.find("] ");
+  if (bracket != std::string_view::npos) message.remove_prefix(bracket + 2);
+  const size_t open = message.find('\'');
+  const size_t close = message.rfind('\'');
+  if (open != std::string_view::npos && close > open + 1) {
+    const size_t at = text.find(message.substr(open + 1, close - open - 1));
+    if (at != std::string::npos) {
+      const auto [line, column] = LineAndColumn(text, at);
+      return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + std::string(message);
+    }
+  }
+  return std::string(message);
+}
+
 // Finds the first member name that appears twice in one object (the parser would silently keep the
 // last), and where it is.
 class DuplicateFinder {
@@ -427,6 +445,8 @@ JsonCursor Content::LoadNormalised(const std::string& normalised, const JsonCurs
     const auto [line, column] = LineAndColumn(text, offset);
     throw ContentError(
         shown, "", "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + ParseReason(error));
+  } catch (const json::exception& error) {
+    throw ContentError(shown, "", OverflowReason(text, error));
   }
   if (duplicates.Duplicate()) throw ContentError(shown, *duplicates.Duplicate(), "field appears twice in one object");
   Document& stored = *document;

@@ -41,6 +41,11 @@ void OffScreenIndicators::Unregister(IndicatorTarget& target) {
     if (p.target == &target) p.target = nullptr;
 }
 
+void OffScreenIndicators::OnComponentReleased(Component& component) {
+  if (auto* target = dynamic_cast<IndicatorTarget*>(&component); target && target->system_ == this)
+    Unregister(*target);
+}
+
 size_t OffScreenIndicators::ArrowPoolSize(int look) const {
   return look >= 0 && static_cast<size_t>(look) < arrowPools_.size() ? arrowPools_[static_cast<size_t>(look)] : 0;
 }

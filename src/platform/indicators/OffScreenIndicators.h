@@ -81,6 +81,8 @@ class OffScreenIndicators : public EngineSystem {
   void OnLateFrame(float deltaTime) override;
   // The same from a given camera (tests, tools).
   void Place(const CameraSystem& camera);
+  // A released marker leaves the system, also when the engine tears down silently (no OnDestroy).
+  void OnComponentReleased(Component& component) override;
 
   const std::vector<IndicatorPlacement>& Placements() const { return placements_; }
   // Pools: how many slots exist, and which are in use this frame.

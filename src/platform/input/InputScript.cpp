@@ -53,7 +53,7 @@ InputScript InputScript::Parse(std::string_view text, const std::string& fileNam
   Json root;
   try {
     root = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // parse_error, or out_of_range for a number beyond a double
     r.Fail("/", std::string("not valid JSON (") + e.what() + ")");
   }
   if (!root.is_object()) r.Fail("/", "expected an object with \"events\"");

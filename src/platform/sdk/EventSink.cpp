@@ -171,8 +171,11 @@ void EventSink::FallBackToMemory(std::string_view why) {
 
 void EventSink::Write(std::string_view sdk, std::string_view kind, const EventFields& fields) {
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
-  for (const auto& [key, value] : fields)
-    std::visit([&object, &key](const auto& v) { object[key] = v; }, value);
+  // A named reference rather than a structured binding: clang 14 (the fuzz build) cannot capture those.
+  for (const auto& field : fields) {
+    const auto& key = field.first;
+    std::visit([&object, &key](const auto& v) { object[key] = v; }, field.second);
+  }
   const std::string text = object.dump();
   const double now = utcNow_ ? utcNow_() : 0.0;
 

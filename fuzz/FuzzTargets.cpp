@@ -1,0 +1,309 @@
+#include "fuzz/FuzzTargets.h"
+
+#include "app/App.h"
+#include "app/Recording.h"
+#include "characters/CharacterTemplate.h"
+#include "core/GameData.h"
+#include "cosmetics/CosmeticContent.h"
+#include "platform/anim/Animator.h"
+#include "platform/audio/SoundBank.h"
+#include "platform/content/Content.h"
+#include "platform/input/InputScript.h"
+#include "platform/runtime/Engine.h"
+#include "platform/runtime/Input.h"
+#include "platform/runtime/Log.h"
+#include "world/LevelLayout.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#ifndef EMBERFROST_SOURCE_DIR
+#error "EMBERFROST_SOURCE_DIR must name the source tree (its content/ is linked into the sandboxes)"
+#endif
+
+namespace emberfrost::fuzz {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string& ContentRoot() {
+  static std::string root = std::string(EMBERFROST_SOURCE_DIR) + "/content";
+  return root;
+}
+
+// Content folders for the inputs: one per replaced file name, each with every other entry of the shipped
+// content linked in, so that references to other files resolve as in the game. Removed at exit.
+class Sandbox {
+ public:
+  static Sandbox& Get() {
+    static Sandbox sandbox;
+    return sandbox;
+  }
+
+  // The folder in which `name` (a top-level file) holds `input`.
+  fs::path With(const std::string& name, std::string_view input) {
+    auto it = folders_.find(name);
+    if (it == folders_.end()) it = folders_.emplace(name, MakeFolder(name)).first;
+    std::ofstream out(it->second / name, std::ios::binary | std::ios::trunc);
+    out.write(input.data(), static_cast<std::streamsize>(input.size()));
+    out.close();
+    if (!out) throw std::runtime_error("fuzz: cannot write the input into " + it->second.string());
+    return it->second;
+  }
+
+  fs::path File(const std::string& name, std::string_view input) { return With(name, input) / name; }
+
+ private:
+  Sandbox() {
+    fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (base / "emberfrost-fuzz-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("fuzz: cannot make a temporary folder");
+    root_ = pattern;
+    owner_ = ::getpid();
+    std::atexit([] { Get().RemoveAll(); });
+  }
+
+  void RemoveAll() {
+    if (::getpid() != owner_) return;
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  fs::path MakeFolder(const std::string& name) {
+    const fs::path folder = root_ / std::to_string(folders_.size());
+    fs::create_directories(folder);
+    for (const fs::directory_entry& entry : fs::directory_iterator(ContentRoot()))
+      if (entry.path().filename() != name) fs::create_directory_symlink(entry.path(), folder / entry.path().filename());
+    return folder;
+  }
+
+  fs::path root_;
+  pid_t owner_ = 0;
+  std::map<std::string, fs::path> folders_;
+};
+
+// A refusal is right when it is the loader's own error and names the file and the reason.
+FuzzResult CheckedRefusal(const platform::ContentError& e) {
+  if (e.File().empty()) throw FuzzFinding(std::string("a content error that names no file: ") + e.what());
+  if (e.Reason().empty()) throw FuzzFinding(std::string("a content error that gives no reason: ") + e.what());
+  return FuzzResult::Refused;
+}
+
+FuzzResult CheckedRefusal(const platform::InputScriptError& e, const std::string& file) {
+  const std::string what = e.what();
+  // "<file>: <path>: <reason>"
+  const std::string prefix = file + ": ";
+  const size_t pathEnd = what.find(": ", prefix.size());
+  if (what.rfind(prefix, 0) != 0 || pathEnd == std::string::npos || what.size() <= pathEnd + 2 ||
+      what[prefix.size()] != '/')
+    throw FuzzFinding("an input error without file, path and reason: " + what);
+  return FuzzResult::Refused;
+}
+
+template <typename Load>
+FuzzResult Guard(const std::string& file, Load&& load) {
+  try {
+    load();
+    return FuzzResult::Accepted;
+  } catch (const FuzzFinding&) {
+    throw;
+  } catch (const platform::ContentError& e) {
+    return CheckedRefusal(e);
+  } catch (const platform::InputScriptError& e) {
+    return CheckedRefusal(e, file);
+  } catch (const std::exception& e) {
+    throw FuzzFinding(std::string("refused with ") + typeid(e).name() + " instead of the loader's error: " + e.what());
+  }
+}
+
+void Quiet() {
+  static const bool once = [] {
+    platform::SetLogLevel(platform::LogLevel::Off);
+    return true;
+  }();
+  (void)once;
+}
+
+// The rules a layout is checked against, from the shipped character templates (as the level catalogue does).
+const LayoutCheckRules& ShippedLayoutRules() {
+  static const LayoutCheckRules rules = [] {
+    platform::Content content(ContentRoot());
+    const CharacterTemplate fire = LoadCharacterTemplate(content, "templates/fire_char.json");
+    const CharacterTemplate king = LoadCharacterTemplate(content, "templates/ice_king.json");
+    LayoutCheckRules r;
+    r.agentRadius = fire.agent.radius;
+    r.sensor = king.sensor;
+    r.eyeHeight = king.eyeHeight;
+    return r;
+  }();
+  return rules;
+}
+
+// --- Targets ---------------------------------------------------------------------------------------
+
+// A level layout, read and checked as the level catalogue does, then built into a scene as a level load does.
+FuzzResult RunLevels(std::string_view input) {
+  const std::string name = "fuzz_level.json";
+  const fs::path folder = Sandbox::Get().With(name, input);
+  return Guard(name, [&] {
+    platform::Content content(folder);
+    const platform::JsonCursor json = content.Load(name);
+    const LevelLayout layout = ReadLevelLayout(json);
+    CheckLayout(json, layout, ShippedLayoutRules());
+    platform::Engine engine;
+    engine.Instantiate(BuildLayoutTemplate(layout, nullptr), nullptr, "Layout");
+  });
+}
+
+// A character template (and the animator it names), read and instantiated.
+FuzzResult RunTemplates(std::string_view input) {
+  const std::string name = "fuzz_template.json";
+  const fs::path folder = Sandbox::Get().With(name, input);
+  return Guard(name, [&] {
+    platform::Content content(folder);
+    const CharacterTemplate t = LoadCharacterTemplate(content, name);
+    platform::Engine engine;
+    engine.Instantiate(t.Build({}, {}), nullptr, "Character");
+  });
+}
+
+// The tuning record.
+FuzzResult RunTuning(std::string_view input) {
+  const std::string name = "game_data.json";
+  const fs::path folder = Sandbox::Get().With(name, input);
+  return Guard(name, [&] {
+    platform::Content content(folder);
+    (void)LoadGameData(content);
+  });
+}
+
+// The cosmetic content as the game loads it at start-up, with one of its three files replaced.
+FuzzResult RunCosmetics(const std::string& name, std::string_view input) {
+  const fs::path folder = Sandbox::Get().With(name, input);
+  return Guard(name, [&] {
+    platform::Content content(folder);
+    (void)LoadCosmeticContent(content);
+  });
+}
+FuzzResult RunCatalogue(std::string_view input) { return RunCosmetics("shop.json", input); }
+FuzzResult RunSkins(std::string_view input) { return RunCosmetics("skins.json", input); }
+FuzzResult RunTrails(std::string_view input) { return RunCosmetics("trails.json", input); }
+
+// Sound recipes, read and rendered into the sound bank.
+FuzzResult RunSounds(std::string_view input) {
+  const std::string name = "sounds.json";
+  const fs::path folder = Sandbox::Get().With(name, input);
+  return Guard(name, [&] {
+    platform::Content content(folder);
+    (void)platform::SoundBank::Load(content, name);
+  });
+}
+
+// An animator controller.
+FuzzResult RunAnim(std::string_view input) {
+  const std::string name = "fuzz_anim.json";
+  const fs::path folder = Sandbox::Get().With(name, input);
+  return Guard(name, [&] {
+    platform::Content content(folder);
+    (void)platform::AnimatorController::FromJson(content.Load(name));
+  });
+}
+
+// Plays a script into an input for the frames its events name (at most a few seconds' worth).
+void Play(const platform::InputScript& script) {
+  platform::Input in;
+  in.SetScreenSize({720.0f, 1280.0f});
+  platform::InputScriptPlayer player(script);
+  for (uint64_t frame = 1; frame <= 600 && !player.Finished(); ++frame) {
+    in.BeginFrame();
+    player.Apply(in, frame, static_cast<double>(frame) / 60.0);
+  }
+}
+
+// An input script, parsed from a file and played.
+FuzzResult RunInput(std::string_view input) {
+  const std::string name = "fuzz_input.json";
+  const fs::path file = Sandbox::Get().File(name, input);
+  return Guard(file.string(), [&] { Play(platform::InputScript::Load(file)); });
+}
+
+// A replay file, loaded, applied to the options and played.
+FuzzResult RunReplay(std::string_view input) {
+  const std::string name = "fuzz_replay.json";
+  const fs::path file = Sandbox::Get().File(name, input);
+  return Guard(file.string(), [&] {
+    const app::Recording recording = app::LoadRecording(file);
+    app::Options options;
+    app::ApplyRecordingOptions(recording, options);
+    Play(recording.script);
+  });
+}
+
+// The command line: the input's NUL-separated parts are the arguments after the program's name.
+FuzzResult RunOptions(std::string_view input) {
+  std::vector<std::string> args{"emberfrost"};
+  size_t start = 0;
+  while (start <= input.size() && args.size() < 64) {
+    const size_t end = std::min(input.find('\0', start), input.size());
+    args.emplace_back(input.substr(start, end - start));
+    start = end + 1;
+  }
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  app::Options options;
+  std::optional<int> status;
+  try {
+    status = app::ParseOptions(static_cast<int>(args.size()), argv.data(), options);
+  } catch (const std::exception& e) {
+    throw FuzzFinding(std::string("the command line escaped its parser with ") + typeid(e).name() + ": " + e.what());
+  }
+  if (status && *status != 0 && *status != 2) throw FuzzFinding("unexpected exit status " + std::to_string(*status));
+  return status ? FuzzResult::Refused : FuzzResult::Accepted;
+}
+
+const std::array<FuzzTarget, 11> kTargets = {{
+    {"levels", RunLevels},
+    {"templates", RunTemplates},
+    {"tuning", RunTuning},
+    {"catalogue", RunCatalogue},
+    {"skins", RunSkins},
+    {"trails", RunTrails},
+    {"sounds", RunSounds},
+    {"anim", RunAnim},
+    {"input", RunInput},
+    {"replay", RunReplay},
+    {"options", RunOptions},
+}};
+
+}  // namespace
+
+std::span<const FuzzTarget> FuzzTargets() {
+  Quiet();
+  return kTargets;
+}
+
+const FuzzTarget* FindFuzzTarget(std::string_view name) {
+  Quiet();
+  for (const FuzzTarget& t : kTargets)
+    if (t.name == name) return &t;
+  return nullptr;
+}
+
+void SetFuzzContentRoot(std::string root) { ContentRoot() = std::move(root); }
+
+}  // namespace emberfrost::fuzz

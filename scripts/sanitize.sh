@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the game and its quick tests with AddressSanitizer (leak checks included) and
+# UndefinedBehaviorSanitizer, then runs the quick tests. Any report fails the run.
+# Prints the time of the configure+build and of the test run.
+#   scripts/sanitize.sh                 # build-sanitize/, every quick test
+#   scripts/sanitize.sh -R Prefs        # extra arguments go to ctest
+# EMBERFROST_SANITIZE_BUILD_DIR and EMBERFROST_JOBS override the folder and the parallelism.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${EMBERFROST_SANITIZE_BUILD_DIR:-$root/build-sanitize}
+jobs=${EMBERFROST_JOBS:-$(nproc)}
+
+# Warnings are not errors here: GCC's flow analysis gives false alarms under the sanitizers (the normal
+# build checks warnings). Reports go to stderr and stop the process; third-party libraries' own leaks are listed in lsan.supp.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}
+
+start=$(date +%s)
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEMBERFROST_SANITIZE=ON \
+  -DEMBERFROST_WERROR=OFF -DEMBERFROST_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$jobs"
+built=$(date +%s)
+echo "sanitize: build took $((built - start)) s"
+
+cd "$build"
+status=0
+ctest -LE long --output-on-failure -j "$jobs" "$@" || status=$?
+done_at=$(date +%s)
+echo "sanitize: tests took $((done_at - built)) s (total $((done_at - start)) s)"
+exit $status
