@@ -42,6 +42,9 @@ void PostMatchFlows::ShowSuccessFlow(GameController& match) {
   }
   winShown_ = true;
   match_ = &match;
+  platform::LogInfo(std::string("PostMatchFlows: success chain for level ") + std::to_string(match.level()) +
+                    (match.isBonusLevel() ? ", a bonus level" : "") +
+                    (match.collectedTrailInLevel() ? ", a trail picked up" : ""));
   std::weak_ptr<const void> alive = LifeToken();
   auto onClose = [this, alive] {
     if (alive.expired() || winClosed_) return;
