@@ -156,3 +156,26 @@ TEST(PostMatchScene, ASkinObtainedOnTheProgressScreenOpensTheShopBeforeTheNextLe
   EXPECT_EQ(level.engine.SceneLoadCount(), loads + 1);
   EXPECT_EQ(level.Match().level(), 9);
 }
+
+TEST(PostMatchScene, APaidBonusWaitsForTheCoinsOfTheFeedbackControllerBeforeTheProgress) {
+  Level level(8, 5);  // level 8 is a bonus level
+  GameController& match = level.Match();
+  ASSERT_TRUE(match.isBonusLevel());
+  UIController& ui = level.Ui();
+  match.Object().GetComponent<PostMatchFlows>()->ShowSuccessFlow(match);
+  level.RunSeconds(2.1);
+  ASSERT_TRUE(Shown(ui.bonusGoldPanel));
+  EXPECT_EQ(ui.bonusGoldPanel->goldText->GetText(), "<sprite=0> 0");
+  ui.bonusGoldPanel->OnClickPurchase();
+  // The advertisement is watched to its end; then the coins fly for 2 s.
+  int frames = 0;
+  while (frames < 60 * 10 && ui.bonusGoldPanel->rewardedButton->ActiveSelf()) {
+    level.Frames(1);
+    ++frames;
+  }
+  ASSERT_FALSE(ui.bonusGoldPanel->rewardedButton->ActiveSelf()) << "hidden once the reward was paid and animated";
+  EXPECT_TRUE(Shown(&level.Progress()));
+  EXPECT_FALSE(Shown(ui.bonusGoldPanel));
+  EXPECT_EQ(ui.goldText->GetText(), "5 <sprite=0>");
+  EXPECT_EQ(level.store->GetInt("Level", -1), 9);
+}
