@@ -115,6 +115,7 @@ int RunWindow(const Options& options) {
   auto last = std::chrono::steady_clock::now();
   platform::Input& input = engine.GetInput();
   FrameStats stats;
+  bool controllerStick = false;
   for (int64_t frame = 0; !engine.QuitRequested(); ++frame) {
     if (budget.frames > 0 && frame >= budget.frames) break;
     const auto frameStart = std::chrono::steady_clock::now();
@@ -128,7 +129,14 @@ int RunWindow(const Options& options) {
     for (const platform::PointerEvent& p : events.pointers) input.PushPointer(p);
     for (const platform::KeyEvent& k : events.keys)
       if (!k.repeat) input.SetKey(k.key, k.down);
-    input.SetStick(events.leftStick);
+    // The controller's stick, while one is connected; otherwise scripts and the autopilot own it.
+    if (events.controllerConnected) {
+      input.SetStick(events.leftStick);
+      controllerStick = true;
+    } else if (controllerStick) {
+      input.SetStick(glm::vec2(0.0f));
+      controllerStick = false;
+    }
     input.PushText(events.textInput);
 
     const auto now = std::chrono::steady_clock::now();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -195,7 +197,8 @@ TEST(MapController, CreatePlayerRemovesTheAiAtOnceAndInstallsTheSidesController)
 
 std::string CheckError(const std::string& json, bool iceSide = true) {
   WorldFixture f;
-  const std::string dir = ::testing::TempDir() + "/layout_check";
+  // One folder per process: ctest runs these tests side by side.
+  const std::string dir = ::testing::TempDir() + "/layout_check_" + std::to_string(::getpid());
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "/layout.json") << json;
   platform::Content content(dir);
