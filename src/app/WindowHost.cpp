@@ -88,6 +88,15 @@ int RunWindow(const Options& options) {
   }
   platform::Renderer3D renderer;
   platform::UiRenderer ui(*window);
+  // Past the arena's meadow the ground goes on in the meadow's lit colour up to a hazy horizon, so the
+  // tilted cameras never look out at an empty band of clear colour.
+  platform::SkySettings sky;
+  sky.enabled = true;
+  sky.zenith = {0.36f, 0.58f, 0.90f};
+  sky.horizon = {0.80f, 0.86f, 0.90f};
+  sky.ground = {0.365f, 0.557f, 0.337f};
+  sky.groundBlend = 0.3f;
+  renderer.SetSky(sky);
   platform::SceneRenderer sceneRenderer(renderer);
   platform::UiDrawer uiDrawer(ui);
 

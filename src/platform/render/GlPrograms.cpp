@@ -91,6 +91,37 @@ void main() {
 }
 )";
 
+// The backdrop: one triangle over the whole screen; each pixel's view ray is rebuilt from the inverse
+// view-projection and coloured by how far it climbs above or dips below the horizon.
+constexpr const char* kSkyVertexShader = R"(#version 330 core
+uniform mat4 uInverseViewProjection;
+out vec4 vNear;
+out vec4 vFar;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNear = uInverseViewProjection * vec4(corner, -1.0, 1.0);
+    vFar = uInverseViewProjection * vec4(corner, 1.0, 1.0);
+    gl_Position = vec4(corner, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragmentShader = R"(#version 330 core
+in vec4 vNear;
+in vec4 vFar;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform float uGroundBlend;
+out vec4 fragColour;
+void main() {
+    vec3 ray = vFar.xyz / vFar.w - vNear.xyz / vNear.w;
+    float y = ray.y / max(length(ray), 1e-6);
+    vec3 colour = y >= 0.0 ? mix(uHorizon, uZenith, sqrt(clamp(y / 0.7, 0.0, 1.0)))
+                           : mix(uHorizon, uGround, smoothstep(0.0, uGroundBlend, -y));
+    fragColour = vec4(colour, 1.0);
+}
+)";
+
 // Throws with the driver's log when `object` failed to `stage` ("compile", "link"); the object is deleted first.
 template <typename GetStatus, typename GetLog, typename Delete>
 void Check(GLuint object, GLenum status, GetStatus getStatus, GetLog getLog, Delete remove, const char* name,
@@ -143,6 +174,16 @@ void MeshProgram::Load() {
     groundAmbient = at("uGroundAmbient");
     rim = at("uRim");
     eye = at("uEye");
+}
+
+void SkyProgram::Load() {
+    id = LinkProgram(kSkyVertexShader, kSkyFragmentShader, "sky");
+    const auto at = [this](const char* name) { return glGetUniformLocation(id, name); };
+    inverseViewProjection = at("uInverseViewProjection");
+    zenith = at("uZenith");
+    horizon = at("uHorizon");
+    ground = at("uGround");
+    groundBlend = at("uGroundBlend");
 }
 
 void QuadProgram::Load() {

@@ -12,6 +12,13 @@ struct MeshProgram {
     void Load();   // throws RenderError with the compiler log
 };
 
+struct SkyProgram {
+    GLuint id = 0;
+    GLint inverseViewProjection, zenith, horizon, ground, groundBlend;
+
+    void Load();   // throws RenderError with the compiler log
+};
+
 struct QuadProgram {
     GLuint id = 0;
     GLint viewProjection;

@@ -65,13 +65,16 @@ void FloatAttribute(GLuint index, GLint size, std::size_t offset) {
 struct Renderer3D::State {
     gl::MeshProgram mesh;
     gl::QuadProgram quad;
+    gl::SkyProgram sky;
     GLuint quadVao = 0, quadVbo = 0;
+    GLuint skyVao = 0;   // no attributes: the sky's corners come from the vertex index
     std::vector<GpuMesh> meshes;   // id = index + 1
     std::vector<MeshId> freeIds;
     std::vector<GpuTarget> targets;   // id = index + 1
     TargetId target = kWindowTarget;  // of the frame being built
     std::array<MeshId, static_cast<std::size_t>(MeshShape::Count)> builtins{};
     LightSettings light;
+    SkySettings skySettings;
 
     glm::ivec2 viewport{0};
     glm::vec4 clearColour{0.0f};
@@ -122,6 +125,8 @@ struct Renderer3D::State {
         for (auto& t : targets) FreeTarget(t);
         if (quadVbo) glDeleteBuffers(1, &quadVbo);
         if (quadVao) glDeleteVertexArrays(1, &quadVao);
+        if (skyVao) glDeleteVertexArrays(1, &skyVao);
+        if (sky.id) glDeleteProgram(sky.id);
         if (mesh.id) glDeleteProgram(mesh.id);
         if (quad.id) glDeleteProgram(quad.id);
     }
@@ -235,6 +240,8 @@ Renderer3D::Renderer3D() : state_(std::make_unique<State>()) {
     State& s = *state_;
     s.mesh.Load();
     s.quad.Load();
+    s.sky.Load();
+    glGenVertexArrays(1, &s.skyVao);
 
     glGenVertexArrays(1, &s.quadVao);
     glGenBuffers(1, &s.quadVbo);
@@ -326,6 +333,8 @@ bool Renderer3D::HasMesh(MeshId id) const { return state_->Find(id) != nullptr; 
 
 void Renderer3D::SetLight(const LightSettings& light) { state_->light = light; }
 const LightSettings& Renderer3D::Light() const { return state_->light; }
+void Renderer3D::SetSky(const SkySettings& sky) { state_->skySettings = sky; }
+const SkySettings& Renderer3D::Sky() const { return state_->skySettings; }
 
 TargetId Renderer3D::CreateTarget(const glm::ivec2& size) {
     State& s = *state_;
@@ -480,6 +489,27 @@ void Renderer3D::EndFrame() {
     glDepthMask(GL_TRUE);
     glClearColor(s.clearColour.x, s.clearColour.y, s.clearColour.z, s.clearColour.w);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (s.skySettings.enabled) {
+        const glm::mat4 inverse = glm::inverse(s.viewProjection);
+        if (std::isfinite(inverse[0][0] + inverse[1][1] + inverse[2][2] + inverse[3][3])) {
+            const SkySettings& sky = s.skySettings;
+            glDisable(GL_DEPTH_TEST);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            glDisable(GL_BLEND);
+            glUseProgram(s.sky.id);
+            glUniformMatrix4fv(s.sky.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+            glUniform3fv(s.sky.zenith, 1, glm::value_ptr(sky.zenith));
+            glUniform3fv(s.sky.horizon, 1, glm::value_ptr(sky.horizon));
+            glUniform3fv(s.sky.ground, 1, glm::value_ptr(sky.ground));
+            glUniform1f(s.sky.groundBlend, std::clamp(sky.groundBlend, 1e-3f, 1.0f));
+            glBindVertexArray(s.skyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++s.building.drawCalls;
+            ++s.building.triangles;
+            glDepthMask(GL_TRUE);
+        }
+    }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     // A mirroring view (the game's world is left-handed: +X right, +Z forward, +Y up) flips the

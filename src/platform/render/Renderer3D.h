@@ -3,7 +3,7 @@
 // soft blob shadows, silhouettes and glows. It knows nothing about scenes: a bridge turns scene objects
 // into DrawItems each frame. Needs the GL context of a Window to be current.
 //
-// Frame: BeginFrame → SetCamera → Submit... → EndFrame. EndFrame draws opaque items (grouped by mesh),
+// Frame: BeginFrame → SetCamera → Submit... → EndFrame. EndFrame draws the sky backdrop (when enabled), opaque items (grouped by mesh),
 // then silhouettes, then shadow blobs, then transparent and additive items back to front, then glows.
 
 #include "platform/render/Meshes.h"
@@ -61,6 +61,16 @@ struct LightSettings {
     float groundHeight = 0.0f;                    // [m] y of the plane blobs are drawn on
 };
 
+// A backdrop drawn behind everything instead of the flat clear colour: sky above the horizon, the far
+// ground below it, a haze where they meet. Directions, not screen rows: it tilts with the camera.
+struct SkySettings {
+    bool enabled = false;
+    glm::vec3 zenith{0.32f, 0.52f, 0.86f};    // straight up
+    glm::vec3 horizon{0.78f, 0.84f, 0.90f};   // the haze along the horizon
+    glm::vec3 ground{0.36f, 0.55f, 0.33f};    // looking down, past the haze
+    float groundBlend = 0.3f;                 // (0,1] sine of the dip below the horizon where the haze is gone
+};
+
 struct RenderStats {
     int items = 0;
     int drawCalls = 0;
@@ -85,6 +95,8 @@ public:
 
     void SetLight(const LightSettings& light);
     const LightSettings& Light() const;
+    void SetSky(const SkySettings& sky);   // used by every later frame; disabled: the clear colour shows
+    const SkySettings& Sky() const;
 
     // Off-screen targets: colour texture plus depth. TargetTexture is the texture handle for the UI; its rows
     // run bottom-up, so draw it with uvMin {0, 1} and uvMax {1, 0}.
