@@ -4,6 +4,7 @@
 #include "characters/VisionCone.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/runtime/GameObject.h"
+#include "platform/runtime/Transform.h"
 
 #include <glm/geometric.hpp>
 
@@ -16,14 +17,6 @@ namespace {
 std::vector<VisionTarget*>& MutableRegistry() {
   static std::vector<VisionTarget*> registry;
   return registry;
-}
-
-// Angle in degrees between two vectors; 0 when either is zero.
-float AngleDegrees(glm::vec3 a, glm::vec3 b) {
-  const float la = glm::length(a), lb = glm::length(b);
-  if (la < 1e-12f || lb < 1e-12f) return 0.0f;
-  const float c = std::clamp(glm::dot(a, b) / (la * lb), -1.0f, 1.0f);
-  return glm::degrees(std::acos(c));
 }
 }  // namespace
 
@@ -53,8 +46,8 @@ bool Frostgaze::IsSeen(const platform::GameObject& target) const {
   const glm::vec3 d = target.GetTransform().Position() - eyePos;
   const glm::vec3 f(d.x, 0.0f, d.z);
   const float flat = glm::length(f);
-  const bool inSector = AngleDegrees(GetTransform().Forward(), f) < vision_angle * 0.5f && flat < vision_range &&
-                        d.y < vision_height_above && d.y > -vision_height_below;
+  const bool inSector = platform::AngleDegrees(GetTransform().Forward(), f) < vision_angle * 0.5f &&
+                        flat < vision_range && d.y < vision_height_above && d.y > -vision_height_below;
   const bool inTouch = glm::length(d) < touch_range;
   if (!inSector && !inTouch) return false;
   auto* physics = GetEngine().GetService<platform::PhysicsWorld>();

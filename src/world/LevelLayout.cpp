@@ -5,6 +5,7 @@
 #include "platform/nav/NavMeshSource.h"
 #include "platform/physics/Collider.h"
 #include "platform/runtime/GameObject.h"
+#include "platform/runtime/Transform.h"
 #include "world/Candle.h"
 #include "world/Looks.h"
 #include "world/Pickups.h"
@@ -86,12 +87,6 @@ bool SegmentHitsBox(const LayoutBox& box, glm::vec2 a, glm::vec2 b) {
     if (InBox(box, p, 0.0f)) return true;
   }
   return false;
-}
-
-float AngleDegrees(glm::vec3 a, glm::vec3 b) {
-  const float la = glm::length(a), lb = glm::length(b);
-  if (la < 1e-12f || lb < 1e-12f) return 0.0f;
-  return glm::degrees(std::acos(std::clamp(glm::dot(a, b) / (la * lb), -1.0f, 1.0f)));
 }
 
 }  // namespace
@@ -237,7 +232,7 @@ void CheckLayout(const platform::JsonCursor& json, const LevelLayout& l, const L
       const glm::vec3 d = target - eye;
       const glm::vec3 flat(d.x, 0.0f, d.z);
       const bool touched = glm::length(target - kingPos) < s.touchRange || glm::length(d) < s.touchRange;
-      const bool inSector = AngleDegrees(glm::vec3(0.0f, 0.0f, 1.0f), flat) < s.angle * 0.5f &&
+      const bool inSector = platform::AngleDegrees(glm::vec3(0.0f, 0.0f, 1.0f), flat) < s.angle * 0.5f &&
                             glm::length(flat) < s.range && d.y < s.heightAbove && d.y > -s.heightBelow;
       bool blocked = false;
       if (inSector && !touched)

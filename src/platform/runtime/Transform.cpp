@@ -3,6 +3,8 @@
 #include "platform/runtime/GameObject.h"
 
 #include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
@@ -14,6 +16,12 @@ glm::quat EulerDegrees(glm::vec3 degrees) {
   const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
   const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
   return qy * qx * qz;
+}
+
+float AngleDegrees(glm::vec3 a, glm::vec3 b) {
+  const float la = glm::length(a), lb = glm::length(b);
+  if (la < 1e-12f || lb < 1e-12f) return 0.0f;
+  return glm::degrees(std::acos(std::clamp(glm::dot(a, b) / (la * lb), -1.0f, 1.0f)));
 }
 
 namespace {

@@ -70,5 +70,7 @@ class Transform {
 
 // Rotation from Euler angles in degrees (yaw about Y, then pitch about X, then roll about Z).
 glm::quat EulerDegrees(glm::vec3 degrees);
+// Angle in degrees between two directions, 0 to 180; 0 when either is zero.
+float AngleDegrees(glm::vec3 a, glm::vec3 b);
 
 }  // namespace platform
