@@ -189,8 +189,9 @@ int RunSim(const Options& o) {
   while (next < jobs.size() || !running.empty()) {
     while (next < jobs.size() && static_cast<int>(running.size()) < jobsAtOnce) {
       const Job& job = jobs[next++];
-      char pattern[] = "/tmp/emberfrost-sim-XXXXXX";
-      const char* dir = mkdtemp(pattern);
+      // mkdtemp replaces the six trailing placeholder characters.
+      std::string pattern = "/tmp/emberfrost-sim-" + std::string(6, 'X');
+      const char* dir = mkdtemp(pattern.data());
       Running r;
       r.job = &job;
       r.dataDir = dir ? dir : "";

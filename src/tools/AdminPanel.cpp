@@ -17,14 +17,14 @@ namespace emberfrost {
 namespace {
 
 // The ten fields, in the order they are shown, parsed and written.
-struct FieldSpec {
+struct FieldInfo {
   platform::InputField* AdminPanel::*field;
   const char* label;
   float GameData::*floatValue;  // one of the two is set
   int GameData::*intValue;
 };
 
-constexpr std::array<FieldSpec, 10> kFields = {{
+constexpr std::array<FieldInfo, 10> kFields = {{
     {&AdminPanel::firePlayerSpeed, "Fire player speed", &GameData::firePlayerSpeed, nullptr},
     {&AdminPanel::icePlayerSpeed, "Ice player speed", &GameData::icePlayerSpeed, nullptr},
     {&AdminPanel::fireAISpeed, "Fire AI speed", &GameData::fireAISpeed, nullptr},
@@ -52,11 +52,11 @@ void AdminPanel::Start() {
     levelDropdown->SetValueWithoutNotify(selected);
   }
   if (!gameData) return;
-  for (const FieldSpec& spec : kFields) {
-    platform::InputField* field = this->*spec.field;
+  for (const FieldInfo& info : kFields) {
+    platform::InputField* field = this->*info.field;
     if (!field) continue;
-    field->SetTextWithoutNotify(spec.floatValue ? FormatFixed(gameData->*spec.floatValue, 1, culture)
-                                                : std::to_string(gameData->*spec.intValue));
+    field->SetTextWithoutNotify(info.floatValue ? FormatFixed(gameData->*info.floatValue, 1, culture)
+                                                : std::to_string(gameData->*info.intValue));
   }
 }
 
@@ -68,32 +68,32 @@ void AdminPanel::OnClickSave() {
   // Every field is read and checked before anything is written.
   std::array<std::variant<float, int>, kFields.size()> values;
   for (size_t i = 0; i < kFields.size(); ++i) {
-    const FieldSpec& spec = kFields[i];
-    platform::InputField* field = this->*spec.field;
+    const FieldInfo& info = kFields[i];
+    platform::InputField* field = this->*info.field;
     if (!field) {
-      Refuse(std::string(spec.label) + ": the panel has no field for it");
+      Refuse(std::string(info.label) + ": the panel has no field for it");
       return;
     }
     const std::string& text = field->GetText();
-    if (spec.floatValue) {
+    if (info.floatValue) {
       const std::optional<float> value = ParseFloat(text, culture);
       if (!value) {
-        Refuse(std::string(spec.label) + ": " + Quoted(text) + " is not a number");
+        Refuse(std::string(info.label) + ": " + Quoted(text) + " is not a number");
         return;
       }
       if (*value <= 0.0f) {
-        Refuse(std::string(spec.label) + ": " + Quoted(text) + " must be more than 0");
+        Refuse(std::string(info.label) + ": " + Quoted(text) + " must be more than 0");
         return;
       }
       values[i] = *value;
     } else {
       const std::optional<int> value = ParseInt(text);
       if (!value) {
-        Refuse(std::string(spec.label) + ": " + Quoted(text) + " is not a whole number");
+        Refuse(std::string(info.label) + ": " + Quoted(text) + " is not a whole number");
         return;
       }
       if (*value <= 0 || *value > GameData::kMaxWholeSeconds) {
-        Refuse(std::string(spec.label) + ": " + Quoted(text) + " must be from 1 to " +
+        Refuse(std::string(info.label) + ": " + Quoted(text) + " must be from 1 to " +
                std::to_string(GameData::kMaxWholeSeconds) + " seconds");
         return;
       }
