@@ -212,7 +212,6 @@ struct TopBar {
   platform::Text* levelText;
   platform::Text* goldText;
   UITimer* timer;
-  platform::Button* shopButton;
 };
 
 TopBar BuildTopBar(platform::Engine& engine, Transform& root) {
@@ -249,10 +248,7 @@ TopBar BuildTopBar(platform::Engine& engine, Transform& root) {
   look.animator = &animator;
   look.text = &timeText;
   look.plate = &plate;
-
-  MadeButton shop = MakeButton(engine, "ShopButton", bar.GetTransform(), vec2(0.0f, 1.0f), vec2(120.0f, -232.0f),
-                               vec2(170.0f, 120.0f), "<sprite=3> Shop", 40.0f, vec4(0.55f, 0.30f, 0.85f, 1.0f));
-  return {&level, &gold, &timer, shop.button};
+  return {&level, &gold, &timer};
 }
 
 struct Hud {
@@ -304,7 +300,7 @@ Hud BuildHud(platform::Engine& engine, Transform& root) {
   return {&gamePanel, &hint, &countdown};
 }
 
-MenuPanel& BuildMenu(platform::Engine& engine, Transform& root) {
+MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button** shopButton) {
   GameObject& object = Fill(engine, "MenuPanel", root);
   auto& menu = object.AddComponent<MenuPanel>();
   Transform& t = object.GetTransform();
@@ -377,6 +373,11 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root) {
   };
   menu.soundToggle = makeSwitch("SoundToggle", "Sound", vec2(0.0f, 0.0f), vec2(140.0f, 228.0f));
   menu.hapticToggle = makeSwitch("HapticToggle", "Haptics", vec2(1.0f, 0.0f), vec2(-140.0f, 228.0f));
+
+  // The shop is a place to visit between levels: its button comes and goes with the menu.
+  MadeButton shop = MakeButton(engine, "ShopButton", t, vec2(0.0f, 1.0f), vec2(120.0f, -232.0f), vec2(170.0f, 120.0f),
+                               "<sprite=3> Shop", 40.0f, vec4(0.55f, 0.30f, 0.85f, 1.0f));
+  *shopButton = shop.button;
 
   menu.modeButtons = &modes;
   menu.bonusParent = &bonusParent;
@@ -521,7 +522,8 @@ GameScreens BuildGameScreens(platform::Engine& engine) {
   out.indicators = &BuildIndicators(engine, t, canvas);
   Hud hud = BuildHud(engine, t);
   TopBar bar = BuildTopBar(engine, t);
-  MenuPanel& menu = BuildMenu(engine, t);
+  platform::Button* shopButton = nullptr;
+  MenuPanel& menu = BuildMenu(engine, t, &shopButton);
   TutorialPanel& tutorial = BuildTutorial(engine, t, canvas, menu);
   YouWinPanel& win = BuildYouWin(engine, t);
   FailPanel& fail = BuildFail(engine, t);
@@ -543,8 +545,8 @@ GameScreens BuildGameScreens(platform::Engine& engine) {
   ui.levelText = bar.levelText;
   ui.tutorialPanel = &tutorial;
   ui.adSpinner = &spinner;
-  ui.shopButton = bar.shopButton;
-  CallOnClick(*bar.shopButton, ui, &UIController::OnShopClick);
+  ui.shopButton = shopButton;
+  CallOnClick(*shopButton, ui, &UIController::OnShopClick);
 
   // The developer panel's door: a small corner button, only in developer mode.
   MadeButton admin = MakeButton(engine, "AdminButton", t, vec2(1.0f, 1.0f), vec2(-80.0f, -200.0f), vec2(110.0f, 56.0f),
