@@ -23,9 +23,17 @@ cmake --build "$build" -j "$jobs"
 built=$(date +%s)
 echo "sanitize: build took $((built - start)) s"
 
+# The GL driver (Mesa) is unloaded before the leak check runs, so its own allocations cannot be told from
+# ours nor suppressed by name: the tests that open a window (those of the files that use the window
+# fixture or the window itself) run with every check but the leak check.
+window_suites=$(grep -rlE 'support/WindowFixture.h|platform/render/Window.h' "$root/tests" --include='*.cpp' |
+  xargs grep -hoE '^TEST(_F|_P)?\(\w+' | sed -E 's/^TEST(_F|_P)?\(//' | sort -u | paste -sd'|')
+window_tests="^(${window_suites:-NoWindowTests})\\."
+
 cd "$build"
 status=0
-ctest -LE long --output-on-failure -j "$jobs" "$@" || status=$?
+ctest -LE long --output-on-failure -j "$jobs" -E "$window_tests" "$@" || status=$?
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest -LE long --output-on-failure -j "$jobs" -R "$window_tests" "$@" || status=$?
 done_at=$(date +%s)
 echo "sanitize: tests took $((done_at - built)) s (total $((done_at - start)) s)"
 exit $status

@@ -5,11 +5,13 @@
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widget.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace platform::testkit {
@@ -24,6 +26,8 @@ class UiScene : public ::testing::Test {
   void SetUp() override {
     engine.GetInput().SetScreenSize({540.0f, 960.0f});
     canvas = &engine.CreateObject("Canvas").AddComponent<Canvas>();
+    canvasLife_ = canvas->LifeToken();
+    Px(glm::vec2(0.0f));  // keeps the first conversion
   }
 
   Transform& Root() { return canvas->GetTransform(); }
@@ -41,8 +45,15 @@ class UiScene : public ::testing::Test {
     return object.AddComponent<T>();
   }
 
-  // Canvas units to window pixels for this window.
-  glm::vec2 Px(glm::vec2 canvasPoint) const { return canvas->CanvasToWindow(canvasPoint); }
+  // Canvas units to window pixels for this window. Tests destroy the canvas and tap on afterwards: then
+  // the points convert as the canvas last did (it is gone, and so is its memory).
+  glm::vec2 Px(glm::vec2 canvasPoint) const {
+    if (!canvasLife_.expired()) {
+      lastScaling_ = canvas->Scaling();
+      lastWindowSize_ = canvas->WindowSize();
+    }
+    return CanvasToWindow(canvasPoint, lastScaling_, lastWindowSize_);
+  }
 
   void Frame(std::initializer_list<PointerEvent> events = {}) {
     Input& input = engine.GetInput();
@@ -57,6 +68,11 @@ class UiScene : public ::testing::Test {
     Press(canvasPoint, id);
     Release(canvasPoint, id);
   }
+
+ private:
+  std::weak_ptr<const void> canvasLife_;
+  mutable CanvasScaling lastScaling_;
+  mutable glm::vec2 lastWindowSize_{0.0f};
 };
 
 }  // namespace platform::testkit
