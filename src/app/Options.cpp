@@ -33,8 +33,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--side", o.side, "Side the autopilot picks: fire, ice or auto")
       ->check(CLI::IsMember({"fire", "ice", "auto"}));
   cli.add_flag("--autoplay", o.autoplay, "Let the computer play the game through its own input");
-  cli.add_option("--ads", o.ads, "What the local advertisement stand-in does: watch, skip, nofill or error")
-      ->check(CLI::IsMember({"watch", "skip", "nofill", "error"}));
+  cli.add_option("--ads", o.ads,
+                 "What the local advertisement stand-in does: watch, skip, nofill, error, or mixed (each ad at random)")
+      ->check(CLI::IsMember({"watch", "skip", "nofill", "error", "mixed"}));
   cli.add_flag("--dev", o.dev, "Developer mode (short advertisement waits, rewarded time-outs succeed)");
   cli.add_option("--scene", o.scene, "Start in this scene (e.g. SkinTest, NavMeshTester)");
   cli.add_option("--screenshot", o.screenshot, "Write a PNG of the window after the run (use with --frames)");

@@ -59,8 +59,9 @@ Recording LoadRecording(const std::filesystem::path& file) {
           fail(path, "expected \"fire\", \"ice\" or \"auto\"");
         r.side = value.get<std::string>();
       } else if (key == "ads") {
-        if (!value.is_string() || (value != "watch" && value != "skip" && value != "nofill" && value != "error"))
-          fail(path, "expected \"watch\", \"skip\", \"nofill\" or \"error\"");
+        if (!value.is_string() ||
+            (value != "watch" && value != "skip" && value != "nofill" && value != "error" && value != "mixed"))
+          fail(path, "expected \"watch\", \"skip\", \"nofill\", \"error\" or \"mixed\"");
         r.ads = value.get<std::string>();
       } else if (key == "dev") {
         if (!value.is_boolean()) fail(path, "expected true or false");

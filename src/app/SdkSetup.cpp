@@ -35,6 +35,8 @@ platform::AdNetworkSettings AdNetworkSettingsFor(const Options& options, HostKin
     settings.fill = false;
   } else if (mode == "error") {
     settings.showFails = true;
+  } else if (mode == "mixed") {
+    settings.mixedSeed = options.seed;
   } else {
     platform::LogWarn("ads: unknown --ads value \"" + mode + "\"; the default behaviour applies");
   }

@@ -38,7 +38,13 @@ const char* AdUnitName(AdUnit unit) {
   return "?";
 }
 
-AdNetwork::AdNetwork(Engine& engine, AdNetworkSettings settings) : engine_(engine), settings_(std::move(settings)) {}
+AdNetwork::AdNetwork(Engine& engine, AdNetworkSettings settings)
+    : engine_(engine), settings_(std::move(settings)), mixed_(settings_.mixedSeed.value_or(0)) {}
+
+AdNetwork::MixedAnswer AdNetwork::NextAnswer() {
+  if (!settings_.mixedSeed) return settings_.showFails ? MixedAnswer::ShowFails : MixedAnswer::Watch;
+  return static_cast<MixedAnswer>(std::uniform_int_distribution<int>(0, 2)(mixed_));
+}
 
 bool AdNetwork::HasUnit(AdUnit unit) const {
   return initialized_ && std::find(units_.begin(), units_.end(), unit) != units_.end();
@@ -108,11 +114,13 @@ void AdNetwork::ShowInterstitial() {
     return;
   }
   interstitial_ = LoadState::None;  // a shown interstitial is used up; the next one must be loaded
-  if (settings_.showFails) {
+  const MixedAnswer answer = NextAnswer();
+  if (answer == MixedAnswer::ShowFails) {
     Raise([this] { onInterstitialAdShowFailed.Raise(AdError{kShowFailed, "Show failed (stand-in setting)"}); });
     return;
   }
-  shown_ = Showing{true, false, 0.0f, std::max(settings_.interstitialSeconds, 0.01f), false};
+  shown_ = Showing{true, false, 0.0f, std::max(settings_.interstitialSeconds, 0.01f), false,
+                   answer == MixedAnswer::CloseEarly};
   LogDebug("ads: showing an interstitial");
   Raise([this] { onInterstitialAdOpened.Raise(); });
   Raise([this] { onInterstitialAdShowSucceeded.Raise(); });
@@ -138,12 +146,14 @@ void AdNetwork::ShowRewardedVideo() {
   }
   rewarded_ = LoadState::None;
   Raise([this] { onRewardedVideoAvailabilityChanged.Raise(false); });
-  if (settings_.showFails) {
+  const MixedAnswer answer = NextAnswer();
+  if (answer == MixedAnswer::ShowFails) {
     Raise([this] { onRewardedVideoAdShowFailed.Raise(AdError{kShowFailed, "Show failed (stand-in setting)"}); });
     RequestRewardedLoad();
     return;
   }
-  shown_ = Showing{true, true, 0.0f, std::max(settings_.rewardedSeconds, 0.01f), false};
+  shown_ = Showing{true, true, 0.0f, std::max(settings_.rewardedSeconds, 0.01f), false,
+                   answer == MixedAnswer::CloseEarly};
   LogDebug("ads: showing a rewarded video");
   Raise([this] { onRewardedVideoAdOpened.Raise(); });
   Raise([this] { onRewardedVideoAdStarted.Raise(); });
@@ -247,7 +257,8 @@ void AdNetwork::Advance(float seconds) {
   }
   if (shown_.active && !shown_.ended) {
     shown_.elapsed += seconds;
-    if (settings_.viewer == AdViewer::CloseEarly && shown_.elapsed >= settings_.earlyCloseSeconds &&
+    const bool closeEarly = shown_.closeEarly || (!settings_.mixedSeed && settings_.viewer == AdViewer::CloseEarly);
+    if (closeEarly && shown_.elapsed >= settings_.earlyCloseSeconds &&
         shown_.elapsed < shown_.length) {
       EndShown(true);
     } else if (shown_.elapsed >= shown_.length) {
@@ -256,7 +267,7 @@ void AdNetwork::Advance(float seconds) {
         Raise([this] { onRewardedVideoAdRewarded.Raise(settings_.placement); });
         Raise([this] { onRewardedVideoAdEnded.Raise(); });
       }
-      if (settings_.viewer != AdViewer::Player) EndShown(false);
+      if (settings_.viewer != AdViewer::Player || settings_.mixedSeed) EndShown(false);
     }
   }
 }

@@ -18,8 +18,11 @@
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Event.h"
 
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +65,10 @@ struct AdNetworkSettings {
   AdViewer viewer = AdViewer::Player;
   AdPlacement placement;        // reported with the rewarded and clicked events
   bool overlay = false;         // Init puts up the on-screen overlay (AdOverlay) for the window
+  // Mixed answers (soak runs): each ad shown is, at random from this seed, watched to its end, closed
+  // early or a failed show, whatever `viewer` and `showFails` say. The draws have their own sequence,
+  // so the game's random numbers are the same as with any other setting.
+  std::optional<uint64_t> mixedSeed;
 };
 
 // What the window draws.
@@ -138,7 +145,11 @@ class AdNetwork : public EngineSystem {
     float elapsed = 0.0f;
     float length = 0.0f;
     bool ended = false;  // the countdown ran out (a rewarded video has paid)
+    bool closeEarly = false;  // a mixed answer: closed before its end
   };
+  enum class MixedAnswer { Watch, CloseEarly, ShowFails };
+  // The answer of the next show: the settings', or a draw with mixed answers.
+  MixedAnswer NextAnswer();
 
   bool HasUnit(AdUnit unit) const;
   void Raise(std::function<void()> event);  // in the next frame update
@@ -148,6 +159,7 @@ class AdNetwork : public EngineSystem {
 
   Engine& engine_;
   AdNetworkSettings settings_;
+  std::mt19937_64 mixed_;
   std::vector<AdUnit> units_;
   bool initialized_ = false;
   bool paused_ = false;
