@@ -65,19 +65,21 @@ TEST_F(SkinTestRig, IceKingAfterDemonLeavesOnlyTheCrownAndTheIceMaterial) {
 }
 
 TEST_F(SkinTestRig, EachButtonShowsItsLookAlone) {
+  // Plain functions rather than pointers to members: GCC's UBSan misreads a call through a member
+  // pointer here as an access at a bad address.
   const struct {
-    void (SkinTest::*action)();
+    void (*action)(SkinTest&);
     std::vector<std::string> shown;
   } cases[] = {
-      {&SkinTest::BluesBroSkin, {"Hat", "Glasses"}},
-      {&SkinTest::HippieSkin, {"Flowers"}},
-      {&SkinTest::FireCharDefault, {}},
-      {&SkinTest::DisableAllObjects, {}},
+      {[](SkinTest& t) { t.BluesBroSkin(); }, {"Hat", "Glasses"}},
+      {[](SkinTest& t) { t.HippieSkin(); }, {"Flowers"}},
+      {[](SkinTest& t) { t.FireCharDefault(); }, {}},
+      {[](SkinTest& t) { t.DisableAllObjects(); }, {}},
   };
   for (const auto& c : cases) {
     rig->IceKingDefault();
     rig->DemonSkin();
-    (rig->*c.action)();
+    c.action(*rig);
     EXPECT_EQ(Shown(), c.shown);
   }
   rig->FireCharDefault();

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Soak: 1,000 consecutive headless levels in one run (the autopilot on both sides, the post-match chains,
+# each advertisement answered at random) built with AddressSanitizer, LeakSanitizer and UBSan, and the same
+# run in the normal build for memory. Prints crashes, leaks and the resident memory along the way.
+#   scripts/soak.sh               # 1,000 levels, seed 1
+#   scripts/soak.sh 200 5         # levels, seed
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+levels=${1:-1000}
+seed=${2:-1}
+sanitize_build=${EMBERFROST_SANITIZE_BUILD_DIR:-$root/build-sanitize}
+normal_build=${EMBERFROST_BUILD_DIR:-$root/build}
+jobs=${EMBERFROST_JOBS:-$(nproc)}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cmake -S "$root" -B "$sanitize_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEMBERFROST_SANITIZE=ON \
+  -DEMBERFROST_WERROR=OFF -DEMBERFROST_BUILD_BENCH=OFF >/dev/null
+cmake --build "$sanitize_build" -j "$jobs" --target emberfrost >/dev/null
+"$root/scripts/build.sh" >/dev/null
+
+# Runs one soak; samples the resident memory (kB) against the levels reported so far.
+soak() {
+  local name=$1 exe=$2
+  local out="$work/$name.report" err="$work/$name.log" samples="$work/$name.samples"
+  local start
+  start=$(date +%s)
+  "$exe" --headless --autoplay --levels "$levels" --side auto --ads mixed --json --seed "$seed" \
+    --data-dir "$work/$name-data" --log-level warn >"$out" 2>"$err" &
+  local pid=$!
+  : >"$samples"
+  while kill -0 "$pid" 2>/dev/null; do
+    local rss
+    rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
+    [ -n "$rss" ] && echo "$(wc -l <"$out") $rss" >>"$samples"
+    sleep 0.2
+  done
+  local status=0
+  wait "$pid" || status=$?
+  local reported leaks crashes
+  reported=$(wc -l <"$out")
+  leaks=$(grep -c 'ERROR: LeakSanitizer' "$err" || true)
+  crashes=$(grep -cE 'ERROR: AddressSanitizer|runtime error:' "$err" || true)
+  # Memory after warm-up: the first sample from a tenth of the levels on, against the last one.
+  local warm=$((levels / 10))
+  awk -v warm="$warm" -v name="$name" -v status="$status" -v reported="$reported" -v leaks="$leaks" \
+    -v crashes="$crashes" -v secs="$(( $(date +%s) - start ))" '
+    $1 >= warm && !seen { first = $2; firstAt = $1; seen = 1 }
+    $1 >= warm { if ($2 > max) max = $2; if (min == "" || $2 < min) min = $2; last = $2; lastAt = $1 }
+    END {
+      printf "%s: exit %d, levels reported %d, sanitizer errors %d, leak reports %d, %d s\n", name, status, reported, crashes, leaks, secs
+      if (seen) printf "%s: resident memory after warm-up: %.1f MB at level %d, %.1f MB at level %d (min %.1f, max %.1f MB)\n", name, first / 1024, firstAt, last / 1024, lastAt, min / 1024, max / 1024
+    }' "$samples"
+  if [ "$status" -ne 0 ] || [ "$reported" -lt "$levels" ]; then
+    echo "$name: the run did not complete; the end of its log:"
+    tail -30 "$err"
+    return 1
+  fi
+}
+
+failed=0
+soak sanitized "$sanitize_build/src/app/emberfrost" || failed=1
+soak normal "$normal_build/src/app/emberfrost" || failed=1
+exit $failed

@@ -1,0 +1,71 @@
+// The same seed and options give the same run: the autopilot's reports and the reported events are
+// byte-identical across runs from the same install, and another seed plays another run.
+#include "platform/prefs/PrefsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing::TempDir;
+
+std::string RunGame(const std::string& arguments, int* status = nullptr) {
+  const std::string command = std::string(EMBERFROST_BINARY) + " " + arguments + " 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  std::string output;
+  if (!pipe) return output;
+  std::array<char, 4096> buffer{};
+  size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+  const int s = ::pclose(pipe);
+  if (status) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  return output;
+}
+
+struct Played {
+  std::string report;
+  std::string events;
+};
+
+// Three levels (mixed advertisement answers) from a copy of `install`.
+Played Play(const TempDir& dir, const fs::path& install, int seed, int runIndex) {
+  const fs::path data = dir / ("run" + std::to_string(runIndex));
+  fs::copy(install, data, fs::copy_options::recursive);
+  Played p;
+  int status = -1;
+  p.report = RunGame("--headless --autoplay --levels 3 --ads mixed --json --log-level error --seed " + std::to_string(seed) +
+                     " --data-dir " + data.string(),
+                 &status);
+  EXPECT_EQ(status, 0);
+  p.events = RunGame("events --json --data-dir " + data.string());
+  return p;
+}
+
+TEST(Determinism, TheSameSeedPlaysTheSameRunAndAnotherSeedAnotherOne) {
+  TempDir dir;
+  // One install: its device id is made on the first start and kept in the data folder.
+  const fs::path install = dir / "install";
+  RunGame("--headless --frames 1 --log-level off --data-dir " + install.string());
+  for (const fs::directory_entry& e : fs::directory_iterator(install))
+    if (e.path().filename() != "device-id") fs::remove_all(e.path());
+
+  const Played first = Play(dir, install, 11, 0);
+  ASSERT_NE(first.report.find("\"level\":1"), std::string::npos) << first.report;
+  ASSERT_NE(first.events.find("Level_1"), std::string::npos) << first.events;
+  for (int i = 1; i < 3; ++i) {
+    const Played again = Play(dir, install, 11, i);
+    EXPECT_EQ(again.report, first.report) << "run " << i;
+    EXPECT_EQ(again.events, first.events) << "run " << i;
+  }
+  const Played other = Play(dir, install, 12, 3);
+  EXPECT_TRUE(other.report != first.report || other.events != first.events);
+}
+
+}  // namespace
