@@ -9,7 +9,19 @@ namespace emberfrost::app {
 
 namespace {
 const char* kVersion = "emberfrost 0.1.0";
+
+// CLI11's PositiveNumber names the largest double in its message; this one says it plainly.
+CLI::Validator AboveZero() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        double value = 0.0;
+        if (!CLI::detail::lexical_cast(text, value) || !(value > 0.0))
+          return "expected a number above 0, got '" + text + "'";
+        return {};
+      },
+      "> 0", "AboveZero");
 }
+}  // namespace
 
 std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   CLI::App cli{"Emberfrost: light every candle before the ice king freezes you, or be the king.",
@@ -18,8 +30,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.get_formatter()->column_width(34);
 
   cli.add_flag("--headless", o.headless, "Run without a window: fixed 1/60 s frames, as fast as the CPU allows");
-  cli.add_option("--seconds", o.seconds, "Stop after this many seconds of game time")->check(CLI::PositiveNumber);
-  cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::PositiveNumber);
+  cli.add_option("--seconds", o.seconds, "Stop after this many seconds of game time")->check(AboveZero());
+  cli.add_option("--frames", o.frames, "Stop after this many frames")->check(AboveZero());
   cli.add_option("--seed", o.seed, "Seed of the run's random source (same seed and input: same run)");
   cli.add_option("--data-dir", o.dataDir, "Folder of the stored profile and event log (default: $XDG_DATA_HOME/emberfrost)");
   cli.add_option("--content", o.contentDir, "Folder of the game's content files (default: content/ beside the program)");
@@ -55,7 +67,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   auto* events = cli.add_subcommand("events", "Print the events the game reported to analytics");
   events->add_option("--data-dir", o.dataDir, "Folder of the stored profile and event log");
   events->add_flag("--json", o.json, "One JSON object per line");
-  events->add_option("--tail", o.tail, "Only the last N events")->check(CLI::PositiveNumber);
+  events->add_option("--tail", o.tail, "Only the last N events")->check(AboveZero());
   auto* bench = cli.add_subcommand("bench", "Measure the performance targets and print the figures");
   bench->add_flag("--json", o.json, "One JSON object per figure");
   cli.require_subcommand(0, 1);

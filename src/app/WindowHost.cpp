@@ -1,6 +1,7 @@
 // The window host: real time at the target frame rate, SDL input into the engine's input layer,
 // the scene drawn by the GL renderer and the UI by Dear ImGui.
 #include "app/App.h"
+#include "app/SavingNotice.h"
 #include "app/Autopilot.h"
 #include "app/AutoplayReport.h"
 #include "app/EngineSetup.h"
@@ -102,6 +103,7 @@ int RunWindow(const Options& options) {
 
   platform::Engine engine(options.seed);
   InstallEngineServices(engine, options, HostKind::Window);
+  InstallSavingNotice(engine);
   // Deterministic runs (a fixed number of frames, a screenshot) use the simulated clocks.
   const bool fixedStep = options.frames.has_value() || options.screenshot.has_value();
   if (!fixedStep) engine.SetUtcClock(WallClockUtc);

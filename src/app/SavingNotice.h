@@ -1,0 +1,29 @@
+#pragma once
+// The window's notice that the profile is not being saved (the data folder cannot be written, or a
+// write failed during play): one line across the top of the screen, above every other canvas, kept
+// across scene loads. The log says the same, with the reason, when it happens.
+#include "platform/runtime/Component.h"
+
+namespace platform {
+class Engine;
+class PrefsStore;
+class Text;
+}  // namespace platform
+
+namespace emberfrost::app {
+
+class SavingNotice : public platform::Component {
+ public:
+  static constexpr const char* kText = "Playing without saving: progress is lost when the game closes";
+
+  // Shows the line while the store plays without saving.
+  void Update() override;
+
+  platform::PrefsStore* store = nullptr;
+  platform::Text* line = nullptr;
+};
+
+// Puts up the notice for the engine's profile store (nothing when the engine has none).
+SavingNotice* InstallSavingNotice(platform::Engine& engine);
+
+}  // namespace emberfrost::app
