@@ -221,14 +221,14 @@ TopBar BuildTopBar(platform::Engine& engine, Transform& root) {
   AddPanel(levelPlate, kChrome, 52.0f).raycastTarget = false;
   platform::Text& level = AddText(
       Node(engine, "LevelText", levelPlate.GetTransform(), vec2(0.0f), vec2(1.0f), vec2(0.0f), vec2(-36.0f, -12.0f)),
-      "Level 1", 52.0f, kWhite);
+      "", 52.0f, kWhite);  // set with the level, on the match controller's first frame
 
   GameObject& goldPlate = At(engine, "GoldPlate", bar.GetTransform(), vec2(1.0f, 1.0f), vec2(-185.0f, -92.0f),
                              vec2(300.0f, 104.0f));
   AddPanel(goldPlate, kChrome, 52.0f).raycastTarget = false;
   platform::Text& gold = AddText(
       Node(engine, "GoldText", goldPlate.GetTransform(), vec2(0.0f), vec2(1.0f), vec2(0.0f), vec2(-36.0f, -12.0f)),
-      "0 <sprite=0>", 52.0f, kGold);
+      "", 52.0f, kGold);
 
   GameObject& timerObject = At(engine, "UITimer", bar.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -96.0f),
                                vec2(250.0f, 120.0f));
@@ -240,7 +240,7 @@ TopBar BuildTopBar(platform::Engine& engine, Transform& root) {
   animator.SetController(TimerController());
   platform::Text& timeText = AddText(
       Node(engine, "Text", timerObject.GetTransform(), vec2(0.0f), vec2(1.0f), vec2(0.0f), vec2(-30.0f, -10.0f)),
-      "0:00", 72.0f, kWhite);
+      "", 72.0f, kWhite);
   auto& timer = timerObject.AddComponent<UITimer>();
   timer.animator = &animator;
   timer.text = &timeText;
@@ -369,7 +369,9 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button
           40.0f, kSoftWhite);
     GameObject& toggleObject = At(engine, name, group.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 55.0f),
                                   vec2(150.0f, 72.0f));
-    return &toggleObject.AddComponent<platform::Toggle>();
+    auto& toggle = toggleObject.AddComponent<platform::Toggle>();
+    toggle.SetIsOnWithoutNotify(true);  // the usual state, until the menu loads the stored one
+    return &toggle;
   };
   menu.soundToggle = makeSwitch("SoundToggle", "Sound", vec2(0.0f, 0.0f), vec2(140.0f, 228.0f));
   menu.hapticToggle = makeSwitch("HapticToggle", "Haptics", vec2(1.0f, 0.0f), vec2(-140.0f, 228.0f));
@@ -409,7 +411,8 @@ TutorialPanel& BuildTutorial(platform::Engine& engine, Transform& root, platform
   tip.GetTransform().SetLocalEulerAngles({0.0f, 0.0f, 45.0f});
   AddShape(tip, platform::SpriteShape::RoundedRect, kWhite).cornerRadius = 8.0f;
   GameObject& palm = At(engine, "Palm", hand.GetTransform(), vec2(0.5f), vec2(0.0f, -62.0f), vec2(84.0f));
-  AddShape(palm, platform::SpriteShape::Circle, kWhite);
+  // A see-through palm: the hand rests on the button's name, which must stay readable.
+  AddShape(palm, platform::SpriteShape::Circle, vec4(1.0f, 1.0f, 1.0f, 0.28f));
   GameObject& ring = At(engine, "Ring", hand.GetTransform(), vec2(0.5f), vec2(0.0f, -62.0f), vec2(84.0f));
   AddShape(ring, platform::SpriteShape::Ring, vec4(1.0f, 0.55f, 0.2f, 1.0f));
   Label(engine, "Text", hand.GetTransform(), vec2(0.5f), vec2(0.0f, -196.0f), vec2(400.0f, 64.0f), "Tap here!", 52.0f,

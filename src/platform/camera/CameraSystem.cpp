@@ -99,6 +99,12 @@ void CameraSystem::OnComponentReleased(Component& component) {
     Unregister(*camera);
 }
 
+void CameraSystem::OnSceneLoaded(const std::string& /*name*/) {
+  hasPose_ = false;
+  blending_ = false;
+  blendFrom_ = nullptr;
+}
+
 VirtualCamera* CameraSystem::Choose() const {
   VirtualCamera* best = nullptr;
   for (VirtualCamera* c : cameras_) {

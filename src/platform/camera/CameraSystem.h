@@ -98,6 +98,8 @@ class CameraSystem : public EngineSystem {
   void OnLateFrame(float deltaTime) override;
   // A released camera leaves the system, also when the engine tears down silently (no OnDestroy).
   void OnComponentReleased(Component& component) override;
+  // A loaded scene opens on its own camera: nothing is blended in from where the last scene left off.
+  void OnSceneLoaded(const std::string& name) override;
   // Re-reads the framings and the choice without advancing a blend.
   void Refresh() { OnLateFrame(0.0f); }
 

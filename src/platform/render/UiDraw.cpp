@@ -194,9 +194,10 @@ std::vector<std::vector<TextRun>> Lines(const std::vector<TextRun>& runs) {
 }
 
 bool Dimmed(Widget& widget) {
-  // A control that takes no taps fades what sits on it.
+  // A control made unavailable (not interactable) fades what sits on it. One whose component is only
+  // switched off for a moment (a menu's first tenth of a second) keeps its look, so it does not flash grey.
   for (Transform* t = widget.GetTransform().Parent(); t; t = t->Parent()) {
-    if (auto* s = t->Object().GetComponent<Selectable>(); s && !s->AcceptsPointer()) return true;
+    if (auto* s = t->Object().GetComponent<Selectable>(); s && !s->interactable) return true;
     if (t->Object().GetComponent<Canvas>()) break;
   }
   return false;
@@ -411,9 +412,8 @@ void UiDrawer::DrawWidget(Widget& widget, const Canvas& canvas, ImDrawList* list
 
   if (auto* button = dynamic_cast<Button*>(&widget)) {
     if (button->colour.w <= 0.0f) return;
-    const bool live = button->AcceptsPointer();
-    const bool pressed = live && button->IsPressed();
-    glm::vec4 plate = live ? button->colour : Greyed(button->colour);
+    const bool pressed = button->AcceptsPointer() && button->IsPressed();
+    glm::vec4 plate = button->interactable ? button->colour : Greyed(button->colour);
     if (pressed) plate = Darker(plate, 0.82f);
     const glm::vec2 half = f.size * (pressed ? 0.48f : 0.5f);
     const float rounding = std::min(button->cornerRadius * f.unit, std::min(half.x, half.y));

@@ -168,3 +168,18 @@ TEST_F(CameraSystemTest, DestroyedLiveCameraIsBlendedAwayFromItsLastPose) {
   for (int i = 0; i < 5; ++i) engine.Frame(0.1);
   ExpectNear(cameras.MainPose().position, {5, 0, 0}, 1e-3f, "half-way from the released camera's pose");
 }
+
+TEST_F(CameraSystemTest, ALoadedSceneCutsToItsCameraInsteadOfBlendingFromTheLastScene) {
+  cameras.blendTime = 2.0f;
+  engine.RegisterScene("Level", [this](Engine&) { MakeCamera("Upper", 20, {0, 30, -5}); });
+  engine.LoadSceneNow("Level");
+  MakeCamera("Follow", 30, {8, 5, 8});  // play moved the view away, as a level does by its end
+  engine.Frame(0.1);
+  for (int i = 0; i < 30; ++i) engine.Frame(0.1);
+  ExpectNear(cameras.MainPose().position, {8, 5, 8}, 1e-4f, "the follow camera at rest");
+
+  engine.LoadSceneNow("Level");
+  engine.Frame(0.1);
+  EXPECT_FALSE(cameras.IsBlending());
+  ExpectNear(cameras.MainPose().position, {0, 30, -5}, 1e-5f, "the new scene's camera at once");
+}
