@@ -20,6 +20,7 @@ all=(levels templates tuning catalogue skins trails sounds anim input replay opt
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
+"$root/scripts/install-deps.sh" clang libclang-rt-14-dev >/dev/null
 start=$(date +%s)
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEMBERFROST_FUZZ=ON \
   -DEMBERFROST_BUILD_TESTS=OFF -DEMBERFROST_BUILD_BENCH=OFF >/dev/null

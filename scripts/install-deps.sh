@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing Emberfrost needs.
-# Idempotent: when everything is present it only checks and returns.
+# Idempotent: when everything is present it only checks and returns. Extra package names given as
+# arguments are installed too (scripts/fuzz.sh asks for clang and its fuzzer runtime this way).
 set -euo pipefail
 
 PACKAGES=(
@@ -15,6 +16,7 @@ PACKAGES=(
   libglm-dev
   xvfb xauth fonts-dejavu-core
 )
+PACKAGES+=("$@")
 
 missing=()
 for p in "${PACKAGES[@]}"; do
