@@ -5,6 +5,7 @@
 #include "characters/CharacterTemplate.h"
 #include "core/GameData.h"
 #include "cosmetics/CosmeticContent.h"
+#include "feedback/HookSets.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/SoundBank.h"
 #include "platform/content/Content.h"
@@ -223,6 +224,16 @@ FuzzResult RunAnim(std::string_view input) {
   });
 }
 
+// Feedback hook sets (sounds, particles and animators hooked to characters and world objects).
+FuzzResult RunHooks(std::string_view input) {
+  const std::string name = "fuzz_hooks.json";
+  const fs::path folder = Sandbox::Get().With(name, input);
+  return Guard(name, [&] {
+    platform::Content content(folder);
+    (void)ReadHookSets(content.Load(name), content, nullptr);
+  });
+}
+
 // Plays a script into an input for the frames its events name (at most a few seconds' worth).
 void Play(const platform::InputScript& script) {
   platform::Input in;
@@ -276,7 +287,7 @@ FuzzResult RunOptions(std::string_view input) {
   return status ? FuzzResult::Refused : FuzzResult::Accepted;
 }
 
-const std::array<FuzzTarget, 11> kTargets = {{
+const std::array<FuzzTarget, 12> kTargets = {{
     {"levels", RunLevels},
     {"templates", RunTemplates},
     {"tuning", RunTuning},
@@ -285,6 +296,7 @@ const std::array<FuzzTarget, 11> kTargets = {{
     {"trails", RunTrails},
     {"sounds", RunSounds},
     {"anim", RunAnim},
+    {"hooks", RunHooks},
     {"input", RunInput},
     {"replay", RunReplay},
     {"options", RunOptions},

@@ -16,7 +16,7 @@ jobs=${EMBERFROST_JOBS:-$(nproc)}
 workers=${EMBERFROST_FUZZ_WORKERS:-4}
 seconds=${1:-20}
 shift || true
-all=(levels templates tuning catalogue skins trails sounds anim input replay options)
+all=(levels templates tuning catalogue skins trails sounds anim hooks input replay options)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
@@ -39,6 +39,7 @@ seed() {
     trails) cp "$root"/content/trails.json "$dir"/ ;;
     sounds) cp "$root"/content/sounds.json "$dir"/ ;;
     anim) cp "$root"/content/anim/*.json "$dir"/ ;;
+    hooks) cp "$root"/content/feedback/hooks.json "$dir"/ ;;
     input)
       printf '%s' '{"screen":[1080,1920],"events":[{"frame":2,"pointer":"press","x":540,"y":960},{"time":0.05,"pointer":"move","x":1080,"y":0},{"frame":5,"pointer":"release"},{"frame":5,"key":"W","down":true},{"frame":6,"stick":[0.5,-0.5]}]}' >"$dir/walk.json" ;;
     replay)

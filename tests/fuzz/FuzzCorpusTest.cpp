@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, ShippedContent,
                                            ShippedCase{"skins", "skins.json"},
                                            ShippedCase{"trails", "trails.json"},
                                            ShippedCase{"sounds", "sounds.json"},
-                                           ShippedCase{"anim", "anim/character.json"}));
+                                           ShippedCase{"anim", "anim/character.json"},
+                                           ShippedCase{"hooks", "feedback/hooks.json"}));
 
 // A refusal through each path: not JSON at all, and the right JSON kind with a wrong field.
 TEST(FuzzTargetsRefuse, MalformedInputsWithTheLoadersError) {
