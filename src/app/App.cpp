@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "app/Autopilot.h"
 #include "app/AutoplayReport.h"
+#include "app/BenchCommand.h"
 #include "app/EngineSetup.h"
 #include "app/EventsCommand.h"
 #include "app/Frames.h"
@@ -21,6 +22,7 @@ namespace emberfrost::app {
 
 int RunHeadless(const Options& options) {
   platform::Engine engine(options.seed);
+  engine.SetDrawing(false);
   InstallEngineServices(engine, options, HostKind::Headless);
   RegisterScenes(engine, options);
   const std::string first = StartupSceneName(options);
@@ -84,6 +86,7 @@ int Main(int argc, char** argv) {
   if (platform::ParseLogLevel(options.logLevel, level)) platform::SetLogLevel(level);
   try {
     if (options.command == "sim") return RunSim(options);
+    if (options.command == "bench") return RunBench(options);
     if (options.headless) return RunHeadless(options);
     return RunWindow(options);
   } catch (const std::exception& e) {

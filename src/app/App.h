@@ -41,6 +41,8 @@ struct Options {
   std::string simSide = "both";
   // events
   std::optional<int> tail;
+  // bench
+  bool benchLong = false;  // the memory figure over 1,000 levels instead of 100
 };
 
 // Parses the command line. Returns an exit status when the program should stop now

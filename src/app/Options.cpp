@@ -70,6 +70,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   events->add_option("--tail", o.tail, "Only the last N events")->check(AboveZero());
   auto* bench = cli.add_subcommand("bench", "Measure the performance targets and print the figures");
   bench->add_flag("--json", o.json, "One JSON object per figure");
+  bench->add_flag("--long", o.benchLong, "Measure the memory of a 1,000-level run (instead of 100 levels)");
   cli.require_subcommand(0, 1);
 
   try {

@@ -37,7 +37,9 @@ void VisionCone::Update() {
   }
   GetTransform().SetPosition(target->EyePosition());
   GetTransform().SetRotation(target->GetTransform().Rotation());
-  if (timer > refresh_rate) {
+  // The fan only shows the sector (the sensor does its own sight tests): nothing to reshape when no
+  // host draws.
+  if (timer > refresh_rate && GetEngine().IsDrawing()) {
     timer = 0.0f;
     Rebuild();
   }

@@ -68,6 +68,8 @@ class NavMeshAgent : public Component {
   bool registered_ = false;
   bool hasDestination_ = false;
   glm::vec3 destination_{0.0f};
+  glm::vec3 askedTarget_{0.0f};  // the point last asked for (destination_ is its nearest mesh point)
+  bool hasAskedTarget_ = false;
   glm::vec3 lastWritten_{0.0f};
   glm::vec3 velocity_{0.0f};
   glm::vec3 stepStart_{0.0f};

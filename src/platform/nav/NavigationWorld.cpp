@@ -212,6 +212,11 @@ void NavigationWorldImpl::ResetAt(NavMeshAgent& a, dtPolyRef ref, glm::vec3 poin
 bool NavigationWorldImpl::RequestTarget(NavMeshAgent& a, glm::vec3 target, bool force) {
   dtCrowdAgent* ag = AgentOf(a);
   if (!ag) return false;
+  // Callers re-issue the same destination every frame: the same point asked for again, with the
+  // request still standing, needs no new look-up on the mesh.
+  if (!force && a.hasDestination_ && a.hasAskedTarget_ && a.askedTarget_ == target &&
+      ag->targetState != DT_CROWDAGENT_TARGET_NONE && ag->targetState != DT_CROWDAGENT_TARGET_FAILED)
+    return true;
   dtPolyRef ref = 0;
   glm::vec3 point;
   if (!NearestWithin(target, owner.destinationReach, &ref, &point)) return false;
@@ -224,6 +229,8 @@ bool NavigationWorldImpl::RequestTarget(NavMeshAgent& a, glm::vec3 target, bool 
   }
   a.destination_ = point;
   a.hasDestination_ = true;
+  a.askedTarget_ = target;
+  a.hasAskedTarget_ = true;
   return true;
 }
 

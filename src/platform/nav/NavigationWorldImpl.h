@@ -33,7 +33,12 @@ struct NavigationWorldImpl {
 
   // The mesh point nearest to p within the half extents; false when none.
   bool Nearest(glm::vec3 p, glm::vec3 halfExtents, dtPolyRef* ref, glm::vec3* out) const;
+  // A near box first (most points lie on or just by the mesh): a polygon found there within half the
+  // box is nearer than anything outside it, so the answer is the same as the wide search's.
   bool NearestWithin(glm::vec3 p, float reach, dtPolyRef* ref, glm::vec3* out) const {
+    constexpr float kNearBox = 2.0f;  // [m]
+    if (reach > kNearBox && Nearest(p, glm::vec3(kNearBox), ref, out) && glm::distance(*out, p) <= kNearBox * 0.5f)
+      return true;
     return Nearest(p, glm::vec3(reach), ref, out);
   }
 

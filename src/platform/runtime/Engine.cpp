@@ -87,9 +87,12 @@ void Engine::RegisterTemplate(const std::string& name, ObjectTemplate tpl) {
 void Engine::RegisterComponent(Component& c) {
   components_.push_back(&c);
   pendingStart_.push_back(&c);
+  ++startEpoch_;
 }
 
 void Engine::CallAwakeAndEnable(Component& c) {
+  // A component waiting for its Start may have become ready.
+  ++startEpoch_;
   if (!c.awoken_) {
     c.awoken_ = true;
     c.Awake();
@@ -259,7 +262,10 @@ void Engine::SetPaused(bool paused) {
 double Engine::UtcNow() const { return utcClock_ ? utcClock_() : utcEpoch_ + time_.realTime; }
 
 void Engine::RunStarts() {
-  if (pendingStart_.empty()) return;
+  // Components left waiting (on inactive objects, disabled) become ready only through CallAwakeAndEnable,
+  // so the list needs a new look only when a component was added or woken since the last one.
+  if (pendingStart_.empty() || startEpoch_ == startsSeenEpoch_) return;
+  startsSeenEpoch_ = startEpoch_;
   std::vector<Component*> batch;
   batch.swap(pendingStart_);
   std::vector<Component*> waiting;

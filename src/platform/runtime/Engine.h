@@ -95,6 +95,11 @@ class Engine {
   void SetUtcClock(UtcClock clock) { utcClock_ = std::move(clock); }
   void SetUtcEpoch(double epochSeconds) { utcEpoch_ = epochSeconds; }
 
+  // Whether a host draws the frames (the window does; headless runs do not). Display-only work, such as
+  // reshaping meshes that only show something, may skip itself when nothing draws.
+  bool IsDrawing() const { return drawing_; }
+  void SetDrawing(bool drawing) { drawing_ = drawing; }
+
   // Developer mode: the game runs as if inside the authoring editor (--dev).
   bool IsDeveloperMode() const { return developerMode_; }
   void SetDeveloperMode(bool on) { developerMode_ = on; }
@@ -201,6 +206,7 @@ class Engine {
   bool paused_ = false;
   bool quitRequested_ = false;
   bool developerMode_ = false;
+  bool drawing_ = true;
   bool inFrame_ = false;
   bool tearingDown_ = false;
 
@@ -213,6 +219,8 @@ class Engine {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;  // creation order; null once released
   std::vector<Component*> pendingStart_;
+  uint64_t startEpoch_ = 0;       // bumped when a component is added or woken
+  uint64_t startsSeenEpoch_ = UINT64_MAX;
   std::vector<std::unique_ptr<Component>> releasedComponents_;
   bool objectsDirty_ = false;
   bool componentsDirty_ = false;

@@ -1,10 +1,17 @@
 #include "platform/ui/DynamicJoystick.h"
 
+#include "platform/ui/UiSystem.h"
+
 #include <glm/geometric.hpp>
 
 #include <algorithm>
 
 namespace platform {
+
+void DynamicJoystick::Awake() {
+  Widget::Awake();
+  UiSystem::Of(GetEngine()).Register(*this);
+}
 
 glm::vec2 DynamicJoystick::Direction() const {
   if (!IsActiveAndEnabled()) return glm::vec2(0.0f);

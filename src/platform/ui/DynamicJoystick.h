@@ -47,6 +47,7 @@ class DynamicJoystick : public Widget {
   void FeedDevices(glm::vec2 axes);
 
  protected:
+  void Awake() override;  // registers with the UI system, which feeds it the devices every frame
   void OnPointerDown(const UiPointer& pointer) override;
   void OnPointerDrag(const UiPointer& pointer) override;
   void OnPointerUp(const UiPointer& pointer, bool over) override;

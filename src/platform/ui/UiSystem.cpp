@@ -245,13 +245,21 @@ void UiSystem::FeedKeyboard(const Input& input) {
 void UiSystem::FeedJoysticks(const Input& input) {
   // Letters typed into a field are not steering.
   const glm::vec2 axes = FocusedField() ? glm::vec2(0.0f) : input.Axes();
+  // The registered joysticks that are shown (under an active canvas); a first-tap subscriber may change
+  // the tree, so the list is taken before any is fed.
+  std::erase_if(joysticks_, [](const JoystickEntry& e) { return e.life.expired() || e.joystick->IsDestroyed(); });
   std::vector<DynamicJoystick*> joysticks;
-  for (const CanvasWidgets& entry : Snapshot())
-    for (Widget* widget : entry.widgets)
-      if (auto* joystick = dynamic_cast<DynamicJoystick*>(widget)) joysticks.push_back(joystick);
-  // A first-tap subscriber may change the tree: the list is taken before any is fed.
+  for (const JoystickEntry& e : joysticks_)
+    if (e.joystick->IsActiveAndEnabled())
+      if (Canvas* canvas = e.joystick->GetCanvas(); canvas && canvas->IsActiveAndEnabled()) joysticks.push_back(e.joystick);
   for (DynamicJoystick* joystick : joysticks)
     if (!joystick->IsDestroyed()) joystick->FeedDevices(axes);
+}
+
+void UiSystem::Register(DynamicJoystick& joystick) {
+  for (const JoystickEntry& e : joysticks_)
+    if (e.joystick == &joystick && !e.life.expired()) return;
+  joysticks_.push_back({&joystick, joystick.LifeToken()});
 }
 
 }  // namespace platform

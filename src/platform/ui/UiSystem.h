@@ -24,6 +24,7 @@ namespace platform {
 
 class Canvas;
 class Dropdown;
+class DynamicJoystick;
 class InputField;
 class Widget;
 
@@ -54,6 +55,8 @@ class UiSystem : public EngineSystem {
   std::vector<Canvas*> Canvases() const;
   void Register(Canvas& canvas);
   void Unregister(Canvas& canvas);
+  // Joysticks, fed the keyboard and controller axes every frame (each registers itself when it wakes).
+  void Register(DynamicJoystick& joystick);
 
  private:
   struct Hit {
@@ -87,6 +90,11 @@ class UiSystem : public EngineSystem {
 
   Engine& engine_;
   std::vector<Canvas*> canvases_;  // registration order
+  struct JoystickEntry {
+    DynamicJoystick* joystick = nullptr;
+    std::weak_ptr<const void> life;
+  };
+  std::vector<JoystickEntry> joysticks_;  // registration order
   std::vector<Capture> captures_;
   InputField* focused_ = nullptr;
   std::weak_ptr<const void> focusedLife_;
