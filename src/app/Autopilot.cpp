@@ -210,12 +210,10 @@ void Autopilot::PostMatchStep(platform::Engine& engine, double now) {
     buttons_ = engine.FindObjectsOfType<platform::Button>(true);
     buttonsListedAt_ = now;
   }
-  const platform::Transform* shop = nullptr;
-  if (ui_ && ui_->shopPanel) shop = &ui_->shopPanel->GetTransform();
   auto roleOf = [&](platform::Button* b) {
     ButtonRole role = RoleOf(b->Object().Name());
-    // Inside the shop only the way out counts: its own offers are not the chain's.
-    if (role == ButtonRole::Offer && shop && b->GetTransform().IsChildOf(*shop)) role = ButtonRole::Ignore;
+    // Inside the shop only the way out counts: its own offers (gold or video) are not the chain's.
+    if (role == ButtonRole::Offer && b->Object().GetComponentInParent<IShopPanel>()) role = ButtonRole::Ignore;
     return role;
   };
   for (platform::Button* b : buttons_) {
