@@ -396,9 +396,11 @@ int RunBench(const Options& options) {
     for (const int jobs : {1, cores}) {
       std::vector<double> rates;
       for (int repeat = 0; repeat < 3; ++repeat) {
-        std::vector<std::string> args = {"sim",  "--from", std::to_string(from), "--to", std::to_string(to),
+        std::vector<std::string> args;
+        if (options.contentDir) args = {"--content", *options.contentDir};
+        args.insert(args.end(), {"sim",  "--from", std::to_string(from), "--to", std::to_string(to),
                                          "--runs", std::to_string(runs), "--side", "both", "--jobs",
-                                         std::to_string(jobs), "--json", "--seed", std::to_string(repeat + 1)};
+                                         std::to_string(jobs), "--json", "--seed", std::to_string(repeat + 1)});
         const ChildRun run = RunChild(args);
         if (run.status == 0 && run.wallMs > 0.0) rates.push_back(levelsPlayed / (run.wallMs / 1000.0));
       }
