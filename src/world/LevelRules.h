@@ -8,7 +8,9 @@ struct LevelRules {
   static int CurrentLevel();
   static bool IsTutorial() { return CurrentLevel() < 4; }           // levels 1, 2, 3
   static bool ManipulateCandleTime() { return CurrentLevel() == 3; }  // 7 s candles
-  static bool TrailsActive() { return (CurrentLevel() + 2) % 4 == 0; } // 2, 6, 10, ...
+  // 2, 6, 10, ...: level + 2 a multiple of 4, worked out without the sum (an edited profile can hold the
+  // largest level, where level + 2 would overflow).
+  static bool TrailsActive() { return CurrentLevel() % 4 == 2 || CurrentLevel() % 4 == -2; }
   static bool NamesShown() { return CurrentLevel() > 3; }
   static bool RandomSkinsAllowed() { return CurrentLevel() > 1; }
 
