@@ -11,6 +11,11 @@ seed=${2:-1}
 sanitize_build=${EMBERFROST_SANITIZE_BUILD_DIR:-$root/build-sanitize}
 normal_build=${EMBERFROST_BUILD_DIR:-$root/build}
 jobs=${EMBERFROST_JOBS:-$(nproc)}
+# A smaller quarantine than the default 256 MB keeps the sanitized run's memory figures readable; the
+# normal build's run is the one whose memory tells whether the game grows.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=32}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
