@@ -79,6 +79,8 @@ std::optional<glm::vec3> RecordingBackend::VoicePosition(VoiceId id) const {
 }
 
 void RecordingBackend::Record(AudioRecord::Kind kind, VoiceId id, const Voice& voice) {
+  if (records_.size() >= kMaxRecords)
+    records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(kMaxRecords / 2));
   records_.push_back(AudioRecord{kind, id, voice.group, voice.start.variant, voice.start.ownerId, voice.position,
                                  voice.start.following, voice.start.volume * masterGain_, frame_, Now()});
 }

@@ -83,6 +83,8 @@ bool Haptics::Play(std::string_view name) {
   startedAt_ = engine_.GetTime().realTime;
   nextPulse_ = 0;
   const bool connected = device_ && device_->IsConnected();
+  if (records_.size() >= kMaxRecords)
+    records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(kMaxRecords / 2));
   records_.push_back(HapticRecord{preset->name, startedAt_, connected});
   SendDue();
   return true;

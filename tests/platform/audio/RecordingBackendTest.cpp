@@ -1,0 +1,38 @@
+// The headless sound backend's record stays bounded in a long run and keeps the latest plays.
+#include "platform/audio/RecordingBackend.h"
+#include "platform/audio/SoundBank.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace platform {
+namespace {
+
+TEST(RecordingBackend, ALongRunKeepsOnlyTheLatestRecords) {
+  RecordingBackend backend;
+  SoundBuffer buffer;
+  buffer.sampleRate = 44100;
+  buffer.samples.assign(441, 0);
+  const BufferId id = backend.AddBuffer(buffer);
+  const size_t plays = RecordingBackend::kMaxRecords * 3 + 7;
+  std::string group;
+  for (size_t i = 0; i < plays; ++i) {
+    group = "g" + std::to_string(i);
+    VoiceStart start;
+    start.voice = static_cast<VoiceId>(i + 1);
+    start.buffer = id;
+    start.group = group;
+    ASSERT_TRUE(backend.StartVoice(start));
+    backend.StopVoice(start.voice);
+  }
+  const std::vector<AudioRecord>& records = backend.Records();
+  EXPECT_LE(records.size(), RecordingBackend::kMaxRecords);
+  EXPECT_GE(records.size(), RecordingBackend::kMaxRecords / 2);
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.back().group, "g" + std::to_string(plays - 1));
+  EXPECT_EQ(records.back().kind, AudioRecord::Kind::Stop);
+}
+
+}  // namespace
+}  // namespace platform
