@@ -25,8 +25,9 @@ echo "sanitize: build took $((built - start)) s"
 
 # The GL driver (Mesa) is unloaded before the leak check runs, so its own allocations cannot be told from
 # ours nor suppressed by name: the tests that open a window (those of the files that use the window
-# fixture or the window itself) run with every check but the leak check.
-window_suites=$(grep -rlE 'support/WindowFixture.h|platform/render/Window.h' "$root/tests" --include='*.cpp' |
+# fixture or the window itself, or run the program in an offscreen window) run with every check but the
+# leak check.
+window_suites=$(grep -rlE 'support/WindowFixture.h|platform/render/Window.h|SDL_VIDEODRIVER=offscreen' "$root/tests" --include='*.cpp' |
   xargs grep -hoE '^TEST(_F|_P)?\(\w+' | sed -E 's/^TEST(_F|_P)?\(//' | sort -u | paste -sd'|')
 window_tests="^(${window_suites:-NoWindowTests})\\."
 
