@@ -47,7 +47,8 @@ double MillisecondsSince(Clock::time_point start) {
 class ScratchDir {
  public:
   ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "emberfrost-bench-XXXXXX").string();
+    // mkdtemp replaces the six trailing placeholder characters.
+    std::string pattern = (std::filesystem::temp_directory_path() / ("emberfrost-bench-" + std::string(6, 'X'))).string();
     if (::mkdtemp(pattern.data())) path_ = pattern;
   }
   ~ScratchDir() {
