@@ -39,8 +39,11 @@ TEST(FireSideScenario, PlayerWalksThroughEveryCandleAndEveryLitCountIsReportedIn
         return static_cast<int>(i);
     return -1;
   };
-  const std::vector<Stop> route = {{{0, -5}, candleAt({0, -5})}, {{-6, -1}, -1}, {{-6, 4}, candleAt({-6, 4})},
-                                   {{-6, -1}, -1}, {{6, -1}, -1}, {{6, 4}, candleAt({6, 4})}};
+  // From the player marker in the top-left corner, down past the rock, then along the bottom row.
+  const std::vector<Stop> route = {{{-9, -1}, -1},
+                                   {{-6, -6}, candleAt({-6, -6})},
+                                   {{0, -7}, candleAt({0, -7})},
+                                   {{6, -6}, candleAt({6, -6})}};
   for (const Stop& s : route) ASSERT_TRUE(s.candle >= 0 || s.at.y == -1.0f);
   Actor& player = *map.PlayerCharacter();
   size_t next = 0;
