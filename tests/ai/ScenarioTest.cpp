@@ -82,8 +82,8 @@ struct Watch {
   float farthest = 0.0f;  // [m] from the spawn point
 };
 
-// Level 6: three computer fire characters, two kings (on the ice side one of them stays computer-driven).
-constexpr int kLevel = 6;
+// Level 9: five computer fire characters, two kings (on the ice side one of them stays computer-driven).
+constexpr int kLevel = 9;
 constexpr uint64_t kSeed = 2;
 constexpr int kKingWaits = 12;  // [s] the ice player's king stands still this long, then hunts
 
