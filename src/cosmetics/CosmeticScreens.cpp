@@ -13,6 +13,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiBuild.h"
 #include "platform/ui/UiTweens.h"
 #include "world/Looks.h"
 
@@ -31,6 +32,7 @@ using platform::GameObject;
 using platform::Transform;
 using glm::vec2;
 using glm::vec4;
+using namespace platform::build;
 
 constexpr vec4 kCard{0.10f, 0.12f, 0.22f, 0.97f};
 constexpr vec4 kTile{0.16f, 0.19f, 0.32f, 1.0f};
@@ -44,53 +46,6 @@ constexpr vec4 kBlue{0.22f, 0.50f, 0.92f, 1.0f};
 constexpr vec4 kPurple{0.58f, 0.32f, 0.88f, 1.0f};
 constexpr vec4 kTabOff{0.20f, 0.23f, 0.36f, 1.0f};
 constexpr vec4 kClear{0.0f, 0.0f, 0.0f, 0.0f};
-
-GameObject& Node(platform::Engine& engine, const std::string& name, Transform& parent, vec2 anchorMin, vec2 anchorMax,
-                 vec2 position, vec2 size) {
-  GameObject& object = engine.CreateObject(name, &parent);
-  auto& rect = object.AddComponent<platform::RectTransform>();
-  rect.anchorMin = anchorMin;
-  rect.anchorMax = anchorMax;
-  rect.pivot = vec2(0.5f);
-  rect.sizeDelta = size;
-  rect.SetAnchoredPosition(position);
-  return object;
-}
-GameObject& At(platform::Engine& engine, const std::string& name, Transform& parent, vec2 anchor, vec2 position,
-               vec2 size) {
-  return Node(engine, name, parent, anchor, anchor, position, size);
-}
-GameObject& Fill(platform::Engine& engine, const std::string& name, Transform& parent, vec2 inset = vec2(0.0f)) {
-  return Node(engine, name, parent, vec2(0.0f), vec2(1.0f), vec2(0.0f), -inset);
-}
-
-platform::Text& AddText(GameObject& object, const std::string& text, float fontSize, vec4 colour, bool bold = true) {
-  auto& label = object.AddComponent<platform::Text>();
-  label.SetText(text);
-  label.fontSize = fontSize;
-  label.colour = colour;
-  label.bold = bold;
-  label.autoSize = true;
-  return label;
-}
-platform::Text& Label(platform::Engine& engine, const std::string& name, Transform& parent, vec2 anchor, vec2 position,
-                      vec2 size, const std::string& text, float fontSize, vec4 colour, bool bold = true) {
-  return AddText(At(engine, name, parent, anchor, position, size), text, fontSize, colour, bold);
-}
-
-platform::Panel& AddPanel(GameObject& object, vec4 colour, float corner = 36.0f) {
-  auto& panel = object.AddComponent<platform::Panel>();
-  panel.colour = colour;
-  panel.cornerRadius = corner;
-  return panel;
-}
-
-platform::UiImage& AddImage(GameObject& object, vec4 colour) {
-  auto& image = object.AddComponent<platform::UiImage>();
-  image.colour = colour;
-  image.raycastTarget = false;
-  return image;
-}
 
 struct MadeButton {
   platform::Button* button;

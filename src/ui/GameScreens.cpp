@@ -7,6 +7,7 @@
 #include "platform/ui/DynamicJoystick.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiBuild.h"
 #include "platform/ui/UiTweens.h"
 #include "ui/GamePanel.h"
 #include "ui/HudWidgets.h"
@@ -28,6 +29,7 @@ using platform::GameObject;
 using platform::Transform;
 using glm::vec2;
 using glm::vec4;
+using namespace platform::build;
 
 // The palette: warm fire, cold ice, a dark night-blue chrome for the HUD.
 constexpr vec4 kFire{1.00f, 0.45f, 0.12f, 1.0f};
@@ -41,73 +43,6 @@ constexpr vec4 kCard{0.10f, 0.12f, 0.22f, 0.96f};
 constexpr vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr vec4 kSoftWhite{0.86f, 0.90f, 1.0f, 1.0f};
 constexpr vec4 kDim{0.0f, 0.0f, 0.04f, 0.62f};
-
-// A rectangle anchored at one point of its parent (or stretched over it when min != max).
-GameObject& Node(platform::Engine& engine, const std::string& name, Transform& parent, vec2 anchorMin, vec2 anchorMax,
-                 vec2 position, vec2 size) {
-  GameObject& object = engine.CreateObject(name, &parent);
-  auto& rect = object.AddComponent<platform::RectTransform>();
-  rect.anchorMin = anchorMin;
-  rect.anchorMax = anchorMax;
-  rect.pivot = vec2(0.5f);
-  rect.sizeDelta = size;
-  rect.SetAnchoredPosition(position);
-  return object;
-}
-GameObject& At(platform::Engine& engine, const std::string& name, Transform& parent, vec2 anchor, vec2 position,
-               vec2 size) {
-  return Node(engine, name, parent, anchor, anchor, position, size);
-}
-GameObject& Fill(platform::Engine& engine, const std::string& name, Transform& parent) {
-  return Node(engine, name, parent, vec2(0.0f), vec2(1.0f), vec2(0.0f), vec2(0.0f));
-}
-
-platform::Text& AddText(GameObject& object, const std::string& text, float fontSize, vec4 colour, bool bold = true) {
-  auto& label = object.AddComponent<platform::Text>();
-  label.SetText(text);
-  label.fontSize = fontSize;
-  label.colour = colour;
-  label.bold = bold;
-  label.autoSize = true;
-  return label;
-}
-
-platform::Text& Label(platform::Engine& engine, const std::string& name, Transform& parent, vec2 anchor, vec2 position,
-                      vec2 size, const std::string& text, float fontSize, vec4 colour, bool bold = true) {
-  return AddText(At(engine, name, parent, anchor, position, size), text, fontSize, colour, bold);
-}
-
-platform::Panel& AddPanel(GameObject& object, vec4 colour, float corner = 36.0f) {
-  auto& panel = object.AddComponent<platform::Panel>();
-  panel.colour = colour;
-  panel.cornerRadius = corner;
-  return panel;
-}
-
-platform::UiImage& AddShape(GameObject& object, platform::SpriteShape shape, vec4 colour) {
-  auto& image = object.AddComponent<platform::UiImage>();
-  image.sprite.shape = shape;
-  image.colour = colour;
-  image.raycastTarget = false;
-  return image;
-}
-
-platform::UiImage& AddIcon(GameObject& object, int icon, vec4 colour = kWhite) {
-  auto& image = object.AddComponent<platform::UiImage>();
-  image.sprite.icon = icon;
-  image.colour = colour;
-  image.raycastTarget = false;
-  return image;
-}
-
-// A text outline in `colour`, `width` canvas units wide.
-std::shared_ptr<platform::UiMaterial> Outline(vec4 colour, float width) {
-  auto outline = std::make_shared<platform::UiMaterial>();
-  outline->look = platform::MaterialLook::Outline;
-  outline->outlineColour = colour;
-  outline->outlineWidth = width;
-  return outline;
-}
 
 struct MadeButton {
   platform::Button* button;
