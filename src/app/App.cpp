@@ -24,19 +24,12 @@ int RunHeadless(const Options& options) {
   platform::Engine engine(options.seed);
   engine.SetDrawing(false);
   InstallEngineServices(engine, options, HostKind::Headless);
-  RegisterScenes(engine, options);
-  const std::string first = StartupSceneName(options);
-  if (!engine.HasScene(first)) {
-    std::cerr << "emberfrost: there is no scene named '" << first << "'\n";
-    return 2;
-  }
-  HostInput feed(options);
   // Autoplay runs (and replays of them) report each level played.
-  std::optional<AutoplayReport> report;
-  if (options.autoplay || options.replay) report.emplace(engine, std::cout, options.json);
-  std::optional<Autopilot> pilot;
-  if (options.autoplay) pilot.emplace(Autopilot::ParseSide(options.side));
-  engine.LoadSceneNow(first);
+  const std::unique_ptr<HostSession> session = StartHostSession(engine, options);
+  if (!session) return 2;
+  HostInput& feed = session->feed;
+  std::optional<AutoplayReport>& report = session->report;
+  std::optional<Autopilot>& pilot = session->pilot;
   // Autoplay without --frames or --seconds runs until its levels are played; a level that takes longer
   // than kAutoplaySecondsPerLevel (with its menu and post-match chain) stops the run as failed.
   const bool untilPlayed = options.autoplay && !options.frames && !options.seconds;

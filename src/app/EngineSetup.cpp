@@ -1,6 +1,8 @@
 #include "app/EngineSetup.h"
 #include "app/SdkSetup.h"
 
+#include <iostream>
+
 #include "platform/audio/AudioManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/RecordingBackend.h"
@@ -73,6 +75,27 @@ void InstallEngineServices(platform::Engine& engine, const Options& options, Hos
 
   // The outside services' local stand-ins: ad network, analytics, user acquisition, install attribution.
   InstallSdkServices(engine, options, host);
+}
+
+}  // namespace emberfrost::app
+
+namespace emberfrost::app {
+
+HostSession::HostSession(platform::Engine& engine, const Options& options) : feed(options) {
+  if (options.autoplay || options.replay) report.emplace(engine, std::cout, options.json);
+  if (options.autoplay) pilot.emplace(Autopilot::ParseSide(options.side));
+}
+
+std::unique_ptr<HostSession> StartHostSession(platform::Engine& engine, const Options& options) {
+  RegisterScenes(engine, options);
+  const std::string first = StartupSceneName(options);
+  if (!engine.HasScene(first)) {
+    std::cerr << "emberfrost: there is no scene named '" << first << "'\n";
+    return nullptr;
+  }
+  auto session = std::make_unique<HostSession>(engine, options);
+  engine.LoadSceneNow(first);
+  return session;
 }
 
 }  // namespace emberfrost::app

@@ -1,5 +1,11 @@
 #pragma once
 #include "app/App.h"
+#include "app/Autopilot.h"
+#include "app/AutoplayReport.h"
+#include "app/Recording.h"
+
+#include <memory>
+#include <optional>
 
 namespace emberfrost::app {
 
@@ -15,5 +21,22 @@ namespace emberfrost::app {
 // Opens the player's profile from the data directory (--data-dir, else the user's data folder) and
 // makes it the engine's PrefsStore service; without a usable folder the game plays without saving.
 void OpenProfileStore(platform::Engine& engine, const Options& options);
+
+}  // namespace emberfrost::app
+
+namespace emberfrost::app {
+
+// What both hosts run around the engine: the input feed, and for autoplay runs and replays the report
+// of each level played and the autopilot.
+struct HostSession {
+  HostSession(platform::Engine& engine, const Options& options);
+  HostInput feed;
+  std::optional<AutoplayReport> report;
+  std::optional<Autopilot> pilot;
+};
+
+// Registers the scenes, sets up the session and loads the first scene; null (after one message on
+// stderr) when there is no scene of that name.
+std::unique_ptr<HostSession> StartHostSession(platform::Engine& engine, const Options& options);
 
 }  // namespace emberfrost::app

@@ -107,19 +107,12 @@ int RunWindow(const Options& options) {
   // Deterministic runs (a fixed number of frames, a screenshot) use the simulated clocks.
   const bool fixedStep = options.frames.has_value() || options.screenshot.has_value();
   if (!fixedStep) engine.SetUtcClock(WallClockUtc);
-  RegisterScenes(engine, options);
-  const std::string first = StartupSceneName(options);
-  if (!engine.HasScene(first)) {
-    std::cerr << "emberfrost: there is no scene named '" << first << "'\n";
-    return 2;
-  }
-  HostInput feed(options);
   // The autopilot plays in the window as a demo to watch; each level it plays is reported on stdout.
-  std::optional<AutoplayReport> report;
-  if (options.autoplay || options.replay) report.emplace(engine, std::cout, options.json);
-  std::optional<Autopilot> pilot;
-  if (options.autoplay) pilot.emplace(Autopilot::ParseSide(options.side));
-  engine.LoadSceneNow(first);
+  const std::unique_ptr<HostSession> session = StartHostSession(engine, options);
+  if (!session) return 2;
+  HostInput& feed = session->feed;
+  std::optional<AutoplayReport>& report = session->report;
+  std::optional<Autopilot>& pilot = session->pilot;
   platform::LogInfo("window: " + window->GlRenderer() + " / " + window->GlVersion());
 
   const FrameBudget budget = FrameBudgetFor(options, /*defaultSeconds=*/0.0);
