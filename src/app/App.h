@@ -43,6 +43,7 @@ struct Options {
   std::optional<int> tail;
   // bench
   bool benchLong = false;  // the memory figure over 1,000 levels instead of 100
+  std::string benchOnly;   // "" (every figure) or one group: level, reload, startup, memory, arena, sim
 };
 
 // Parses the command line. Returns an exit status when the program should stop now

@@ -300,12 +300,14 @@ int RunBench(const Options& options) {
   const platform::LogLevel logLevel = platform::GetLogLevel();
   if (logLevel < platform::LogLevel::Warn) platform::SetLogLevel(platform::LogLevel::Warn);
   auto print = [&](const BenchFigure& f) { std::cout << FormatBenchFigure(f, json) << std::endl; };
+  auto wanted = [&](const char* group) { return options.benchOnly.empty() || options.benchOnly == group; };
   if (!json)
     std::cout << "emberfrost bench: each figure is the median of several runs (Release-like build: "
               << "RelWithDebInfo)\n";
 
   // A regular level played by the autopilot, on each side.
   for (const char* side : {"fire", "ice"}) {
+    if (!wanted("level")) break;
     std::vector<double> perThirty, whole;
     for (uint64_t seed = 1; seed <= 5; ++seed)
       if (auto t = PlayOneLevel(options, ApplicationManager::kFirstRegularLevel, side, seed)) {
@@ -319,7 +321,7 @@ int RunBench(const Options& options) {
   }
 
   // Reload of "Game": the load at the end of a frame and the next frame's level build (navmesh included).
-  {
+  if (wanted("reload")) {
     std::vector<double> reloads;
     Game game(options, ApplicationManager::kFirstRegularLevel, "fire", 1, /*autoplay=*/false);
     if (game.RunUntil(GameController::MatchState::Menu, 600)) {
@@ -336,7 +338,7 @@ int RunBench(const Options& options) {
   }
 
   // Start-up to the menu, in this process and as a fresh process.
-  {
+  if (wanted("startup")) {
     std::vector<double> inProcess, process;
     for (uint64_t seed = 1; seed <= 5; ++seed) {
       const auto t0 = Clock::now();
@@ -354,7 +356,7 @@ int RunBench(const Options& options) {
   }
 
   // Peak memory of headless autoplay runs.
-  {
+  if (wanted("memory")) {
     const int longLevels = options.benchLong ? 1000 : 100;
     std::vector<double> ten, many;
     for (uint64_t seed = 1; seed <= 3; ++seed) {
@@ -375,7 +377,7 @@ int RunBench(const Options& options) {
   }
 
   // Per-frame cost against the number of computer characters.
-  {
+  if (wanted("arena")) {
     double first = 0.0;
     for (const int n : {8, 32, 128, 512}) {
       std::vector<double> costs;
@@ -390,7 +392,7 @@ int RunBench(const Options& options) {
   }
 
   // Balance-simulator throughput.
-  {
+  if (wanted("sim")) {
     const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     const int from = ApplicationManager::kFirstRegularLevel, to = from + 9, runs = 1;
     const int levelsPlayed = (to - from + 1) * 2 * runs;

@@ -71,6 +71,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   auto* bench = cli.add_subcommand("bench", "Measure the performance targets and print the figures");
   bench->add_flag("--json", o.json, "One JSON object per figure");
   bench->add_flag("--long", o.benchLong, "Measure the memory of a 1,000-level run (instead of 100 levels)");
+  bench->add_option("--only", o.benchOnly, "Measure one group of figures: level, reload, startup, memory, arena or sim")
+      ->check(CLI::IsMember({"level", "reload", "startup", "memory", "arena", "sim"}));
   cli.require_subcommand(0, 1);
 
   try {

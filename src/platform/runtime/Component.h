@@ -1,9 +1,11 @@
 #pragma once
 // Component: the unit of game behaviour. Lifecycle hooks are virtual and opt-in; a component that
 // does not override Update, LateUpdate or FixedUpdate is dropped from that walk after its first
-// visit and costs nothing more. The frame order is documented in Engine.h.
+// visit and costs nothing more (nor does one that has not started). The frame order is documented
+// in Engine.h.
 #include "platform/runtime/Routine.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace platform {
@@ -51,9 +53,9 @@ class Component {
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   // Trigger contacts, delivered by the physics layer with the other collider.
-  virtual void OnTriggerEnter(Collider& /*other*/) {}
-  virtual void OnTriggerStay(Collider& /*other*/) {}
-  virtual void OnTriggerExit(Collider& /*other*/) {}
+  virtual void OnTriggerEnter(Collider& /*other*/) { wantsTriggerEnter_ = false; }
+  virtual void OnTriggerStay(Collider& /*other*/) { wantsTriggerStay_ = false; }
+  virtual void OnTriggerExit(Collider& /*other*/) { wantsTriggerExit_ = false; }
   // The application lost (true) or regained (false) focus.
   virtual void OnApplicationPause(bool /*paused*/) {}
 
@@ -72,6 +74,10 @@ class Component {
   bool wantsUpdate_ = true;
   bool wantsLateUpdate_ = true;
   bool wantsFixedUpdate_ = true;
+  bool wantsTriggerEnter_ = true;
+  bool wantsTriggerStay_ = true;
+  bool wantsTriggerExit_ = true;
+  uint64_t order_ = 0;  // creation order, for the engine's per-hook walk lists
 };
 
 }  // namespace platform

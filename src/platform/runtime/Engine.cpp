@@ -85,6 +85,7 @@ void Engine::RegisterTemplate(const std::string& name, ObjectTemplate tpl) {
 }
 
 void Engine::RegisterComponent(Component& c) {
+  c.order_ = nextComponentOrder_++;
   components_.push_back(&c);
   pendingStart_.push_back(&c);
   ++startEpoch_;
@@ -152,6 +153,15 @@ size_t Engine::ObjectCount() const {
                                            [](const auto& o) { return o && !o->destroyed_; }));
 }
 
+void Engine::EraseReleased() {
+  const auto released = [](Component* c) { return c->destroyed_; };
+  std::erase_if(components_, released);
+  std::erase_if(pendingStart_, released);
+  std::erase_if(fixedUpdateWalk_, released);
+  std::erase_if(updateWalk_, released);
+  std::erase_if(lateUpdateWalk_, released);
+}
+
 void Engine::FlushReleased() {
   if (objectsDirty_) {
     objectsDirty_ = false;
@@ -165,8 +175,7 @@ void Engine::FlushReleased() {
       }
     }
     // Components of released objects leave the walk lists before their memory goes.
-    std::erase_if(components_, [](Component* c) { return c->destroyed_; });
-    std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
+    EraseReleased();
     std::vector<std::unique_ptr<GameObject>> dead;
     for (auto& o : objects_)
       if (o->destroyed_) dead.push_back(std::move(o));
@@ -177,8 +186,7 @@ void Engine::FlushReleased() {
   }
   if (componentsDirty_) {
     componentsDirty_ = false;
-    std::erase_if(components_, [](Component* c) { return c->destroyed_; });
-    std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
+    EraseReleased();
     for (auto& o : objects_) std::erase_if(o->components_, [](const auto& c) { return !c; });
     releasedComponents_.clear();
   }
@@ -276,11 +284,45 @@ void Engine::RunStarts() {
       continue;
     }
     c->started_ = true;
+    JoinWalks(*c);
     c->Start();
   }
   // Components created during these Start calls were appended to pendingStart_: next frame.
   waiting.insert(waiting.end(), pendingStart_.begin(), pendingStart_.end());
   pendingStart_.swap(waiting);
+}
+
+// Components start in no particular order (one may wait for its object's activation), so each
+// joins its walks at its creation-order place. Starts run outside every walk, so no walk is under
+// way while the lists grow.
+void Engine::JoinWalks(Component& c) {
+  const auto join = [&c](std::vector<Component*>& list) {
+    const auto at = std::upper_bound(list.begin(), list.end(), c.order_,
+                                     [](uint64_t order, const Component* other) { return order < other->order_; });
+    list.insert(at, &c);
+  };
+  if (c.wantsFixedUpdate_) join(fixedUpdateWalk_);
+  if (c.wantsUpdate_) join(updateWalk_);
+  if (c.wantsLateUpdate_) join(lateUpdateWalk_);
+}
+
+// One walk of a hook over its list. A component whose hook turns out to be the default leaves the list
+// after the walk; released ones leave at the end of the frame (the walk skips them until then).
+template <bool Component::*Wants, void (Component::*Hook)()>
+void Engine::Walk(std::vector<Component*>& list) {
+  bool dropped = false;
+  const size_t n = list.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (!(c->*Wants)) {
+      dropped = true;
+      continue;
+    }
+    if (c->destroyed_ || !c->enabled_ || !c->object_->activeInHierarchy_) continue;
+    (c->*Hook)();
+    if (!(c->*Wants)) dropped = true;
+  }
+  if (dropped) std::erase_if(list, [](const Component* c) { return !(c->*Wants); });
 }
 
 void Engine::PhysicsStep() {
@@ -292,14 +334,7 @@ void Engine::PhysicsStep() {
   time_.time = time_.fixedTime;
   time_.deltaTime = static_cast<float>(Time::kFixedDeltaTime);
 
-  const size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c->destroyed_ || !c->wantsFixedUpdate_ || !c->started_ || !c->enabled_ ||
-        !c->object_->activeInHierarchy_)
-      continue;
-    c->FixedUpdate();
-  }
+  Walk<&Component::wantsFixedUpdate_, &Component::FixedUpdate>(fixedUpdateWalk_);
   ResumeRoutines(WaitKind::PhysicsStep);
   for (EngineSystem* s : systems_) s->OnPhysicsStep(static_cast<float>(Time::kFixedDeltaTime));
 
@@ -331,27 +366,13 @@ void Engine::Frame(double realDeltaSeconds) {
   }
   if (physicsAccumulator_ < 0.0) physicsAccumulator_ = 0.0;
 
-  size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c->destroyed_ || !c->wantsUpdate_ || !c->started_ || !c->enabled_ ||
-        !c->object_->activeInHierarchy_)
-      continue;
-    c->Update();
-  }
+  Walk<&Component::wantsUpdate_, &Component::Update>(updateWalk_);
 
   ResumeRoutines(WaitKind::Frame);
   tweens_.Update(time_.deltaTime, time_.unscaledDeltaTime);
   for (EngineSystem* s : systems_) s->OnFrameUpdate(time_.deltaTime);
 
-  n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c->destroyed_ || !c->wantsLateUpdate_ || !c->started_ || !c->enabled_ ||
-        !c->object_->activeInHierarchy_)
-      continue;
-    c->LateUpdate();
-  }
+  Walk<&Component::wantsLateUpdate_, &Component::LateUpdate>(lateUpdateWalk_);
   for (EngineSystem* s : systems_) s->OnLateFrame(time_.deltaTime);
 
   FlushReleased();

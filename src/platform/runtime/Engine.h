@@ -21,6 +21,10 @@
 // Drawing is done by the window host after Frame returns. Walks visit components in creation
 // order; components created during a walk are first visited in the next walk of that kind.
 // No object is deleted while a walk is under way: Destroy only marks, the release is step 10.
+// Each of the three walks keeps its own list: the started components that have the hook (a
+// component joins when its Start runs and leaves when its first call finds the default hook, or
+// at its release), so a frame touches only those. Whether one is enabled and its object active is
+// looked at as the walk reaches it, as before.
 #include "platform/runtime/Component.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Input.h"
@@ -192,10 +196,14 @@ class Engine {
   void ReleaseComponent(Component& c);  // OnDisable/OnDestroy, routines stopped, marked destroyed
   void MarkDestroyed(GameObject& o);
   void RunStarts();
+  void JoinWalks(Component& c);
+  template <bool Component::*Wants, void (Component::*Hook)()>
+  void Walk(std::vector<Component*>& list);
   void PhysicsStep();
   void ResumeRoutines(WaitKind kind);
   void Resume(RoutineSlot& slot);
   void FreeSlot(RoutineSlot& slot);
+  void EraseReleased();  // released components leave every list
   void FlushReleased();
   void DoSceneLoad(std::string name);
 
@@ -219,6 +227,11 @@ class Engine {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;  // creation order; null once released
   std::vector<Component*> pendingStart_;
+  uint64_t nextComponentOrder_ = 0;
+  // Started components with the hook, in creation order (see the top of this file).
+  std::vector<Component*> fixedUpdateWalk_;
+  std::vector<Component*> updateWalk_;
+  std::vector<Component*> lateUpdateWalk_;
   uint64_t startEpoch_ = 0;       // bumped when a component is added or woken
   uint64_t startsSeenEpoch_ = UINT64_MAX;
   std::vector<std::unique_ptr<Component>> releasedComponents_;

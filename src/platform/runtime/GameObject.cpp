@@ -87,28 +87,27 @@ GameObject* GameObject::FindChild(std::string_view path) const {
   return nullptr;
 }
 
-namespace {
-template <typename F>
-void ForEachEnabled(const std::vector<std::unique_ptr<Component>>& components, F&& f) {
-  const size_t count = components.size();
-  for (size_t i = 0; i < count && i < components.size(); ++i) {
-    Component* c = components[i].get();
-    if (c && !c->IsDestroyed() && c->IsEnabled()) f(*c);
+// A component whose hook is the default (it clears the flag on its first call) is not called again.
+template <bool Component::*Wants, typename F>
+void GameObject::ForEachEnabled(F&& f) {
+  const size_t count = components_.size();
+  for (size_t i = 0; i < count && i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    if (c && c->*Wants && !c->destroyed_ && c->enabled_) f(*c);
   }
 }
-}  // namespace
 
 void GameObject::SendTriggerEnter(Collider& other) {
   if (!activeInHierarchy_) return;
-  ForEachEnabled(components_, [&](Component& c) { c.OnTriggerEnter(other); });
+  ForEachEnabled<&Component::wantsTriggerEnter_>([&](Component& c) { c.OnTriggerEnter(other); });
 }
 void GameObject::SendTriggerStay(Collider& other) {
   if (!activeInHierarchy_) return;
-  ForEachEnabled(components_, [&](Component& c) { c.OnTriggerStay(other); });
+  ForEachEnabled<&Component::wantsTriggerStay_>([&](Component& c) { c.OnTriggerStay(other); });
 }
 void GameObject::SendTriggerExit(Collider& other) {
   if (!activeInHierarchy_) return;
-  ForEachEnabled(components_, [&](Component& c) { c.OnTriggerExit(other); });
+  ForEachEnabled<&Component::wantsTriggerExit_>([&](Component& c) { c.OnTriggerExit(other); });
 }
 
 }  // namespace platform

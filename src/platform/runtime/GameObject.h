@@ -124,6 +124,8 @@ class GameObject {
       child->Object().CollectInChildren(out, includeInactive);
   }
 
+  template <bool Component::*Wants, typename F>
+  void ForEachEnabled(F&& f);
   void Attach(std::unique_ptr<Component> component);
   void RefreshActiveInHierarchy(bool parentActive);
   void ActivateComponents();

@@ -232,3 +232,39 @@ TEST_F(PhysicsScene, TriggerFlagSwitchedAtRunTimeStartsAndEndsContacts) {
 }
 
 }  // namespace
+
+namespace {
+// Hears only the leaving; its default enter and stay hooks are passed over after their first call.
+class ExitOnly : public Component {
+ public:
+  explicit ExitOnly(std::vector<std::string>& log) : log_(log) {}
+
+ protected:
+  void OnTriggerExit(Collider& other) override { log_.push_back(Object().Name() + " exit only " + other.Object().Name()); }
+
+ private:
+  std::vector<std::string>& log_;
+};
+}  // namespace
+
+TEST_F(PhysicsScene, ComponentWithOneTriggerHookGetsItBesideASiblingThatHearsAll) {
+  GameObject& pad = Recorded("Pad", {0, 0, 0});
+  pad.AddComponent<ExitOnly>(log);
+  pad.AddComponent<BoxCollider>(glm::vec3(2.0f), true);
+  GameObject& ball = Place("Ball", {0, 0, 0});
+  auto& sphere = ball.AddComponent<SphereCollider>(0.5f);
+  Step(3);
+  EXPECT_EQ(Count({"Pad enter Ball"}), 1u);
+  EXPECT_EQ(Count({"Pad stay Ball"}), 3u);
+  EXPECT_EQ(Count({"exit only"}), 0u);
+  sphere.SetEnabled(false);
+  Step();
+  EXPECT_EQ(LinesOfStep(4), (Lines{"4 Pad exit Ball/Untagged"}));
+  EXPECT_EQ(Count({"Pad exit only Ball"}), 1u);
+  sphere.SetEnabled(true);
+  Step(2);
+  sphere.SetEnabled(false);
+  Step();
+  EXPECT_EQ(Count({"Pad enter Ball"}), 2u);
+  EXPECT_EQ(Count({"Pad exit only Ball"}), 2u);
+}
