@@ -36,7 +36,13 @@ platform::RectTransform* IndicatorView::Acquire(std::vector<platform::RectTransf
 }
 
 void IndicatorView::Update() {
-  const auto* indicators = GetEngine().GetService<platform::OffScreenIndicators>();
+  auto* indicators = GetEngine().GetService<platform::OffScreenIndicators>();
+  if (indicators && canvas) {
+    const float scale = canvas->Scale();
+    indicators->edgeMargin = std::max(arrowReach, 0.0f) * scale;
+    indicators->reserved = {0.0f, std::max(topReserve, 0.0f) * scale, 0.0f, std::max(bottomReserve, 0.0f) * scale};
+    indicators->arrowSpacing = std::max(arrowSpacing, 0.0f) * scale;
+  }
   if (arrows_.size() < arrowTemplates.size()) arrows_.resize(arrowTemplates.size());
   std::vector<platform::RectTransform*>& used = used_;
   used.clear();

@@ -5,6 +5,10 @@
 // boxes, made from templates on demand and hidden while unused. Indicators carry neither the marker's
 // colour nor a distance text. Placements are those of the previous late frame (the facility places after
 // every component's late update).
+//
+// The view also tells the facility, in window pixels, where arrows may sit: far enough inside the
+// screen that a whole arrow shows (`arrowReach`), clear of the HUD's top band and of the banner strip
+// along the bottom, and `arrowSpacing` apart so arrows towards one side do not pile up.
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Engine.h"
 
@@ -23,6 +27,12 @@ class IndicatorView : public platform::Component {
   std::vector<platform::ObjectTemplate> arrowTemplates;
   platform::ObjectTemplate boxTemplate;
   platform::Canvas* canvas = nullptr;
+
+  // Room for the arrows, in canvas units (turned into window pixels with the canvas's scale).
+  float arrowReach = 110.0f;    // >= 0, from an arrow's centre to the tip of its pointer, plus a little air
+  float topReserve = 0.0f;      // >= 0, band along the top kept free (the HUD's bars and counter)
+  float bottomReserve = 0.0f;   // >= 0, band along the bottom kept free (the banner strip)
+  float arrowSpacing = 130.0f;  // >= 0, least distance between neighbouring arrows' centres
 
   // Widgets made so far (for tests): arrows of a look, boxes.
   size_t ArrowWidgets(int look) const;

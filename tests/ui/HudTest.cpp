@@ -229,3 +229,58 @@ TEST_F(IndicatorHudTest, UnusedIndicatorsAreHidden) {
   Frames(3);
   EXPECT_FALSE(view.ArrowWidget(1, 0)->Object().ActiveSelf());
 }
+
+namespace {
+// The canvas bounds of a widget and everything under it.
+platform::UiRect Bounds(const platform::Transform& root) {
+  platform::UiRect box{glm::vec2(1e9f), glm::vec2(-1e9f)};
+  if (const auto* rect = root.Object().GetComponent<platform::RectTransform>()) {
+    const platform::UiRect r = rect->CanvasRect();
+    box = {glm::min(box.min, r.min), glm::max(box.max, r.max)};
+  }
+  for (const platform::Transform* child : root.Children()) {
+    const platform::UiRect r = Bounds(*child);
+    box = {glm::min(box.min, r.min), glm::max(box.max, r.max)};
+  }
+  return box;
+}
+bool Overlap(const platform::UiRect& a, const platform::UiRect& b) {
+  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+}  // namespace
+
+TEST_F(IndicatorHudTest, ArrowsShowWholeApartAndClearOfTheTopBarAndTheBanner) {
+  // Three fire characters far to the right at nearly one angle (the ice player hunting them), two
+  // far above, one straight behind and one down to the left.
+  for (float y : {0.0f, 0.4f, -0.4f}) Marker({100, y, 10}, false, GameMode::ICE);
+  Marker({0, 100, 10}, false, GameMode::ICE);
+  Marker({3, 100, 10}, true);
+  Marker({0, 0, -10}, false, GameMode::ICE);
+  Marker({-60, -100, 10}, false, GameMode::ICE);
+  Frames(3);
+  IndicatorView& view = *screens.indicators;
+  std::vector<platform::RectTransform*> shown;
+  for (int look : {1, 2})
+    for (size_t slot = 0; slot < view.ArrowWidgets(look); ++slot)
+      if (view.ArrowWidget(look, slot)->Object().ActiveSelf()) shown.push_back(view.ArrowWidget(look, slot));
+  ASSERT_EQ(shown.size(), 7u);
+
+  const char* hud[] = {"LevelPlate", "GoldPlate", "UITimer"};
+  for (platform::RectTransform* arrow : shown) {
+    const platform::UiRect whole = Bounds(arrow->GetTransform());
+    EXPECT_GE(whole.min.x, 0.0f);
+    EXPECT_LE(whole.max.x, 1080.0f);
+    EXPECT_GE(whole.min.y, 120.0f) << "under the banner strip";
+    EXPECT_LE(whole.max.y, 1920.0f);
+    for (const char* name : hud) {
+      platform::GameObject* bar = engine.FindByName(name);
+      ASSERT_NE(bar, nullptr) << name;
+      EXPECT_FALSE(Overlap(whole, bar->GetComponent<platform::RectTransform>()->CanvasRect()))
+          << "arrow at " << arrow->CanvasPosition().x << "," << arrow->CanvasPosition().y << " covers " << name;
+    }
+    for (platform::RectTransform* other : shown) {
+      if (other == arrow) continue;
+      EXPECT_GE(glm::length(other->CanvasPosition() - arrow->CanvasPosition()), 112.0f) << "badges overlap";
+    }
+  }
+}

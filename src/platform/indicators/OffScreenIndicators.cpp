@@ -74,6 +74,22 @@ void OffScreenIndicators::OnLateFrame(float /*deltaTime*/) {
   else placements_.clear();  // no camera, nothing to place from
 }
 
+EdgeRect OffScreenIndicators::ArrowRect(glm::vec2 size) const {
+  const float margin = std::max(edgeMargin, 0.0f);
+  EdgeRect rect;
+  rect.min = glm::vec2(margin + std::max(reserved.left, 0.0f), margin + std::max(reserved.top, 0.0f));
+  rect.max = size - glm::vec2(margin + std::max(reserved.right, 0.0f), margin + std::max(reserved.bottom, 0.0f));
+  // Insets wider than the screen leave a small box around the centre rather than an inside-out one.
+  for (int axis = 0; axis < 2; ++axis) {
+    if (rect.max[axis] - rect.min[axis] < 2.0f) {
+      const float mid = glm::clamp((rect.min[axis] + rect.max[axis]) * 0.5f, 1.0f, std::max(size[axis] - 1.0f, 1.0f));
+      rect.min[axis] = mid - 1.0f;
+      rect.max[axis] = mid + 1.0f;
+    }
+  }
+  return rect;
+}
+
 void OffScreenIndicators::Place(const CameraSystem& camera) {
   placements_.clear();
   boxUsed_ = 0;
@@ -81,12 +97,16 @@ void OffScreenIndicators::Place(const CameraSystem& camera) {
 
   const glm::vec2 size = camera.ScreenSize();
   const glm::vec2 centre = size * 0.5f;
-  const glm::vec2 half = glm::max(centre - glm::vec2(std::max(edgeMargin, 0.0f)), glm::vec2(1.0f));
+  const EdgeRect rect = ArrowRect(size);
+  const glm::vec2 origin = glm::clamp(centre, rect.min, rect.max);
   const glm::quat toCamera = glm::inverse(camera.MainPose().rotation);
   const float tanHalf = std::tan(glm::radians(camera.MainPose().fieldOfView) * 0.5f);
   const glm::vec2 focal(centre.x / (tanHalf * camera.Aspect()), centre.y / tanHalf);  // [px] per unit
 
+  arrowWas_.clear();
   for (IndicatorTarget* t : targets_) {
+    const float was = t->placedAlong_;
+    t->placedAlong_ = NAN;
     if (!t->IsActiveAndEnabled()) continue;
     const glm::vec3 point = t->MarkedPoint();
     const glm::vec3 screen = camera.WorldToScreenPoint(point);
@@ -121,16 +141,30 @@ void OffScreenIndicators::Place(const CameraSystem& camera) {
         dir = glm::vec2(local.x * focal.x, -local.y * focal.y);
       }
       if (glm::length(dir) < 1e-6f) dir = glm::vec2(0.0f, 1.0f);
-      const float scale = std::min(std::abs(dir.x) > 1e-9f ? half.x / std::abs(dir.x) : INFINITY,
-                                   std::abs(dir.y) > 1e-9f ? half.y / std::abs(dir.y) : INFINITY);
       p.kind = IndicatorKind::Arrow;
       p.look = look;
-      p.screenPosition = centre + dir * scale;
+      p.screenPosition = EdgePointTowards(rect, origin, dir);
       p.angle = glm::degrees(std::atan2(-dir.y, dir.x));
       p.slot = Acquire(IndicatorKind::Arrow, look);
+      arrowWas_.push_back(was);
     }
     placements_.push_back(p);
   }
+
+  arrowIndex_.clear();
+  arrowPoints_.clear();
+  for (size_t i = 0; i < placements_.size(); ++i) {
+    if (placements_[i].kind != IndicatorKind::Arrow) continue;
+    arrowIndex_.push_back(i);
+    arrowPoints_.push_back(placements_[i].screenPosition);
+  }
+  if (arrowSpacing > 0.0f) {
+    const std::vector<glm::vec2> spread =
+        SpreadAlongBoundary(rect, arrowPoints_, arrowSpacing, arrowWas_, arrowSpacing * 0.5f);
+    for (size_t k = 0; k < arrowIndex_.size(); ++k) placements_[arrowIndex_[k]].screenPosition = spread[k];
+  }
+  for (size_t i : arrowIndex_)
+    placements_[i].target->placedAlong_ = BoundaryCoordinate(rect, placements_[i].screenPosition);
 }
 
 }  // namespace platform

@@ -13,12 +13,17 @@
 // - A marker takes part while it is enabled and its object is active; markers are visited in the
 //   order they were created.
 // - On screen means in front of the camera and inside the screen rectangle (edges included).
-// - An arrow sits on the rectangle inset by `edgeMargin` pixels, on the line from the screen centre
-//   towards the target (for a target behind the camera, towards its side of the camera; straight
-//   behind points down). Its angle is in degrees, counter-clockwise from screen right with screen up
-//   at +90 (so 180 points left).
+// - An arrow sits on the rectangle inset by `edgeMargin` pixels (and by `reserved` more on each side,
+//   for bars the arrows must not cover), on the line from the screen centre towards the target (for a
+//   target behind the camera, towards its side of the camera; straight behind points down). Its angle
+//   is in degrees, counter-clockwise from screen right with screen up at +90 (so 180 points left).
+// - Arrows that crowd one stretch of that rectangle are spread along it to at least `arrowSpacing`
+//   pixels apart (see EdgeSpread.h): they keep last frame's order along the edge (two swap only when
+//   their targets have passed each other by half that spacing) and move smoothly as their targets
+//   move; each keeps the angle towards its own target.
 // - Placements come from pools (one per arrow look, one for boxes) that grow on demand and never
 //   shrink; a placement's slot is stable while the pool lives, so the UI can keep one widget per slot.
+#include "platform/indicators/EdgeSpread.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Engine.h"
 
@@ -26,6 +31,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -54,6 +60,7 @@ class IndicatorTarget : public Component {
  private:
   friend class OffScreenIndicators;
   OffScreenIndicators* system_ = nullptr;
+  float placedAlong_ = NAN;  // [px] boundary coordinate of last frame's arrow; NaN when it had none
 };
 
 enum class IndicatorKind { Arrow, Box };
@@ -75,12 +82,19 @@ class OffScreenIndicators : public EngineSystem {
   explicit OffScreenIndicators(Engine& engine);
   ~OffScreenIndicators() override;
 
+  struct Insets {
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;  // [px] >= 0
+  };
   float edgeMargin = 40.0f;  // [px] >= 0, arrows keep this far from the screen edge
+  Insets reserved;           // [px] >= 0, kept clear of arrows on top of edgeMargin (a HUD bar, a banner)
+  float arrowSpacing = 0.0f; // [px] >= 0, least distance between neighbouring arrows; 0 lets them overlap
 
   // Places every marker from the main camera (the CameraSystem service). Runs in the late frame.
   void OnLateFrame(float deltaTime) override;
   // The same from a given camera (tests, tools).
   void Place(const CameraSystem& camera);
+  // The rectangle arrows sit on for a screen of `size` [px] (never empty: it shrinks to the centre).
+  EdgeRect ArrowRect(glm::vec2 size) const;
   // A released marker leaves the system, also when the engine tears down silently (no OnDestroy).
   void OnComponentReleased(Component& component) override;
 
@@ -105,6 +119,9 @@ class OffScreenIndicators : public EngineSystem {
   std::vector<IndicatorPlacement> placements_;
   std::vector<size_t> arrowPools_;  // slots per look
   std::vector<size_t> arrowUsed_;   // slots in use this frame, per look
+  std::vector<size_t> arrowIndex_;       // this frame's arrows: their placements, kept for the storage
+  std::vector<glm::vec2> arrowPoints_;  // their unspread positions
+  std::vector<float> arrowWas_;         // and their targets' last boundary coordinates
   size_t boxPool_ = 0;
   size_t boxUsed_ = 0;
   bool warnedLook_ = false;

@@ -2,6 +2,7 @@
 #include "platform/indicators/OffScreenIndicators.h"
 #include "platform/runtime/Engine.h"
 
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -169,4 +170,53 @@ TEST_F(OffScreenIndicatorsTest, GameMarkerChoosesItsLook) {
   engine.Frame(0.1);
   ASSERT_EQ(indicators.Placements().size(), 1u);
   EXPECT_EQ(indicators.Placements()[0].look, 1);
+}
+
+TEST_F(OffScreenIndicatorsTest, ArrowsInOneDirectionSpreadAlongTheEdgeClearOfReservedBars) {
+  indicators.arrowSpacing = 64.0f;
+  indicators.reserved = {0.0f, 120.0f, 0.0f, 60.0f};  // a top bar and a bottom banner
+  // Three characters far to the right at nearly one angle, and one far above (its arrow must stay
+  // below the top bar) and one straight behind (above the banner).
+  IndicatorTarget& a = Marker({100, 0, 10});
+  IndicatorTarget& b = Marker({100, 0.5f, 10});
+  IndicatorTarget& c = Marker({100, -0.5f, 10});
+  IndicatorTarget& up = Marker({0, 100, 10});
+  IndicatorTarget& behind = Marker({0, 0, -10});
+  engine.Frame(0.1);
+  const IndicatorTarget* all[] = {&a, &b, &c, &up, &behind};
+  for (const IndicatorTarget* t : all) {
+    const IndicatorPlacement* p = PlacementOf(*t);
+    ASSERT_NE(p, nullptr);
+    EXPECT_GE(p->screenPosition.x, 40.0f - 1e-3f);
+    EXPECT_LE(p->screenPosition.x, 500.0f + 1e-3f);
+    EXPECT_GE(p->screenPosition.y, 160.0f - 1e-3f);
+    EXPECT_LE(p->screenPosition.y, 860.0f + 1e-3f);
+    for (const IndicatorTarget* other : all) {
+      if (other == t) continue;
+      EXPECT_GE(glm::length(PlacementOf(*other)->screenPosition - p->screenPosition), 64.0f - 1e-2f);
+    }
+  }
+  // Along the right edge in the order of their targets, top first; each still points right.
+  EXPECT_LT(PlacementOf(b)->screenPosition.y, PlacementOf(a)->screenPosition.y);
+  EXPECT_LT(PlacementOf(a)->screenPosition.y, PlacementOf(c)->screenPosition.y);
+  EXPECT_NEAR(PlacementOf(a)->angle, 0.0f, 1.0f);
+  EXPECT_NEAR(PlacementOf(up)->screenPosition.y, 160.0f, 1e-3f);
+  EXPECT_NEAR(PlacementOf(behind)->screenPosition.y, 860.0f, 1e-3f);
+
+  // Next frame, same scene: the same places (no drift, no reshuffle).
+  std::vector<glm::vec2> first;
+  for (const IndicatorTarget* t : all) first.push_back(PlacementOf(*t)->screenPosition);
+  engine.Frame(0.1);
+  for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(PlacementOf(*all[i])->screenPosition, first[i]) << i;
+}
+
+TEST_F(OffScreenIndicatorsTest, InsetsWiderThanTheScreenLeaveASmallBoxAtTheCentre) {
+  indicators.reserved = {400.0f, 0.0f, 400.0f, 0.0f};
+  const EdgeRect rect = indicators.ArrowRect({540.0f, 960.0f});
+  EXPECT_LE(rect.min.x, rect.max.x);
+  EXPECT_NEAR((rect.min.x + rect.max.x) * 0.5f, 270.0f, 1e-3f);
+  IndicatorTarget& t = Marker({-10, 0, -10});
+  engine.Frame(0.1);
+  ASSERT_NE(PlacementOf(t), nullptr);
+  EXPECT_NEAR(PlacementOf(t)->screenPosition.x, 269.0f, 1e-3f);
 }
