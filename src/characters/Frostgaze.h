@@ -25,6 +25,10 @@
 
 #include <vector>
 
+namespace platform {
+class PhysicsWorld;
+}
+
 namespace emberfrost {
 
 class FireChar;
@@ -68,7 +72,16 @@ class Frostgaze : public platform::Component {
   void Update() override { Sense(); }
 
  private:
-  void Attack(VisionTarget& marker);
+  // What the sight rule needs of the king, taken once per pass and again after each freeze (whoever
+  // hears of it may move or turn the king).
+  struct View {
+    glm::vec3 eye;
+    glm::vec3 forward;
+    platform::PhysicsWorld* physics;
+  };
+  View CurrentView() const;
+  bool Sees(const View& view, const platform::GameObject& target, glm::vec3 targetPosition) const;
+  bool Attack(VisionTarget& marker);  // true when it froze the character
   std::vector<VisionTarget*> scan_;  // reused snapshot of the registry
 };
 
