@@ -6,6 +6,7 @@
 #include "platform/ui/RectTransform.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace emberfrost {
@@ -68,9 +69,14 @@ void IndicatorView::Update() {
       used.push_back(widget);
     }
   }
-  auto hideUnused = [&used](const std::vector<platform::RectTransform*>& pool) {
+  // Looked up by address (sorted once), so that hundreds of markers do not cost a search of the shown
+  // widgets per pooled one; the pools are still hidden in their own order.
+  std::vector<platform::RectTransform*>& shown = shownSorted_;
+  shown.assign(used.begin(), used.end());
+  std::sort(shown.begin(), shown.end(), std::less<>());
+  auto hideUnused = [&shown](const std::vector<platform::RectTransform*>& pool) {
     for (platform::RectTransform* w : pool)
-      if (std::find(used.begin(), used.end(), w) == used.end()) w->Object().SetActive(false);
+      if (!std::binary_search(shown.begin(), shown.end(), w, std::less<>())) w->Object().SetActive(false);
   };
   for (const auto& pool : arrows_) hideUnused(pool);
   hideUnused(boxes_);

@@ -50,6 +50,7 @@ class IndicatorView : public platform::Component {
   std::vector<std::vector<platform::RectTransform*>> arrows_;
   std::vector<platform::RectTransform*> boxes_;
   std::vector<platform::RectTransform*> used_;  // this frame's shown widgets, kept for its storage
+  std::vector<platform::RectTransform*> shownSorted_;  // the same by address, for lookups
   bool warnedLook_ = false;
 };
 
