@@ -21,6 +21,7 @@
 
 #include "platform/ui/Graphics.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace emberfrost {
@@ -309,6 +310,12 @@ platform::ObjectTemplate CharacterTemplate::Build(ModelDresser dresser, platform
       bubble.AddComponent<HelpBubble>();
       bubble.SetActive(false);
       fire.helpBubble = &bubble;
+      // A frozen character's name goes over its bubble: the label's middle a text half-height (about
+      // 0.3 m from the game's camera) above the bubble's top.
+      float bubbleTop = 0.0f;
+      for (const PartSpec& part : t.bubble) bubbleTop = std::max(bubbleTop, part.offset.y + part.size.y * 0.5f);
+      constexpr float kNameOverBubble = 0.3f;  // [m]
+      nameText.KeepClearOf(bubble, t.bubbleOffset.y + bubbleTop + kNameOverBubble - t.nameOffset.y);
     }
 
     // Footsteps, dust and attack bursts come from the model's animation events (content hook sets).

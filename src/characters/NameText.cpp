@@ -5,6 +5,8 @@
 
 #include "platform/ui/Graphics.h"
 
+#include <algorithm>
+
 namespace emberfrost {
 
 namespace {
@@ -36,7 +38,19 @@ void NameText::Show() {
   }
 }
 
-void NameText::LateUpdate() { FaceCamera(GetTransform()); }
+void NameText::KeepClearOf(const platform::GameObject& bubble, float lift) {
+  bubble_ = &bubble;
+  lift_ = std::max(lift, 0.0f);
+  restPosition_ = GetTransform().LocalPosition();
+}
+
+void NameText::LateUpdate() {
+  if (bubble_) {
+    const bool bubbleShown = bubble_->ActiveSelf();
+    GetTransform().SetLocalPosition(restPosition_ + glm::vec3(0.0f, bubbleShown ? lift_ : 0.0f, 0.0f));
+  }
+  FaceCamera(GetTransform());
+}
 
 void HelpBubble::LateUpdate() { FaceCamera(GetTransform()); }
 

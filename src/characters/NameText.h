@@ -2,8 +2,10 @@
 // NameText: the label over a character. SetName gives the player "YOU" in the outlined look, and a
 // computer character a bot name. The label faces the tilted camera: after every frame's updates its
 // world rotation is 70 degrees about x. The text is shown through the WorldText on the same object.
+// Over a frozen character it makes way for the help bubble (KeepClearOf).
 #include "platform/runtime/Component.h"
 
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include <string>
@@ -17,6 +19,10 @@ class NameText : public platform::Component {
 
   glm::vec4 colour{1.0f, 1.0f, 1.0f, 1.0f};         // computer characters' labels
   glm::vec4 outlineColour{1.0f, 0.85f, 0.2f, 1.0f};  // the player's label ("outline material")
+
+  // While `bubble` (the character's help bubble) shows, the label stands `lift` [m] >= 0 higher than
+  // where it was when this was called, so the name reads above the bubble instead of across it.
+  void KeepClearOf(const platform::GameObject& bubble, float lift);
 
   void SetName(bool isPlayer);
   void SetText(std::string text);  // content text (tutorial levels keep it)
@@ -32,6 +38,9 @@ class NameText : public platform::Component {
   std::string text_;
   bool usesOutline_ = false;
   platform::Component* worldText_ = nullptr;  // the WorldText, when the UI toolkit provides one
+  const platform::GameObject* bubble_ = nullptr;
+  float lift_ = 0.0f;
+  glm::vec3 restPosition_{0.0f};  // [m] local, while no bubble shows
 };
 
 // HelpBubble: the call-for-help bubble over a frozen fire character; faces the camera like the

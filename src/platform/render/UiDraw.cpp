@@ -1,5 +1,6 @@
 #include "platform/render/UiDraw.h"
 
+#include "platform/render/LabelFit.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Canvas.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr float kPi = glm::pi<float>();
 constexpr float kIconAdvance = 1.15f;  // [line heights] room an inline icon takes
 constexpr float kIconSize = 0.95f;     // [line heights] drawn size of an inline icon
+constexpr float kLabelInset = 8.0f;    // [canvas units] scene labels keep this far inside the window
 
 ImVec2 V(glm::vec2 p) { return {p.x, p.y}; }
 
@@ -305,10 +307,14 @@ void UiDrawer::DrawWorldTexts(Engine& engine, const glm::mat4& viewProjection, I
     const float px = text->fontSize * scale;
     const FontWeight weight = Weight(text->bold);
     const glm::vec2 size = MeasureRuns(text->Runs(), weight, px);
-    if (at->x + size.x < 0 || at->x - size.x > window.x || at->y + size.y < 0 || at->y - size.y > window.y) continue;
-    const glm::vec2 topLeft = *at - size * 0.5f;
+    // Kept whole inside the window, a few pixels off its edge; gone once the anchor is two lines out.
+    const glm::vec2 inset(kLabelInset * scale);
+    const LabelFit fit = FitLabel(*at, size, inset, window - inset, 2.0f * size.y);
+    if (fit.alpha <= 0.0f) continue;
+    const glm::vec2 topLeft = fit.topLeft;
     const UiMaterial* material = text->material.get();
-    const glm::vec4 colour = text->colour * (material ? material->tint : glm::vec4(1.0f));
+    glm::vec4 colour = text->colour * (material ? material->tint : glm::vec4(1.0f));
+    colour.w *= fit.alpha;
     // Labels over the arena always get a soft dark edge so they read over any floor.
     const glm::vec4 edge = material && material->look == MaterialLook::Outline ? material->outlineColour
                                                                                 : glm::vec4(0, 0, 0, 0.55f);

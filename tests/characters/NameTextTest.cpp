@@ -1,0 +1,44 @@
+#include "characters/NameText.h"
+
+#include "../world/WorldFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace emberfrost {
+namespace {
+
+using testing::WorldFixture;
+
+// The real fire character from content: its name label and its help bubble.
+TEST(NameText, AFrozenCharactersNameStandsAboveItsHelpBubbleAndComesBackOnThaw) {
+  WorldFixture world;
+  const CharacterTemplate tpl = world.FireTemplate();
+  platform::GameObject& character = world.engine.Instantiate(tpl.Build());
+  auto* fire = character.GetComponent<FireChar>();
+  ASSERT_NE(fire, nullptr);
+  ASSERT_NE(fire->nameText, nullptr);
+  ASSERT_NE(fire->helpBubble, nullptr);
+  platform::Transform& label = fire->nameText->GetTransform();
+  float bubbleTop = 0.0f;
+  for (const PartSpec& part : tpl.bubble) bubbleTop = std::max(bubbleTop, part.offset.y + part.size.y * 0.5f);
+  const float bubbleTopY = fire->helpBubble->GetTransform().Position().y + bubbleTop;
+
+  world.Frames(2);
+  EXPECT_NEAR(label.LocalPosition().y, tpl.nameOffset.y, 1e-5f) << "no bubble: where content puts it";
+  ASSERT_LT(label.Position().y, bubbleTopY) << "the content's label would sit across the bubble";
+
+  fire->Freeze();
+  world.Frames(2);
+  ASSERT_TRUE(fire->helpBubble->ActiveSelf());
+  EXPECT_GE(label.Position().y, bubbleTopY + 0.25f) << "the name clears the bubble";
+  EXPECT_NEAR(label.Position().x, fire->helpBubble->GetTransform().Position().x, 1e-5f) << "still over the character";
+
+  fire->UnFreeze();
+  world.Frames(2);
+  EXPECT_NEAR(label.LocalPosition().y, tpl.nameOffset.y, 1e-5f);
+}
+
+}  // namespace
+}  // namespace emberfrost
