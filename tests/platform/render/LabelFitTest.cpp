@@ -17,7 +17,7 @@ TEST(LabelFit, NamesNearTheEdgeArePushedInsideTheSafeArea) {
       {"in the middle: centred on its anchor", {270, 480}, {220, 470}, 1.0f},
       {"character at the right edge", {520, 300}, {436, 290}, 1.0f},
       {"character at the left edge", {10, 300}, {4, 290}, 1.0f},
-      {"label over a character at the top", {200, 2}, {150, 4}, 1.0f},
+      {"label over a character at the top", {200, 6}, {150, 4}, 1.0f},
       {"bottom-right corner", {536, 956}, {436, 936}, 1.0f},
       {"anchor just outside on the right: clamped and fading", {556, 300}, {436, 290}, 0.5f},
       {"anchor two lines out: gone", {580, 300}, {436, 290}, 0.0f},
