@@ -9,9 +9,9 @@
 namespace emberfrost::app {
 
 void SavingNotice::Update() {
-  if (!store || !line) return;
+  if (!store || !band) return;
   const bool unsaved = !store->IsPersistent();
-  if (line->Object().ActiveSelf() != unsaved) line->Object().SetActive(unsaved);
+  if (band->ActiveSelf() != unsaved) band->SetActive(unsaved);
 }
 
 SavingNotice* InstallSavingNotice(platform::Engine& engine) {
@@ -22,22 +22,35 @@ SavingNotice* InstallSavingNotice(platform::Engine& engine) {
   auto& canvas = root.AddComponent<platform::Canvas>();
   canvas.sortingOrder = 1000;  // above the game's screens and the advertisement overlay
 
+  // A dark pill across the top, under the HUD's bars and candle counter (which reach 312 units below
+  // the top edge) and over the menu title's line (from 360): it covers neither the HUD nor a button.
   platform::GameObject& band = engine.CreateObject("Line", &root.GetTransform());
   auto& rect = band.AddComponent<platform::RectTransform>();
-  rect.anchorMin = {0.0f, 1.0f};
-  rect.anchorMax = {1.0f, 1.0f};
+  rect.anchorMin = {0.5f, 1.0f};
+  rect.anchorMax = {0.5f, 1.0f};
   rect.pivot = {0.5f, 1.0f};
-  rect.sizeDelta = {-40.0f, 56.0f};
-  rect.SetAnchoredPosition({0.0f, -12.0f});
-  auto& text = band.AddComponent<platform::Text>();
+  rect.sizeDelta = {920.0f, 36.0f};
+  rect.SetAnchoredPosition({0.0f, -318.0f});
+  auto& plate = band.AddComponent<platform::Panel>();
+  plate.colour = {0.06f, 0.08f, 0.16f, 0.72f};
+  plate.cornerRadius = 18.0f;
+  plate.raycastTarget = false;
+
+  platform::GameObject& textObject = engine.CreateObject("Text", &band.GetTransform());
+  auto& textRect = textObject.AddComponent<platform::RectTransform>();
+  textRect.Stretch();
+  textRect.sizeDelta = {-24.0f, 0.0f};
+  auto& text = textObject.AddComponent<platform::Text>();
   text.SetText(SavingNotice::kText);
-  text.fontSize = 30.0f;
+  text.fontSize = 28.0f;
   text.bold = true;
   text.autoSize = true;
+  text.raycastTarget = false;
   text.colour = {1.0f, 0.86f, 0.35f, 1.0f};
 
   auto& notice = root.AddComponent<SavingNotice>();
   notice.store = store;
+  notice.band = &band;
   notice.line = &text;
   band.SetActive(!store->IsPersistent());
   return &notice;

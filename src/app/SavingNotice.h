@@ -1,11 +1,12 @@
 #pragma once
 // The window's notice that the profile is not being saved (the data folder cannot be written, or a
-// write failed during play): one line across the top of the screen, above every other canvas, kept
-// across scene loads. The log says the same, with the reason, when it happens.
+// write failed during play): one line on a dark pill near the top of the screen, clear of the HUD's top
+// bars and of the menu's buttons, above every other canvas, kept across scene loads. The log says the same, with the reason, when it happens.
 #include "platform/runtime/Component.h"
 
 namespace platform {
 class Engine;
+class GameObject;
 class PrefsStore;
 class Text;
 }  // namespace platform
@@ -20,7 +21,8 @@ class SavingNotice : public platform::Component {
   void Update() override;
 
   platform::PrefsStore* store = nullptr;
-  platform::Text* line = nullptr;
+  platform::GameObject* band = nullptr;  // the pill, shown and hidden
+  platform::Text* line = nullptr;        // the text on it
 };
 
 // Puts up the notice for the engine's profile store (nothing when the engine has none).

@@ -116,10 +116,11 @@ IndicatorView& BuildIndicators(platform::Engine& engine, Transform& root, platfo
                          ArrowTemplate(kFire, 5)};                           // FireTarget: flame
   view.boxTemplate = BoxTemplate();
   // An arrow reaches 102 units from its centre (the pointer's far corner). Along the top the HUD takes
-  // the bars (to 156 below the edge) and the candle counter (to 312 in tutorials); along the bottom the
-  // banner strip takes 120. Arrows 130 apart leave air between the 112-unit badges.
+  // the bars (to 156 below the edge), the candle counter (to 312 in tutorials) and, when the profile
+  // is not saved, the window's notice line (to 354); along the bottom the banner strip takes 120.
+  // Arrows 130 apart leave air between the 112-unit badges.
   view.arrowReach = 110.0f;
-  view.topReserve = 240.0f;
+  view.topReserve = 300.0f;
   view.bottomReserve = 120.0f;
   view.arrowSpacing = 130.0f;
   return view;

@@ -7,6 +7,8 @@
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/RectTransform.h"
+#include "ui/ScreensFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,43 @@ TEST(SavingNotice, IsShownOnlyWhileTheProfileIsNotSaved) {
 TEST(SavingNotice, NothingWithoutAStore) {
   platform::Engine engine;
   EXPECT_EQ(InstallSavingNotice(engine), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using emberfrost::testing::ScreensTest;
+
+bool Overlap(const platform::UiRect& a, const platform::UiRect& b) {
+  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+// The game's screens and the notice in one window (the screens' store is in memory: not saved).
+class SavingNoticeOverScreensTest : public ScreensTest {};
+
+TEST_F(SavingNoticeOverScreensTest, TheLineCoversNeitherTheHudNorTheMenusButtons) {
+  SavingNotice* notice = InstallSavingNotice(engine);
+  ASSERT_NE(notice, nullptr);
+  SetUpLevel(5);
+  Frames(2);
+  ASSERT_TRUE(notice->line->Object().ActiveInHierarchy());
+  const platform::UiRect line = notice->band->GetComponent<platform::RectTransform>()->CanvasRect();
+  EXPECT_GE(line.min.x, 0.0f);
+  EXPECT_LE(line.max.x, 1080.0f);
+  for (const char* name : {"LevelPlate", "GoldPlate", "UITimer", "CandleCounter", "CandleCounterTutorial",
+                           "ShopButton", "StartWithBoostButton", "SoundToggleGroup", "HapticToggleGroup"}) {
+    platform::GameObject* widget = engine.FindByName(name);
+    ASSERT_NE(widget, nullptr) << name;
+    EXPECT_FALSE(Overlap(line, widget->GetComponent<platform::RectTransform>()->CanvasRect())) << name;
+  }
+  // The menu's title: the line stays above the top of its letters' line.
+  platform::GameObject* title = engine.FindByName("Title");
+  ASSERT_NE(title, nullptr);
+  const auto* titleText = title->GetComponent<platform::Text>();
+  const float titleLineTop = title->GetComponent<platform::RectTransform>()->CanvasRect().Centre().y +
+                             titleText->fontSize * 0.5f;
+  EXPECT_GE(line.min.y, titleLineTop);
 }
 
 }  // namespace
