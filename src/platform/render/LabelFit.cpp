@@ -1,8 +1,11 @@
 #include "platform/render/LabelFit.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
+#include <optional>
 
 namespace platform {
 
@@ -17,6 +20,56 @@ LabelFit FitLabel(glm::vec2 anchor, glm::vec2 size, glm::vec2 areaMin, glm::vec2
   const float outside = glm::length(anchor - glm::clamp(anchor, areaMin, areaMax));
   fit.alpha = std::clamp(1.0f - outside / std::max(fade, 1e-3f), 0.0f, 1.0f);
   return fit;
+}
+
+std::vector<glm::vec2> SeparateLabels(const std::vector<SceneLabel>& labels, glm::vec2 areaMin, glm::vec2 areaMax,
+                                      float gap) {
+  const size_t n = labels.size();
+  std::vector<size_t> order(n);
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&labels](size_t a, size_t b) {
+    if (labels[a].priority != labels[b].priority) return labels[a].priority > labels[b].priority;
+    if (labels[a].madeWay != labels[b].madeWay) return labels[b].madeWay;
+    return labels[a].topLeft.y > labels[b].topLeft.y;
+  });
+
+  std::vector<glm::vec2> placed(n);
+  std::vector<size_t> done;
+  done.reserve(n);
+  // The first placed label that `at` would touch, or none.
+  auto blocker = [&](glm::vec2 at, glm::vec2 size) -> const size_t* {
+    for (const size_t& j : done) {
+      const glm::vec2 min = placed[j] - glm::vec2(gap), max = placed[j] + labels[j].size + glm::vec2(gap);
+      if (at.x < max.x && min.x < at.x + size.x && at.y < max.y && min.y < at.y + size.y) return &j;
+    }
+    return nullptr;
+  };
+  // Moves a label up (`direction` -1) or down (+1) past whatever it touches; each placed label can
+  // block it once at most, so this ends. Empty when it runs out of the area.
+  auto slide = [&](glm::vec2 at, glm::vec2 size, float direction) -> std::optional<glm::vec2> {
+    for (size_t step = 0; step <= done.size(); ++step) {
+      const size_t* j = blocker(at, size);
+      if (!j) return at;
+      at.y = direction < 0.0f ? placed[*j].y - gap - size.y : placed[*j].y + labels[*j].size.y + gap;
+      if (at.y < areaMin.y || at.y + size.y > areaMax.y) return std::nullopt;
+    }
+    return std::nullopt;
+  };
+  for (size_t i : order) {
+    const SceneLabel& label = labels[i];
+    std::optional<glm::vec2> at = slide(label.topLeft, label.size, -1.0f);
+    if (!at) at = slide(label.topLeft, label.size, +1.0f);
+    placed[i] = at.value_or(label.topLeft);
+    done.push_back(i);
+  }
+  return placed;
+}
+
+glm::vec2 GlideTowards(glm::vec2 shown, glm::vec2 target, float rate, float deltaTime) {
+  const float keep = std::exp(-std::max(rate, 0.0f) * std::max(deltaTime, 0.0f));
+  const glm::vec2 next = target + (shown - target) * keep;
+  // The last fraction of a pixel is not worth gliding.
+  return glm::length(next - target) < 0.25f ? target : next;
 }
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 // away the moment its character walks off.
 #include <glm/vec2.hpp>
 
+#include <vector>
+
 namespace platform {
 
 struct LabelFit {
@@ -16,5 +18,25 @@ struct LabelFit {
 // `fade` [px] > 0: how far outside the safe area the anchor may go before the label is gone. A label
 // wider or taller than the area is centred on it.
 LabelFit FitLabel(glm::vec2 anchor, glm::vec2 size, glm::vec2 areaMin, glm::vec2 areaMax, float fade);
+
+// Labels of characters standing close together would print across each other. Each label in turn, in
+// order of `priority` (higher first; the player's own), then those that did not make way last frame
+// before those that did (so two labels at nearly one height do not trade places frame after frame),
+// then from the bottom of the screen up (the nearer characters), keeps its place if it is free and
+// otherwise moves up, just clear of the labels already placed (`gap` [px] between), like a stack of
+// name tags over a crowd; when the stack would leave the area at the top it goes below the crowd
+// instead, and when that fails too it stays where it was. Returns each top-left [px] in input order.
+struct SceneLabel {
+  glm::vec2 topLeft{0.0f};  // [px] where FitLabel put it
+  glm::vec2 size{0.0f};     // [px]
+  int priority = 0;
+  bool madeWay = false;     // it was shown away from its place last frame
+};
+std::vector<glm::vec2> SeparateLabels(const std::vector<SceneLabel>& labels, glm::vec2 areaMin, glm::vec2 areaMax,
+                                      float gap);
+
+// One frame of a label gliding from where it was shown towards where it should be: the remaining
+// distance shrinks by `rate` [1/s] > 0 (exponentially), so a label making way for another does not jump.
+glm::vec2 GlideTowards(glm::vec2 shown, glm::vec2 target, float rate, float deltaTime);
 
 }  // namespace platform

@@ -1,6 +1,5 @@
 #include "platform/render/UiDraw.h"
 
-#include "platform/render/LabelFit.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Canvas.h"
@@ -27,6 +26,8 @@ constexpr float kPi = glm::pi<float>();
 constexpr float kIconAdvance = 1.15f;  // [line heights] room an inline icon takes
 constexpr float kIconSize = 0.95f;     // [line heights] drawn size of an inline icon
 constexpr float kLabelInset = 8.0f;    // [canvas units] scene labels keep this far inside the window
+constexpr float kLabelGap = 2.0f;      // [canvas units] least room between two scene labels
+constexpr float kLabelGlideRate = 14.0f;  // [1/s] how fast a label making way reaches its new place
 
 ImVec2 V(glm::vec2 p) { return {p.x, p.y}; }
 
@@ -300,6 +301,8 @@ void UiDrawer::DrawWorldTexts(Engine& engine, const glm::mat4& viewProjection, I
   if (!list) return;
   const glm::vec2 window = engine.GetInput().ScreenSize();
   const float scale = ComputeCanvasScaling(window).scale;
+  const glm::vec2 inset(kLabelInset * scale);
+  texts_.clear();
   for (WorldText* text : engine.FindObjectsOfType<WorldText>()) {
     if (!text->IsActiveAndEnabled() || text->Runs().empty()) continue;
     const auto at = ProjectToWindow(viewProjection, text->AnchorPoint(), window);
@@ -308,23 +311,51 @@ void UiDrawer::DrawWorldTexts(Engine& engine, const glm::mat4& viewProjection, I
     const FontWeight weight = Weight(text->bold);
     const glm::vec2 size = MeasureRuns(text->Runs(), weight, px);
     // Kept whole inside the window, a few pixels off its edge; gone once the anchor is two lines out.
-    const glm::vec2 inset(kLabelInset * scale);
     const LabelFit fit = FitLabel(*at, size, inset, window - inset, 2.0f * size.y);
     if (fit.alpha <= 0.0f) continue;
-    const glm::vec2 topLeft = fit.topLeft;
+    texts_.push_back({text, weight, px, fit, size});
+  }
+
+  // Crowded labels make way for one another; the player's (the outlined one) keeps its place.
+  std::vector<SceneLabel> labels;
+  labels.reserve(texts_.size());
+  for (const PlacedText& t : texts_) {
+    const UiMaterial* material = t.text->material.get();
+    const auto was = textShift_.find(t.text);
+    const bool madeWay = was != textShift_.end() && glm::length(was->second) > 0.5f;
+    labels.push_back({t.fit.topLeft, t.size, material && material->look == MaterialLook::Outline ? 1 : 0, madeWay});
+  }
+  const std::vector<glm::vec2> separated = SeparateLabels(labels, inset, window - inset, kLabelGap * scale);
+  const float deltaTime = engine.GetTime().unscaledDeltaTime;
+  std::unordered_map<const WorldText*, glm::vec2> shifts;
+  shifts.reserve(texts_.size());
+  for (size_t i = 0; i < texts_.size(); ++i) {
+    const glm::vec2 target = separated[i] - texts_[i].fit.topLeft;
+    const auto was = textShift_.find(texts_[i].text);
+    // A label that just appeared starts where it belongs; one already shown glides there.
+    const glm::vec2 shift =
+        was == textShift_.end() ? target : GlideTowards(was->second, target, kLabelGlideRate, deltaTime);
+    shifts[texts_[i].text] = shift;
+    texts_[i].fit.topLeft += shift;
+  }
+  textShift_ = std::move(shifts);
+
+  for (const PlacedText& t : texts_) {
+    WorldText* text = t.text;
+    const glm::vec2 topLeft = t.fit.topLeft;
     const UiMaterial* material = text->material.get();
     glm::vec4 colour = text->colour * (material ? material->tint : glm::vec4(1.0f));
-    colour.w *= fit.alpha;
+    colour.w *= t.fit.alpha;
     // Labels over the arena always get a soft dark edge so they read over any floor.
     const glm::vec4 edge = material && material->look == MaterialLook::Outline ? material->outlineColour
                                                                                 : glm::vec4(0, 0, 0, 0.55f);
     const float width = std::clamp((material ? material->outlineWidth : 2.0f) * scale, 1.0f, 5.0f);
     for (int k = 0; k < 8; ++k) {
       const float a = kPi * 0.25f * static_cast<float>(k);
-      DrawRuns(list, text->Runs(), weight, px, topLeft + width * glm::vec2(std::cos(a), std::sin(a)),
+      DrawRuns(list, text->Runs(), t.weight, t.px, topLeft + width * glm::vec2(std::cos(a), std::sin(a)),
                {glm::vec3(edge), edge.w * colour.w}, 0.5f, false);
     }
-    DrawRuns(list, text->Runs(), weight, px, topLeft, colour, 0.5f);
+    DrawRuns(list, text->Runs(), t.weight, t.px, topLeft, colour, 0.5f);
   }
 }
 

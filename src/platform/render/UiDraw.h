@@ -2,16 +2,22 @@
 // UiDrawer: draws the interface model (src/platform/ui) with ImGui draw lists, between
 // UiRenderer::BeginFrame and EndFrame.
 //
+// Texts placed in the 3D scene are kept whole inside the window and make way for one another when
+// their characters crowd (see LabelFit.h).
+//
 // Order: the texts placed in the 3D scene first (under the HUD), then every active canvas in
 // sorting order, each depth first (parents under children, later siblings on top), then the open
 // list of a drop-down over everything. Scale and rotation of a widget's transform apply to what it
 // draws (a pulsing button, a spinner), except the horizontal and vertical fills of icons, which
 // are clipped upright. A disabled graphic is not drawn; a control that takes no taps (disabled or
 // not interactable) is drawn greyed and its children faded.
+#include "platform/render/LabelFit.h"
+
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include <unordered_map>
 #include <vector>
 
 struct ImDrawList;
@@ -22,6 +28,7 @@ class Canvas;
 class Engine;
 class UiRenderer;
 class Widget;
+class WorldText;
 struct TextRun;
 enum class FontWeight;
 
@@ -47,6 +54,17 @@ class UiDrawer {
 
   const UiRenderer& renderer_;
   std::vector<Widget*> widgets_;
+  // Scene labels: this frame's, and how far each is shown from its own place while it makes way for
+  // another (gliding there over a few frames).
+  struct PlacedText {
+    WorldText* text;
+    FontWeight weight;
+    float px;  // [px] line height
+    LabelFit fit;
+    glm::vec2 size;  // [px]
+  };
+  std::vector<PlacedText> texts_;
+  std::unordered_map<const WorldText*, glm::vec2> textShift_;  // [px]
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/render/LabelFit.h"
 
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -35,4 +36,81 @@ TEST(LabelFit, ALabelWiderThanTheAreaIsCentredOnIt) {
   EXPECT_NEAR(fit.topLeft.x, -50.0f, 1e-3f);
   EXPECT_NEAR(fit.topLeft.y, 40.0f, 1e-3f);
   EXPECT_FLOAT_EQ(fit.alpha, 1.0f);
+}
+
+namespace {
+bool Overlap(glm::vec2 a, glm::vec2 aSize, glm::vec2 b, glm::vec2 bSize) {
+  return a.x < b.x + bSize.x && b.x < a.x + aSize.x && a.y < b.y + bSize.y && b.y < a.y + aSize.y;
+}
+const glm::vec2 kAreaMin(4.0f), kAreaMax(536.0f, 956.0f);
+}  // namespace
+
+TEST(LabelFit, CrowdedNamesStackAboveThePlayersWhichKeepsItsPlace) {
+  // "YOU" and three names over characters standing together, one far away.
+  const std::vector<SceneLabel> labels = {
+      {{240, 400}, {40, 16}, 0},   // a name under the player's, overlapping it
+      {{250, 404}, {60, 16}, 1},   // the player's
+      {{230, 398}, {80, 16}, 0},   // another, overlapping both
+      {{100, 700}, {70, 16}, 0},   // alone
+      {{245, 410}, {50, 16}, 0},   // the nearest of the crowd (lowest on screen)
+  };
+  const std::vector<glm::vec2> placed = SeparateLabels(labels, kAreaMin, kAreaMax, 1.0f);
+  ASSERT_EQ(placed.size(), labels.size());
+  EXPECT_EQ(placed[1], labels[1].topLeft) << "the player's label stays";
+  EXPECT_EQ(placed[3], labels[3].topLeft) << "a label with room stays";
+  for (size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_EQ(placed[i].x, labels[i].topLeft.x) << "labels move only up or down";
+    for (size_t j = i + 1; j < labels.size(); ++j)
+      EXPECT_FALSE(Overlap(placed[i], labels[i].size, placed[j], labels[j].size)) << i << " and " << j;
+  }
+  // The crowd stacks up over the player's label, nearest first.
+  EXPECT_LT(placed[4].y, placed[1].y);
+  EXPECT_LT(placed[0].y, placed[4].y);
+  EXPECT_LT(placed[2].y, placed[0].y);
+}
+
+TEST(LabelFit, AStackThatWouldLeaveTheTopGoesBelowInstead) {
+  const std::vector<SceneLabel> labels = {{{200, 6}, {80, 16}, 1}, {{210, 8}, {80, 16}, 0}};
+  const std::vector<glm::vec2> placed = SeparateLabels(labels, kAreaMin, kAreaMax, 1.0f);
+  EXPECT_EQ(placed[0], labels[0].topLeft);
+  EXPECT_NEAR(placed[1].y, 6.0f + 16.0f + 1.0f, 1e-4f);
+}
+
+TEST(LabelFit, ALabelMakingWayGlidesThereOverAFewFrames) {
+  glm::vec2 shown(0.0f);
+  const glm::vec2 target(0.0f, -20.0f);
+  float previousDistance = 20.0f;
+  int frames = 0;
+  while (shown != target && frames < 100) {
+    shown = GlideTowards(shown, target, 14.0f, 1.0f / 60.0f);
+    const float distance = glm::length(target - shown);
+    EXPECT_LT(distance, previousDistance);
+    EXPECT_LT(previousDistance - distance, 5.0f) << "no jump";
+    previousDistance = distance;
+    ++frames;
+  }
+  EXPECT_EQ(shown, target);
+  EXPECT_GT(frames, 5);
+  EXPECT_LT(frames, 40);  // settled within two thirds of a second
+  EXPECT_EQ(GlideTowards(shown, target, 14.0f, 0.0f), target);
+}
+
+TEST(LabelFit, TwoNamesAtNearlyOneHeightDoNotTradePlacesFrameAfterFrame) {
+  // Two characters side by side, their labels bobbing a pixel up and down out of step.
+  bool firstMadeWay = false, secondMadeWay = false;
+  std::vector<glm::vec2> before;
+  for (int frame = 0; frame < 20; ++frame) {
+    const float bob = frame % 2 == 0 ? 1.0f : -1.0f;
+    const std::vector<SceneLabel> labels = {{{200, 400 + bob}, {80, 16}, 0, firstMadeWay},
+                                            {{220, 400 - bob}, {80, 16}, 0, secondMadeWay}};
+    const std::vector<glm::vec2> placed = SeparateLabels(labels, kAreaMin, kAreaMax, 1.0f);
+    firstMadeWay = placed[0] != labels[0].topLeft;
+    secondMadeWay = placed[1] != labels[1].topLeft;
+    ASSERT_NE(firstMadeWay, secondMadeWay);
+    if (!before.empty()) {
+      EXPECT_LE(std::abs(placed[0].y - before[0].y), 2.0f) << "frame " << frame;
+      EXPECT_LE(std::abs(placed[1].y - before[1].y), 2.0f) << "frame " << frame;
+    }
+    before = placed;
+  }
 }
