@@ -9,14 +9,26 @@ namespace platform {
 
 namespace {
 
-void LayoutBelow(Transform& transform) {
+}  // namespace
+
+// Parents first; each level hands its rectangle (the one on its object, or none) and that rectangle's
+// size down, which is what every child's own look-up up the chain would find.
+void Canvas::LayoutBelow(Transform& transform, const RectTransform* rect, glm::vec2 size) {
   for (Transform* child : transform.Children()) {
     GameObject& object = child->Object();
     if (!object.ActiveInHierarchy() || object.IsDestroyed()) continue;
-    if (RectTransform* rect = object.GetComponent<RectTransform>()) rect->Sync();
-    LayoutBelow(*child);
+    RectTransform* childRect = object.GetComponent<RectTransform>();
+    glm::vec2 childSize(0.0f);
+    if (childRect) {
+      const glm::vec2 parentSize = rect ? size : glm::vec2(0.0f);
+      childRect->SyncUnder(rect, parentSize);
+      childSize = childRect->SizeUnder(parentSize);
+    }
+    LayoutBelow(*child, childRect, childSize);
   }
 }
+
+namespace {
 
 void Collect(const GameObject& object, std::vector<Widget*>& out) {
   if (!object.ActiveInHierarchy() || object.IsDestroyed()) return;
@@ -64,7 +76,10 @@ glm::vec2 Canvas::WindowToCanvas(glm::vec2 windowPoint) const {
 
 glm::vec2 Canvas::CanvasToViewport(glm::vec2 canvasPoint) const { return canvasPoint / Size(); }
 
-void Canvas::Layout() { LayoutBelow(GetTransform()); }
+void Canvas::Layout() {
+  const RectTransform* rect = Object().GetComponent<RectTransform>();
+  LayoutBelow(GetTransform(), rect, rect ? rect->Size() : glm::vec2(0.0f));
+}
 
 void Canvas::CollectWidgets(std::vector<Widget*>& out) const { Collect(Object(), out); }
 

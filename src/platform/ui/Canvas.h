@@ -13,6 +13,7 @@
 namespace platform {
 
 class RectTransform;
+class Transform;
 class Widget;
 
 class Canvas : public Component {
@@ -41,6 +42,7 @@ class Canvas : public Component {
   void OnDestroy() override;
 
  private:
+  static void LayoutBelow(Transform& transform, const RectTransform* rect, glm::vec2 size);
   RectTransform* rect_ = nullptr;
 };
 

@@ -67,7 +67,12 @@ Canvas* RectTransform::RootCanvas() const {
 glm::vec2 RectTransform::Size() const {
   if (canvas_) return canvas_->Size();
   const RectTransform* parent = ParentRect();
-  return RectSize({anchorMin, anchorMax, pivot, anchored_, sizeDelta}, parent ? parent->Size() : glm::vec2(0.0f));
+  return SizeUnder(parent ? parent->Size() : glm::vec2(0.0f));
+}
+
+glm::vec2 RectTransform::SizeUnder(glm::vec2 parentSize) const {
+  if (canvas_) return canvas_->Size();
+  return RectSize({anchorMin, anchorMax, pivot, anchored_, sizeDelta}, parentSize);
 }
 
 UiRect RectTransform::LocalRect() const { return platform::LocalRect(Size(), canvas_ ? glm::vec2(0.0f) : pivot); }
@@ -125,9 +130,13 @@ bool RectTransform::ContainsCanvasPoint(glm::vec2 point) const {
 
 void RectTransform::Sync() {
   if (canvas_) return;  // the canvas root stays where its object is
-  Transform& transform = GetTransform();
   const RectTransform* parent = ParentRect();
-  const glm::vec2 parentSize = parent ? parent->Size() : glm::vec2(0.0f);
+  SyncUnder(parent, parent ? parent->Size() : glm::vec2(0.0f));
+}
+
+void RectTransform::SyncUnder(const RectTransform* parent, glm::vec2 parentSize) {
+  if (canvas_) return;
+  Transform& transform = GetTransform();
   const glm::vec2 parentPivot = parent ? (parent->canvas_ ? glm::vec2(0.0f) : parent->pivot) : glm::vec2(0.5f);
   const glm::vec2 reference = AnchorReference({anchorMin, anchorMax, pivot, anchored_, sizeDelta}, parentSize, parentPivot);
   glm::vec3 local = transform.LocalPosition();

@@ -60,6 +60,10 @@ class RectTransform : public Component {
 
  private:
   friend class Canvas;
+  // Sync and Size with the parent's rectangle (the one on the parent object, or none) and its size
+  // already known: a layout pass hands them down instead of asking up the chain for each rectangle.
+  void SyncUnder(const RectTransform* parent, glm::vec2 parentSize);
+  glm::vec2 SizeUnder(glm::vec2 parentSize) const;
   glm::vec2 anchored_{0.0f};
   glm::vec3 written_{0.0f};
   bool hasWritten_ = false;
