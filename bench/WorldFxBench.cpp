@@ -55,7 +55,8 @@ void BM_ParticleIdle(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticleIdle);
 
-// 32 markers around a tilted arena camera, half on screen (boxes) and half off (arrows).
+// 32 markers around a tilted arena camera, half on screen (boxes) and half off (arrows); the argument
+// is the arrows' spacing along the edge in pixels (0: no spreading; the game uses 65 on this screen).
 void BM_Indicators32Markers(benchmark::State& state) {
   Engine engine;
   auto& cameras = engine.AddService(std::make_unique<CameraSystem>(engine));
@@ -65,6 +66,7 @@ void BM_Indicators32Markers(benchmark::State& state) {
   pose.position = {0, 20, -12};
   pose.rotation = LookRotation(glm::vec3(0, 0, 2) - pose.position);
   cameras.SetMainPose(pose);
+  indicators.arrowSpacing = static_cast<float>(state.range(0));
   for (int i = 0; i < 32; ++i) {
     GameObject& o = engine.CreateObject("Marked");
     const float a = static_cast<float>(i) * 0.7f;
@@ -82,7 +84,7 @@ void BM_Indicators32Markers(benchmark::State& state) {
   state.counters["arrows"] = static_cast<double>(arrows);
   state.counters["boxes"] = static_cast<double>(indicators.Placements().size() - arrows);
 }
-BENCHMARK(BM_Indicators32Markers);
+BENCHMARK(BM_Indicators32Markers)->Arg(0)->Arg(65);
 
 // The default sensor display (30 degrees, precision 60, two levels) against a wall on one side.
 void BM_SectorFanTwoLevels(benchmark::State& state) {

@@ -327,8 +327,8 @@ void UiDrawer::DrawWorldTexts(Engine& engine, const glm::mat4& viewProjection, I
   }
   const std::vector<glm::vec2> separated = SeparateLabels(labels, inset, window - inset, kLabelGap * scale);
   const float deltaTime = engine.GetTime().unscaledDeltaTime;
-  std::unordered_map<const WorldText*, glm::vec2> shifts;
-  shifts.reserve(texts_.size());
+  std::unordered_map<const WorldText*, glm::vec2>& shifts = textShiftNext_;
+  shifts.clear();
   for (size_t i = 0; i < texts_.size(); ++i) {
     const glm::vec2 target = separated[i] - texts_[i].fit.topLeft;
     const auto was = textShift_.find(texts_[i].text);
@@ -338,7 +338,7 @@ void UiDrawer::DrawWorldTexts(Engine& engine, const glm::mat4& viewProjection, I
     shifts[texts_[i].text] = shift;
     texts_[i].fit.topLeft += shift;
   }
-  textShift_ = std::move(shifts);
+  std::swap(textShift_, textShiftNext_);
 
   for (const PlacedText& t : texts_) {
     WorldText* text = t.text;

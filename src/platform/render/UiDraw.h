@@ -64,7 +64,8 @@ class UiDrawer {
     glm::vec2 size;  // [px]
   };
   std::vector<PlacedText> texts_;
-  std::unordered_map<const WorldText*, glm::vec2> textShift_;  // [px]
+  std::unordered_map<const WorldText*, glm::vec2> textShift_;      // [px]
+  std::unordered_map<const WorldText*, glm::vec2> textShiftNext_;  // this frame's, swapped in after
 };
 
 }  // namespace platform
