@@ -81,6 +81,9 @@ std::optional<glm::vec3> RecordingBackend::VoicePosition(VoiceId id) const {
 void RecordingBackend::Record(AudioRecord::Kind kind, VoiceId id, const Voice& voice) {
   if (records_.size() >= kMaxRecords)
     records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(kMaxRecords / 2));
+  // Grown by doubling, but never past the cap (doubling went on to 32,768 records, 60 % more memory).
+  if (records_.size() == records_.capacity() && records_.capacity() < kMaxRecords)
+    records_.reserve(std::min(kMaxRecords, std::max<std::size_t>(64, 2 * records_.capacity())));
   records_.push_back(AudioRecord{kind, id, voice.group, voice.start.variant, voice.start.ownerId, voice.position,
                                  voice.start.following, voice.start.volume * masterGain_, frame_, Now()});
 }

@@ -85,6 +85,9 @@ bool Haptics::Play(std::string_view name) {
   const bool connected = device_ && device_->IsConnected();
   if (records_.size() >= kMaxRecords)
     records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(kMaxRecords / 2));
+  // Grown by doubling, but never past the cap (doubling went on to 32,768 records, 60 % more memory).
+  if (records_.size() == records_.capacity() && records_.capacity() < kMaxRecords)
+    records_.reserve(std::min(kMaxRecords, std::max<std::size_t>(64, 2 * records_.capacity())));
   records_.push_back(HapticRecord{preset->name, startedAt_, connected});
   SendDue();
   return true;

@@ -141,6 +141,9 @@ std::unique_ptr<EventSink> EventSink::Open(const fs::path& file, std::function<d
       // event keeps each one well under a frame (a crash may lose the last few, never the file).
       sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
       sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+      // Appends touch only the table's right edge: a small page cache does. The default (2 MB) filled up
+      // with the file over a long run, a heap that grew by about 1.5 KB a level for the first thousand.
+      sqlite3_exec(db, "PRAGMA cache_size=-128", nullptr, nullptr, nullptr);
       std::string error;
       if (sink->Prepare(db, error)) {
         sink->file_ = file;

@@ -29,6 +29,7 @@ TEST(RecordingBackend, ALongRunKeepsOnlyTheLatestRecords) {
   const std::vector<AudioRecord>& records = backend.Records();
   EXPECT_LE(records.size(), RecordingBackend::kMaxRecords);
   EXPECT_GE(records.size(), RecordingBackend::kMaxRecords / 2);
+  EXPECT_LE(records.capacity(), RecordingBackend::kMaxRecords) << "the storage stays within the cap too";
   ASSERT_FALSE(records.empty());
   EXPECT_EQ(records.back().group, "g" + std::to_string(plays - 1));
   EXPECT_EQ(records.back().kind, AudioRecord::Kind::Stop);
