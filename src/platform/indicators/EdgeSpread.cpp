@@ -1,15 +1,87 @@
 #include "platform/indicators/EdgeSpread.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numeric>
 
+#include <glm/geometric.hpp>
+
 namespace platform {
 
+namespace {
+
+// The boundary as eight pieces, clockwise from the top edge's start: four straight edges and the four
+// corner arcs between them (of zero length for square corners). Arcs run through angles in y-down
+// screen terms (0 right, 90 down), increasing clockwise.
+struct Piece {
+  bool arc = false;
+  glm::vec2 from{0.0f}, to{0.0f};  // straight
+  glm::vec2 centre{0.0f};          // arc
+  float startAngle = 0.0f;         // [rad] arc, sweeping a quarter turn
+  float length = 0.0f;
+};
+
+constexpr float kQuarter = 1.57079632679f;
+
+float Radius(const EdgeRect& rect) {
+  const glm::vec2 size = glm::max(rect.max - rect.min, glm::vec2(0.0f));
+  return std::clamp(rect.cornerRadius, 0.0f, std::min(size.x, size.y) * 0.5f);
+}
+
+std::array<Piece, 8> Pieces(const EdgeRect& rect) {
+  const float r = Radius(rect);
+  const glm::vec2 lo = rect.min, hi = glm::max(rect.max, rect.min);
+  auto line = [](glm::vec2 a, glm::vec2 b) {
+    Piece p;
+    p.from = a;
+    p.to = b;
+    p.length = glm::length(b - a);
+    return p;
+  };
+  auto arc = [r](glm::vec2 centre, float start) {
+    Piece p;
+    p.arc = true;
+    p.centre = centre;
+    p.startAngle = start;
+    p.length = r * kQuarter;
+    return p;
+  };
+  return {line({lo.x + r, lo.y}, {hi.x - r, lo.y}), arc({hi.x - r, lo.y + r}, -kQuarter),
+          line({hi.x, lo.y + r}, {hi.x, hi.y - r}), arc({hi.x - r, hi.y - r}, 0.0f),
+          line({hi.x - r, hi.y}, {lo.x + r, hi.y}), arc({lo.x + r, hi.y - r}, kQuarter),
+          line({lo.x, hi.y - r}, {lo.x, lo.y + r}), arc({lo.x + r, lo.y + r}, 2.0f * kQuarter)};
+}
+
+glm::vec2 PointOn(const Piece& piece, float along, float radius) {
+  if (!piece.arc) return piece.length > 0.0f ? piece.from + (piece.to - piece.from) * (along / piece.length) : piece.from;
+  const float angle = piece.startAngle + (radius > 0.0f ? along / radius : 0.0f);
+  return piece.centre + radius * glm::vec2(std::cos(angle), std::sin(angle));
+}
+
+// The distance along `piece` of its point nearest to `p`.
+float NearestAlong(const Piece& piece, glm::vec2 p, float radius) {
+  if (!piece.arc) {
+    if (piece.length <= 0.0f) return 0.0f;
+    const glm::vec2 d = (piece.to - piece.from) / piece.length;
+    return std::clamp(glm::dot(p - piece.from, d), 0.0f, piece.length);
+  }
+  if (radius <= 0.0f) return 0.0f;
+  // The angle of p, taken within half a turn of the arc's middle, then kept on the arc.
+  const float middle = piece.startAngle + kQuarter * 0.5f;
+  float angle = std::atan2(p.y - piece.centre.y, p.x - piece.centre.x);
+  while (angle < middle - 2.0f * kQuarter) angle += 4.0f * kQuarter;
+  while (angle >= middle + 2.0f * kQuarter) angle -= 4.0f * kQuarter;
+  return std::clamp(angle - piece.startAngle, 0.0f, kQuarter) * radius;
+}
+
+}  // namespace
+
 float EdgeRect::Perimeter() const {
-  const glm::vec2 size = glm::max(max - min, glm::vec2(0.0f));
-  return 2.0f * (size.x + size.y);
+  float total = 0.0f;
+  for (const Piece& piece : Pieces(*this)) total += piece.length;
+  return total;
 }
 
 glm::vec2 EdgePointTowards(const EdgeRect& rect, glm::vec2 origin, glm::vec2 direction) {
@@ -24,35 +96,33 @@ glm::vec2 EdgePointTowards(const EdgeRect& rect, glm::vec2 origin, glm::vec2 dir
 }
 
 float BoundaryCoordinate(const EdgeRect& rect, glm::vec2 point) {
-  const glm::vec2 p = glm::clamp(point, rect.min, rect.max);
-  const float w = rect.max.x - rect.min.x;
-  const float h = rect.max.y - rect.min.y;
-  const float toTop = p.y - rect.min.y, toRight = rect.max.x - p.x;
-  const float toBottom = rect.max.y - p.y, toLeft = p.x - rect.min.x;
-  const float nearest = std::min({toTop, toRight, toBottom, toLeft});
-  float s = 0.0f;
-  if (nearest == toTop) s = p.x - rect.min.x;
-  else if (nearest == toRight) s = w + (p.y - rect.min.y);
-  else if (nearest == toBottom) s = w + h + (rect.max.x - p.x);
-  else s = 2.0f * w + h + (rect.max.y - p.y);
-  const float perimeter = rect.Perimeter();
-  return perimeter > 0.0f && s >= perimeter ? s - perimeter : s;
+  const float radius = Radius(rect);
+  float best = std::numeric_limits<float>::infinity();
+  float s = 0.0f, start = 0.0f;
+  for (const Piece& piece : Pieces(rect)) {
+    const float along = NearestAlong(piece, point, radius);
+    const float distance = glm::length(PointOn(piece, along, radius) - point);
+    if (distance < best - 1e-4f) {
+      best = distance;
+      s = start + along;
+    }
+    start += piece.length;
+  }
+  return start > 0.0f && s >= start ? s - start : s;
 }
 
 glm::vec2 BoundaryPoint(const EdgeRect& rect, float s) {
-  const float w = rect.max.x - rect.min.x;
-  const float h = rect.max.y - rect.min.y;
+  const float radius = Radius(rect);
   const float perimeter = rect.Perimeter();
   if (perimeter <= 0.0f) return rect.min;
   s = std::fmod(s, perimeter);
   if (s < 0.0f) s += perimeter;
-  if (s <= w) return {rect.min.x + s, rect.min.y};
-  s -= w;
-  if (s <= h) return {rect.max.x, rect.min.y + s};
-  s -= h;
-  if (s <= w) return {rect.max.x - s, rect.max.y};
-  s -= w;
-  return {rect.min.x, rect.max.y - std::min(s, h)};
+  const std::array<Piece, 8> pieces = Pieces(rect);
+  for (const Piece& piece : pieces) {
+    if (s <= piece.length) return PointOn(piece, s, radius);
+    s -= piece.length;
+  }
+  return pieces.back().arc ? PointOn(pieces.back(), pieces.back().length, radius) : pieces.back().to;
 }
 
 // Pool-adjacent merging: every point starts as its own block; a block that would come closer than
@@ -95,7 +165,8 @@ std::vector<glm::vec2> SpreadAlongBoundary(const EdgeRect& rect, const std::vect
                                            const std::vector<float>& previous, float hysteresis) {
   const size_t n = points.size();
   const float perimeter = rect.Perimeter();
-  if (n < 2 || perimeter <= 0.0f || gap <= 0.0f) return points;
+  if (n == 0 || perimeter <= 0.0f || gap <= 0.0f) return points;
+  if (n == 1) return {BoundaryPoint(rect, BoundaryCoordinate(rect, points[0]))};  // onto a rounded corner's arc
   gap = std::min(gap, perimeter / static_cast<float>(n));
 
   std::vector<float> s(n);

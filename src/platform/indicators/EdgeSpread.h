@@ -2,8 +2,11 @@
 // Screen-edge geometry for off-screen arrows: where a ray from inside a rectangle leaves it, and how
 // markers crowding one stretch of the rectangle's boundary are spread along it so each stays readable.
 //
-// Boundary coordinates run clockwise on a y-down screen from the top-left corner: along the top edge,
-// down the right edge, back along the bottom and up the left edge, in pixels; they wrap at Perimeter().
+// The boundary may have rounded corners (quarter circles of `cornerRadius`): markers spread round a
+// corner then stay as far apart on screen as along the boundary, where a square corner would bring two
+// of them close across it. Boundary coordinates run clockwise on a y-down screen from the top edge's
+// start (after the top-left corner's arc): along the top edge, down the right edge, back along the
+// bottom and up the left edge, in pixels; they wrap at Perimeter().
 #include <glm/vec2.hpp>
 
 #include <vector>
@@ -13,11 +16,14 @@ namespace platform {
 struct EdgeRect {
   glm::vec2 min{0.0f};  // [px] top-left
   glm::vec2 max{0.0f};  // [px] bottom-right, >= min
+  float cornerRadius = 0.0f;  // [px] >= 0, at most half the smaller side (larger values are cut to it)
 
   float Perimeter() const;
 };
 
-// The point where the ray from `origin` (inside the rectangle) along `direction` (non-zero) meets the boundary.
+// The point where the ray from `origin` (inside the rectangle) along `direction` (non-zero) meets the
+// rectangle's square-cornered outline (a point near a rounded corner is taken to the arc by
+// BoundaryCoordinate).
 glm::vec2 EdgePointTowards(const EdgeRect& rect, glm::vec2 origin, glm::vec2 direction);
 
 // Boundary coordinate of the boundary point nearest to `point`, in [0, Perimeter()).

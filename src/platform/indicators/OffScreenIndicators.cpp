@@ -87,6 +87,8 @@ EdgeRect OffScreenIndicators::ArrowRect(glm::vec2 size) const {
       rect.max[axis] = mid + 1.0f;
     }
   }
+  // Spread arrows round a corner on a quarter circle, so two there stay a spacing apart on screen.
+  rect.cornerRadius = std::max(arrowSpacing, 0.0f);
   return rect;
 }
 

@@ -18,9 +18,10 @@
 //   target behind the camera, towards its side of the camera; straight behind points down). Its angle
 //   is in degrees, counter-clockwise from screen right with screen up at +90 (so 180 points left).
 // - Arrows that crowd one stretch of that rectangle are spread along it to at least `arrowSpacing`
-//   pixels apart (see EdgeSpread.h): they keep last frame's order along the edge (two swap only when
-//   their targets have passed each other by half that spacing) and move smoothly as their targets
-//   move; each keeps the angle towards its own target.
+//   pixels apart (see EdgeSpread.h); the rectangle's corners are then rounded with that radius, so
+//   arrows round a corner keep the spacing on screen too. Arrows keep last frame's order along the
+//   edge (two swap only when their targets have passed each other by half the spacing) and move
+//   smoothly as their targets move; each keeps the angle towards its own target.
 // - Placements come from pools (one per arrow look, one for boxes) that grow on demand and never
 //   shrink; a placement's slot is stable while the pool lives, so the UI can keep one widget per slot.
 #include "platform/indicators/EdgeSpread.h"

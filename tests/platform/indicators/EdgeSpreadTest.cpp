@@ -113,6 +113,20 @@ TEST(EdgeSpread, CrowdsWrapRoundCornersAndAcrossTheLoopsStart) {
   }
 }
 
+TEST(EdgeSpread, NoneOrOneArrowNeedsNoRoom) {
+  EdgeRect round = kRect;
+  round.cornerRadius = 64.0f;
+  EXPECT_TRUE(SpreadAlongBoundary(round, {}, 64.0f).empty());
+  const std::vector<glm::vec2> one = SpreadAlongBoundary(round, {{500, 480}}, 64.0f);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_NEAR(one[0].x, 500.0f, 1e-3f);
+  EXPECT_NEAR(one[0].y, 480.0f, 1e-3f);
+  // A lone arrow at a square corner sits on the arc, where it would be with company.
+  const std::vector<glm::vec2> corner = SpreadAlongBoundary(round, {{500, 40}}, 64.0f);
+  EXPECT_LT(corner[0].x, 500.0f);
+  EXPECT_GT(corner[0].y, 40.0f);
+}
+
 TEST(EdgeSpread, TooManyForTheBoundaryAreSpacedEvenly) {
   // 2680 px of boundary, 50 markers wanting 64 px each: they get 53.6 px.
   std::vector<glm::vec2> points(50, glm::vec2(500.0f, 480.0f));
@@ -180,4 +194,38 @@ TEST(EdgeSpread, SegmentSpreadStaysInsideItsBounds) {
   const std::vector<float> expected = {0.0f, 10.0f, 20.0f, 90.0f, 100.0f};
   ASSERT_EQ(placed.size(), expected.size());
   for (size_t i = 0; i < placed.size(); ++i) EXPECT_NEAR(placed[i], expected[i], 1e-4f) << i;
+}
+
+TEST(EdgeSpread, RoundedCornersMeasureAlongTheirArcs) {
+  EdgeRect round = kRect;
+  round.cornerRadius = 64.0f;
+  const float arc = 64.0f * 1.5707963f;
+  EXPECT_NEAR(round.Perimeter(), 2.0f * (460.0f + 880.0f) - 8.0f * 64.0f + 4.0f * arc, 1e-2f);
+  // The middle of the top-right arc, a point on the right edge, and the square corner (taken to the arc).
+  const float topRun = 460.0f - 128.0f;
+  const glm::vec2 mid = BoundaryPoint(round, topRun + arc * 0.5f);
+  EXPECT_NEAR(mid.x, 500.0f - 64.0f + 64.0f * 0.70710678f, 1e-2f);
+  EXPECT_NEAR(mid.y, 40.0f + 64.0f - 64.0f * 0.70710678f, 1e-2f);
+  EXPECT_NEAR(BoundaryCoordinate(round, mid), topRun + arc * 0.5f, 1e-2f);
+  EXPECT_NEAR(BoundaryCoordinate(round, {500, 480}), topRun + arc + (480.0f - 104.0f), 1e-2f);
+  EXPECT_NEAR(BoundaryCoordinate(round, {500, 40}), topRun + arc * 0.5f, 1e-2f);
+  // Wider than half a side: cut to a half side, and still a closed loop.
+  EdgeRect pill = kRect;
+  pill.cornerRadius = 1000.0f;
+  const glm::vec2 start = BoundaryPoint(pill, 0.0f), end = BoundaryPoint(pill, pill.Perimeter() - 1e-3f);
+  EXPECT_LT(glm::length(start - end), 0.1f);
+}
+
+TEST(EdgeSpread, ArrowsCrowdingACornerStayApartOnScreen) {
+  // Six arrows towards the bottom-left corner (the ice player hunting a group in that direction).
+  EdgeRect round = kRect;
+  round.cornerRadius = 64.0f;
+  const std::vector<glm::vec2> points = {{40, 800}, {40, 850}, {40, 920}, {60, 920}, {100, 920}, {40, 910}};
+  const std::vector<glm::vec2> placed = SpreadAlongBoundary(round, points, 64.0f);
+  for (size_t i = 0; i < placed.size(); ++i) {
+    EXPECT_GE(placed[i].x, 40.0f - 1e-3f);
+    EXPECT_LE(placed[i].y, 920.0f + 1e-3f);
+    for (size_t j = i + 1; j < placed.size(); ++j)
+      EXPECT_GE(glm::length(placed[i] - placed[j]), 0.95f * 64.0f) << i << " and " << j;
+  }
 }
