@@ -48,7 +48,7 @@ public:
 
   // What was recorded, oldest first. A long headless run keeps only the latest records: past kMaxRecords
   // the oldest half goes, so memory stays flat however many levels are played.
-  static constexpr std::size_t kMaxRecords = 20000;
+  static constexpr std::size_t kMaxRecords = 2000;
   const std::vector<AudioRecord>& Records() const { return records_; }
   std::vector<AudioRecord> Plays() const;                       // only the Play records
   std::vector<std::string> PlayedGroups() const;                // group of each Play record, in order

@@ -75,7 +75,7 @@ class Haptics : public EngineSystem {
   bool IsPlaying() const { return current_ != nullptr; }
 
   // What was played, oldest first; past kMaxRecords the oldest half goes (long headless runs).
-  static constexpr size_t kMaxRecords = 20000;
+  static constexpr size_t kMaxRecords = 2000;
   const std::vector<HapticRecord>& Records() const { return records_; }
   void ClearRecords() { records_.clear(); }
 
