@@ -20,6 +20,7 @@ struct Piece {
   glm::vec2 from{0.0f}, to{0.0f};  // straight
   glm::vec2 centre{0.0f};          // arc
   float startAngle = 0.0f;         // [rad] arc, sweeping a quarter turn
+  glm::vec2 quarter{0.0f};         // arc: the signs of x and y from the centre on it
   float length = 0.0f;
 };
 
@@ -30,59 +31,97 @@ float Radius(const EdgeRect& rect) {
   return std::clamp(rect.cornerRadius, 0.0f, std::min(size.x, size.y) * 0.5f);
 }
 
-std::array<Piece, 8> Pieces(const EdgeRect& rect) {
-  const float r = Radius(rect);
-  const glm::vec2 lo = rect.min, hi = glm::max(rect.max, rect.min);
-  auto line = [](glm::vec2 a, glm::vec2 b) {
-    Piece p;
-    p.from = a;
-    p.to = b;
-    p.length = glm::length(b - a);
-    return p;
-  };
-  auto arc = [r](glm::vec2 centre, float start) {
-    Piece p;
-    p.arc = true;
-    p.centre = centre;
-    p.startAngle = start;
-    p.length = r * kQuarter;
-    return p;
-  };
-  return {line({lo.x + r, lo.y}, {hi.x - r, lo.y}), arc({hi.x - r, lo.y + r}, -kQuarter),
-          line({hi.x, lo.y + r}, {hi.x, hi.y - r}), arc({hi.x - r, hi.y - r}, 0.0f),
-          line({hi.x - r, hi.y}, {lo.x + r, hi.y}), arc({lo.x + r, hi.y - r}, kQuarter),
-          line({lo.x, hi.y - r}, {lo.x, lo.y + r}), arc({lo.x + r, lo.y + r}, 2.0f * kQuarter)};
-}
+// The pieces of one rectangle, made once for all the points that are looked up on it.
+struct Outline {
+  std::array<Piece, 8> pieces;
+  float radius = 0.0f;
+  float perimeter = 0.0f;
 
-glm::vec2 PointOn(const Piece& piece, float along, float radius) {
-  if (!piece.arc) return piece.length > 0.0f ? piece.from + (piece.to - piece.from) * (along / piece.length) : piece.from;
-  const float angle = piece.startAngle + (radius > 0.0f ? along / radius : 0.0f);
-  return piece.centre + radius * glm::vec2(std::cos(angle), std::sin(angle));
-}
-
-// The distance along `piece` of its point nearest to `p`.
-float NearestAlong(const Piece& piece, glm::vec2 p, float radius) {
-  if (!piece.arc) {
-    if (piece.length <= 0.0f) return 0.0f;
-    const glm::vec2 d = (piece.to - piece.from) / piece.length;
-    return std::clamp(glm::dot(p - piece.from, d), 0.0f, piece.length);
+  explicit Outline(const EdgeRect& rect) : radius(Radius(rect)) {
+    const float r = radius;
+    const glm::vec2 lo = rect.min, hi = glm::max(rect.max, rect.min);
+    auto line = [](glm::vec2 a, glm::vec2 b) {
+      Piece p;
+      p.from = a;
+      p.to = b;
+      p.length = glm::length(b - a);
+      return p;
+    };
+    auto arc = [r](glm::vec2 centre, float start, glm::vec2 quarter) {
+      Piece p;
+      p.arc = true;
+      p.centre = centre;
+      p.startAngle = start;
+      p.quarter = quarter;
+      p.length = r * kQuarter;
+      return p;
+    };
+    pieces = {line({lo.x + r, lo.y}, {hi.x - r, lo.y}), arc({hi.x - r, lo.y + r}, -kQuarter, {1, -1}),
+              line({hi.x, lo.y + r}, {hi.x, hi.y - r}), arc({hi.x - r, hi.y - r}, 0.0f, {1, 1}),
+              line({hi.x - r, hi.y}, {lo.x + r, hi.y}), arc({lo.x + r, hi.y - r}, kQuarter, {-1, 1}),
+              line({lo.x, hi.y - r}, {lo.x, lo.y + r}), arc({lo.x + r, lo.y + r}, 2.0f * kQuarter, {-1, -1})};
+    for (const Piece& piece : pieces) perimeter += piece.length;
   }
-  if (radius <= 0.0f) return 0.0f;
-  // The angle of p, taken within half a turn of the arc's middle, then kept on the arc.
-  const float middle = piece.startAngle + kQuarter * 0.5f;
-  float angle = std::atan2(p.y - piece.centre.y, p.x - piece.centre.x);
-  while (angle < middle - 2.0f * kQuarter) angle += 4.0f * kQuarter;
-  while (angle >= middle + 2.0f * kQuarter) angle -= 4.0f * kQuarter;
-  return std::clamp(angle - piece.startAngle, 0.0f, kQuarter) * radius;
-}
+
+  glm::vec2 PointOn(const Piece& piece, float along) const {
+    if (!piece.arc)
+      return piece.length > 0.0f ? piece.from + (piece.to - piece.from) * (along / piece.length) : piece.from;
+    const float angle = piece.startAngle + (radius > 0.0f ? along / radius : 0.0f);
+    return piece.centre + radius * glm::vec2(std::cos(angle), std::sin(angle));
+  }
+
+  // The distance along `piece` of its point nearest to `p`, and how far that point is from p; none for
+  // an arc whose quarter p is not in (an arc's ends are the straight pieces' ends, which then win).
+  bool Nearest(const Piece& piece, glm::vec2 p, float& along, float& distance) const {
+    if (!piece.arc) {
+      along = 0.0f;
+      if (piece.length > 0.0f) {
+        const glm::vec2 d = (piece.to - piece.from) / piece.length;
+        along = std::clamp(glm::dot(p - piece.from, d), 0.0f, piece.length);
+      }
+      distance = glm::length(piece.from + (piece.to - piece.from) * (piece.length > 0.0f ? along / piece.length : 0.0f) - p);
+      return true;
+    }
+    if (radius <= 0.0f) return false;
+    const glm::vec2 fromCentre = p - piece.centre;
+    if (fromCentre.x * piece.quarter.x <= 0.0f || fromCentre.y * piece.quarter.y <= 0.0f) return false;
+    const float angle = std::atan2(fromCentre.y, fromCentre.x);
+    // atan2's range is cut at half a turn, which the top-left arc (from 180 to 270 degrees) crosses.
+    const float turned = angle < piece.startAngle - 1e-4f ? angle + 4.0f * kQuarter : angle;
+    along = std::clamp(turned - piece.startAngle, 0.0f, kQuarter) * radius;
+    distance = std::abs(glm::length(fromCentre) - radius);
+    return true;
+  }
+
+  float CoordinateOf(glm::vec2 point) const {
+    float best = std::numeric_limits<float>::infinity();
+    float s = 0.0f, start = 0.0f;
+    for (const Piece& piece : pieces) {
+      float along = 0.0f, distance = 0.0f;
+      if (Nearest(piece, point, along, distance) && distance < best - 1e-4f) {
+        best = distance;
+        s = start + along;
+      }
+      start += piece.length;
+    }
+    return perimeter > 0.0f && s >= perimeter ? s - perimeter : s;
+  }
+
+  glm::vec2 PointAt(float s) const {
+    if (perimeter <= 0.0f) return pieces[0].from;
+    s = std::fmod(s, perimeter);
+    if (s < 0.0f) s += perimeter;
+    for (const Piece& piece : pieces) {
+      if (s <= piece.length) return PointOn(piece, s);
+      s -= piece.length;
+    }
+    return PointOn(pieces.back(), pieces.back().length);
+  }
+};
 
 }  // namespace
 
-float EdgeRect::Perimeter() const {
-  float total = 0.0f;
-  for (const Piece& piece : Pieces(*this)) total += piece.length;
-  return total;
-}
+float EdgeRect::Perimeter() const { return Outline(*this).perimeter; }
 
 glm::vec2 EdgePointTowards(const EdgeRect& rect, glm::vec2 origin, glm::vec2 direction) {
   float t = std::numeric_limits<float>::infinity();
@@ -95,35 +134,9 @@ glm::vec2 EdgePointTowards(const EdgeRect& rect, glm::vec2 origin, glm::vec2 dir
   return glm::clamp(origin + direction * std::max(t, 0.0f), rect.min, rect.max);
 }
 
-float BoundaryCoordinate(const EdgeRect& rect, glm::vec2 point) {
-  const float radius = Radius(rect);
-  float best = std::numeric_limits<float>::infinity();
-  float s = 0.0f, start = 0.0f;
-  for (const Piece& piece : Pieces(rect)) {
-    const float along = NearestAlong(piece, point, radius);
-    const float distance = glm::length(PointOn(piece, along, radius) - point);
-    if (distance < best - 1e-4f) {
-      best = distance;
-      s = start + along;
-    }
-    start += piece.length;
-  }
-  return start > 0.0f && s >= start ? s - start : s;
-}
+float BoundaryCoordinate(const EdgeRect& rect, glm::vec2 point) { return Outline(rect).CoordinateOf(point); }
 
-glm::vec2 BoundaryPoint(const EdgeRect& rect, float s) {
-  const float radius = Radius(rect);
-  const float perimeter = rect.Perimeter();
-  if (perimeter <= 0.0f) return rect.min;
-  s = std::fmod(s, perimeter);
-  if (s < 0.0f) s += perimeter;
-  const std::array<Piece, 8> pieces = Pieces(rect);
-  for (const Piece& piece : pieces) {
-    if (s <= piece.length) return PointOn(piece, s, radius);
-    s -= piece.length;
-  }
-  return pieces.back().arc ? PointOn(pieces.back(), pieces.back().length, radius) : pieces.back().to;
-}
+glm::vec2 BoundaryPoint(const EdgeRect& rect, float s) { return Outline(rect).PointAt(s); }
 
 // Pool-adjacent merging: every point starts as its own block; a block that would come closer than
 // `gap` to the block before it merges with it, and a merged block sits where its members' wanted
@@ -162,15 +175,18 @@ std::vector<float> SpreadOnSegment(const std::vector<float>& wanted, float gap, 
 }
 
 std::vector<glm::vec2> SpreadAlongBoundary(const EdgeRect& rect, const std::vector<glm::vec2>& points, float gap,
-                                           const std::vector<float>& previous, float hysteresis) {
+                                           const std::vector<float>& previous, float hysteresis,
+                                           std::vector<float>* coordinates) {
   const size_t n = points.size();
-  const float perimeter = rect.Perimeter();
+  const Outline outline(rect);
+  const float perimeter = outline.perimeter;
+  std::vector<float> s(n);
+  for (size_t i = 0; i < n; ++i) s[i] = outline.CoordinateOf(points[i]);
+  if (coordinates) *coordinates = s;
   if (n == 0 || perimeter <= 0.0f || gap <= 0.0f) return points;
-  if (n == 1) return {BoundaryPoint(rect, BoundaryCoordinate(rect, points[0]))};  // onto a rounded corner's arc
+  if (n == 1) return {outline.PointAt(s[0])};  // onto a rounded corner's arc
   gap = std::min(gap, perimeter / static_cast<float>(n));
 
-  std::vector<float> s(n);
-  for (size_t i = 0; i < n; ++i) s[i] = BoundaryCoordinate(rect, points[i]);
   std::vector<size_t> order(n);
   std::iota(order.begin(), order.end(), size_t{0});
   std::stable_sort(order.begin(), order.end(), [&s](size_t a, size_t b) { return s[a] < s[b]; });
@@ -215,7 +231,10 @@ std::vector<glm::vec2> SpreadAlongBoundary(const EdgeRect& rect, const std::vect
   const std::vector<float> placed = SpreadOnSegment(along, gap, cut + gap * 0.5f, cut + perimeter - gap * 0.5f);
 
   std::vector<glm::vec2> result(n);
-  for (size_t k = 0; k < n; ++k) result[order[k]] = BoundaryPoint(rect, placed[k]);
+  for (size_t k = 0; k < n; ++k) {
+    result[order[k]] = outline.PointAt(placed[k]);
+    if (coordinates) (*coordinates)[order[k]] = std::fmod(placed[k], perimeter);
+  }
   return result;
 }
 

@@ -41,8 +41,10 @@ glm::vec2 BoundaryPoint(const EdgeRect& rect, float s);
 // So a crowd of markers moves continuously with its targets, and two targets hovering at the same
 // angle do not make their arrows flip back and forth; without previous places, points in the same
 // place keep their input order.
+// `coordinates`, when given, receives the results' boundary coordinates (the next frame's `previous`).
 std::vector<glm::vec2> SpreadAlongBoundary(const EdgeRect& rect, const std::vector<glm::vec2>& points, float gap,
-                                           const std::vector<float>& previous = {}, float hysteresis = 0.0f);
+                                           const std::vector<float>& previous = {}, float hysteresis = 0.0f,
+                                           std::vector<float>* coordinates = nullptr);
 
 // The one-dimensional core: `wanted` positions, taken in the given order, moved to ascending places at
 // least `gap` apart within [lo, hi] (which must hold them: (n - 1) * gap <= hi - lo); the least-squares

@@ -162,11 +162,13 @@ void OffScreenIndicators::Place(const CameraSystem& camera) {
   }
   if (arrowSpacing > 0.0f) {
     const std::vector<glm::vec2> spread =
-        SpreadAlongBoundary(rect, arrowPoints_, arrowSpacing, arrowWas_, arrowSpacing * 0.5f);
-    for (size_t k = 0; k < arrowIndex_.size(); ++k) placements_[arrowIndex_[k]].screenPosition = spread[k];
+        SpreadAlongBoundary(rect, arrowPoints_, arrowSpacing, arrowWas_, arrowSpacing * 0.5f, &arrowAlong_);
+    for (size_t k = 0; k < arrowIndex_.size(); ++k) {
+      IndicatorPlacement& p = placements_[arrowIndex_[k]];
+      p.screenPosition = spread[k];
+      p.target->placedAlong_ = arrowAlong_[k];
+    }
   }
-  for (size_t i : arrowIndex_)
-    placements_[i].target->placedAlong_ = BoundaryCoordinate(rect, placements_[i].screenPosition);
 }
 
 }  // namespace platform

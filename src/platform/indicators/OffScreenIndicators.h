@@ -122,7 +122,8 @@ class OffScreenIndicators : public EngineSystem {
   std::vector<size_t> arrowUsed_;   // slots in use this frame, per look
   std::vector<size_t> arrowIndex_;       // this frame's arrows: their placements, kept for the storage
   std::vector<glm::vec2> arrowPoints_;  // their unspread positions
-  std::vector<float> arrowWas_;         // and their targets' last boundary coordinates
+  std::vector<float> arrowWas_;         // their targets' last boundary coordinates
+  std::vector<float> arrowAlong_;       // and this frame's
   size_t boxPool_ = 0;
   size_t boxUsed_ = 0;
   bool warnedLook_ = false;
