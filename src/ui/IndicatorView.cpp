@@ -6,8 +6,6 @@
 #include "platform/ui/RectTransform.h"
 
 #include <algorithm>
-#include <cmath>
-#include <glm/geometric.hpp>
 #include <functional>
 #include <string>
 
@@ -38,12 +36,6 @@ platform::RectTransform* IndicatorView::Acquire(std::vector<platform::RectTransf
   return pool[slot];
 }
 
-glm::vec2 IndicatorView::GlideArrow(glm::vec2 shown, glm::vec2 target, float deltaTime) const {
-  const float keep = std::exp(-std::max(arrowGlideRate, 0.0f) * std::max(deltaTime, 0.0f));
-  const glm::vec2 next = target + (shown - target) * keep;
-  return glm::length(next - target) < 0.25f ? target : next;
-}
-
 void IndicatorView::Update() {
   auto* indicators = GetEngine().GetService<platform::OffScreenIndicators>();
   if (indicators && canvas) {
@@ -55,8 +47,6 @@ void IndicatorView::Update() {
   if (arrows_.size() < arrowTemplates.size()) arrows_.resize(arrowTemplates.size());
   std::vector<platform::RectTransform*>& used = used_;
   used.clear();
-  nextArrowShown_.clear();
-  const float deltaTime = GetEngine().GetTime().unscaledDeltaTime;
   if (indicators && canvas) {
     for (const platform::IndicatorPlacement& p : indicators->Placements()) {
       platform::RectTransform* widget = nullptr;
@@ -74,19 +64,11 @@ void IndicatorView::Update() {
         widget = Acquire(arrows_[static_cast<size_t>(p.look)], p.slot, arrowTemplates[static_cast<size_t>(p.look)]);
       }
       widget->Object().SetActive(true);
-      glm::vec2 at = p.screenPosition;
-      if (p.kind == platform::IndicatorKind::Arrow && p.target) {
-        // An arrow whose place jumps (a neighbour joins or leaves its crowd, two swap) glides there.
-        const auto was = arrowShown_.find(p.target);
-        if (was != arrowShown_.end()) at = GlideArrow(was->second, p.screenPosition, deltaTime);
-        nextArrowShown_[p.target] = at;
-      }
-      widget->SetCanvasPosition(canvas->WindowToCanvas(at));
+      widget->SetCanvasPosition(canvas->WindowToCanvas(p.screenPosition));
       widget->GetTransform().SetLocalEulerAngles(glm::vec3(0.0f, 0.0f, p.angle));
       used.push_back(widget);
     }
   }
-  std::swap(arrowShown_, nextArrowShown_);
   // Looked up by address (sorted once), so that hundreds of markers do not cost a search of the shown
   // widgets per pooled one; the pools are still hidden in their own order.
   std::vector<platform::RectTransform*>& shown = shownSorted_;

@@ -8,19 +8,14 @@
 //
 // The view also tells the facility, in window pixels, where arrows may sit: far enough inside the
 // screen that a whole arrow shows (`arrowReach`), clear of the HUD's top band and of the banner strip
-// along the bottom, and `arrowSpacing` apart so arrows towards one side do not pile up. An arrow that
-// is already shown glides to a new place rather than jumping there (boxes follow their targets exactly).
+// along the bottom, and `arrowSpacing` apart so arrows towards one side do not pile up.
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Engine.h"
 
-#include <glm/vec2.hpp>
-
-#include <unordered_map>
 #include <vector>
 
 namespace platform {
 class Canvas;
-class IndicatorTarget;
 class RectTransform;
 }  // namespace platform
 
@@ -38,7 +33,6 @@ class IndicatorView : public platform::Component {
   float topReserve = 0.0f;      // >= 0, band along the top kept free (the HUD's bars and counter)
   float bottomReserve = 0.0f;   // >= 0, band along the bottom kept free (the banner strip)
   float arrowSpacing = 130.0f;  // >= 0, least distance between neighbouring arrows' centres
-  float arrowGlideRate = 16.0f; // [1/s] >= 0, how fast a shown arrow closes on its place (0: it stays)
 
   // Widgets made so far (for tests): arrows of a look, boxes.
   size_t ArrowWidgets(int look) const;
@@ -51,15 +45,12 @@ class IndicatorView : public platform::Component {
   void Update() override;
 
  private:
-  glm::vec2 GlideArrow(glm::vec2 shown, glm::vec2 target, float deltaTime) const;
   platform::RectTransform* Acquire(std::vector<platform::RectTransform*>& pool, size_t slot,
                                    const platform::ObjectTemplate& tpl);
   std::vector<std::vector<platform::RectTransform*>> arrows_;
   std::vector<platform::RectTransform*> boxes_;
   std::vector<platform::RectTransform*> used_;  // this frame's shown widgets, kept for its storage
   std::vector<platform::RectTransform*> shownSorted_;  // the same by address, for lookups
-  // Where each marker's arrow was shown [window px], last frame and this one (keys only, never followed).
-  std::unordered_map<const platform::IndicatorTarget*, glm::vec2> arrowShown_, nextArrowShown_;
   bool warnedLook_ = false;
 };
 

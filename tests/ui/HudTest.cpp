@@ -284,30 +284,3 @@ TEST_F(IndicatorHudTest, ArrowsShowWholeApartAndClearOfTheTopBarAndTheBanner) {
     }
   }
 }
-
-TEST_F(IndicatorHudTest, AnArrowMakingRoomForANewNeighbourGlidesThereInsteadOfJumping) {
-  Marker({100, 0, 10}, false, GameMode::ICE);
-  Target& second = Marker({100, 0, 10}, false, GameMode::ICE);
-  second.SetEnabled(false);
-  Frames(3);
-  IndicatorView& view = *screens.indicators;
-  platform::RectTransform* arrow = view.ArrowWidget(2, 0);
-  ASSERT_NE(arrow, nullptr);
-  const glm::vec2 alone = arrow->CanvasPosition();
-
-  // The second character's arrow takes the same place: both move half the spacing apart.
-  second.SetEnabled(true);
-  Frames(2);  // placed in this frame's late update, shown from the next
-  const glm::vec2 firstStep = arrow->CanvasPosition();
-  Frames(60);
-  const glm::vec2 settled = arrow->CanvasPosition();
-  const float jump = glm::length(settled - alone);
-  EXPECT_NEAR(jump, 65.0f, 1.0f) << "half the 130-unit spacing";
-  const float stepped = glm::length(firstStep - alone);
-  EXPECT_GT(stepped, 1.0f) << "it starts moving at once";
-  EXPECT_LT(stepped, jump * 0.5f) << "but does not jump";
-  // The newcomer appears right at its place.
-  platform::RectTransform* newcomer = view.ArrowWidget(2, 1);
-  ASSERT_NE(newcomer, nullptr);
-  EXPECT_NEAR(glm::length(newcomer->CanvasPosition() - settled), 130.0f, 1.0f);
-}
