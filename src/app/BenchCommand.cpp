@@ -165,28 +165,35 @@ struct Game {
 };
 
 // One regular level played by the autopilot: wall time of its frames of play, scaled to 30 s of play,
-// and of the whole level (menu, play, post-match chain) until the next level's load.
+// and of the whole level (menu, play, post-match chain) until the next level's load. The frame that ends
+// the play (the outcome, its durable profile writes) happens once a level whatever its length, so it is
+// added once rather than scaled with the frames of play.
 struct LevelTimes {
   double perThirtySecondsMs = 0.0;
   double wholeLevelMs = 0.0;
+  double endFrameMs = 0.0;
 };
 
 std::optional<LevelTimes> PlayOneLevel(const Options& base, int level, const std::string& side, uint64_t seed) {
   Game game(base, level, side, seed, /*autoplay=*/true);
   const auto begin = Clock::now();
-  double playMs = 0.0, playSeconds = 0.0;
+  double playMs = 0.0, playSeconds = 0.0, endMs = 0.0;
   const int64_t limit = static_cast<int64_t>(kAutoplaySecondsPerLevel / kFrameSeconds);
   for (int64_t i = 0; i < limit && game.report->LevelsReported() == 0; ++i) {
     const bool running = game.State() == GameController::MatchState::Running;
     const auto t0 = Clock::now();
     game.Frame();
-    if (running) {
-      playMs += MillisecondsSince(t0);
+    if (!running) continue;
+    const double ms = MillisecondsSince(t0);
+    if (game.State() == GameController::MatchState::Running) {
+      playMs += ms;
       playSeconds += kFrameSeconds;
+    } else {
+      endMs += ms;
     }
   }
   if (game.report->LevelsReported() == 0 || playSeconds <= 0.0) return std::nullopt;
-  return LevelTimes{playMs / playSeconds * 30.0, MillisecondsSince(begin)};
+  return LevelTimes{playMs / playSeconds * 30.0 + endMs, MillisecondsSince(begin), endMs};
 }
 
 // A large walled arena with `characters` computer fire characters in rows at its south end, a king for
@@ -308,15 +315,16 @@ int RunBench(const Options& options) {
   // A regular level played by the autopilot, on each side.
   for (const char* side : {"fire", "ice"}) {
     if (!wanted("level")) break;
-    std::vector<double> perThirty, whole;
+    std::vector<double> perThirty, whole, end;
     for (uint64_t seed = 1; seed <= 5; ++seed)
       if (auto t = PlayOneLevel(options, ApplicationManager::kFirstRegularLevel, side, seed)) {
         perThirty.push_back(t->perThirtySecondsMs);
         whole.push_back(t->wholeLevelMs);
+        end.push_back(t->endFrameMs);
       }
     print(Figure(std::string("level 4 (") + side + "): 30 s of play, autopilot", perThirty, "ms", "<= 30", 30.0,
                  "x" + Fixed(perThirty.empty() ? 0.0 : 30000.0 / std::max(1e-9, Median(perThirty)), 0) +
-                     " real time"));
+                     " real time; the outcome's frame " + Fixed(Median(end), 2) + " ms of it"));
     print(Figure(std::string("level 4 (") + side + "): menu to next level", whole, "ms", "", std::nullopt));
   }
 
