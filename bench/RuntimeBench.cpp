@@ -64,3 +64,24 @@ void BM_EventRaise10Subscribers(benchmark::State& state) {
 BENCHMARK(BM_EventRaise10Subscribers);
 
 }  // namespace
+
+namespace {
+
+class Idle : public Component {};
+
+// A scene as the game has it: most components have no per-frame hook (3,000 here, on 1,000 objects, half of
+// them inactive) and a few (30) have an Update; a frame's cost should follow the few.
+void BM_FrameOf30UpdatersAmong3000Idle(benchmark::State& state) {
+  Engine engine;
+  for (int i = 0; i < 1000; ++i) {
+    GameObject& o = engine.CreateObject("o");
+    for (int k = 0; k < 3; ++k) o.AddComponent<Idle>();
+    if (i % 2) o.SetActive(false);
+  }
+  for (int i = 0; i < 30; ++i) engine.CreateObject("spinner").AddComponent<Spinner>();
+  engine.Frame(1.0 / 60.0);
+  for (auto _ : state) engine.Frame(1.0 / 60.0);
+}
+BENCHMARK(BM_FrameOf30UpdatersAmong3000Idle)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

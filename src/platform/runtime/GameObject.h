@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -57,8 +58,16 @@ class GameObject {
   T* GetComponent() const {
     for (const auto& c : components_)
       if (c && !c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = CastTo<T>(c.get())) return t;
     return nullptr;
+  }
+  // A component as T: for a final T its exact type is the whole question, which is cheaper to ask.
+  template <typename T>
+  static T* CastTo(Component* c) {
+    if constexpr (std::is_final_v<T>)
+      return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+      return dynamic_cast<T*>(c);
   }
   template <typename T>
   std::vector<T*> GetComponents() const {

@@ -21,7 +21,7 @@ namespace platform {
 
 class Canvas;
 
-class RectTransform : public Component {
+class RectTransform final : public Component {
  public:
   glm::vec2 anchorMin{0.5f};    // [0..1] of the parent's rectangle
   glm::vec2 anchorMax{0.5f};    // [0..1]
