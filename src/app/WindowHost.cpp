@@ -18,6 +18,7 @@
 #include "platform/render/Window.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Log.h"
+#include "ui/GameScreens.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -100,6 +101,8 @@ int RunWindow(const Options& options) {
   renderer.SetSky(sky);
   platform::SceneRenderer sceneRenderer(renderer);
   platform::UiDrawer uiDrawer(ui);
+  // Names over characters near the top or bottom edge stay readable beside the top bar and the banner.
+  uiDrawer.sceneTextInsets = {0.0f, emberfrost::kHudTopBand, 0.0f, emberfrost::kHudBottomBand};
 
   platform::Engine engine(options.seed);
   InstallEngineServices(engine, options, HostKind::Window);

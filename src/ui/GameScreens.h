@@ -28,4 +28,10 @@ struct GameScreens {
 
 GameScreens BuildGameScreens(platform::Engine& engine);
 
+// Bands along the screen's edges that stay covered all through a level, in canvas units: the top bar
+// (level, timer, gold) from the top edge, and the advertisement banner strip from the bottom edge.
+// Texts placed in the scene (names over characters) are kept out of them.
+inline constexpr float kHudTopBand = 156.0f;
+inline constexpr float kHudBottomBand = 120.0f;
+
 }  // namespace emberfrost

@@ -284,3 +284,16 @@ TEST_F(IndicatorHudTest, ArrowsShowWholeApartAndClearOfTheTopBarAndTheBanner) {
     }
   }
 }
+
+TEST_F(ScreensTest, TheTopBandNamesKeepOutOfCoversTheWholeTopBar) {
+  SetUpLevel(5);
+  Frames(2);
+  float lowest = 1920.0f;  // canvas y of the bar's lowest edge (y up)
+  for (const char* name : {"LevelPlate", "GoldPlate", "UITimer"}) {
+    platform::GameObject* plate = engine.FindByName(name);
+    ASSERT_NE(plate, nullptr) << name;
+    lowest = std::min(lowest, plate->GetComponent<platform::RectTransform>()->CanvasRect().min.y);
+  }
+  EXPECT_LE(1920.0f - lowest, kHudTopBand);
+  EXPECT_GE(1920.0f - lowest, kHudTopBand - 8.0f) << "and not much more, or names near the top are pushed down";
+}

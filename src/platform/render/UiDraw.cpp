@@ -302,6 +302,10 @@ void UiDrawer::DrawWorldTexts(Engine& engine, const glm::mat4& viewProjection, I
   const glm::vec2 window = engine.GetInput().ScreenSize();
   const float scale = ComputeCanvasScaling(window).scale;
   const glm::vec2 inset(kLabelInset * scale);
+  const Insets& bands = sceneTextInsets;
+  const glm::vec2 areaMin = inset + glm::max(glm::vec2(bands.left, bands.top), glm::vec2(0.0f)) * scale;
+  const glm::vec2 areaMax =
+      glm::max(window - inset - glm::max(glm::vec2(bands.right, bands.bottom), glm::vec2(0.0f)) * scale, areaMin);
   texts_.clear();
   for (WorldText* text : engine.FindObjectsOfType<WorldText>()) {
     if (!text->IsActiveAndEnabled() || text->Runs().empty()) continue;
@@ -310,8 +314,9 @@ void UiDrawer::DrawWorldTexts(Engine& engine, const glm::mat4& viewProjection, I
     const float px = text->fontSize * scale;
     const FontWeight weight = Weight(text->bold);
     const glm::vec2 size = MeasureRuns(text->Runs(), weight, px);
-    // Kept whole inside the window, a few pixels off its edge; gone once the anchor is two lines out.
-    const LabelFit fit = FitLabel(*at, size, inset, window - inset, 2.0f * size.y);
+    // Kept whole inside the window (a few pixels off its edge) and out of the covered bands; gone once
+    // the anchor is two lines out.
+    const LabelFit fit = FitLabel(*at, size, areaMin, areaMax, 2.0f * size.y);
     if (fit.alpha <= 0.0f) continue;
     texts_.push_back({text, weight, px, fit, size});
   }
@@ -325,7 +330,7 @@ void UiDrawer::DrawWorldTexts(Engine& engine, const glm::mat4& viewProjection, I
     const bool madeWay = was != textShift_.end() && glm::length(was->second) > 0.5f;
     labels.push_back({t.fit.topLeft, t.size, material && material->look == MaterialLook::Outline ? 1 : 0, madeWay});
   }
-  const std::vector<glm::vec2> separated = SeparateLabels(labels, inset, window - inset, kLabelGap * scale);
+  const std::vector<glm::vec2> separated = SeparateLabels(labels, areaMin, areaMax, kLabelGap * scale);
   const float deltaTime = engine.GetTime().unscaledDeltaTime;
   std::unordered_map<const WorldText*, glm::vec2>& shifts = textShiftNext_;
   shifts.clear();

@@ -36,6 +36,13 @@ class UiDrawer {
  public:
   explicit UiDrawer(const UiRenderer& renderer);
 
+  // Bands along the window's edges, in canvas units >= 0, that the interface covers for good (a top
+  // bar, a banner): texts placed in the scene are kept out of them as they are kept inside the window.
+  struct Insets {
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+  };
+  Insets sceneTextInsets;
+
   // World texts projected through viewProjection, then every canvas of the engine.
   void Draw(Engine& engine, const glm::mat4& viewProjection, ImDrawList* list);
   void DrawCanvas(Canvas& canvas, ImDrawList* list);
