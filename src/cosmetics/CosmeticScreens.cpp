@@ -262,7 +262,8 @@ SkinProgressPanel& BuildSkinProgress(platform::Engine& engine, Transform& layer)
   Label(engine, "Subtitle", c, vec2(0.5f, 1.0f), vec2(0.0f, -200.0f), vec2(800.0f, 60.0f), "Win levels to unlock it",
         44.0f, kSoftWhite, false);
   GameObject& bg = At(engine, "BgImage", c, vec2(0.5f), vec2(0.0f, 130.0f), vec2(420.0f));
-  panel.bgImage = &AddImage(bg, vec4(0.05f, 0.05f, 0.10f, 1.0f));
+  // The part still to win shows the same picture in shadow, not a hole in the card.
+  panel.bgImage = &AddImage(bg, vec4(0.26f, 0.29f, 0.42f, 1.0f));
   panel.bgImage->sprite.shape = platform::SpriteShape::Circle;
   GameObject& fill = At(engine, "FillImage", c, vec2(0.5f), vec2(0.0f, 130.0f), vec2(420.0f));
   panel.fillImage = &AddImage(fill, kWhite);
