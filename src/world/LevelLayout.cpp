@@ -68,23 +68,32 @@ LayoutBox ReadBox(const platform::JsonCursor& c, bool flat) {
   return b;
 }
 
+// A box with its turn worked out once, for the many points tested against it (the reachability grid
+// tests every obstacle at every cell of the floor).
+struct TurnedBox {
+  explicit TurnedBox(const LayoutBox& b) : box(&b), cosA(std::cos(glm::radians(b.rotation))), sinA(std::sin(glm::radians(b.rotation))) {}
+  const LayoutBox* box;
+  float cosA, sinA;
+};
+
 // Inside the box grown by `grow` on every side (rotated boxes by their own axes).
-bool InBox(const LayoutBox& b, glm::vec2 p, float grow) {
-  const float a = glm::radians(b.rotation);
+bool InBox(const TurnedBox& t, glm::vec2 p, float grow) {
+  const LayoutBox& b = *t.box;
   const glm::vec2 d = p - b.position;
-  // Local coordinates: rotation about y by `a` turns +x towards -z.
-  const float lx = d.x * std::cos(a) - d.y * std::sin(a);
-  const float lz = d.x * std::sin(a) + d.y * std::cos(a);
+  // Local coordinates: rotation about y by the box's angle turns +x towards -z.
+  const float lx = d.x * t.cosA - d.y * t.sinA;
+  const float lz = d.x * t.sinA + d.y * t.cosA;
   return std::fabs(lx) <= b.size.x * 0.5f + grow && std::fabs(lz) <= b.size.z * 0.5f + grow;
 }
 
 // Whether the segment from a to b crosses the box (sampled finely; boxes are at least decimetres).
 bool SegmentHitsBox(const LayoutBox& box, glm::vec2 a, glm::vec2 b) {
+  const TurnedBox turned(box);
   const float len = glm::length(b - a);
   const int steps = std::max(1, static_cast<int>(len / 0.05f));
   for (int i = 0; i <= steps; ++i) {
     const glm::vec2 p = a + (b - a) * (static_cast<float>(i) / static_cast<float>(steps));
-    if (InBox(box, p, 0.0f)) return true;
+    if (InBox(turned, p, 0.0f)) return true;
   }
   return false;
 }
@@ -170,9 +179,11 @@ void CheckLayout(const platform::JsonCursor& json, const LevelLayout& l, const L
     return glm::vec2(-l.width * 0.5f + (static_cast<float>(ix) + 0.5f) * cell,
                      -l.depth * 0.5f + (static_cast<float>(iz) + 0.5f) * cell);
   };
+  std::vector<TurnedBox> obstacles;
+  for (const LayoutBox& b : l.obstacles) obstacles.emplace_back(b);
   auto walkable = [&](glm::vec2 p) {
     if (!l.Inside(p, r)) return false;
-    for (const LayoutBox& b : l.obstacles)
+    for (const TurnedBox& b : obstacles)
       if (InBox(b, p, r)) return false;
     return true;
   };
