@@ -122,6 +122,32 @@ SimRow Aggregate(int level, const std::string& side, const std::vector<LevelRepo
   return row;
 }
 
+SimResults::SimResults(std::vector<size_t> rowOfRun, size_t rows)
+    : rowOfRun_(std::move(rowOfRun)), reports_(rowOfRun_.size()), state_(rowOfRun_.size(), 0), rows_(rows) {}
+
+void SimResults::Record(size_t run, const LevelReport& report) {
+  if (run >= reports_.size()) return;
+  reports_[run] = report;
+  state_[run] = 1;
+}
+
+void SimResults::Fail(size_t run) {
+  if (run < state_.size()) state_[run] = 2;
+}
+
+SimRow SimResults::Row(size_t row, int level, const std::string& side) const {
+  std::vector<LevelReport> reports;
+  int errors = 0;
+  if (row < rows_) {
+    for (size_t run = 0; run < rowOfRun_.size(); ++run) {
+      if (rowOfRun_[run] != row) continue;
+      if (state_[run] == 1) reports.push_back(reports_[run]);
+      else if (state_[run] == 2) ++errors;
+    }
+  }
+  return Aggregate(level, side, reports, errors);
+}
+
 std::string FormatSimRowJson(const SimRow& row) {
   Json j;
   j["level"] = row.level;
@@ -162,8 +188,10 @@ int RunSim(const Options& o) {
   const std::string exe = SelfExe();
   const bool progress = isatty(STDERR_FILENO) != 0;
 
-  std::vector<std::vector<LevelReport>> reports(rows.size());
-  std::vector<int> errors(rows.size(), 0);
+  std::vector<size_t> rowOfRun;
+  for (const Job& job : jobs) rowOfRun.push_back(job.row);
+  SimResults results(std::move(rowOfRun), rows.size());
+  auto runOf = [&](const Job& job) { return static_cast<size_t>(&job - jobs.data()); };
   std::vector<Running> running;
   size_t next = 0, done = 0;
   auto finish = [&](Running& r) {
@@ -179,9 +207,9 @@ int RunSim(const Options& o) {
       if (ParseLevelReport(line, report)) found = true;
     const bool sideMatches = found && ((r.job->side == "fire") == (report.side == "FIRE"));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !found) {
-      ++errors[r.job->row];
+      results.Fail(runOf(*r.job));
     } else if (sideMatches) {
-      reports[r.job->row].push_back(report);
+      results.Record(runOf(*r.job), report);
     }
     ++done;
     if (progress) std::cerr << "\rsim: " << done << "/" << jobs.size() << " runs" << std::flush;
@@ -207,7 +235,7 @@ int RunSim(const Options& o) {
         args.push_back(*o.contentDir);
       }
       if (!dir || !Spawn(args, r)) {
-        ++errors[job.row];
+        results.Fail(runOf(job));
         ++done;
         continue;
       }
@@ -236,7 +264,7 @@ int RunSim(const Options& o) {
                 "p90 s", "losses");
   }
   for (size_t i = 0; i < rows.size(); ++i) {
-    const SimRow row = Aggregate(rows[i].level, rows[i].side == "fire" ? "FIRE" : "ICE", reports[i], errors[i]);
+    const SimRow row = results.Row(i, rows[i].level, rows[i].side == "fire" ? "FIRE" : "ICE");
     if (o.json) {
       std::printf("%s\n", FormatSimRowJson(row).c_str());
       continue;

@@ -42,6 +42,27 @@ struct SimRow {
 SimRow Aggregate(int level, const std::string& side, const std::vector<LevelReport>& reports, int errors);
 std::string FormatSimRowJson(const SimRow& row);
 
+// The results of a sim's runs kept by run, so that a row aggregates its runs in run order whatever order
+// the worker processes finish in (a sum of seconds depends on its order: the same seed prints the same table).
+class SimResults {
+ public:
+  // `rowOfRun[i]`: the row (level and side) run i belongs to.
+  SimResults(std::vector<size_t> rowOfRun, size_t rows);
+  // Run `run` printed `report`.
+  void Record(size_t run, const LevelReport& report);
+  // Run `run` crashed or printed no report.
+  void Fail(size_t run);
+  // The row's recorded reports and failures, aggregated in run order. A run neither recorded nor failed
+  // (its report was for the other side) is not counted.
+  SimRow Row(size_t row, int level, const std::string& side) const;
+
+ private:
+  std::vector<size_t> rowOfRun_;
+  std::vector<LevelReport> reports_;  // by run
+  std::vector<char> state_;           // by run: 0 none, 1 report, 2 failed
+  size_t rows_;
+};
+
 // emberfrost sim: seeded autoplay runs per level and side over worker processes.
 int RunSim(const Options& options);
 

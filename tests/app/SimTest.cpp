@@ -40,3 +40,36 @@ TEST(Sim, AggregatesWinRateMeanNinetiethPercentileAndReasons) {
   EXPECT_EQ(row.layout, "arena_01");
   EXPECT_NE(FormatSimRowJson(row).find(R"("winRate":0.636)"), std::string::npos) << FormatSimRowJson(row);
 }
+
+// Worker processes finish in any order; the table must not. 0.1 + 0.2 + 0.3 is not 0.3 + 0.2 + 0.1 in
+// doubles, so a row summed in finishing order prints a different mean from the same seed.
+TEST(Sim, RowsAggregateInRunOrderWhateverOrderRunsFinish) {
+  // Runs 0, 2, 4 on row 0; 1, 3 on row 1; run 5 on row 1 had the other side's report (not recorded).
+  const std::vector<size_t> rowOfRun = {0, 1, 0, 1, 0, 1};
+  const double seconds[] = {0.1, 7.0, 0.2, 8.0, 0.3, 9.0};
+  auto report = [&](size_t run) {
+    LevelReport r;
+    r.layout = "arena_01";
+    r.outcome = run == 2 ? "lose" : "win";
+    r.reason = run == 2 ? "Frozen" : "";
+    r.seconds = seconds[run];
+    return r;
+  };
+  SimResults inOrder(rowOfRun, 2), reversed(rowOfRun, 2);
+  for (size_t run = 0; run < 5; ++run) inOrder.Record(run, report(run));
+  for (size_t run = 5; run-- > 0;) {
+    if (run == 3) reversed.Fail(run);
+    else reversed.Record(run, report(run));
+  }
+  const SimRow a = inOrder.Row(0, 4, "FIRE"), b = reversed.Row(0, 4, "FIRE");
+  EXPECT_EQ(a.meanSeconds, ((0.1 + 0.2) + 0.3) / 3.0);
+  EXPECT_EQ(a.meanSeconds, b.meanSeconds);
+  EXPECT_EQ(FormatSimRowJson(a), FormatSimRowJson(b));
+  EXPECT_EQ(b.runs, 3);
+  EXPECT_EQ(b.lossReasons.at("Frozen"), 1);
+
+  const SimRow other = reversed.Row(1, 4, "ICE");
+  EXPECT_EQ(other.runs, 2);  // run 1 recorded, run 3 failed, run 5 not counted
+  EXPECT_EQ(other.errors, 1);
+  EXPECT_EQ(other.meanSeconds, 7.0);
+}
