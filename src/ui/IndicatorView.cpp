@@ -37,6 +37,8 @@ platform::RectTransform* IndicatorView::Acquire(std::vector<platform::RectTransf
 }
 
 void IndicatorView::Update() {
+  // Nothing drawn, nothing placed: once every widget is hidden there is nothing to do.
+  if (!GetEngine().IsDrawing() && shownSorted_.empty()) return;
   auto* indicators = GetEngine().GetService<platform::OffScreenIndicators>();
   if (indicators && canvas) {
     const float scale = canvas->Scale();

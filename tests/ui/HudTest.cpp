@@ -230,6 +230,21 @@ TEST_F(IndicatorHudTest, UnusedIndicatorsAreHidden) {
   EXPECT_FALSE(view.ArrowWidget(1, 0)->Object().ActiveSelf());
 }
 
+TEST_F(IndicatorHudTest, ShownIndicatorsHideWhenNothingIsDrawnAndShowAgainAfter) {
+  Marker({-50, 0, 10}, true);
+  Frames(3);
+  IndicatorView& view = *screens.indicators;
+  ASSERT_EQ(view.ArrowWidgets(1), 1u);
+  EXPECT_TRUE(view.ArrowWidget(1, 0)->Object().ActiveSelf());
+  engine.SetDrawing(false);
+  Frames(3);
+  EXPECT_FALSE(view.ArrowWidget(1, 0)->Object().ActiveSelf());
+  engine.SetDrawing(true);
+  Frames(3);
+  EXPECT_EQ(view.ArrowWidgets(1), 1u);
+  EXPECT_TRUE(view.ArrowWidget(1, 0)->Object().ActiveSelf());
+}
+
 namespace {
 // The canvas bounds of a widget and everything under it.
 platform::UiRect Bounds(const platform::Transform& root) {

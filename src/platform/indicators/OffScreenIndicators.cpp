@@ -70,6 +70,15 @@ size_t OffScreenIndicators::Acquire(IndicatorKind kind, int look) {
 }
 
 void OffScreenIndicators::OnLateFrame(float /*deltaTime*/) {
+  // Placements are only ever drawn: with nothing drawn (headless) there is nothing to place. Markers
+  // then keep no order along the edge; arrows placed again start from their targets' own points.
+  if (!engine_.IsDrawing()) {
+    if (!placements_.empty()) {
+      placements_.clear();
+      for (IndicatorTarget* t : targets_) t->placedAlong_ = NAN;
+    }
+    return;
+  }
   if (const CameraSystem* camera = engine_.GetService<CameraSystem>()) Place(*camera);
   else placements_.clear();  // no camera, nothing to place from
 }

@@ -90,7 +90,8 @@ class OffScreenIndicators : public EngineSystem {
   Insets reserved;           // [px] >= 0, kept clear of arrows on top of edgeMargin (a HUD bar, a banner)
   float arrowSpacing = 0.0f; // [px] >= 0, least distance between neighbouring arrows; 0 lets them overlap
 
-  // Places every marker from the main camera (the CameraSystem service). Runs in the late frame.
+  // Places every marker from the main camera (the CameraSystem service). Runs in the late frame; while
+  // the engine draws nothing it places nothing (no placements).
   void OnLateFrame(float deltaTime) override;
   // The same from a given camera (tests, tools).
   void Place(const CameraSystem& camera);

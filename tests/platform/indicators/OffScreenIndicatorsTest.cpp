@@ -220,3 +220,21 @@ TEST_F(OffScreenIndicatorsTest, InsetsWiderThanTheScreenLeaveASmallBoxAtTheCentr
   ASSERT_NE(PlacementOf(t), nullptr);
   EXPECT_NEAR(PlacementOf(t)->screenPosition.x, 269.0f, 1e-3f);
 }
+
+// Headless nothing is drawn, so nothing is placed; drawing again places as before.
+TEST_F(OffScreenIndicatorsTest, PlacesNothingWhileTheEngineDrawsNothing) {
+  IndicatorTarget& off = Marker({100, 0, 10});
+  Marker({0, 0, 10});
+  engine.Frame(0.1);
+  ASSERT_EQ(indicators.Placements().size(), 2u);
+  engine.SetDrawing(false);
+  engine.Frame(0.1);
+  EXPECT_TRUE(indicators.Placements().empty());
+  engine.SetDrawing(true);
+  engine.Frame(0.1);
+  ASSERT_EQ(indicators.Placements().size(), 2u);
+  const IndicatorPlacement* p = PlacementOf(off);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->kind, IndicatorKind::Arrow);
+  EXPECT_NEAR(p->screenPosition.x, 500.0f, 0.5f);
+}
