@@ -54,8 +54,10 @@ void InstallEngineServices(platform::Engine& engine, const Options& options, Hos
   } else {
     backend = std::make_unique<platform::RecordingBackend>([&engine] { return engine.GetTime().realTime; });
   }
+  const auto samples =
+      backend->PlaysSamples() ? platform::SoundBank::Samples::Render : platform::SoundBank::Samples::LengthsOnly;
   auto& audio = engine.AddService(std::make_unique<platform::AudioManager>(
-      platform::SoundBank::Load(content), std::move(backend),
+      platform::SoundBank::Load(content, "sounds.json", samples), std::move(backend),
       [&engine](int min, int max) { return engine.GetRandom().Range(min, max); }));
   auto& audioSystem = engine.AddService(std::make_unique<platform::AudioSystem>(audio));
   engine.AddSystem(&audioSystem);

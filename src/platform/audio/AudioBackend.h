@@ -35,6 +35,8 @@ public:
 
   // Uploads a buffer once at start-up; the id is used to start voices of it.
   virtual BufferId AddBuffer(const SoundBuffer& buffer) = 0;
+  // False for an output that never plays a sample: its buffers need only their lengths.
+  virtual bool PlaysSamples() const { return true; }
   // False when the voice could not start (e.g. every channel is busy); nothing then plays.
   virtual bool StartVoice(const VoiceStart& start) = 0;
   // Stopping a voice that has ended or was never started does nothing.

@@ -37,6 +37,7 @@ public:
   explicit RecordingBackend(std::function<double()> clock = {});
 
   BufferId AddBuffer(const SoundBuffer& buffer) override;
+  bool PlaysSamples() const override { return false; }  // only each buffer's duration is read
   bool StartVoice(const VoiceStart& start) override;
   void StopVoice(VoiceId voice) override;
   void MoveVoice(VoiceId voice, glm::vec3 position) override;

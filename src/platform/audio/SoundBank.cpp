@@ -2,7 +2,7 @@
 
 namespace platform {
 
-SoundBank SoundBank::Synthesise(const SoundRecipeSet& recipes) {
+SoundBank SoundBank::Synthesise(const SoundRecipeSet& recipes, Samples samples) {
   SoundBank bank;
   bank.sampleRate_ = recipes.sampleRate;
   bank.spatial_ = recipes.spatial;
@@ -11,15 +11,19 @@ SoundBank SoundBank::Synthesise(const SoundRecipeSet& recipes) {
     group.name = recipe.name;
     group.volume = recipe.volume;
     for (const SoundVariant& variant : recipe.variants) {
-      group.variants.push_back(SoundBuffer{platform::Synthesise(variant, recipes.sampleRate), recipes.sampleRate});
+      if (samples == Samples::LengthsOnly) {
+        group.variants.push_back(SoundBuffer{{}, recipes.sampleRate, SynthesisedLength(variant, recipes.sampleRate)});
+      } else {
+        group.variants.push_back(SoundBuffer{platform::Synthesise(variant, recipes.sampleRate), recipes.sampleRate});
+      }
     }
     bank.Add(std::move(group));
   }
   return bank;
 }
 
-SoundBank SoundBank::Load(Content& content, std::string_view name) {
-  return Synthesise(LoadSoundRecipes(content, name));
+SoundBank SoundBank::Load(Content& content, std::string_view name, Samples samples) {
+  return Synthesise(LoadSoundRecipes(content, name), samples);
 }
 
 const SoundGroup* SoundBank::Find(std::string_view name) const {

@@ -1,5 +1,6 @@
 #pragma once
-// The game's sound groups, synthesised once at start-up from their recipes.
+// The game's sound groups, synthesised once at start-up from their recipes (or, for an output that plays
+// nothing, only measured: every buffer's length without its samples).
 
 #include <cstdint>
 #include <string>
@@ -15,8 +16,11 @@ namespace platform {
 struct SoundBuffer {
   std::vector<std::int16_t> samples;
   int sampleRate = 44100;  // [Hz]
+  // [samples] the length of a buffer kept without its samples (empty `samples`); unused otherwise.
+  std::size_t unrenderedLength = 0;
 
-  double Duration() const { return sampleRate > 0 ? static_cast<double>(samples.size()) / sampleRate : 0.0; }
+  std::size_t Length() const { return samples.empty() ? unrenderedLength : samples.size(); }
+  double Duration() const { return sampleRate > 0 ? static_cast<double>(Length()) / sampleRate : 0.0; }
 };
 
 struct SoundGroup {
@@ -28,10 +32,13 @@ struct SoundGroup {
 class SoundBank {
 public:
   SoundBank() = default;
-  // Renders every variant of every group.
-  static SoundBank Synthesise(const SoundRecipeSet& recipes);
+  // Render: every variant of every group is rendered. LengthsOnly: for an output that never plays a
+  // sample (the silent recorder), each buffer only gets its length; names, volumes and durations are
+  // those of the rendered bank.
+  enum class Samples { Render, LengthsOnly };
+  static SoundBank Synthesise(const SoundRecipeSet& recipes, Samples samples = Samples::Render);
   // Reads and renders a recipe file of the content; bad content throws a ContentError.
-  static SoundBank Load(Content& content, std::string_view name = "sounds.json");
+  static SoundBank Load(Content& content, std::string_view name = "sounds.json", Samples samples = Samples::Render);
 
   const SoundGroup* Find(std::string_view name) const;
   bool Has(std::string_view name) const { return Find(name) != nullptr; }

@@ -2,6 +2,7 @@
 // Sound recipes: the game's sounds are synthesised at start-up from short descriptions in content
 // (content/sounds.json): layers of tones and noise shaped by envelopes. No sound files are loaded.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -86,5 +87,7 @@ SoundRecipeSet ParseSoundRecipes(std::string_view jsonText, const std::string& f
 
 // Renders one variant to mono 16-bit PCM: round(duration * sampleRate) samples.
 std::vector<std::int16_t> Synthesise(const SoundVariant& variant, int sampleRate);
+// The number of samples Synthesise renders, without rendering them.
+std::size_t SynthesisedLength(const SoundVariant& variant, int sampleRate);
 
 }  // namespace platform

@@ -148,8 +148,12 @@ void RenderNoise(const SoundLayer& layer, int sampleRate, std::span<float> out) 
 
 }  // namespace
 
+std::size_t SynthesisedLength(const SoundVariant& variant, int sampleRate) {
+  return static_cast<std::size_t>(std::lround(variant.duration * sampleRate));
+}
+
 std::vector<std::int16_t> Synthesise(const SoundVariant& variant, int sampleRate) {
-  const auto total = static_cast<std::size_t>(std::lround(variant.duration * sampleRate));
+  const std::size_t total = SynthesisedLength(variant, sampleRate);
   std::vector<float> mix(total, 0.0f);
   for (const SoundLayer& layer : variant.layers) {
     const auto begin = std::min(total, static_cast<std::size_t>(std::lround(layer.start * sampleRate)));

@@ -35,5 +35,26 @@ TEST(RecordingBackend, ALongRunKeepsOnlyTheLatestRecords) {
   EXPECT_EQ(records.back().kind, AudioRecord::Kind::Stop);
 }
 
+// The recorder plays nothing, so a buffer kept without its samples ends on its length like a rendered one.
+TEST(RecordingBackend, AVoiceOfAnUnrenderedBufferEndsAfterItsLength) {
+  double now = 0.0;
+  RecordingBackend backend([&now] { return now; });
+  EXPECT_FALSE(backend.PlaysSamples());
+  const BufferId id = backend.AddBuffer(SoundBuffer{{}, 1000, 500});  // 0.5 s
+  VoiceStart start;
+  start.voice = 1;
+  start.buffer = id;
+  start.group = "hum";
+  ASSERT_TRUE(backend.StartVoice(start));
+  now = 0.49;
+  backend.Update();
+  EXPECT_TRUE(backend.IsVoicePlaying(1));
+  now = 0.51;
+  backend.Update();
+  EXPECT_FALSE(backend.IsVoicePlaying(1));
+  ASSERT_FALSE(backend.Records().empty());
+  EXPECT_EQ(backend.Records().back().kind, AudioRecord::Kind::Finish);
+}
+
 }  // namespace
 }  // namespace platform

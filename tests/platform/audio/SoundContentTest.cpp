@@ -27,6 +27,28 @@ TEST(SoundContent, NamesEveryGroupTheGamePlays) {
   }
 }
 
+// The silent recorder's bank is only measured: the same groups, volumes and durations, no samples.
+TEST(SoundContent, AMeasuredBankMatchesTheRenderedOne) {
+  Content content(std::string(EMBERFROST_SOURCE_DIR) + "/content");
+  const SoundBank measured = SoundBank::Load(content, "sounds.json", SoundBank::Samples::LengthsOnly);
+  const SoundBank& rendered = GameSounds();
+  ASSERT_EQ(measured.Groups().size(), rendered.Groups().size());
+  EXPECT_EQ(measured.SampleRate(), rendered.SampleRate());
+  for (size_t g = 0; g < rendered.Groups().size(); ++g) {
+    const SoundGroup& a = measured.Groups()[g];
+    const SoundGroup& b = rendered.Groups()[g];
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.volume, b.volume) << b.name;
+    ASSERT_EQ(a.variants.size(), b.variants.size()) << b.name;
+    for (size_t v = 0; v < b.variants.size(); ++v) {
+      EXPECT_TRUE(a.variants[v].samples.empty()) << b.name;
+      ASSERT_FALSE(b.variants[v].samples.empty()) << b.name;
+      EXPECT_EQ(a.variants[v].Length(), b.variants[v].samples.size()) << b.name << " variant " << v;
+      EXPECT_EQ(a.variants[v].Duration(), b.variants[v].Duration()) << b.name << " variant " << v;
+    }
+  }
+}
+
 TEST(SoundContent, EverySoundIsShortAudibleAndUnclipped) {
   for (const SoundGroup& group : GameSounds().Groups()) {
     for (const SoundBuffer& buffer : group.variants) {
