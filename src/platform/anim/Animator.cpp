@@ -125,43 +125,51 @@ AnimatorController AnimatorController::FromJson(const JsonCursor& cursor) {
 
 // --- Parameters --------------------------------------------------------------------------------------
 
-void Animator::SetFloat(std::string_view name, float value) {
-  auto it = floats_.find(name);
-  if (it == floats_.end()) floats_.emplace(std::string(name), value);
-  else it->second = value;
+template <typename T>
+size_t Animator::Parameters<T>::Slot(std::string_view name) {
+  auto it = slots.find(name);
+  if (it != slots.end()) return it->second;
+  slots.emplace(std::string(name), values.size());
+  values.push_back(T{});
+  return values.size() - 1;
 }
+
+template <typename T>
+const T* Animator::Parameters<T>::Find(std::string_view name) const {
+  auto it = slots.find(name);
+  return it == slots.end() ? nullptr : &values[it->second];
+}
+
+void Animator::SetFloat(std::string_view name, float value) { floats_.values[floats_.Slot(name)] = value; }
 
 float Animator::GetFloat(std::string_view name) const {
-  auto it = floats_.find(name);
-  return it == floats_.end() ? 0.0f : it->second;
+  const float* value = floats_.Find(name);
+  return value ? *value : 0.0f;
 }
 
-void Animator::SetBool(std::string_view name, bool value) {
-  auto it = bools_.find(name);
-  if (it == bools_.end()) bools_.emplace(std::string(name), value);
-  else it->second = value;
-}
+void Animator::SetBool(std::string_view name, bool value) { bools_.values[bools_.Slot(name)] = value ? 1 : 0; }
 
 bool Animator::GetBool(std::string_view name) const {
-  auto it = bools_.find(name);
-  return it != bools_.end() && it->second;
+  const char* value = bools_.Find(name);
+  return value && *value;
 }
 
-void Animator::SetTrigger(std::string_view name) {
-  if (triggers_.find(name) == triggers_.end()) triggers_.emplace(name);
-}
+void Animator::SetTrigger(std::string_view name) { triggers_.values[triggers_.Slot(name)] = 1; }
 
 void Animator::ResetTrigger(std::string_view name) {
-  auto it = triggers_.find(name);
-  if (it != triggers_.end()) triggers_.erase(it);
+  auto it = triggers_.slots.find(name);
+  if (it != triggers_.slots.end()) triggers_.values[it->second] = 0;
 }
 
-bool Animator::IsTriggerSet(std::string_view name) const { return triggers_.find(name) != triggers_.end(); }
+bool Animator::IsTriggerSet(std::string_view name) const {
+  const char* value = triggers_.Find(name);
+  return value && *value;
+}
 
 bool Animator::ConsumeTrigger(std::string_view name) {
-  auto it = triggers_.find(name);
-  if (it == triggers_.end()) return false;
-  triggers_.erase(it);
+  auto it = triggers_.slots.find(name);
+  if (it == triggers_.slots.end() || !triggers_.values[it->second]) return false;
+  triggers_.values[it->second] = 0;
   return true;
 }
 
@@ -176,43 +184,66 @@ bool Animator::SetController(AnimatorController controller) {
     std::stable_sort(c.events.begin(), c.events.end(),
                      [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
   controller_ = std::move(controller);
-  Enter(controller_.defaultState.empty() ? controller_.states.front().name : controller_.defaultState);
+  ++controllerSets_;
+  const auto indexOf = [this](const std::string& name) {
+    return static_cast<size_t>(controller_.FindState(name) - controller_.states.data());
+  };
+  transitions_.clear();
+  for (const AnimationTransition& t : controller_.transitions) {
+    CompiledTransition compiled{t.from.empty() ? kAnyState : indexOf(t.from), indexOf(t.to), {}, t.exitTime};
+    for (const AnimationCondition& c : t.conditions) {
+      size_t slot = 0;
+      switch (c.kind) {
+        case AnimationCondition::Kind::Greater:
+        case AnimationCondition::Kind::Less: slot = floats_.Slot(c.parameter); break;
+        case AnimationCondition::Kind::IsTrue:
+        case AnimationCondition::Kind::IsFalse: slot = bools_.Slot(c.parameter); break;
+        case AnimationCondition::Kind::Trigger: slot = triggers_.Slot(c.parameter); break;
+      }
+      compiled.conditions.push_back({c.kind, slot, c.threshold});
+    }
+    transitions_.push_back(std::move(compiled));
+  }
+  Enter(indexOf(controller_.defaultState.empty() ? controller_.states.front().name : controller_.defaultState));
   return true;
 }
 
 bool Animator::Play(std::string_view state) {
   const AnimationClip* clip = controller_.FindState(state);
   if (!clip) return false;
-  Enter(clip->name);
+  Enter(static_cast<size_t>(clip - controller_.states.data()));
   return true;
 }
 
-void Animator::Enter(const std::string& state) {
-  state_ = state;
+void Animator::Enter(size_t state) {
+  stateIndex_ = state;
+  state_ = controller_.states[state].name;
   normalizedTime_ = 0.0f;
   fresh_ = true;
 }
 
-const AnimationClip* Animator::CurrentClip() const { return controller_.FindState(state_); }
+const AnimationClip* Animator::CurrentClip() const {
+  return stateIndex_ < controller_.states.size() ? &controller_.states[stateIndex_] : nullptr;
+}
 
-bool Animator::ConditionsHold(const AnimationTransition& t) const {
+bool Animator::ConditionsHold(const CompiledTransition& t) const {
   if (t.exitTime && normalizedTime_ < *t.exitTime) return false;
-  for (const AnimationCondition& c : t.conditions) {
+  for (const CompiledCondition& c : t.conditions) {
     switch (c.kind) {
       case AnimationCondition::Kind::Greater:
-        if (!(GetFloat(c.parameter) > c.threshold)) return false;
+        if (!(floats_.values[c.slot] > c.threshold)) return false;
         break;
       case AnimationCondition::Kind::Less:
-        if (!(GetFloat(c.parameter) < c.threshold)) return false;
+        if (!(floats_.values[c.slot] < c.threshold)) return false;
         break;
       case AnimationCondition::Kind::IsTrue:
-        if (!GetBool(c.parameter)) return false;
+        if (!bools_.values[c.slot]) return false;
         break;
       case AnimationCondition::Kind::IsFalse:
-        if (GetBool(c.parameter)) return false;
+        if (bools_.values[c.slot]) return false;
         break;
       case AnimationCondition::Kind::Trigger:
-        if (!IsTriggerSet(c.parameter)) return false;
+        if (!triggers_.values[c.slot]) return false;
         break;
     }
   }
@@ -235,12 +266,12 @@ void Animator::Advance(float deltaTime) {
   FireEventsBetween(*clip, fresh ? -1e-6f : previous, next);
   if (IsDestroyed()) return;
 
-  for (const AnimationTransition& t : controller_.transitions) {
-    if (!t.from.empty() && t.from != state_) continue;
-    if (t.from.empty() && t.to == state_) continue;
+  for (const CompiledTransition& t : transitions_) {
+    if (t.from != kAnyState && t.from != stateIndex_) continue;
+    if (t.from == kAnyState && t.to == stateIndex_) continue;
     if (!ConditionsHold(t)) continue;
-    for (const AnimationCondition& c : t.conditions)
-      if (c.kind == AnimationCondition::Kind::Trigger) ResetTrigger(c.parameter);
+    for (const CompiledCondition& c : t.conditions)
+      if (c.kind == AnimationCondition::Kind::Trigger) triggers_.values[c.slot] = 0;
     Enter(t.to);
     break;
   }
@@ -251,13 +282,15 @@ void Animator::FireEventsBetween(const AnimationClip& clip, float from, float to
   // Pass k covers normalised times [k, k + 1); an event at e.time sits at k + e.time in each pass.
   const int firstPass = std::max(0, static_cast<int>(std::floor(from)));
   const int lastPass = clip.loop ? static_cast<int>(std::floor(to)) : 0;
-  const std::string entered = state_;
+  const size_t entered = stateIndex_;
+  const uint64_t controller = controllerSets_;
   for (int k = firstPass; k <= lastPass; ++k) {
     for (const AnimationEvent& e : clip.events) {
       const float at = static_cast<float>(k) + e.time;
       if (at > from && at <= to) {
         FireEvent(e);
-        if (IsDestroyed() || state_ != entered) return;  // a handler switched the state
+        // A handler switched the state, or the controller (and with it `clip`).
+        if (IsDestroyed() || stateIndex_ != entered || controllerSets_ != controller) return;
       }
     }
   }

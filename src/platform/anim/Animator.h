@@ -24,6 +24,7 @@
 //   nobody receives is reported once per function name in the engine log.
 #include "platform/runtime/Component.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -143,15 +144,40 @@ class Animator : public Component {
     std::weak_ptr<const void> guard;
     bool guarded;
   };
+  // Parameters of one kind: a slot per name, made on first use; never set reads as T{}.
+  template <typename T>
+  struct Parameters {
+    std::map<std::string, size_t, std::less<>> slots;
+    std::vector<T> values;
+    size_t Slot(std::string_view name);
+    const T* Find(std::string_view name) const;
+  };
+  static constexpr size_t kAnyState = static_cast<size_t>(-1);
+  // The controller's transitions with their states as indices and their parameters as slots (made
+  // when the controller is set), so that a frame's transition pass looks nothing up by name.
+  struct CompiledCondition {
+    AnimationCondition::Kind kind;
+    size_t slot;
+    float threshold;
+  };
+  struct CompiledTransition {
+    size_t from;  // kAnyState: from any state
+    size_t to;
+    std::vector<CompiledCondition> conditions;
+    std::optional<float> exitTime;
+  };
   const AnimationClip* CurrentClip() const;
-  bool ConditionsHold(const AnimationTransition& t) const;
-  void Enter(const std::string& state);
+  bool ConditionsHold(const CompiledTransition& t) const;
+  void Enter(size_t state);
   void FireEventsBetween(const AnimationClip& clip, float from, float to);
 
-  std::map<std::string, float, std::less<>> floats_;
-  std::map<std::string, bool, std::less<>> bools_;
-  std::set<std::string, std::less<>> triggers_;
+  Parameters<float> floats_;
+  Parameters<char> bools_;
+  Parameters<char> triggers_;  // 1 while set
   AnimatorController controller_;
+  std::vector<CompiledTransition> transitions_;
+  uint64_t controllerSets_ = 0;  // controllers set so far (a handler may set another mid-clip)
+  size_t stateIndex_ = kAnyState;  // in controller_.states; kAnyState without a controller
   std::string state_;
   float normalizedTime_ = 0.0f;
   bool fresh_ = true;  // the state was just entered: its events at time 0 are still due

@@ -260,3 +260,46 @@ TEST_F(AnimatorTest, CharacterControllerFromContentFollowsTheCharacterParameters
   step(10);
   EXPECT_EQ(animator.CurrentState(), "Idle");
 }
+
+// Parameters and triggers set before a controller, and a controller replaced by another whose states
+// come in another order, drive the transitions as they would with the parameters set afterwards.
+TEST_F(AnimatorTest, ParametersSetBeforeTheControllerAndAReplacedControllerDriveTransitions) {
+  animator.SetFloat("Speed", 3.0f);
+  animator.SetTrigger("Attack");
+  ASSERT_TRUE(animator.SetController(AnimatorController::FromJson(Cursor(kCharacter))));
+  animator.Advance(0.1f);
+  EXPECT_EQ(animator.CurrentState(), "Attack");
+  EXPECT_FALSE(animator.IsTriggerSet("Attack"));
+  for (int i = 0; i < 6; ++i) animator.Advance(0.1f);  // Attack ends, Idle, then Run on Speed
+  EXPECT_EQ(animator.CurrentState(), "Run");
+
+  nlohmann::json reordered = kCharacter;
+  std::reverse(reordered["states"].begin(), reordered["states"].end());
+  reordered["transitions"].push_back({{"from", "Idle"}, {"to", "Attack"}, {"conditions", {{{"parameter", "Alert"}, {"is", true}}}}});
+  ASSERT_TRUE(animator.SetController(AnimatorController::FromJson(Cursor(reordered))));
+  EXPECT_EQ(animator.CurrentState(), "Idle");
+  animator.Advance(0.1f);
+  EXPECT_EQ(animator.CurrentState(), "Run");
+  animator.SetFloat("Speed", 0.0f);
+  animator.Advance(0.1f);
+  EXPECT_EQ(animator.CurrentState(), "Idle");
+  animator.SetBool("Alert", true);
+  animator.Advance(0.1f);
+  EXPECT_EQ(animator.CurrentState(), "Attack");
+}
+
+// A handler that sets another controller ends the old clip's events there.
+TEST_F(AnimatorTest, ControllerSetByAHandlerStopsTheOldClipsEvents) {
+  ASSERT_TRUE(animator.SetController(AnimatorController::FromJson(Cursor(kCharacter))));
+  animator.SetFloat("Speed", 3.0f);
+  animator.Advance(0.05f);
+  ASSERT_EQ(animator.CurrentState(), "Run");
+  std::vector<std::string> steps;
+  animator.AddEventHandler("Footstep", [&](const AnimationEventArgs& a) {
+    steps.push_back(a.stringParameter);
+    if (steps.size() == 1) animator.SetController(AnimatorController::FromJson(Cursor(kCharacter)));
+  });
+  animator.Advance(0.9f);  // left at 0.25, then right at 0.75 would follow in the same frame
+  EXPECT_EQ(steps, std::vector<std::string>{"left"});
+  EXPECT_EQ(animator.CurrentState(), "Run");  // the new controller's Idle, left at once on Speed
+}
