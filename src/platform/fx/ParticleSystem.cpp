@@ -110,22 +110,33 @@ void ParticleSystem::Simulate(float dt) {
   if (!emitting_ && live_ == 0) return;
   dt = std::max(dt, 0.0f);
 
-  // Age and move the live particles; a dead one is replaced by the last live one.
+  // Age and move the live particles; a dead one is replaced by the last live one. While nothing is
+  // drawn they only age: how many live (and so what is emitted and drawn from the random source) is
+  // the same, where they are and how they look is only ever drawn.
   const float keep = std::max(0.0f, 1.0f - settings.drag * dt);
   const glm::vec3 gravityStep = settings.gravity * dt;
-  for (size_t i = 0; i < live_;) {
-    Particle& p = pool_[i];
-    p.age += dt;
-    if (p.age >= p.lifetime) {
-      p = pool_[--live_];
-      continue;
+  if (!GetEngine().IsDrawing()) {
+    for (size_t i = 0; i < live_;) {
+      Particle& p = pool_[i];
+      p.age += dt;
+      if (p.age >= p.lifetime) p = pool_[--live_];
+      else ++i;
     }
-    p.velocity = (p.velocity + gravityStep) * keep;
-    p.position += p.velocity * dt;
-    const float t = p.age / p.lifetime;
-    p.size = settings.startSize + (settings.endSize - settings.startSize) * t;
-    p.colour = settings.startColour + (settings.endColour - settings.startColour) * t;
-    ++i;
+  } else {
+    for (size_t i = 0; i < live_;) {
+      Particle& p = pool_[i];
+      p.age += dt;
+      if (p.age >= p.lifetime) {
+        p = pool_[--live_];
+        continue;
+      }
+      p.velocity = (p.velocity + gravityStep) * keep;
+      p.position += p.velocity * dt;
+      const float t = p.age / p.lifetime;
+      p.size = settings.startSize + (settings.endSize - settings.startSize) * t;
+      p.colour = settings.startColour + (settings.endColour - settings.startColour) * t;
+      ++i;
+    }
   }
 
   if (!emitting_) return;

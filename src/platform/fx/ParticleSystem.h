@@ -18,6 +18,8 @@
 //   along a random direction within `spreadAngle` of the object's `direction` at a speed drawn from
 //   `speed`; gravity adds `gravity` per second; size and colour go from start to end over its life.
 // - Random draws come from the engine's seeded Random.
+// - While the engine draws nothing (headless) live particles only age and die: their positions,
+//   sizes and colours stay as they were, and emission and the random draws are unchanged.
 #include "platform/runtime/Component.h"
 
 #include <glm/vec2.hpp>

@@ -150,3 +150,33 @@ TEST_F(ParticleSystemTest, UpdateSimulatesWithTheFrameTime) {
   for (int i = 0; i < 30; ++i) engine.Frame(1.0 / 60.0);
   EXPECT_NEAR(static_cast<float>(ps.ParticleCount()), 30.0f, 1.0f);
 }
+
+// Headless particles only age: the same ones live and die and the random source is drawn as often as
+// when drawing, so a headless run stays the run a window would play.
+TEST(ParticleSystemHeadless, LiveCountsAndRandomDrawsMatchADrawingEngine) {
+  Engine drawing(42), headless(42);
+  headless.SetDrawing(false);
+  auto make = [](Engine& engine) -> ParticleSystem& {
+    ParticleSystem& ps = engine.CreateObject("Sparks").AddComponent<ParticleSystem>();
+    ps.settings.looping = true;
+    ps.settings.duration = 0.4f;
+    ps.settings.rateOverTime = 60.0f;
+    ps.settings.bursts = {{0.1f, 8}};
+    ps.settings.lifetime = {0.2f, 0.9f};
+    ps.settings.shapeRadius = 0.5f;
+    ps.settings.maxParticles = 30;  // full at times: the drops depend on who is still alive
+    ps.Play();
+    return ps;
+  };
+  ParticleSystem& a = make(drawing);
+  ParticleSystem& b = make(headless);
+  bool sawFull = false;
+  for (int frame = 0; frame < 120; ++frame) {
+    a.Simulate(1.0f / 60.0f);
+    b.Simulate(1.0f / 60.0f);
+    ASSERT_EQ(a.ParticleCount(), b.ParticleCount()) << "frame " << frame;
+    sawFull = sawFull || a.ParticleCount() == 30u;
+  }
+  EXPECT_TRUE(sawFull);
+  EXPECT_EQ(drawing.GetRandom().NextBits(), headless.GetRandom().NextBits());
+}
