@@ -288,7 +288,8 @@ float Autopilot::PathLength(glm::vec3 from, glm::vec3 to, std::vector<glm::vec3>
   return length;
 }
 
-std::optional<glm::vec3> Autopilot::ChooseFireGoal(platform::Engine& engine, const FireChar& player, bool& isCandle) {
+std::optional<glm::vec3> Autopilot::ChooseFireGoal(platform::Engine& engine, const FireChar& player, bool& isCandle,
+                                                   std::vector<glm::vec3>& path) {
   const glm::vec3 p = player.GetPosition();
   struct Goal {
     glm::vec3 at;
@@ -319,30 +320,39 @@ std::optional<glm::vec3> Autopilot::ChooseFireGoal(platform::Engine& engine, con
     if (!safe.empty() || always) goals = std::move(safe);
   };
   keepSafe(candles, /*always=*/map_ && map_->isBonusLevel);
-  auto best = [&](std::vector<Goal>& goals, float& cost) -> std::optional<Goal> {
+  std::vector<glm::vec3> measured;
+  auto best = [&](std::vector<Goal>& goals, float& cost, std::vector<glm::vec3>& bestPath) -> std::optional<Goal> {
     std::sort(goals.begin(), goals.end(), [](const Goal& a, const Goal& b) { return a.straight < b.straight; });
     std::optional<Goal> chosen;
     cost = std::numeric_limits<float>::infinity();
     for (size_t i = 0; i < goals.size() && i < static_cast<size_t>(kCandidates); ++i) {
-      const float length = PathLength(p, goals[i].at, nullptr);
+      const float length = PathLength(p, goals[i].at, &measured);
       if (length < cost) {
         cost = length;
         chosen = goals[i];
+        bestPath.swap(measured);
       }
     }
     return chosen;
   };
   float candleCost = 0.0f, friendCost = 0.0f;
-  const std::optional<Goal> candle = best(candles, candleCost);
-  const std::optional<Goal> frozen = best(friends, friendCost);
+  std::vector<glm::vec3> candlePath, friendPath;
+  const std::optional<Goal> candle = best(candles, candleCost, candlePath);
+  const std::optional<Goal> frozen = best(friends, friendCost, friendPath);
   std::optional<Goal> chosen = candle;
-  if (frozen && (!candle || friendCost < candleCost * kThawPreference)) chosen = frozen;
+  bool thaw = false;
+  if (frozen && (!candle || friendCost < candleCost * kThawPreference)) {
+    chosen = frozen;
+    thaw = true;
+  }
   if (!chosen) return std::nullopt;
   isCandle = chosen->candle;
+  path = std::move(thaw ? friendPath : candlePath);
   return chosen->at;
 }
 
-std::optional<glm::vec3> Autopilot::ChooseIceGoal(platform::Engine& /*engine*/, glm::vec3 from) {
+std::optional<glm::vec3> Autopilot::ChooseIceGoal(platform::Engine& /*engine*/, glm::vec3 from,
+                                                  std::vector<glm::vec3>& path) {
   struct Prey {
     glm::vec3 at;
     float straight;
@@ -354,11 +364,13 @@ std::optional<glm::vec3> Autopilot::ChooseIceGoal(platform::Engine& /*engine*/, 
   std::sort(prey.begin(), prey.end(), [](const Prey& a, const Prey& b) { return a.straight < b.straight; });
   std::optional<glm::vec3> chosen;
   float cost = std::numeric_limits<float>::infinity();
+  std::vector<glm::vec3> measured;
   for (size_t i = 0; i < prey.size() && i < static_cast<size_t>(kCandidates); ++i) {
-    const float length = PathLength(from, prey[i].at, nullptr);
+    const float length = PathLength(from, prey[i].at, &measured);
     if (length < cost) {
       cost = length;
       chosen = prey[i].at;
+      path.swap(measured);
     }
   }
   return chosen;
@@ -401,7 +413,8 @@ glm::vec2 Autopilot::AvoidKings(glm::vec3 position, glm::vec2 wanted, float spee
   const glm::vec2 p = Flat(position);
   const float step = std::max(speed, 4.0f) * kLookAhead;
   const bool moving = glm::length(wanted) > 0.0f;
-  if (Danger(p) == 0.0f && (!moving || Danger(p + wanted * step) == 0.0f)) {
+  const float here = Danger(p);
+  if (here == 0.0f && (!moving || Danger(p + wanted * step) == 0.0f)) {
     escapeFrames_ = 0;
     return wanted;
   }
@@ -409,7 +422,7 @@ glm::vec2 Autopilot::AvoidKings(glm::vec3 position, glm::vec2 wanted, float spee
   // dither between two headings of nearly the same worth.
   if (escapeFrames_ > 0) {
     --escapeFrames_;
-    if (Danger(p + escape_ * step) <= Danger(p)) return escape_;
+    if (Danger(p + escape_ * step) <= here) return escape_;
   }
   std::optional<glm::vec2> nearest;
   for (const Frostgaze* k : kings_) {
@@ -435,7 +448,7 @@ glm::vec2 Autopilot::AvoidKings(glm::vec3 position, glm::vec2 wanted, float spee
     }
   }
   // Standing still is better than every way out only when the way out is as dangerous.
-  if (!moving && bestScore <= -3.0f * Danger(p)) return glm::vec2(0.0f);
+  if (!moving && bestScore <= -3.0f * here) return glm::vec2(0.0f);
   escape_ = best;
   escapeFrames_ = kEscapeFrames;
   return best;
@@ -464,11 +477,12 @@ void Autopilot::Steer(platform::Engine& engine) {
   if (t >= nextReplan_) {
     nextReplan_ = t + kReplanInterval;
     bool isCandle = false;
-    goal_ = fire && fireMe ? ChooseFireGoal(engine, *fireMe, isCandle) : ChooseIceGoal(engine, p);
-    goalIsCandle_ = isCandle;
+    // The chosen goal's path is the one measured while choosing it (same points, same mesh).
     path_.clear();
+    goal_ = fire && fireMe ? ChooseFireGoal(engine, *fireMe, isCandle, path_) : ChooseIceGoal(engine, p, path_);
+    goalIsCandle_ = isCandle;
     pathIndex_ = 1;
-    if (goal_) PathLength(p, *goal_, &path_);
+    if (!goal_) path_.clear();
   }
   glm::vec2 direction(0.0f);
   if (goal_) {

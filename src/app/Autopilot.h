@@ -73,8 +73,10 @@ class Autopilot {
   void MenuStep(platform::Engine& engine, double now);
   void PostMatchStep(platform::Engine& engine, double now);
   void Steer(platform::Engine& engine);
-  std::optional<glm::vec3> ChooseFireGoal(platform::Engine& engine, const FireChar& player, bool& isCandle);
-  std::optional<glm::vec3> ChooseIceGoal(platform::Engine& engine, glm::vec3 from);
+  // The goal and, in `path`, the corners of the path measured to it (left as it was without a goal).
+  std::optional<glm::vec3> ChooseFireGoal(platform::Engine& engine, const FireChar& player, bool& isCandle,
+                                          std::vector<glm::vec3>& path);
+  std::optional<glm::vec3> ChooseIceGoal(platform::Engine& engine, glm::vec3 from, std::vector<glm::vec3>& path);
   float Danger(glm::vec2 floorPoint) const;
   glm::vec2 AvoidKings(glm::vec3 position, glm::vec2 wanted, float speed);
   float PathLength(glm::vec3 from, glm::vec3 to, std::vector<glm::vec3>* corners) const;
