@@ -112,6 +112,18 @@ class Animator : public Component {
   void ResetTrigger(std::string_view name);
   bool IsTriggerSet(std::string_view name) const;
   bool ConsumeTrigger(std::string_view name);  // true if it was set; clears it
+  // A float or bool parameter by its slot, for code that reads it every frame: the slot is made on
+  // first use (the parameter reads 0 / false until set) and stays valid while the animator lives.
+  struct FloatParameter {
+    size_t slot = 0;
+  };
+  struct BoolParameter {
+    size_t slot = 0;
+  };
+  FloatParameter FloatSlot(std::string_view name) { return {floats_.Slot(name)}; }
+  BoolParameter BoolSlot(std::string_view name) { return {bools_.Slot(name)}; }
+  float GetFloat(FloatParameter p) const { return p.slot < floats_.values.size() ? floats_.values[p.slot] : 0.0f; }
+  bool GetBool(BoolParameter p) const { return p.slot < bools_.values.size() && bools_.values[p.slot]; }
 
   // States
   // Starts in the default state. A controller with a Problem() is refused with an error line naming

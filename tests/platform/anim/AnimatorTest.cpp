@@ -303,3 +303,19 @@ TEST_F(AnimatorTest, ControllerSetByAHandlerStopsTheOldClipsEvents) {
   EXPECT_EQ(steps, std::vector<std::string>{"left"});
   EXPECT_EQ(animator.CurrentState(), "Run");  // the new controller's Idle, left at once on Speed
 }
+
+TEST_F(AnimatorTest, ParameterSlotsReadWhatIsSetByName) {
+  const Animator::FloatParameter speed = animator.FloatSlot("Speed");  // before it is ever set
+  const Animator::BoolParameter frozen = animator.BoolSlot("Frozen");
+  EXPECT_EQ(animator.GetFloat(speed), 0.0f);
+  EXPECT_FALSE(animator.GetBool(frozen));
+  animator.SetFloat("Speed", 2.5f);
+  animator.SetBool("Frozen", true);
+  animator.SetBool("Boosted", false);  // other parameters made later leave the slots alone
+  animator.SetFloat("Other", 9.0f);
+  EXPECT_EQ(animator.GetFloat(speed), 2.5f);
+  EXPECT_TRUE(animator.GetBool(frozen));
+  EXPECT_EQ(animator.FloatSlot("Speed").slot, speed.slot);
+  // A float and a bool of one name are two parameters.
+  EXPECT_FALSE(animator.GetBool(animator.BoolSlot("Speed")));
+}
