@@ -44,7 +44,10 @@ void NameText::KeepClearOf(const platform::GameObject& bubble, float lift) {
   restPosition_ = GetTransform().LocalPosition();
 }
 
+// Where a label stands and how it turns is only ever drawn: while nothing is drawn (headless) it is left
+// as it was, and placed again on the first frame drawn.
 void NameText::LateUpdate() {
+  if (!GetEngine().IsDrawing()) return;
   if (bubble_) {
     const bool bubbleShown = bubble_->ActiveSelf();
     GetTransform().SetLocalPosition(restPosition_ + glm::vec3(0.0f, bubbleShown ? lift_ : 0.0f, 0.0f));
@@ -52,6 +55,8 @@ void NameText::LateUpdate() {
   FaceCamera(GetTransform());
 }
 
-void HelpBubble::LateUpdate() { FaceCamera(GetTransform()); }
+void HelpBubble::LateUpdate() {
+  if (GetEngine().IsDrawing()) FaceCamera(GetTransform());
+}
 
 }  // namespace emberfrost

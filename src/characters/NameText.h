@@ -2,7 +2,8 @@
 // NameText: the label over a character. SetName gives the player "YOU" in the outlined look, and a
 // computer character a bot name. The label faces the tilted camera: after every frame's updates its
 // world rotation is 70 degrees about x. The text is shown through the WorldText on the same object.
-// Over a frozen character it makes way for the help bubble (KeepClearOf).
+// Over a frozen character it makes way for the help bubble (KeepClearOf). While the engine draws
+// nothing the label is not placed (it is placed again on the first frame drawn).
 #include "platform/runtime/Component.h"
 
 #include <glm/vec3.hpp>

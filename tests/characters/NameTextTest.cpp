@@ -40,5 +40,25 @@ TEST(NameText, AFrozenCharactersNameStandsAboveItsHelpBubbleAndComesBackOnThaw) 
   EXPECT_NEAR(label.LocalPosition().y, tpl.nameOffset.y, 1e-5f);
 }
 
+// Headless nothing is drawn, so the label is not placed; the first frame drawn places it.
+TEST(NameText, ALabelIsPlacedAgainOnTheFirstFrameDrawn) {
+  WorldFixture world;
+  const CharacterTemplate tpl = world.FireTemplate();
+  platform::GameObject& character = world.engine.Instantiate(tpl.Build());
+  auto* fire = character.GetComponent<FireChar>();
+  ASSERT_NE(fire, nullptr);
+  ASSERT_NE(fire->nameText, nullptr);
+  platform::Transform& label = fire->nameText->GetTransform();
+  world.Frames(2);
+  const float rest = label.LocalPosition().y;
+  world.engine.SetDrawing(false);
+  fire->Freeze();
+  world.Frames(2);
+  EXPECT_NEAR(label.LocalPosition().y, rest, 1e-5f);
+  world.engine.SetDrawing(true);
+  world.Frames(1);
+  EXPECT_GT(label.LocalPosition().y, rest + 0.2f) << "lifted over the help bubble";
+}
+
 }  // namespace
 }  // namespace emberfrost
