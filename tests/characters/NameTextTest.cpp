@@ -12,15 +12,23 @@ namespace {
 using testing::WorldFixture;
 
 // The real fire character from content: its name label and its help bubble.
-TEST(NameText, AFrozenCharactersNameStandsAboveItsHelpBubbleAndComesBackOnThaw) {
+class NameText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fire = world.engine.Instantiate(tpl.Build()).GetComponent<FireChar>();
+    ASSERT_NE(fire, nullptr);
+    ASSERT_NE(fire->nameText, nullptr);
+    ASSERT_NE(fire->helpBubble, nullptr);
+  }
+  platform::Transform& Label() { return fire->nameText->GetTransform(); }
+
   WorldFixture world;
   const CharacterTemplate tpl = world.FireTemplate();
-  platform::GameObject& character = world.engine.Instantiate(tpl.Build());
-  auto* fire = character.GetComponent<FireChar>();
-  ASSERT_NE(fire, nullptr);
-  ASSERT_NE(fire->nameText, nullptr);
-  ASSERT_NE(fire->helpBubble, nullptr);
-  platform::Transform& label = fire->nameText->GetTransform();
+  FireChar* fire = nullptr;
+};
+
+TEST_F(NameText, AFrozenCharactersNameStandsAboveItsHelpBubbleAndComesBackOnThaw) {
+  platform::Transform& label = Label();
   float bubbleTop = 0.0f;
   for (const PartSpec& part : tpl.bubble) bubbleTop = std::max(bubbleTop, part.offset.y + part.size.y * 0.5f);
   const float bubbleTopY = fire->helpBubble->GetTransform().Position().y + bubbleTop;
@@ -41,14 +49,8 @@ TEST(NameText, AFrozenCharactersNameStandsAboveItsHelpBubbleAndComesBackOnThaw) 
 }
 
 // Headless nothing is drawn, so the label is not placed; the first frame drawn places it.
-TEST(NameText, ALabelIsPlacedAgainOnTheFirstFrameDrawn) {
-  WorldFixture world;
-  const CharacterTemplate tpl = world.FireTemplate();
-  platform::GameObject& character = world.engine.Instantiate(tpl.Build());
-  auto* fire = character.GetComponent<FireChar>();
-  ASSERT_NE(fire, nullptr);
-  ASSERT_NE(fire->nameText, nullptr);
-  platform::Transform& label = fire->nameText->GetTransform();
+TEST_F(NameText, ALabelIsPlacedAgainOnTheFirstFrameDrawn) {
+  platform::Transform& label = Label();
   world.Frames(2);
   const float rest = label.LocalPosition().y;
   world.engine.SetDrawing(false);
