@@ -15,6 +15,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiBuild.h"
 #include "platform/ui/UiTweens.h"
+#include "ui/ScreenKit.h"
 #include "world/Looks.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -33,46 +34,16 @@ using platform::Transform;
 using glm::vec2;
 using glm::vec4;
 using namespace platform::build;
+using namespace screens;
 
-constexpr vec4 kCard{0.10f, 0.12f, 0.22f, 0.97f};
 constexpr vec4 kTile{0.16f, 0.19f, 0.32f, 1.0f};
 constexpr vec4 kRewardedTile{0.36f, 0.20f, 0.55f, 1.0f};
-constexpr vec4 kDim{0.0f, 0.0f, 0.04f, 0.62f};
-constexpr vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr vec4 kSoftWhite{0.86f, 0.90f, 1.0f, 1.0f};
-constexpr vec4 kGold{1.00f, 0.80f, 0.22f, 1.0f};
-constexpr vec4 kGreen{0.22f, 0.74f, 0.40f, 1.0f};
 constexpr vec4 kBlue{0.22f, 0.50f, 0.92f, 1.0f};
 constexpr vec4 kPurple{0.58f, 0.32f, 0.88f, 1.0f};
 constexpr vec4 kTabOff{0.20f, 0.23f, 0.36f, 1.0f};
 constexpr vec4 kClear{0.0f, 0.0f, 0.0f, 0.0f};
-
-struct MadeButton {
-  platform::Button* button;
-  platform::Text* label;
-};
-MadeButton MakeButton(platform::Engine& engine, const std::string& name, Transform& parent, vec2 anchor, vec2 position,
-                      vec2 size, const std::string& text, float fontSize, vec4 colour) {
-  GameObject& object = At(engine, name, parent, anchor, position, size);
-  auto& button = object.AddComponent<platform::Button>();
-  button.colour = colour;
-  button.cornerRadius = std::min(size.y * 0.5f, 44.0f);
-  GameObject& labelObject = Fill(engine, "Label", object.GetTransform(), vec2(30.0f, 14.0f));
-  platform::Text& label = AddText(labelObject, text, fontSize, kWhite);
-  return {&button, &label};
-}
-
-// A centred card on a dimmed screen (the dimmer takes the taps meant for what is behind).
-GameObject& Card(platform::Engine& engine, const std::string& name, Transform& layer, vec2 size, GameObject** panelOut) {
-  GameObject& panel = Fill(engine, name, layer);
-  AddPanel(panel, kDim, 0.0f);
-  GameObject& card = At(engine, "Card", panel.GetTransform(), vec2(0.5f), vec2(0.0f, 60.0f), size);
-  auto& plate = AddPanel(card, kCard, 56.0f);
-  plate.outlineColour = vec4(1.0f, 1.0f, 1.0f, 0.18f);
-  plate.outlineWidth = 6.0f;
-  *panelOut = &panel;
-  return card;
-}
+// The cosmetics screens' buttons keep a narrower margin round their labels than the HUD's.
+constexpr vec2 kButtonInset{30.0f, 14.0f};
 
 // ---------------------------------------------------------------------------------------------
 // Shop
@@ -164,11 +135,11 @@ platform::ObjectTemplate TileTemplate(platform::MaterialRef active, platform::Ma
 
     const vec2 buttonAt(0.0f, -106.0f);
     const vec2 buttonSize(260.0f, 62.0f);
-    MadeButton buy = MakeButton(engine, "PurchaseButton", t, vec2(0.5f), buttonAt, buttonSize, "", 36.0f, kGreen);
+    MadeButton buy = MakeButton(engine, "PurchaseButton", t, vec2(0.5f), buttonAt, buttonSize, "", 36.0f, kGreen, kButtonInset);
     item.purchaseButton = buy.button;
     item.priceText = buy.label;
     MadeButton video = MakeButton(engine, "VideoButton", t, vec2(0.5f), buttonAt, buttonSize, "<sprite=2> GET", 36.0f,
-                                  kPurple);
+                                  kPurple, kButtonInset);
     item.videoButton = video.button;
 
     // The select button: its plate, the selected look over it (the passive material leaves the plate as it
@@ -217,14 +188,14 @@ CosmeticShopPanel& BuildShop(platform::Engine& engine, Transform& layer, Cosmeti
 
   Label(engine, "Title", c, vec2(0.5f, 1.0f), vec2(0.0f, -62.0f), vec2(600.0f, 100.0f), "SHOP", 84.0f, kGold);
   MadeButton close = MakeButton(engine, "CloseButton", c, vec2(1.0f, 1.0f), vec2(-80.0f, -62.0f), vec2(100.0f),
-                                "X", 56.0f, vec4(0.80f, 0.28f, 0.25f, 1.0f));
+                                "X", 56.0f, vec4(0.80f, 0.28f, 0.25f, 1.0f), kButtonInset);
   close.button->cornerRadius = 50.0f;
   close.button->onClick.Subscribe([&shop] { shop.OnClickClose(); }, shop.LifeToken());
 
   MadeButton skinsTab = MakeButton(engine, "SkinsTab", c, vec2(0.5f, 1.0f), vec2(-190.0f, -170.0f),
-                                   vec2(360.0f, 96.0f), "SKINS", 48.0f, kBlue);
+                                   vec2(360.0f, 96.0f), "SKINS", 48.0f, kBlue, kButtonInset);
   MadeButton trailsTab = MakeButton(engine, "TrailsTab", c, vec2(0.5f, 1.0f), vec2(190.0f, -170.0f),
-                                    vec2(360.0f, 96.0f), "TRAILS", 48.0f, kTabOff);
+                                    vec2(360.0f, 96.0f), "TRAILS", 48.0f, kTabOff, kButtonInset);
   skinsTab.button->onClick.Subscribe([&shop] { shop.OnClickSkinTab(); }, shop.LifeToken());
   trailsTab.button->onClick.Subscribe([&shop] { shop.OnClickTrailTab(); }, shop.LifeToken());
 
@@ -277,11 +248,11 @@ SkinProgressPanel& BuildSkinProgress(platform::Engine& engine, Transform& layer)
                              110.0f, kWhite);
 
   MadeButton next = MakeButton(engine, "NextButton", c, vec2(0.5f, 0.0f), vec2(0.0f, 250.0f), vec2(560.0f, 140.0f),
-                               "Next", 60.0f, kBlue);
+                               "Next", 60.0f, kBlue, kButtonInset);
   MadeButton purchase = MakeButton(engine, "PurchaseButton", c, vec2(0.5f, 0.0f), vec2(0.0f, 250.0f),
-                                   vec2(640.0f, 150.0f), "", 58.0f, kGreen);
+                                   vec2(640.0f, 150.0f), "", 58.0f, kGreen, kButtonInset);
   MadeButton decline = MakeButton(engine, "NoThanksButton", c, vec2(0.5f, 0.0f), vec2(0.0f, 95.0f),
-                                  vec2(420.0f, 100.0f), "No Thanks", 44.0f, kClear);
+                                  vec2(420.0f, 100.0f), "No Thanks", 44.0f, kClear, kButtonInset);
   decline.label->colour = vec4(1.0f, 1.0f, 1.0f, 0.7f);
   next.button->onClick.Subscribe([&panel] { panel.OnClickNext(); }, panel.LifeToken());
   decline.button->onClick.Subscribe([&panel] { panel.OnClickNext(); }, panel.LifeToken());
@@ -314,9 +285,9 @@ TrailOfferPanel& BuildTrailOffer(platform::Engine& engine, Transform& layer) {
       ->SetLoops(-1, platform::LoopType::Yoyo);
 
   MadeButton offer = MakeButton(engine, "PurchaseButton", c, vec2(0.5f, 0.0f), vec2(0.0f, 250.0f),
-                                vec2(640.0f, 150.0f), "<sprite=2> Keep It", 60.0f, kGreen);
+                                vec2(640.0f, 150.0f), "<sprite=2> Keep It", 60.0f, kGreen, kButtonInset);
   MadeButton decline = MakeButton(engine, "NoThanksButton", c, vec2(0.5f, 0.0f), vec2(0.0f, 95.0f),
-                                  vec2(420.0f, 100.0f), "No Thanks", 44.0f, kClear);
+                                  vec2(420.0f, 100.0f), "No Thanks", 44.0f, kClear, kButtonInset);
   decline.label->colour = vec4(1.0f, 1.0f, 1.0f, 0.7f);
   offer.button->onClick.Subscribe([&panel] { panel.OnClickPurchase(); }, panel.LifeToken());
   decline.button->onClick.Subscribe([&panel] { panel.OnClickNext(); }, panel.LifeToken());

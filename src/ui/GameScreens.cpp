@@ -14,6 +14,7 @@
 #include "ui/IndicatorView.h"
 #include "ui/MenuPanel.h"
 #include "ui/ResultPanels.h"
+#include "ui/ScreenKit.h"
 #include "ui/ScreenLooks.h"
 #include "ui/UIController.h"
 
@@ -30,36 +31,14 @@ using platform::Transform;
 using glm::vec2;
 using glm::vec4;
 using namespace platform::build;
+using namespace screens;
 
 // The palette: warm fire, cold ice, a dark night-blue chrome for the HUD.
 constexpr vec4 kFire{1.00f, 0.45f, 0.12f, 1.0f};
 constexpr vec4 kFireDeep{0.78f, 0.22f, 0.06f, 1.0f};
 constexpr vec4 kIce{0.22f, 0.58f, 0.98f, 1.0f};
 constexpr vec4 kIceDeep{0.10f, 0.30f, 0.70f, 1.0f};
-constexpr vec4 kGold{1.00f, 0.80f, 0.22f, 1.0f};
-constexpr vec4 kGreen{0.22f, 0.74f, 0.40f, 1.0f};
 constexpr vec4 kChrome{0.06f, 0.08f, 0.16f, 0.78f};
-constexpr vec4 kCard{0.10f, 0.12f, 0.22f, 0.96f};
-constexpr vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr vec4 kSoftWhite{0.86f, 0.90f, 1.0f, 1.0f};
-constexpr vec4 kDim{0.0f, 0.0f, 0.04f, 0.62f};
-
-struct MadeButton {
-  platform::Button* button;
-  platform::Text* label;
-};
-// A big friendly button: a rounded plate with a centred label.
-MadeButton MakeButton(platform::Engine& engine, const std::string& name, Transform& parent, vec2 anchor,
-                      vec2 position, vec2 size, const std::string& text, float fontSize, vec4 colour) {
-  GameObject& object = At(engine, name, parent, anchor, position, size);
-  auto& button = object.AddComponent<platform::Button>();
-  button.colour = colour;
-  button.cornerRadius = 44.0f;
-  GameObject& labelObject = Node(engine, "Label", object.GetTransform(), vec2(0.0f), vec2(1.0f), vec2(0.0f),
-                                 vec2(-40.0f, -20.0f));
-  platform::Text& label = AddText(labelObject, text, fontSize > 0.0f ? fontSize : 40.0f, kWhite);
-  return {&button, &label};
-}
 
 // Taps on `button` call `onTap` of `owner` for as long as the owner lives.
 template <typename Owner, typename OnTap>
@@ -374,18 +353,6 @@ TutorialPanel& BuildTutorial(platform::Engine& engine, Transform& root, platform
 }
 
 // A centred card on a dimmed screen (the dimmer takes the taps meant for the game behind).
-GameObject& Card(platform::Engine& engine, const std::string& name, Transform& root, vec2 size, GameObject** panelOut,
-                 vec4 cardColour = kCard) {
-  GameObject& panel = Fill(engine, name, root);
-  AddPanel(panel, kDim, 0.0f);
-  GameObject& card = At(engine, "Card", panel.GetTransform(), vec2(0.5f), vec2(0.0f, 60.0f), size);
-  auto& plate = AddPanel(card, cardColour, 56.0f);
-  plate.outlineColour = vec4(1.0f, 1.0f, 1.0f, 0.18f);
-  plate.outlineWidth = 6.0f;
-  *panelOut = &panel;
-  return card;
-}
-
 YouWinPanel& BuildYouWin(platform::Engine& engine, Transform& root) {
   GameObject* panel = nullptr;
   GameObject& card = Card(engine, "YouWinPanel", root, vec2(880.0f, 620.0f), &panel);
