@@ -1,5 +1,7 @@
 #pragma once
 // Shared by the app tests: a scratch directory and running the emberfrost program.
+#include "support/ProgramRun.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,13 +52,10 @@ struct ProgramRun {
 inline ProgramRun RunEmberfrost(const std::vector<std::string>& args) {
   std::string command = std::string("'") + EMBERFROST_BINARY + "'";
   for (const std::string& a : args) command += " '" + a + "'";
+  const emberfrost::testing::ShellRun shell = emberfrost::testing::RunShell(command);
   ProgramRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = shell.output;
+  run.status = shell.ExitCode();
   return run;
 }
 

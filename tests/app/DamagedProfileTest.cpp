@@ -2,6 +2,7 @@
 // reaches the menu, says what it found and what it did, and never crashes.
 #include "platform/prefs/PrefsStore.h"
 #include "platform/prefs/PrefsTestSupport.h"
+#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -28,13 +29,9 @@ using platform::testing::TempDir;
 int RunGame(const std::string& arguments, std::string& output, const std::string& asUser = {}) {
   std::string command = std::string(EMBERFROST_BINARY) + " --headless --frames 60 --log-level info " + arguments + " 2>&1";
   if (!asUser.empty()) command = "runuser -u " + asUser + " -- " + command;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  std::array<char, 4096> buffer{};
-  size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const emberfrost::testing::ShellRun run = emberfrost::testing::RunShell(command);
+  output += run.output;
+  return run.ExitCode();
 }
 
 void WriteBytes(const fs::path& file, const std::string& bytes) {

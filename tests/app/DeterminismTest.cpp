@@ -1,6 +1,7 @@
 // The same seed and options give the same run: the autopilot's reports and the reported events are
 // byte-identical across runs from the same install, and another seed plays another run.
 #include "platform/prefs/PrefsTestSupport.h"
+#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,10 @@ namespace fs = std::filesystem;
 using platform::testing::TempDir;
 
 std::string RunGame(const std::string& arguments, int* status = nullptr) {
-  const std::string command = std::string(EMBERFROST_BINARY) + " " + arguments + " 2>/dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::string output;
-  if (!pipe) return output;
-  std::array<char, 4096> buffer{};
-  size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-  const int s = ::pclose(pipe);
-  if (status) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-  return output;
+  const emberfrost::testing::ShellRun run =
+      emberfrost::testing::RunShell(std::string(EMBERFROST_BINARY) + " " + arguments + " 2>/dev/null");
+  if (status && run.started) *status = run.ExitCode();
+  return run.output;
 }
 
 struct Played {

@@ -1,6 +1,7 @@
 // The program on a machine that lacks something: no sound device, no way to open a GL window, no content
 // folder. Each gives one clear message; only the missing window and content stop the program.
 #include "platform/prefs/PrefsTestSupport.h"
+#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,10 @@ namespace {
 using platform::testing::TempDir;
 
 int RunGame(const std::string& environment, const std::string& arguments, std::string& output) {
-  const std::string command = environment + " " + std::string(EMBERFROST_BINARY) + " " + arguments + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  std::array<char, 4096> buffer{};
-  size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const emberfrost::testing::ShellRun run =
+      emberfrost::testing::RunShell(environment + " " + std::string(EMBERFROST_BINARY) + " " + arguments + " 2>&1");
+  output += run.output;
+  return run.ExitCode();
 }
 
 int Count(const std::string& text, const std::string& part) {

@@ -14,6 +14,7 @@
 #include "platform/sdk/EventSink.h"
 #include "services/AdsManager.h"
 #include "services/ServicesFixture.h"
+#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -37,14 +38,9 @@ app::Options AdsOption(std::optional<std::string> ads) {
 
 // Runs the executable with `arguments`; returns its exit status, with stdout and stderr in `output`.
 int RunGame(const std::string& arguments, std::string& output) {
-  const std::string command = std::string(EMBERFROST_BINARY) + " " + arguments + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  std::array<char, 4096> buffer{};
-  size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const emberfrost::testing::ShellRun run = emberfrost::testing::RunProgram(arguments);
+  output += run.output;
+  return run.ExitCode();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // plays on through the post-match chains without a crash.
 #include "platform/prefs/PrefsStore.h"
 #include "platform/prefs/PrefsTestSupport.h"
+#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <sstream>
@@ -33,22 +35,14 @@ GameRun Play(const std::string& dataDir) {
                               " --headless --autoplay --levels 3 --ads mixed --json --log-level warn --seed 2 --data-dir " +
                               dataDir + " 2>" + dataDir + "/stderr.txt";
   GameRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::string out;
-  std::array<char, 4096> buffer{};
-  size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::istringstream lines(out);
+  const emberfrost::testing::ShellRun shell = emberfrost::testing::RunShell(command);
+  if (!shell.started) return run;
+  run.status = shell.ExitCode();
+  std::istringstream lines(shell.output);
   for (std::string line; std::getline(lines, line);)
     if (!line.empty()) run.reports.push_back(nlohmann::json::parse(line, nullptr, false));
-  FILE* err = std::fopen((dataDir + "/stderr.txt").c_str(), "r");
-  if (err) {
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), err)) > 0) run.log.append(buffer.data(), n);
-    std::fclose(err);
-  }
+  std::ifstream err(dataDir + "/stderr.txt", std::ios::binary);
+  run.log.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
   return run;
 }
 

@@ -1,3 +1,5 @@
+#include "support/ProgramRun.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,13 +11,8 @@
 namespace {
 // Runs the emberfrost binary and returns what it printed (stdout and stderr) and its status.
 std::pair<int, std::string> RunEmberfrost(const std::string& args) {
-  const std::string command = std::string(EMBERFROST_BINARY) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buffer{};
-  while (pipe && fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
-  const int status = pipe ? pclose(pipe) : -1;
-  return {WEXITSTATUS(status), out};
+  const emberfrost::testing::ShellRun run = emberfrost::testing::RunProgram(args);
+  return {run.ExitCode(), run.output};
 }
 }  // namespace
 

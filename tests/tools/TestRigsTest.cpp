@@ -7,6 +7,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/Renderable.h"
+#include "support/ProgramRun.h"
 #include "tools/NavMeshTester.h"
 #include "tools/SkinTest.h"
 #include "tools/TestScenes.h"
@@ -155,24 +156,19 @@ TEST_F(NavMeshTesterScene, AClickOnTheFloorSendsTheAgentAndAClickOnNothingChange
   EXPECT_NEAR(glm::distance(tester->agent->Destination(), hit), 0.0f, 0.3f);
 }
 
-std::string RunProgram(const std::string& arguments, int& status) {
+std::string RunTestScene(const std::string& arguments, int& status) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "emberfrost-test-scenes";
   std::filesystem::create_directories(dir);
-  const std::string command = std::string(EMBERFROST_BINARY) + " --headless --log-level warn --data-dir '" +
-                              dir.string() + "' --content '" + EMBERFROST_SOURCE_DIR + "/content' " + arguments +
-                              " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::string out;
-  char buffer[4096];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  status = ::pclose(pipe);
-  return out;
+  const ShellRun run = RunProgram("--headless --log-level warn --data-dir '" + dir.string() + "' --content '" +
+                                   EMBERFROST_SOURCE_DIR + "/content' " + arguments);
+  status = run.status;
+  return run.output;
 }
 
 TEST(TestScenes, TheProgramOpensEachTestSceneByName) {
   for (const char* scene : {kSkinTestScene, kNavMeshTesterScene}) {
     int status = -1;
-    const std::string out = RunProgram(std::string("--scene ") + scene + " --frames 30", status);
+    const std::string out = RunTestScene(std::string("--scene ") + scene + " --frames 30", status);
     EXPECT_EQ(status, 0) << scene << ": " << out;
     EXPECT_EQ(out.find("error"), std::string::npos) << scene << ": " << out;
   }
