@@ -14,6 +14,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/RectTransform.h"
+#include "support/HeadlessGame.h"
 #include "ui/MenuPanel.h"
 #include "ui/UIController.h"
 #include "world/Candle.h"
@@ -37,40 +38,11 @@ class StayAtTheOutcome : public platform::Component, public IPostMatchFlows {
   void ShowFailFlow(GameController&) override {}
 };
 
-struct GameLevel {
-  platform::Engine engine;
-  TempDir data;
-  explicit GameLevel(int level, uint64_t seed) {
-    app::Options options;
-    options.headless = true;
-    options.dataDir = data.Path().string();
-    options.contentDir = (std::filesystem::path(EMBERFROST_SOURCE_DIR) / "content").string();
-    options.level = level;
-    engine.GetRandom().Seed(seed);
-    app::InstallEngineServices(engine, options, app::HostKind::Headless);
-    app::RegisterScenes(engine, options);
-    engine.LoadSceneNow(app::StartupSceneName(options));
-    Frame();  // "Game" loads at the end of the first frame; the match controller starts in the next
+struct GameLevel : HeadlessGame {
+  GameLevel(int level, uint64_t seed) : HeadlessGame(level, seed) {
     GameController& match = Match();
     if (!match.Object().GetComponent<IPostMatchFlows>()) match.Object().AddComponent<StayAtTheOutcome>();
     Frames(29);
-  }
-  void Frame(const std::vector<platform::PointerEvent>& events = {}) {
-    platform::Input& input = engine.GetInput();
-    input.BeginFrame();
-    for (const platform::PointerEvent& e : events) input.PushPointer(e);
-    engine.Frame(1.0 / 60.0);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
-  void Tap(platform::Component& widget) {
-    platform::Canvas& canvas = *engine.FindObjectOfType<platform::Canvas>();
-    canvas.Layout();
-    const glm::vec2 at =
-        canvas.CanvasToWindow(widget.Object().GetComponent<platform::RectTransform>()->CanvasRect().Centre());
-    Frame({{platform::PointerEvent::Kind::Press, at, 0}});
-    Frame({{platform::PointerEvent::Kind::Release, at, 0}});
   }
   GameController& Match() const { return *engine.FindObjectOfType<GameController>(); }
 };

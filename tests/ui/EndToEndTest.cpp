@@ -16,6 +16,7 @@
 #include "ui/MenuPanel.h"
 #include "ui/ResultPanels.h"
 #include "ui/UIController.h"
+#include "support/HeadlessGame.h"
 #include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -42,41 +43,14 @@ class ResultScreensOnly : public platform::Component, public IPostMatchFlows {
   void ShowFailFlow(GameController&) override { ui->ShowFailPanel({}, {}); }
 };
 
-struct Level {
-  platform::Engine engine;
-  TempDir data;
-  Level() {
-    app::Options options;
-    options.headless = true;
-    options.dataDir = data.Path().string();
-    options.contentDir = kContent.string();
-    options.level = 5;  // a regular level
-    app::InstallEngineServices(engine, options, app::HostKind::Headless);
-    app::RegisterScenes(engine, options);
-    engine.LoadSceneNow(app::StartupSceneName(options));
-    Frame();  // "Game" loads at the end of the first frame
+struct Level : emberfrost::testing::HeadlessGame {
+  Level() : HeadlessGame(5) {  // a regular level
     GameController* match = Match();
     if (match && !match->Object().GetComponent<IPostMatchFlows>())
       match->Object().AddComponent<ResultScreensOnly>().ui = engine.FindObjectOfType<UIController>(true);
   }
-  void Frame(const std::vector<platform::PointerEvent>& events = {}) {
-    platform::Input& input = engine.GetInput();
-    input.BeginFrame();
-    for (const platform::PointerEvent& e : events) input.PushPointer(e);
-    engine.Frame(1.0 / 60.0);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
   GameController* Match() const { return engine.FindObjectOfType<GameController>(); }
   UIController& Ui() const { return *engine.FindObjectOfType<UIController>(true); }
-  void Tap(platform::Component& widget) {
-    platform::Canvas& canvas = *engine.FindObjectOfType<platform::Canvas>();
-    canvas.Layout();
-    const glm::vec2 at = canvas.CanvasToWindow(widget.Object().GetComponent<platform::RectTransform>()->CanvasRect().Centre());
-    Frame({{platform::PointerEvent::Kind::Press, at, 0}});
-    Frame({{platform::PointerEvent::Kind::Release, at, 0}});
-  }
 };
 
 bool Shown(const platform::Component* c) { return c && c->Object().ActiveInHierarchy(); }
