@@ -30,6 +30,12 @@ constexpr int kObstacleLayer = 9;
 constexpr int kPickupLayer = 11;
 constexpr float kWallThickness = 0.6f;  // [m]
 
+std::string Describe(float v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+
 std::string Describe(glm::vec2 p) {
   std::ostringstream s;
   s << "[" << p.x << ", " << p.y << "]";
@@ -99,6 +105,13 @@ bool SegmentHitsBox(const LayoutBox& box, glm::vec2 a, glm::vec2 b) {
 }
 
 }  // namespace
+
+bool LayoutBlocksSight(const LevelLayout& layout, glm::vec2 from, glm::vec2 to, float eyeHeight) {
+  // The king's sight ray runs level at his eye: an obstacle blocks it when it rises above the eye.
+  for (const LayoutBox& b : layout.obstacles)
+    if (b.size.y > eyeHeight && SegmentHitsBox(b, from, to)) return true;
+  return false;
+}
 
 bool LevelLayout::Inside(glm::vec2 p, float margin) const {
   return std::fabs(p.x) < width * 0.5f - margin && std::fabs(p.y) < depth * 0.5f - margin;
@@ -227,6 +240,15 @@ void CheckLayout(const platform::JsonCursor& json, const LevelLayout& l, const L
   for (const LayoutPoint& p : l.iceSpawners) reachable(p, "ice spawner");
   if (l.tutorialKing) reachable(l.tutorialKing->position, "tutorial king");
 
+  // An obstacle whose top is level with the king's eye would block sight or not by a hair (the king
+  // stands a little above or below the floor on the navigation mesh): refuse it, so that what this
+  // check decides is what the king sees in play.
+  for (const LayoutBox& b : l.obstacles)
+    if (std::fabs(b.size.y - rules.eyeHeight) < kEyeLevelMargin)
+      fail(b.path + "/size", "the obstacle's top at " + Describe(b.size.y) + " m is level with the king's eye at " +
+                                 Describe(rules.eyeHeight) + " m: make it at least " + Describe(kEyeLevelMargin) +
+                                 " m taller or lower, so that it plainly blocks sight or plainly does not");
+
   // No fire character may start where a king sees or touches it (kings start facing +z).
   std::vector<const LayoutPoint*> kings;
   for (const LayoutPoint& p : l.iceSpawners) kings.push_back(&p);
@@ -245,10 +267,7 @@ void CheckLayout(const platform::JsonCursor& json, const LevelLayout& l, const L
       const bool touched = glm::length(target - kingPos) < s.touchRange || glm::length(d) < s.touchRange;
       const bool inSector = platform::AngleDegrees(glm::vec3(0.0f, 0.0f, 1.0f), flat) < s.angle * 0.5f &&
                             glm::length(flat) < s.range && d.y < s.heightAbove && d.y > -s.heightBelow;
-      bool blocked = false;
-      if (inSector && !touched)
-        for (const LayoutBox& b : l.obstacles)
-          if (b.size.y >= rules.eyeHeight && SegmentHitsBox(b, k->position, f->position)) blocked = true;
+      const bool blocked = inSector && !touched && LayoutBlocksSight(l, k->position, f->position, rules.eyeHeight);
       if (touched || (inSector && !blocked))
         fail(f->path, std::string("the ") + what + " at " + Describe(f->position) +
                           " starts in sight or touch of the king at " + Describe(k->position) +

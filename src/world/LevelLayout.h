@@ -14,7 +14,8 @@
 // CheckLayout refuses (ContentError naming the file and entry) a layout whose markers lie outside
 // the arena, whose candles, spawners or player marker cannot be reached from the player marker,
 // without an ice spawner where the ice side can be chosen, or where a fire character would start
-// inside a king's view sector or touch range (kings start facing +z) — it would freeze in the menu.
+// inside a king's view sector or touch range (kings start facing +z) — it would freeze in the menu —
+// or with an obstacle whose top is level with the king's eye (see kEyeLevelMargin).
 #include "characters/CharacterTemplate.h"
 #include "platform/runtime/Engine.h"
 
@@ -80,6 +81,14 @@ struct LayoutCheckRules {
   float eyeHeight = 1.2f;            // [m]
 };
 void CheckLayout(const platform::JsonCursor& json, const LevelLayout& layout, const LayoutCheckRules& rules);
+
+// The king's sight ray runs level at his eye, so an obstacle blocks it when it stands taller than the
+// eye. The check refuses obstacles whose top lies within this of the eye: they would block or not by
+// how high the king happens to stand on the navigation mesh.
+inline constexpr float kEyeLevelMargin = 0.1f;  // [m]
+// Whether an obstacle of the layout stands between a king at `from` and `to` on the floor, above the
+// height of an eye `eyeHeight` over the floor (what the game's sight ray hits).
+bool LayoutBlocksSight(const LevelLayout& layout, glm::vec2 from, glm::vec2 to, float eyeHeight);
 
 // The layout's object tree (root tagged "BonusLevel" on a bonus level). The tutorial king is built
 // from `tutorialKing` with the layout's waypoints and speed.

@@ -244,5 +244,20 @@ TEST(LevelLayoutCheck, RefusesBrokenLayoutsNamingTheFileAndEntry) {
   EXPECT_EQ(CheckError(base + R"("candles": [[4, 4]]})", false), "");  // fire-only tutorials need no king
 }
 
+TEST(LevelLayoutCheck, RefusesAnObstacleWhoseTopIsLevelWithTheKingsEye) {
+  const float eye = WorldFixture().KingTemplate().eyeHeight;
+  auto layoutWith = [](float height) {
+    return R"({"name": "T", "arena": {"width": 22, "depth": 22}, "player": [0, -8], "iceSpawners": [[0, 5]], )"
+           R"("obstacles": [{"position": [6, 0], "size": [1, )" +
+           std::to_string(height) + R"(, 1]}]})";
+  };
+  for (float height : {eye, eye + 0.05f, eye - 0.05f}) {
+    const std::string error = CheckError(layoutWith(height));
+    EXPECT_NE(error.find("/obstacles/0/size: the obstacle's top at"), std::string::npos) << height << ": " << error;
+    EXPECT_NE(error.find("is level with the king's eye"), std::string::npos) << error;
+  }
+  for (float height : {eye + 0.15f, eye - 0.15f}) EXPECT_EQ(CheckError(layoutWith(height)), "") << height;
+}
+
 }  // namespace
 }  // namespace emberfrost::testing
