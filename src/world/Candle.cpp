@@ -7,8 +7,24 @@
 #include "platform/runtime/GameObject.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace emberfrost {
+
+namespace {
+int64_t Microseconds(float seconds) { return std::llround(static_cast<double>(seconds) * 1e6); }
+}  // namespace
+
+void Candle::SetData(float reqTime) {
+  requiredTimeToLit_ = reqTime;
+  requiredUs_ = Microseconds(reqTime);
+}
+
+void Candle::ShowProgress() {
+  const float p = requiredUs_ > 0 ? static_cast<float>(static_cast<double>(progressUs_) / static_cast<double>(requiredUs_))
+                                  : 1.0f;
+  SetProgressAnimation(std::clamp(p, 0.0f, 1.0f));
+}
 
 glm::vec3 Candle::GetPosition() const { return GetTransform().Position(); }
 
@@ -26,14 +42,17 @@ void Candle::LightManually() {
 void Candle::OnTriggerStay(platform::Collider& other) {
   if (isLit_ || !other.Object().CompareTag("FireChar")) return;
   const FireChar* fireChar = other.Object().GetComponent<FireChar>();
+  const uint64_t step = GetEngine().GetTime().physicsStepCount;
   if (fireChar && fireChar->IsFrozen()) {
-    isLoading_ = false;
+    // A frozen character does not undo an unfrozen one lighting in this same step.
+    if (lightingStep_ != step) isLoading_ = false;
     return;
   }
   isLoading_ = true;
-  progress_ += GetEngine().GetTime().DeltaTime();
-  SetProgressAnimation(std::clamp(progress_ / requiredTimeToLit_, 0.0f, 1.0f));
-  if (progress_ >= requiredTimeToLit_) {
+  lightingStep_ = step;
+  progressUs_ += Microseconds(GetEngine().GetTime().DeltaTime());
+  ShowProgress();
+  if (progressUs_ >= requiredUs_) {
     isLit_ = true;
     onLit.Raise();
     onLitContentEvent.Raise();
@@ -45,9 +64,9 @@ void Candle::OnTriggerExit(platform::Collider& other) {
 }
 
 void Candle::Update() {
-  if (isLit_ || progress_ <= 0.0f || isLoading_) return;
-  progress_ -= GetEngine().GetTime().DeltaTime();
-  SetProgressAnimation(std::clamp(progress_ / requiredTimeToLit_, 0.0f, 1.0f));
+  if (isLit_ || progressUs_ <= 0 || isLoading_) return;
+  progressUs_ -= Microseconds(GetEngine().GetTime().DeltaTime());
+  ShowProgress();
 }
 
 }  // namespace emberfrost

@@ -29,22 +29,59 @@ struct CandleRig : WorldFixture {
   std::vector<std::string> events;
 };
 
-TEST(Candle, OneCharacterLightsInTwoSecondsTwoInOne) {
+// Exactly the documented counts: 0.02 s a step per character, 2 s (or 7 s) of lighting in all.
+TEST(Candle, LightsAfterExactlyItsTimeInStepsOneCharacterOrTwo) {
   struct Case {
+    float required;  // [s]
     int characters;
-    int steps;  // 0.02 s each
+    int steps;  // physics steps of 0.02 s in which it grew, the lighting one included
   };
-  for (const Case c : {Case{1, 100}, Case{2, 50}}) {
+  for (const Case c : {Case{2.0f, 1, 100}, Case{2.0f, 2, 50}, Case{7.0f, 1, 350}, Case{1.5f, 1, 75}}) {
     CandleRig rig;
+    rig.candle->SetData(c.required);
     for (int i = 0; i < c.characters; ++i) rig.AddFireChar({0.2f * static_cast<float>(i), 0, 0});
-    rig.Frame();  // the characters register; contacts start with the next step
-    const uint64_t before = rig.Steps();
-    const int steps = rig.StepsUntilLit(200);
-    ASSERT_GT(steps, 0) << c.characters;
-    // The step that saw the characters first counts too.
-    EXPECT_NEAR(static_cast<double>(rig.Steps() - before + 1), c.steps, 1.0) << c.characters;
+    int grew = 0;
+    for (int i = 0; i < 2 * c.steps && !rig.candle->IsLit(); ++i) {
+      const float before = rig.candle->Progress();
+      rig.Frame();
+      if (rig.candle->Progress() > before) ++grew;
+    }
+    ASSERT_TRUE(rig.candle->IsLit()) << c.required << " s, " << c.characters;
+    EXPECT_EQ(grew, c.steps) << c.required << " s, " << c.characters;
     EXPECT_EQ(rig.events, (std::vector<std::string>{"lit", "content"}));
   }
+}
+
+// At 60 frames a second with a frozen and an unfrozen character inside, whichever the engine reports
+// last: the unfrozen one lights it in its 100 steps, with no draining between the steps.
+TEST(Candle, FrozenCharacterBesideALightingOneDoesNotHoldItBackAt60Fps) {
+  for (bool frozenFirst : {false, true}) {
+    CandleRig rig;
+    FireChar& a = rig.AddFireChar({0, 0, 0}, "A");
+    FireChar& b = rig.AddFireChar({0.2f, 0, 0}, "B");
+    (frozenFirst ? a : b).Freeze();
+    int frames = 0, drained = 0;
+    while (!rig.candle->IsLit() && frames < 300) {
+      const float before = rig.candle->Progress();
+      rig.engine.Frame(1.0 / 60.0);
+      ++frames;
+      if (rig.candle->Progress() < before) ++drained;
+    }
+    ASSERT_TRUE(rig.candle->IsLit()) << "frozen first: " << frozenFirst << ", progress " << rig.candle->Progress();
+    EXPECT_EQ(drained, 0) << frozenFirst;
+    EXPECT_NEAR(frames, 120, 3) << frozenFirst;
+  }
+  // Once the unfrozen one leaves, the frozen one alone lets it drain.
+  CandleRig rig;
+  FireChar& lighting = rig.AddFireChar({0, 0, 0}, "A");
+  rig.AddFireChar({0.2f, 0, 0}, "B").Freeze();
+  rig.Frames(50);
+  const float grown = rig.candle->Progress();
+  EXPECT_GT(grown, 0.9f);
+  lighting.GetTransform().SetPosition({6, 0, 0});
+  rig.Frames(10);
+  EXPECT_FALSE(rig.candle->IsLoading());
+  EXPECT_LT(rig.candle->Progress(), grown - 0.15f);
 }
 
 TEST(Candle, LeftAtThreeQuartersDrainsAndResumesFromWhatIsLeft) {
