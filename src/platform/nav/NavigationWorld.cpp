@@ -1,5 +1,6 @@
 #include "platform/nav/NavigationWorld.h"
 
+#include "platform/nav/NavMeshCache.h"
 #include "platform/nav/NavMeshSource.h"
 #include "platform/nav/NavigationWorldImpl.h"
 #include "platform/runtime/GameObject.h"
@@ -311,7 +312,8 @@ NavigationWorld::~NavigationWorld() {
 
 bool NavigationWorld::Rebuild(const NavBuildInput& input) {
   std::string error;
-  std::unique_ptr<NavMeshData> built = NavMeshBuilder::Build(input, &error);
+  // The same geometry again (a reload of the layout) takes the mesh already built for it.
+  std::shared_ptr<const NavMeshData> built = NavMeshCache::Get(input, &error);
   if (!built) {
     LogError(error + (impl_->mesh ? "; the previous navigation mesh stays" : ""));
     return false;

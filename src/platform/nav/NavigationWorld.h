@@ -37,7 +37,8 @@ class NavigationWorld : public EngineSystem {
 
   // Mesh. A failed rebuild logs one error line naming the cause and keeps the previous mesh.
   // After a rebuild every agent is placed again at its object's position and, if it had a
-  // destination, heads for it again on the new mesh.
+  // destination, heads for it again on the new mesh. An input built before in this process
+  // (the same layout loaded again) reuses that mesh (NavMeshCache).
   bool Rebuild(const NavBuildInput& input);
   // Collects every active, enabled NavMeshSource of the scene and rebuilds from them.
   bool RebuildFromScene(const NavBuildSettings& settings);
@@ -45,7 +46,7 @@ class NavigationWorld : public EngineSystem {
   void Clear();  // no mesh; agents stay registered and are placed by the next rebuild
   bool HasMesh() const;
   const NavMeshData* Mesh() const;
-  uint64_t BuildCount() const;  // successful rebuilds so far
+  uint64_t BuildCount() const;  // successful rebuilds so far (reused meshes included)
 
   // Queries. Points off the mesh are taken to the nearest point of the mesh within
   // destinationReach (FindPath) or the given distance (SamplePosition).

@@ -23,7 +23,7 @@ struct NavigationWorldImpl {
   ~NavigationWorldImpl();
 
   NavigationWorld& owner;
-  std::unique_ptr<NavMeshData> mesh;
+  std::shared_ptr<const NavMeshData> mesh;  // may be shared with other worlds (NavMeshCache)
   dtNavMeshQuery* query = nullptr;
   dtCrowd* crowd = nullptr;
   int capacity = 64;  // crowd slots; doubled when full

@@ -1,4 +1,5 @@
 // The navigation mesh: what is walkable after a rebuild, and the path queries on it.
+#include "platform/nav/NavMeshCache.h"
 #include "platform/nav/NavMeshSource.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/runtime/Log.h"
@@ -126,7 +127,9 @@ TEST(NavigationWorld, RebuildIsDeterministic) {
   NavBuildInput in = WallArena();
   in.obstacles.push_back(Box({4, 1, 16}, {1.5f, 2, 1.5f}, 30.0f));
   ASSERT_TRUE(a.world.Rebuild(in));
+  NavMeshCache::Clear();  // b builds its own mesh from the same input
   ASSERT_TRUE(b.world.Rebuild(in));
+  ASSERT_NE(a.world.Mesh(), b.world.Mesh());
   ASSERT_TRUE(a.world.Rebuild(in));
   EXPECT_EQ(a.world.Mesh()->PolygonCount(), b.world.Mesh()->PolygonCount());
   EXPECT_EQ(a.world.Mesh()->VertexCount(), b.world.Mesh()->VertexCount());
@@ -134,6 +137,57 @@ TEST(NavigationWorld, RebuildIsDeterministic) {
   const auto pb = b.world.FindPath({2, 0, 2}, {18, 0, 3});
   ASSERT_EQ(pa.size(), pb.size());
   for (size_t i = 0; i < pa.size(); ++i) EXPECT_EQ(pa[i], pb[i]);
+}
+
+TEST(NavigationWorld, TheSameGeometryReusesItsMeshAndAnyChangeBuildsAnew) {
+  NavMeshCache::Clear();
+  NavBuildInput in = WallArena();
+  NavEngine first;
+  const uint64_t builds = NavMeshCache::Builds();
+  ASSERT_TRUE(first.world.Rebuild(in));
+  EXPECT_EQ(NavMeshCache::Builds(), builds + 1);
+  {
+    // A later engine (the next run of a worker) loading the same layout takes the same mesh.
+    NavEngine later;
+    ASSERT_TRUE(later.world.Rebuild(in));
+    EXPECT_EQ(later.world.Mesh(), first.world.Mesh());
+    EXPECT_EQ(later.world.BuildCount(), 1u);
+  }
+  EXPECT_EQ(NavMeshCache::Builds(), builds + 1);
+  // The mesh outlives the engine that went away, and still answers the first one's queries.
+  EXPECT_GE(first.world.FindPath({5, 0, 5}, {15, 0, 5}).size(), 3u);
+
+  struct Edit {
+    const char* name;
+    void (*apply)(NavBuildInput&);
+  } edits[] = {
+      {"wall moved a millimetre", [](NavBuildInput& i) { i.obstacles[0].world[3][0] += 0.001f; }},
+      {"wall made taller", [](NavBuildInput& i) { i.obstacles[0].halfExtents.y += 0.5f; }},
+      {"a second wall", [](NavBuildInput& i) { i.obstacles.push_back(Wall(2, 2, 3, 3, 2.0f)); }},
+      {"a wider agent", [](NavBuildInput& i) { i.settings.agentRadius = 0.6f; }},
+      {"the wall as a floor", [](NavBuildInput& i) {
+         i.walkable.push_back(i.obstacles.back());
+         i.obstacles.pop_back();
+       }},
+  };
+  for (const Edit& e : edits) {
+    NavBuildInput edited = WallArena();
+    e.apply(edited);
+    NavEngine nav;
+    const uint64_t before = NavMeshCache::Builds();
+    ASSERT_TRUE(nav.world.Rebuild(edited)) << e.name;
+    EXPECT_EQ(NavMeshCache::Builds(), before + 1) << e.name;
+    EXPECT_NE(nav.world.Mesh(), first.world.Mesh()) << e.name;
+  }
+  // Failed builds are not kept: the same bad input is reported again.
+  NavBuildInput bad = WallArena();
+  bad.settings.cellSize = 0.0f;
+  for (int i = 0; i < 2; ++i) {
+    LogCapture log;
+    EXPECT_FALSE(first.world.Rebuild(bad));
+    EXPECT_EQ(log.CountAtLeast(LogLevel::Error), 1);
+  }
+  EXPECT_LE(NavMeshCache::Size(), NavMeshCache::kCapacity);
 }
 
 TEST(NavigationWorld, QueriesTakeOffMeshPointsToTheNearestMeshPoint) {
