@@ -22,6 +22,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -52,8 +53,10 @@ class Actor : public platform::Component {
   ActorSkinHelper* actorSkinHelper = nullptr;
   platform::ObjectTemplate trailHelperPrefab;       // instantiated only for the player's character
   platform::FeedbackPlayer* initialBoostFeedback = nullptr;
-  // The AI component the template gave this character (removed when it becomes the player's).
+  // The AI component the template gave this character and its content name ("SimpleKingAI", ...);
+  // the level builder removes it by that name when the character becomes the player's.
   platform::Component* aiComponent = nullptr;
+  std::string aiName;
 
   // State
   ActorTrailHelper* actorTrailHelper = nullptr;

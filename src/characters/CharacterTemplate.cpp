@@ -323,7 +323,10 @@ platform::ObjectTemplate CharacterTemplate::Build(ModelDresser dresser, platform
     if (dresser) dresser(model, *actor, king);
     if (!dresser && king && !t.crown.empty()) AddParts(model, "Crown", t.crown);
 
-    if (!t.ai.empty()) actor->aiComponent = CharacterAiRegistry::Of(engine).Create(t.ai, root, config);
+    if (!t.ai.empty()) {
+      actor->aiComponent = CharacterAiRegistry::Of(engine).Create(t.ai, root, config);
+      if (actor->aiComponent) actor->aiName = t.ai;
+    }
   };
 }
 

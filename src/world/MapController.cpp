@@ -186,6 +186,17 @@ IPlayerControl* MapController::CreatePlayer(GameMode mode, platform::DynamicJoys
   return CreatePlayer(mode, ownedStick_.get(), startWithBoost);
 }
 
+namespace {
+// Removes, with immediate effect, the character's AI when it is the one named.
+void RemoveAi(platform::GameObject& character, const char* name) {
+  Actor* a = character.GetComponent<Actor>();
+  if (!a || !a->aiComponent || a->aiName != name) return;
+  character.RemoveComponent(*a->aiComponent);
+  a->aiComponent = nullptr;
+  a->aiName.clear();
+}
+}  // namespace
+
 IPlayerController* MapController::CreatePlayer(GameMode mode, PlayerStick* stick, bool startWithBoost) {
   if (!stick) {
     if (!ownedStick_) ownedStick_ = std::make_unique<InputAxesStick>(GetEngine().GetInput());
@@ -196,20 +207,15 @@ IPlayerController* MapController::CreatePlayer(GameMode mode, PlayerStick* stick
   if (mode == GameMode::FIRE) {
     if (!possibleFirePlayer) throw platform::ContentError(catalogueFile, "", "the fire side has no character to play");
     character = &possibleFirePlayer->Object();
-    if (Actor* a = character->GetComponent<Actor>(); a && a->aiComponent) {
-      character->RemoveComponent(*a->aiComponent);
-      a->aiComponent = nullptr;
-    }
+    RemoveAi(*character, "SimpleFireCharAI");
     controller = &character->AddComponent<FirePlayerController>();
   } else {
     if (!possibleIcePlayer)
       throw platform::ContentError(catalogueFile, "", "the layout of level " + std::to_string(builtLevel_) +
                                                           " has no ice king for the ice side");
     character = possibleIcePlayer;
-    if (Actor* a = character->GetComponent<Actor>(); a && a->aiComponent) {
-      character->RemoveComponent(*a->aiComponent);
-      a->aiComponent = nullptr;
-    }
+    // The chasing king's AI only: any other AI the character carries (a tutorial king's patrol) stays.
+    RemoveAi(*character, "SimpleKingAI");
     controller = &character->AddComponent<IcePlayerController>();
   }
   playerCharacter_ = character->GetComponent<Actor>();

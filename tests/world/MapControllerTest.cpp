@@ -193,6 +193,45 @@ TEST(MapController, CreatePlayerRemovesTheAiAtOnceAndInstallsTheSidesController)
   }
 }
 
+struct FakeKingAi : platform::Component {};
+struct FakeTutorialKingAi : platform::Component {};
+
+// A layout whose only king is a patrolling tutorial king: taking it over on the ice side removes the
+// chasing king's AI only, so the tutorial one stays; a template king loses its chasing AI.
+TEST(MapController, IceSideRemovesOnlyTheChasingKingsAi) {
+  for (bool tutorialKing : {true, false}) {
+    WorldFixture f(4);
+    auto& registry = CharacterAiRegistry::Of(f.engine);
+    registry.Register("SimpleFireCharAI", [](platform::GameObject& o, const AiConfig&) -> platform::Component& {
+      return o.AddComponent<FakeAi>();
+    });
+    registry.Register("SimpleKingAI", [](platform::GameObject& o, const AiConfig&) -> platform::Component& {
+      return o.AddComponent<FakeKingAi>();
+    });
+    registry.Register("TutorialKingAI", [](platform::GameObject& o, const AiConfig&) -> platform::Component& {
+      return o.AddComponent<FakeTutorialKingAi>();
+    });
+    LevelCatalogue catalogue = SharedLevelCatalogue(f.engine);
+    LevelLayout& layout = catalogue.regular.front();
+    if (tutorialKing) {
+      layout.iceSpawners.clear();
+      layout.tutorialKing = LevelLayout::TutorialKing{{{0.0f, 6.0f}, ""}, {{0, 0, 6}, {4, 0, 6}}, 3.0f};
+    }
+    auto& map = f.engine.CreateObject("GameController").AddComponent<MapController>();
+    map.SetCatalogue(catalogue);
+    map.Initialize(f.data);
+    map.CreateLevel(4);
+    f.Frame();
+    ASSERT_NE(map.possibleIcePlayer, nullptr);
+    platform::GameObject& king = *map.possibleIcePlayer;
+    ManualStick stick;
+    ASSERT_NE(map.CreatePlayer(GameMode::ICE, &stick, false), nullptr);
+    EXPECT_NE(king.GetComponent<IcePlayerController>(), nullptr);
+    EXPECT_EQ(king.GetComponent<FakeKingAi>(), nullptr) << tutorialKing;
+    EXPECT_EQ(king.GetComponent<FakeTutorialKingAi>() != nullptr, tutorialKing);
+  }
+}
+
 // --- Layout checks ---------------------------------------------------------------------------------
 
 std::string CheckError(const std::string& json, bool iceSide = true) {
