@@ -15,7 +15,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/GameObject.h"
 #include "world/Candle.h"
-#include "world/LevelRules.h"
+#include "core/LevelRules.h"
 #include "world/MapController.h"
 
 #include <benchmark/benchmark.h>

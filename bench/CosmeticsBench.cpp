@@ -8,7 +8,7 @@
 
 #include "characters/ActorSkinHelper.h"
 #include "cosmetics/CosmeticContent.h"
-#include "cosmetics/TrailEffect.h"
+#include "characters/TrailEffect.h"
 #include "platform/content/Content.h"
 #include "platform/runtime/Engine.h"
 

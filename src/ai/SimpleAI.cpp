@@ -1,7 +1,7 @@
 #include "ai/SimpleAI.h"
 
 #include "platform/runtime/Engine.h"
-#include "world/LevelRules.h"
+#include "core/LevelRules.h"
 
 namespace emberfrost {
 

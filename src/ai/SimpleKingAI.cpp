@@ -5,8 +5,8 @@
 #include "core/GameData.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/GameObject.h"
-#include "world/LevelRules.h"
-#include "world/Pickups.h"
+#include "core/LevelRules.h"
+#include "characters/DistanceTrigger.h"
 
 #include <glm/geometric.hpp>
 

@@ -7,7 +7,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/scene/Renderable.h"
-#include "world/LevelRules.h"
+#include "core/LevelRules.h"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>

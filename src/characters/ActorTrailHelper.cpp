@@ -1,7 +1,7 @@
 #include "characters/ActorTrailHelper.h"
 
 #include "cosmetics/CosmeticShopHelper.h"
-#include "cosmetics/TrailEffect.h"
+#include "characters/TrailEffect.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Log.h"
 

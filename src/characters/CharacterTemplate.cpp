@@ -2,6 +2,7 @@
 
 #include "characters/Actor.h"
 #include "characters/CharacterLook.h"
+#include "characters/DistanceTrigger.h"
 #include "characters/FireChar.h"
 #include "characters/Frostgaze.h"
 #include "characters/NameText.h"
@@ -17,7 +18,6 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Log.h"
-#include "world/Pickups.h"
 
 #include "platform/ui/Graphics.h"
 

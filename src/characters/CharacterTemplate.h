@@ -9,7 +9,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/fx/FeedbackPlayer.h"
 #include "platform/runtime/Engine.h"
-#include "world/Looks.h"
+#include "core/Looks.h"
 
 #include <glm/vec3.hpp>
 

@@ -3,8 +3,8 @@
 // model wears which (skins.json), the trail effects (trails.json) and the catalogue (shop.json), checked
 // against the other two so that every skin on sale can be worn and every trail has an effect.
 #include "characters/SkinData.h"
-#include "cosmetics/ShopData.h"
-#include "cosmetics/TrailEffect.h"
+#include "core/ShopData.h"
+#include "characters/TrailEffect.h"
 
 #include <functional>
 #include <vector>

@@ -6,7 +6,7 @@
 // selected ("SELECTED <sprite=6>"). Trail tile states: not owned (lock, select button not interactable),
 // owned, owned and selected; there is no buying here ("Find in Game!").
 // The tile only shows and raises its events; CosmeticShopPanel decides what a press means.
-#include "cosmetics/ShopData.h"
+#include "core/ShopData.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Event.h"
 #include "platform/ui/Graphics.h"

@@ -16,7 +16,7 @@
 #include "platform/ui/UiBuild.h"
 #include "platform/ui/UiTweens.h"
 #include "ui/ScreenKit.h"
-#include "world/Looks.h"
+#include "core/Looks.h"
 
 #include <glm/gtc/quaternion.hpp>
 

@@ -13,7 +13,7 @@
 //   "PurchasedSkin_" + ID    1 = owned; "PurchasedSkin_-1" is written 1 at every creation
 //   "PurchasedTrail_" + ID   1 = owned
 // An item is owned when its stored value is anything but -1 (absent reads -1); nothing is ever cleared.
-#include "cosmetics/ShopData.h"
+#include "core/ShopData.h"
 #include "match/ICosmeticCatalogue.h"
 #include "platform/runtime/Component.h"
 

@@ -7,7 +7,7 @@
 // The tiles are built once, on the panel's first frame. Each time the panel is shown the skin tiles are
 // refreshed (a skin unlocked by the level just won shows for sale) and the preview dressed; the trail
 // tiles keep the state they were built with. Closing hides the panel before its close callback runs.
-#include "cosmetics/ShopData.h"
+#include "core/ShopData.h"
 #include "platform/runtime/Engine.h"
 #include "ui/IOfferPanels.h"
 

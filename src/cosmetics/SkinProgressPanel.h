@@ -7,7 +7,7 @@
 // percentage counts in ten 0.06 s steps; 1 s later the buttons: at >= 0.99 the offer
 // ("<sprite=2> Get It Now!") and the decline 3 s after it, otherwise the next button. Without progress
 // data only the next button is shown, at once. The buttons are expected hidden in content.
-#include "cosmetics/ShopData.h"
+#include "core/ShopData.h"
 #include "platform/runtime/Routine.h"
 #include "ui/IOfferPanels.h"
 

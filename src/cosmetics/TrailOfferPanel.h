@@ -2,7 +2,7 @@
 // TrailOfferPanel: shown after a won level in which a trail was picked up. It shows the trail and offers
 // it for a rewarded advertisement; the offer button is there at once, the decline button 3 s later
 // (expected hidden in content). It only shows and calls back.
-#include "cosmetics/ShopData.h"
+#include "core/ShopData.h"
 #include "ui/IOfferPanels.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 // What the post-match flows need of the screen controller (UIController): the result panels, the offer
 // screens, the shop and the gold label. Every callback is a plain callable; a missing one is skipped by the
 // screens.
-#include "cosmetics/ShopData.h"
+#include "core/ShopData.h"
 
 #include <functional>
 #include <optional>

@@ -17,7 +17,7 @@
 #include "tools/NavMeshTester.h"
 #include "tools/SkinTest.h"
 #include "tools/ToolScreens.h"
-#include "world/Looks.h"
+#include "core/Looks.h"
 
 #include <cstdio>
 #include <functional>

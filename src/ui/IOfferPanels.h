@@ -3,7 +3,7 @@
 // cosmetics/ (SkinProgressPanel, TrailOfferPanel, CosmeticShopPanel) and derive from these; the screen
 // controller finds them in the scene when the assembly left its references empty. Showing and hiding is
 // the activation of the panel's object.
-#include "cosmetics/ShopData.h"
+#include "core/ShopData.h"
 #include "platform/runtime/Component.h"
 
 #include <functional>

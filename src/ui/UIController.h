@@ -7,7 +7,7 @@
 // Every panel starts hidden except what Initialize shows (the menu). The offer screens and the shop are
 // found in the scene when the assembly left their references empty (they come with the post-match
 // screens); without them their calls are logged and skipped.
-#include "cosmetics/ShopData.h"
+#include "core/ShopData.h"
 #include "match/IScreens.h"
 #include "platform/runtime/Component.h"
 

@@ -7,7 +7,7 @@
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Transform.h"
 #include "world/Candle.h"
-#include "world/Looks.h"
+#include "core/Looks.h"
 #include "world/Pickups.h"
 #include "world/WorldLooks.h"
 #include "platform/anim/Animator.h"

@@ -10,7 +10,7 @@
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Log.h"
 #include "world/Candle.h"
-#include "world/LevelRules.h"
+#include "core/LevelRules.h"
 #include "world/Pickups.h"
 
 #include <stdexcept>

@@ -1,6 +1,5 @@
 #include "world/Pickups.h"
 
-#include "characters/FireChar.h"
 #include "platform/anim/Animator.h"
 #include "platform/fx/FeedbackPlayer.h"
 #include "platform/physics/Collider.h"
@@ -38,26 +37,6 @@ void PickableTrailObject::AnimateCollect() {
   if (textAnimator) textAnimator->SetTrigger("Show");
   if (text) text->SetActive(true);
   onCollect.Raise();
-}
-
-// --- Proximity trigger -----------------------------------------------------------------------------
-
-void DistanceTrigger::Awake() {
-  if (!sphereCollider) sphereCollider = Object().GetComponent<platform::SphereCollider>();
-}
-
-void DistanceTrigger::SetRadius(float f) {
-  if (sphereCollider) sphereCollider->SetRadius(f);
-}
-
-float DistanceTrigger::Radius() const { return sphereCollider ? sphereCollider->Radius() : 0.0f; }
-
-void DistanceTrigger::OnTriggerEnter(platform::Collider& other) {
-  platform::GameObject& o = other.Object();
-  if (o.CompareTag("FireChar"))
-    if (FireChar* f = o.GetComponent<FireChar>()) onFireCharComeClose.Raise(*f);
-  if (o.CompareTag("IceChar"))
-    if (IceChar* i = o.GetComponent<IceChar>()) onIceCharComeClose.Raise(*i);
 }
 
 }  // namespace emberfrost

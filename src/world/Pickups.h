@@ -1,6 +1,5 @@
 #pragma once
-// The small components of a layout: the gold coin, the trail pickup, the proximity trigger and the
-// player marker. Each handles only its own look and state; gold and trails are credited by the
+// The small components of a layout: the gold coin, the trail pickup and the player marker. Each handles only its own look and state; gold and trails are credited by the
 // player's controller events.
 //
 // Coin: the first "FireChar" or "IceChar" to enter takes it: feedback, visible part hidden, and the
@@ -8,7 +7,6 @@
 // PickableTrailObject: AnimateCollect() (called by the player's controller) plays the feedback, hides
 // the model, disables the trigger; only the first pickup (not yet marked collected) shows its text
 // and raises onCollect.
-// DistanceTrigger: a sphere trigger that reports the fire character or ice king that entered it.
 // PlayerPlaceholder: the marker where the player's fire character starts (tag "PlayerPlaceholder").
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Event.h"
@@ -22,9 +20,6 @@ class SphereCollider;
 }  // namespace platform
 
 namespace emberfrost {
-
-class FireChar;
-class IceChar;
 
 class Coin : public platform::Component {
  public:
@@ -59,20 +54,6 @@ class PickableTrailObject : public platform::Component {
  private:
   bool isCollected_ = false;
   platform::Collider* trigger_ = nullptr;
-};
-
-class DistanceTrigger : public platform::Component {
- public:
-  platform::Event<FireChar&> onFireCharComeClose;
-  platform::Event<IceChar&> onIceCharComeClose;
-  platform::SphereCollider* sphereCollider = nullptr;
-
-  void SetRadius(float f);
-  float Radius() const;
-
- protected:
-  void Awake() override;
-  void OnTriggerEnter(platform::Collider& other) override;
 };
 
 class PlayerPlaceholder : public platform::Component {

@@ -13,7 +13,7 @@
 #include "match/IPlayerControl.h"
 #include "platform/runtime/Transform.h"
 #include "world/Candle.h"
-#include "world/Pickups.h"
+#include "characters/DistanceTrigger.h"
 
 #include <deque>
 

@@ -3,7 +3,7 @@
 #include "characters/ActorTrailHelper.h"
 #include "cosmetics/CosmeticShopHelper.h"
 #include "cosmetics/CosmeticsTestSupport.h"
-#include "cosmetics/TrailEffect.h"
+#include "characters/TrailEffect.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Log.h"

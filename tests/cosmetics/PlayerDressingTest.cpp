@@ -7,7 +7,7 @@
 #include "cosmetics/CosmeticContent.h"
 #include "cosmetics/CosmeticShopHelper.h"
 #include "cosmetics/CosmeticsTestSupport.h"
-#include "cosmetics/TrailEffect.h"
+#include "characters/TrailEffect.h"
 #include "platform/prefs/PrefsStore.h"
 #include "world/WorldFixture.h"
 

@@ -14,7 +14,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/GameObject.h"
-#include "world/LevelRules.h"
+#include "core/LevelRules.h"
 
 #include <memory>
 #include <string>

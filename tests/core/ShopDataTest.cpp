@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cosmetics/CosmeticContent.h"
-#include "cosmetics/ShopData.h"
+#include "core/ShopData.h"
 #include "cosmetics/CosmeticShopHelper.h"
 #include "platform/content/Content.h"
 #include "platform/prefs/PrefsStore.h"

@@ -1,4 +1,4 @@
-#include "world/Looks.h"
+#include "core/Looks.h"
 
 #include "platform/content/Content.h"
 #include "platform/runtime/Engine.h"

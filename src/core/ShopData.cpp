@@ -1,4 +1,4 @@
-#include "cosmetics/ShopData.h"
+#include "core/ShopData.h"
 
 #include "platform/content/Content.h"
 

@@ -1,4 +1,4 @@
-#include "world/LevelRules.h"
+#include "core/LevelRules.h"
 
 #include "core/ApplicationManager.h"
 

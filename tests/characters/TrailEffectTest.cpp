@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cosmetics/TrailEffect.h"
+#include "characters/TrailEffect.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/Renderable.h"
 

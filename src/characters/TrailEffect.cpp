@@ -1,4 +1,4 @@
-#include "cosmetics/TrailEffect.h"
+#include "characters/TrailEffect.h"
 
 #include "platform/content/Content.h"
 #include "platform/runtime/GameObject.h"
