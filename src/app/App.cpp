@@ -4,6 +4,7 @@
 #include "app/BenchCommand.h"
 #include "app/EngineSetup.h"
 #include "app/EventsCommand.h"
+#include "app/GalleryCommand.h"
 #include "app/Frames.h"
 #include "app/Recording.h"
 #include "app/SimCommand.h"
@@ -80,6 +81,7 @@ int Main(int argc, char** argv) {
   try {
     if (options.command == "sim") return RunSim(options);
     if (options.command == "bench") return RunBench(options);
+    if (options.command == "gallery") return RunGallery(options);
     if (options.headless) return RunHeadless(options);
     return RunWindow(options);
   } catch (const std::exception& e) {

@@ -34,7 +34,7 @@ struct Options {
   bool frameStats = false;  // window: print frame-time figures at the end
   std::optional<std::string> record;
   std::optional<std::string> replay;
-  // Subcommand: "" (play), "sim", "events", "bench"
+  // Subcommand: "" (play), "sim", "events", "bench", "gallery"
   std::string command;
   // sim
   int simFrom = 1, simTo = 1, simRuns = 1, simJobs = 0;
@@ -44,6 +44,8 @@ struct Options {
   // bench
   bool benchLong = false;  // the memory figure over 1,000 levels instead of 100
   std::string benchOnly;   // "" (every figure) or one group: level, reload, startup, memory, arena, sim
+  // gallery
+  std::string galleryDir;  // where the pictures are written
 };
 
 // Parses the command line. Returns an exit status when the program should stop now

@@ -73,6 +73,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   bench->add_flag("--long", o.benchLong, "Measure the memory of a 1,000-level run (instead of 100 levels)");
   bench->add_option("--only", o.benchOnly, "Measure one group of figures: level, reload, startup, memory, arena or sim")
       ->check(CLI::IsMember({"level", "reload", "startup", "memory", "arena", "sim"}));
+  auto* gallery = cli.add_subcommand("gallery", "Write the fixed set of seeded 540x960 pictures of the game into DIR (no display needed)");
+  gallery->add_option("DIR", o.galleryDir, "Folder of the pictures (made when missing)")->required();
+  gallery->add_option("--seed", o.seed, "Seed of every picture's run");
   cli.require_subcommand(0, 1);
 
   try {
@@ -90,6 +93,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   if (sim->parsed()) o.command = "sim";
   if (events->parsed()) o.command = "events";
   if (bench->parsed()) o.command = "bench";
+  if (gallery->parsed()) o.command = "gallery";
   if (o.command == "sim" && o.simTo < o.simFrom) {
     std::cerr << "emberfrost: sim: --to (" << o.simTo << ") is below --from (" << o.simFrom << ")\n";
     return 2;

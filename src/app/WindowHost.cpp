@@ -7,20 +7,13 @@
 #include "app/EngineSetup.h"
 #include "app/Frames.h"
 #include "app/Recording.h"
+#include "app/WindowFrame.h"
 
-#include "platform/camera/CameraSystem.h"
 #include "platform/input/InputScript.h"
-#include "platform/render/Renderer3D.h"
-#include "platform/render/SceneRenderer.h"
 #include "platform/render/Screenshot.h"
-#include "platform/render/UiDraw.h"
-#include "platform/render/UiRenderer.h"
 #include "platform/render/Window.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Log.h"
-#include "ui/GameScreens.h"
-
-#include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -34,17 +27,6 @@
 namespace emberfrost::app {
 
 namespace {
-
-platform::CameraView DefaultCamera(glm::ivec2 viewport) {
-  platform::CameraView view;
-  view.eye = {0.0f, 24.0f, -16.0f};
-  // The world is left-handed (+X right, +Z forward): mirror the right-handed look-at on x.
-  view.view = glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f)) *
-              glm::lookAt(view.eye, glm::vec3(0.0f, 0.0f, 1.5f), glm::vec3(0, 1, 0));
-  const float aspect = viewport.y > 0 ? static_cast<float>(viewport.x) / static_cast<float>(viewport.y) : 0.5625f;
-  view.projection = glm::perspective(glm::radians(50.0f), aspect, 0.1f, 200.0f);
-  return view;
-}
 
 // Frame-time figures of a window run (--frame-stats): wall time of each frame, input to present.
 struct FrameStats {
@@ -88,21 +70,7 @@ int RunWindow(const Options& options) {
               << "\n";
     return 2;
   }
-  platform::Renderer3D renderer;
-  platform::UiRenderer ui(*window);
-  // Past the arena's meadow the ground goes on in the meadow's lit colour up to a hazy horizon, so the
-  // tilted cameras never look out at an empty band of clear colour.
-  platform::SkySettings sky;
-  sky.enabled = true;
-  sky.zenith = {0.36f, 0.58f, 0.90f};
-  sky.horizon = {0.80f, 0.86f, 0.90f};
-  sky.ground = {0.365f, 0.557f, 0.337f};
-  sky.groundBlend = 0.3f;
-  renderer.SetSky(sky);
-  platform::SceneRenderer sceneRenderer(renderer);
-  platform::UiDrawer uiDrawer(ui);
-  // Names over characters near the top or bottom edge stay readable beside the top bar and the banner.
-  uiDrawer.sceneTextInsets = {0.0f, emberfrost::kHudTopBand, 0.0f, emberfrost::kHudBottomBand};
+  WindowFrame drawer(*window);
 
   platform::Engine engine(options.seed);
   InstallEngineServices(engine, options, HostKind::Window);
@@ -154,25 +122,7 @@ int RunWindow(const Options& options) {
     feed.BeforeFrame(engine, dt);
     engine.Frame(dt);
 
-    const glm::ivec2 drawable = window->DrawableSize();
-    renderer.BeginFrame(drawable, glm::vec4(0.11f, 0.13f, 0.20f, 1.0f));
-    glm::mat4 viewProjection(1.0f);
-    auto* cameras = engine.GetService<platform::CameraSystem>();
-    if (cameras && cameras->LiveCamera()) {
-      cameras->SetScreenSize(glm::vec2(window->WindowSize()));
-      renderer.SetCamera(cameras->ViewMatrix(), cameras->ProjectionMatrix(), cameras->MainPose().position);
-      viewProjection = cameras->ProjectionMatrix() * cameras->ViewMatrix();
-    } else {
-      const platform::CameraView camera = DefaultCamera(drawable);
-      renderer.SetCamera(camera.view, camera.projection, camera.eye);
-      viewProjection = camera.projection * camera.view;
-    }
-    sceneRenderer.Submit(engine);
-    renderer.EndFrame();
-    ui.BeginFrame();
-    // The game's interface sits under any developer window ImGui draws itself.
-    uiDrawer.Draw(engine, viewProjection, ui.BackgroundDrawList());
-    ui.EndFrame();
+    drawer.Draw(engine);
     const bool lastFrame = budget.frames > 0 && frame + 1 >= budget.frames;
     if (options.screenshot && lastFrame) {
       if (!platform::SaveScreenshot(*options.screenshot)) {

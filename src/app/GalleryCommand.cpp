@@ -1,0 +1,271 @@
+// The gallery: a fixed set of pictures of the game, to judge how it looks before and after a change.
+// Each picture is its own fresh run (own engine, own empty profile, the same seed) brought to a moment
+// of play by the autopilot or by the calls a flow makes, and drawn once it has settled.
+#include "app/GalleryCommand.h"
+
+#include "app/Autopilot.h"
+#include "app/EngineSetup.h"
+#include "app/Frames.h"
+#include "app/WindowFrame.h"
+
+#include "characters/FireChar.h"
+#include "cosmetics/CosmeticContent.h"
+#include "cosmetics/CosmeticShopPanel.h"
+#include "match/GameController.h"
+#include "platform/render/Screenshot.h"
+#include "platform/render/Window.h"
+#include "platform/runtime/Engine.h"
+#include "platform/runtime/GameObject.h"
+#include "ui/MenuPanel.h"
+#include "ui/UIController.h"
+#include "world/Candle.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <system_error>
+
+namespace emberfrost::app {
+
+namespace {
+
+using State = GameController::MatchState;
+
+// A moment of play: the level and side it starts from, what brings it there, how long it then settles.
+struct Shot {
+  const char* name;
+  int level;
+  const char* side;  // the autopilot's side, or nullptr for no autopilot
+  // Called once per frame until it returns true; `seconds` is the game time since the scene was loaded.
+  std::function<bool(platform::Engine&, double seconds)> reached;
+  double settleSeconds;
+  double timeoutSeconds = 240.0;
+};
+
+GameController* Match(platform::Engine& engine) { return engine.FindObjectOfType<GameController>(); }
+
+bool InState(platform::Engine& engine, State state) {
+  const GameController* match = Match(engine);
+  return match && match->State() == state;
+}
+
+FireChar* PlayerFireChar(platform::Engine& engine) {
+  for (FireChar* c : engine.FindObjectsOfType<FireChar>())
+    if (c->IsPlayer()) return c;
+  return nullptr;
+}
+
+// In the menu with the screens set up: a post-match screen or the shop is put over it.
+bool InMenuFor(platform::Engine& engine, double seconds) { return InState(engine, State::Menu) && seconds > 1.0; }
+
+UIController* Screens(platform::Engine& engine) { return engine.FindObjectOfType<UIController>(); }
+
+void HideMenu(platform::Engine& engine) {
+  if (UIController* ui = Screens(engine); ui && ui->menuPanel) ui->menuPanel->Object().SetActive(false);
+}
+
+const ShopData* Catalogue(platform::Engine& engine) {
+  const CosmeticContent* content = engine.GetService<CosmeticContent>();
+  return content ? &content->shop : nullptr;
+}
+
+// Running for `after` seconds since play started (the first frame seen running).
+std::function<bool(platform::Engine&, double)> RunningFor(double after) {
+  auto since = std::make_shared<std::optional<double>>();
+  return [since, after](platform::Engine& engine, double seconds) {
+    if (!InState(engine, State::Running)) return false;
+    if (!*since) *since = seconds;
+    return seconds - **since >= after;
+  };
+}
+
+// The player's fire character frozen `after` seconds into play (no friend comes: the autopilot stops).
+std::function<bool(platform::Engine&, double)> FrozenThen(double after, State until) {
+  auto running = RunningFor(after);
+  auto frozen = std::make_shared<bool>(false);
+  return [running, frozen, until](platform::Engine& engine, double seconds) {
+    if (!*frozen) {
+      if (!running(engine, seconds)) return false;
+      if (FireChar* player = PlayerFireChar(engine)) player->Freeze();
+      *frozen = true;
+    }
+    return InState(engine, until);
+  };
+}
+
+bool CandleBetween(platform::Engine& engine, float low, float high) {
+  for (Candle* c : engine.FindObjectsOfType<Candle>())
+    if (!c->IsLit() && c->DisplayedProgress() >= low && c->DisplayedProgress() < high) return true;
+  return false;
+}
+
+bool AnyCandleLit(platform::Engine& engine) {
+  for (Candle* c : engine.FindObjectsOfType<Candle>())
+    if (c->IsLit()) return true;
+  return false;
+}
+
+std::vector<Shot> Shots() {
+  std::vector<Shot> shots;
+  shots.push_back({"01_menu", 7, nullptr, InMenuFor, 0.5});
+  shots.push_back({"02_fire_play", 10, "fire", RunningFor(4.0), 0.0});
+  shots.push_back({"03_ice_play", 7, "ice", RunningFor(5.0), 0.0});
+  shots.push_back({"04_frozen_countdown", 10, "fire", FrozenThen(2.0, State::Running), 1.6});
+  shots.push_back({"05_candle_lighting", 4, "fire",
+                   [](platform::Engine& e, double) { return CandleBetween(e, 0.45f, 0.9f); }, 0.0});
+  shots.push_back({"06_candle_lit", 4, "fire", [](platform::Engine& e, double) { return AnyCandleLit(e); }, 0.6});
+  shots.push_back({"07_win_panel", 1, "fire", [](platform::Engine& e, double) { return InState(e, State::Won); },
+                   2.5});
+  shots.push_back({"08_fail_panel", 10, "fire", FrozenThen(2.0, State::Lost), 2.5});
+  shots.push_back({"09_shop_skins", 7, nullptr,
+                   [](platform::Engine& e, double s) {
+                     if (!InMenuFor(e, s)) return false;
+                     if (UIController* ui = Screens(e)) ui->OnShopClick();
+                     return true;
+                   },
+                   1.0});
+  shots.push_back({"10_shop_trails", 7, nullptr,
+                   [](platform::Engine& e, double s) {
+                     if (!InMenuFor(e, s)) return false;
+                     if (UIController* ui = Screens(e)) ui->OnShopClick();
+                     if (auto* shop = e.FindObjectOfType<CosmeticShopPanel>()) shop->OnClickTrailTab();
+                     return true;
+                   },
+                   1.0});
+  shots.push_back({"11_skin_progress_full", 7, nullptr,
+                   [](platform::Engine& e, double s) {
+                     if (!InMenuFor(e, s)) return false;
+                     const ShopData* shop = Catalogue(e);
+                     UIController* ui = Screens(e);
+                     if (!shop || !ui || shop->skinItems.empty()) return true;
+                     HideMenu(e);
+                     LevelProgressData progress;
+                     progress.item = shop->skinItems.size() > 1 ? shop->skinItems[1] : shop->skinItems[0];
+                     progress.prevPercentage = 75.0f;
+                     progress.currPercentage = 100.0f;
+                     ui->ShowSkinProgress(progress, [](const SkinItemData&) {}, [] {});
+                     return true;
+                   },
+                   3.0});
+  shots.push_back({"12_trail_offer", 7, nullptr,
+                   [](platform::Engine& e, double s) {
+                     if (!InMenuFor(e, s)) return false;
+                     const ShopData* shop = Catalogue(e);
+                     UIController* ui = Screens(e);
+                     if (!shop || !ui || shop->trailItems.empty()) return true;
+                     HideMenu(e);
+                     ui->ShowTrailOffer(shop->trailItems.front(), [](const TrailItemData&) {}, [] {});
+                     return true;
+                   },
+                   1.5});
+  shots.push_back({"13_bonus_gold", 7, nullptr,
+                   [](platform::Engine& e, double s) {
+                     if (!InMenuFor(e, s)) return false;
+                     UIController* ui = Screens(e);
+                     if (!ui) return true;
+                     HideMenu(e);
+                     ui->ShowBonusGold(120, [] {}, [] {});
+                     return true;
+                   },
+                   1.5});
+  return shots;
+}
+
+// Plays one shot and leaves its last frame drawn in the window's back buffer. False when it never got there.
+bool PlayShot(const Shot& shot, const Options& base, WindowFrame& drawer, const std::filesystem::path& dataDir) {
+  Options options = base;
+  options.dataDir = dataDir.string();
+  options.level = shot.level;
+  options.autoplay = shot.side != nullptr;
+  platform::Engine engine(options.seed);
+  // The headless host's services (silent sound, advertisements that answer by themselves), drawn.
+  InstallEngineServices(engine, options, HostKind::Headless);
+  RegisterScenes(engine, options);
+  engine.LoadSceneNow(StartupSceneName(options));
+  std::optional<Autopilot> pilot;
+  if (shot.side) pilot.emplace(Autopilot::ParseSide(shot.side));
+  platform::Input& input = engine.GetInput();
+  input.SetScreenSize(glm::vec2(540.0f, 960.0f));
+  const auto frame = [&](bool steer) {
+    input.BeginFrame();
+    if (pilot && steer) pilot->BeforeFrame(engine);
+    engine.Frame(kFrameSeconds);
+  };
+  double seconds = 0.0;
+  bool reached = false;
+  for (; seconds < shot.timeoutSeconds && !engine.QuitRequested(); seconds += kFrameSeconds) {
+    frame(true);
+    if (shot.reached(engine, seconds)) {
+      reached = true;
+      break;
+    }
+  }
+  if (!reached) return false;
+  // Settling: nobody steers, so what the shot brought about stays in the picture.
+  const auto settleFrames = static_cast<int>(shot.settleSeconds / kFrameSeconds + 0.5);
+  for (int i = 0; i < settleFrames; ++i) frame(false);
+  // Two drawn frames: the first makes the renderer's meshes and the interface's layout.
+  for (int i = 0; i < 2; ++i) {
+    if (i > 0) frame(false);
+    drawer.Draw(engine);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> GalleryShotNames() {
+  std::vector<std::string> names;
+  for (const Shot& shot : Shots()) names.emplace_back(shot.name);
+  return names;
+}
+
+int RunGallery(const Options& options) {
+  const std::filesystem::path dir = options.galleryDir;
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error || !std::filesystem::is_directory(dir)) {
+    std::cerr << "emberfrost: gallery: cannot make the folder " << dir << ": " << error.message() << "\n";
+    return 2;
+  }
+  // No display and no sound card needed: SDL's offscreen video and dummy audio.
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::unique_ptr<platform::Window> window;
+  try {
+    platform::WindowConfig config;
+    config.size = {540, 960};
+    config.resizable = false;
+    config.pacing = platform::FramePacing::Unlimited;
+    window = std::make_unique<platform::Window>(config);
+  } catch (const platform::WindowError& e) {
+    std::cerr << "emberfrost: gallery: cannot open an offscreen window: " << e.what() << "\n";
+    return 2;
+  }
+  WindowFrame drawer(*window);
+  for (const Shot& shot : Shots()) {
+    // Every shot starts from an empty profile of its own.
+    const std::filesystem::path profile = dir / (std::string(".profile-") + shot.name);
+    std::filesystem::remove_all(profile, error);
+    const bool played = PlayShot(shot, options, drawer, profile);
+    std::filesystem::remove_all(profile, error);
+    if (!played) {
+      std::cerr << "emberfrost: gallery: the scene for " << shot.name << " (level " << shot.level
+                << ") did not get there within " << shot.timeoutSeconds << " s of game time\n";
+      return 2;
+    }
+    const std::filesystem::path file = dir / (std::string(shot.name) + ".png");
+    if (!platform::SaveScreenshot(file.string())) {
+      std::cerr << "emberfrost: gallery: could not write " << file << "\n";
+      return 2;
+    }
+    window->Present();
+    std::cout << file.string() << "\n";
+  }
+  return 0;
+}
+
+}  // namespace emberfrost::app

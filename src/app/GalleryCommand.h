@@ -1,0 +1,17 @@
+#pragma once
+#include "app/App.h"
+
+#include <string>
+#include <vector>
+
+namespace emberfrost::app {
+
+// The names (without ".png") of the pictures `emberfrost gallery DIR` writes, in the order it writes them.
+std::vector<std::string> GalleryShotNames();
+
+// `emberfrost gallery DIR`: plays fixed, seeded scenes of the game without a display (SDL's offscreen
+// driver) and writes one 540x960 PNG of each into DIR. The same build writes the same pictures.
+// Returns 0, or 2 after one message on stderr (no GL, DIR cannot be written, a scene never got there).
+int RunGallery(const Options& options);
+
+}  // namespace emberfrost::app

@@ -1,0 +1,64 @@
+#include "app/WindowFrame.h"
+
+#include "platform/camera/CameraSystem.h"
+#include "platform/render/Window.h"
+#include "platform/runtime/Engine.h"
+#include "ui/GameScreens.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace emberfrost::app {
+
+namespace {
+
+platform::CameraView DefaultCamera(glm::ivec2 viewport) {
+  platform::CameraView view;
+  view.eye = {0.0f, 24.0f, -16.0f};
+  // The world is left-handed (+X right, +Z forward): mirror the right-handed look-at on x.
+  view.view = glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f)) *
+              glm::lookAt(view.eye, glm::vec3(0.0f, 0.0f, 1.5f), glm::vec3(0, 1, 0));
+  const float aspect = viewport.y > 0 ? static_cast<float>(viewport.x) / static_cast<float>(viewport.y) : 0.5625f;
+  view.projection = glm::perspective(glm::radians(50.0f), aspect, 0.1f, 200.0f);
+  return view;
+}
+
+}  // namespace
+
+WindowFrame::WindowFrame(platform::Window& window)
+    : window_(window), ui_(window), sceneRenderer_(renderer_), uiDrawer_(ui_) {
+  // Past the arena's meadow the ground goes on in the meadow's lit colour up to a hazy horizon, so the
+  // tilted cameras never look out at an empty band of clear colour.
+  platform::SkySettings sky;
+  sky.enabled = true;
+  sky.zenith = {0.36f, 0.58f, 0.90f};
+  sky.horizon = {0.80f, 0.86f, 0.90f};
+  sky.ground = {0.365f, 0.557f, 0.337f};
+  sky.groundBlend = 0.3f;
+  renderer_.SetSky(sky);
+  // Names over characters near the top or bottom edge stay readable beside the top bar and the banner.
+  uiDrawer_.sceneTextInsets = {0.0f, emberfrost::kHudTopBand, 0.0f, emberfrost::kHudBottomBand};
+}
+
+void WindowFrame::Draw(platform::Engine& engine) {
+  const glm::ivec2 drawable = window_.DrawableSize();
+  renderer_.BeginFrame(drawable, glm::vec4(0.11f, 0.13f, 0.20f, 1.0f));
+  glm::mat4 viewProjection(1.0f);
+  auto* cameras = engine.GetService<platform::CameraSystem>();
+  if (cameras && cameras->LiveCamera()) {
+    cameras->SetScreenSize(glm::vec2(window_.WindowSize()));
+    renderer_.SetCamera(cameras->ViewMatrix(), cameras->ProjectionMatrix(), cameras->MainPose().position);
+    viewProjection = cameras->ProjectionMatrix() * cameras->ViewMatrix();
+  } else {
+    const platform::CameraView camera = DefaultCamera(drawable);
+    renderer_.SetCamera(camera.view, camera.projection, camera.eye);
+    viewProjection = camera.projection * camera.view;
+  }
+  sceneRenderer_.Submit(engine);
+  renderer_.EndFrame();
+  ui_.BeginFrame();
+  // The game's interface sits under any developer window ImGui draws itself.
+  uiDrawer_.Draw(engine, viewProjection, ui_.BackgroundDrawList());
+  ui_.EndFrame();
+}
+
+}  // namespace emberfrost::app

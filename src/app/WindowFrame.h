@@ -1,0 +1,31 @@
+#pragma once
+// One drawn frame of the game in a window: the scene through the live camera (or a default view), then
+// the game's interface. Shared by the window host and the gallery so both draw the same pictures.
+#include "platform/render/Renderer3D.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/UiDraw.h"
+#include "platform/render/UiRenderer.h"
+
+namespace platform {
+class Engine;
+class Window;
+}  // namespace platform
+
+namespace emberfrost::app {
+
+class WindowFrame {
+ public:
+  explicit WindowFrame(platform::Window& window);  // needs the window's GL context; throws RenderError
+  // Draws the engine's scene and interface into the window's back buffer (before Window::Present).
+  void Draw(platform::Engine& engine);
+  platform::Renderer3D& Renderer() { return renderer_; }
+
+ private:
+  platform::Window& window_;
+  platform::Renderer3D renderer_;
+  platform::UiRenderer ui_;
+  platform::SceneRenderer sceneRenderer_;
+  platform::UiDrawer uiDrawer_;
+};
+
+}  // namespace emberfrost::app
