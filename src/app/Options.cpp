@@ -1,9 +1,14 @@
 // Command-line parsing lives in this one file (CLI11 is expensive to compile).
 #include "app/App.h"
+#include "app/Frames.h"
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cmath>
 #include <iostream>
+#include <limits>
+#include <vector>
 
 namespace emberfrost::app {
 
@@ -21,6 +26,44 @@ CLI::Validator AboveZero() {
       },
       "> 0", "AboveZero");
 }
+
+// A run lasts at least one frame and at most kMaxRunSeconds of game time: a longer figure is a typo, and
+// one beyond what a frame count can hold (inf, 1e300) would turn into no frames at all.
+CLI::Validator RunSeconds() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        double value = 0.0;
+        if (!CLI::detail::lexical_cast(text, value) || !std::isfinite(value) || value < kFrameSeconds - 1e-12 ||
+            value > kMaxRunSeconds)
+          return "expected a number of seconds from 0.0167 (one frame) to " +
+                 std::to_string(static_cast<int64_t>(kMaxRunSeconds)) + ", got '" + text + "'";
+        return {};
+      },
+      "[1/60, 1000000]", "RunSeconds");
+}
+
+// The seed is a 64-bit unsigned number written in decimal digits: "-1" or a number too large for it is
+// refused rather than wrapped (both would otherwise be the same run as 18446744073709551615).
+CLI::Validator SeedNumber() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        uint64_t value = 0;
+        const char* end = text.data() + text.size();
+        const auto [at, error] = std::from_chars(text.data(), end, value);
+        if (text.empty() || error != std::errc() || at != end)
+          return "expected a whole number from 0 to " + std::to_string(std::numeric_limits<uint64_t>::max()) +
+                 ", got '" + text + "'";
+        return {};
+      },
+      "0..2^64-1", "SeedNumber");
+}
+
+// An empty folder name would quietly mean "the default folder" (the player's real profile).
+CLI::Validator NonEmptyPath() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string { return text.empty() ? std::string("expected a folder, got ''") : ""; },
+      "", "NonEmptyPath");
+}
 }  // namespace
 
 std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
@@ -30,42 +73,55 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.get_formatter()->column_width(34);
 
   cli.add_flag("--headless", o.headless, "Run without a window: fixed 1/60 s frames, as fast as the CPU allows");
-  cli.add_option("--seconds", o.seconds, "Stop after this many seconds of game time")->check(AboveZero());
-  cli.add_option("--frames", o.frames, "Stop after this many frames")->check(AboveZero());
-  cli.add_option("--seed", o.seed, "Seed of the run's random source (same seed and input: same run)");
-  cli.add_option("--data-dir", o.dataDir, "Folder of the stored profile and event log (default: $XDG_DATA_HOME/emberfrost)");
-  cli.add_option("--content", o.contentDir, "Folder of the game's content files (default: content/ beside the program)");
+  auto* seconds = cli.add_option("--seconds", o.seconds,
+                                 "Stop after this many seconds of game time (1/60 to 1000000; not with --frames)")
+                      ->check(RunSeconds());
+  auto* frames = cli.add_option("--frames", o.frames, "Stop after this many frames (1 to 60000000; not with --seconds)")
+                     ->check(CLI::Range(int64_t{1}, kMaxRunFrames));
+  seconds->excludes(frames);
+  auto* seed = cli.add_option("--seed", o.seed,
+                              "Seed of the run's random source, 0 to 2^64-1 (same seed and input: same run)")
+                   ->check(SeedNumber());
+  cli.add_option("--data-dir", o.dataDir, "Folder of the stored profile and event log (default: $XDG_DATA_HOME/emberfrost)")
+      ->check(NonEmptyPath());
+  cli.add_option("--content", o.contentDir, "Folder of the game's content files (default: content/ beside the program)")
+      ->check(NonEmptyPath());
   cli.add_option("--log-level", o.logLevel, "How much the debug log prints: debug, info, warn, error or off")
       ->check(CLI::IsMember({"debug", "info", "warn", "error", "off"}));
   cli.add_flag("--json", o.json, "Print results as one JSON object per line");
-  cli.add_option("--input", o.inputFile, "Feed this input script (JSON) to the game")->check(CLI::ExistingFile);
-  cli.add_option("--level", o.level, "Play this level number instead of the stored one (not stored)")
-      ->check(CLI::Range(1, 1000000));
-  cli.add_option("--levels", o.levels, "Number of levels to play with --autoplay")->check(CLI::Range(1, 1000000));
-  cli.add_option("--side", o.side, "Side the autopilot picks: fire, ice or auto")
-      ->check(CLI::IsMember({"fire", "ice", "auto"}));
-  cli.add_flag("--autoplay", o.autoplay, "Let the computer play the game through its own input");
-  cli.add_option("--ads", o.ads,
-                 "What the local advertisement stand-in does: watch, skip, nofill, error, or mixed (each ad at random)")
-      ->check(CLI::IsMember({"watch", "skip", "nofill", "error", "mixed"}));
-  cli.add_flag("--dev", o.dev, "Developer mode (short advertisement waits, rewarded time-outs succeed)");
+  auto* input = cli.add_option("--input", o.inputFile, "Feed this input script (JSON) to the game")->check(CLI::ExistingFile);
+  auto* level = cli.add_option("--level", o.level, "Play this level number instead of the stored one (not stored)")
+                    ->check(CLI::Range(1, 1000000));
+  auto* levels =
+      cli.add_option("--levels", o.levels, "Number of levels to play with --autoplay")->check(CLI::Range(1, 1000000));
+  auto* side = cli.add_option("--side", o.side, "Side the autopilot picks: fire, ice or auto")
+                   ->check(CLI::IsMember({"fire", "ice", "auto"}));
+  auto* autoplay = cli.add_flag("--autoplay", o.autoplay, "Let the computer play the game through its own input");
+  auto* ads = cli.add_option("--ads", o.ads,
+                             "What the local advertisement stand-in does: watch, skip, nofill, error, or mixed (each ad at random)")
+                  ->check(CLI::IsMember({"watch", "skip", "nofill", "error", "mixed"}));
+  auto* dev = cli.add_flag("--dev", o.dev, "Developer mode (short advertisement waits, rewarded time-outs succeed)");
   cli.add_option("--scene", o.scene, "Start in this scene (e.g. SkinTest, NavMeshTester)");
   cli.add_option("--screenshot", o.screenshot, "Write a PNG of the window after the run (use with --frames)");
   cli.add_flag("--frame-stats", o.frameStats,
                "In the window: print start-up to first frame, and mean and p99 frame time, when the run ends");
   cli.add_option("--record", o.record, "Record the seed, gameplay options and every input to this file");
-  cli.add_option("--replay", o.replay, "Play back a recorded file")->check(CLI::ExistingFile);
+  auto* replay = cli.add_option("--replay", o.replay,
+                                "Play back a recorded file (its seed, gameplay options and input; not with those options)")
+                     ->check(CLI::ExistingFile);
+  // A replay brings its own seed, gameplay options and input: given beside it, they would be ignored.
+  const std::vector<CLI::Option*> replayed = {seed, autoplay, level, levels, side, ads, dev, input};
 
   auto* sim = cli.add_subcommand("sim", "Balance simulator: many seeded autoplay runs per level and side");
   sim->add_option("--from", o.simFrom, "First level")->check(CLI::Range(1, 1000000));
   sim->add_option("--to", o.simTo, "Last level")->check(CLI::Range(1, 1000000));
   sim->add_option("--runs", o.simRuns, "Runs per level and side")->check(CLI::Range(1, 100000));
   sim->add_option("--side", o.simSide, "fire, ice or both")->check(CLI::IsMember({"fire", "ice", "both"}));
-  sim->add_option("--seed", o.seed, "Seed of the first run");
+  sim->add_option("--seed", o.seed, "Seed of the first run (0 to 2^64-1)")->check(SeedNumber());
   sim->add_option("--jobs", o.simJobs, "Worker processes (default: the number of cores)")->check(CLI::Range(1, 256));
   sim->add_flag("--json", o.json, "One JSON object per row");
   auto* events = cli.add_subcommand("events", "Print the events the game reported to analytics");
-  events->add_option("--data-dir", o.dataDir, "Folder of the stored profile and event log");
+  events->add_option("--data-dir", o.dataDir, "Folder of the stored profile and event log")->check(NonEmptyPath());
   events->add_flag("--json", o.json, "One JSON object per line");
   events->add_option("--tail", o.tail, "Only the last N events")->check(AboveZero());
   auto* bench = cli.add_subcommand("bench", "Measure the performance targets and print the figures");
@@ -89,6 +145,17 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   } catch (const CLI::ParseError& e) {
     std::cerr << "emberfrost: " << e.what() << "\n(run 'emberfrost --help' for the options)\n";
     return 2;
+  }
+  if (replay->count() > 0) {
+    std::string given;
+    for (const CLI::Option* option : replayed)
+      if (option->count() > 0) given += (given.empty() ? "" : ", ") + option->get_name();
+    if (!given.empty()) {
+      std::cerr << "emberfrost: --replay plays the recording's own seed, gameplay options and input; it cannot be "
+                   "combined with "
+                << given << "\n";
+      return 2;
+    }
   }
   if (sim->parsed()) o.command = "sim";
   if (events->parsed()) o.command = "events";
