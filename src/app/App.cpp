@@ -70,6 +70,10 @@ int Main(int argc, char** argv) {
   Options options;
   if (auto status = ParseOptions(argc, argv, options)) return *status;
   if (options.command == "events") return RunEvents(options, std::cout, std::cerr);
+  if (const std::optional<std::string> problem = RecordTargetProblem(options)) {
+    std::cerr << "emberfrost: " << *problem << "\n";
+    return 2;
+  }
   try {
     if (options.replay) ApplyRecordingOptions(LoadRecording(*options.replay), options);
   } catch (const std::exception& e) {

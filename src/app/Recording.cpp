@@ -1,11 +1,18 @@
 #include "app/Recording.h"
 
+#include "app/Frames.h"
+#include "platform/content/Content.h"
+#include "platform/prefs/PrefsStore.h"
 #include "platform/runtime/Engine.h"
+#include "platform/sdk/EventSink.h"
 
 #include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <sstream>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 namespace emberfrost::app {
 
@@ -16,19 +23,18 @@ constexpr int kFormatVersion = 1;
 
 Recording LoadRecording(const std::filesystem::path& file) {
   const std::string name = file.string();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw platform::InputScriptError(name, "/", "cannot open the file");
-  std::ostringstream text;
-  text << in.rdbuf();
+  const std::string text = platform::ReadInputFile(file);
   Json root;
+  std::optional<std::string> duplicate;
   try {
-    root = Json::parse(text.str());
+    platform::ParseJsonStrict(text, root, duplicate);
   } catch (const Json::exception& e) {  // parse_error, or out_of_range for a number beyond a double
     throw platform::InputScriptError(name, "/", std::string("not valid JSON (") + e.what() + ")");
   }
   auto fail = [&](const std::string& path, const std::string& reason) {
     throw platform::InputScriptError(name, path, reason);
   };
+  if (duplicate) fail(*duplicate, "field appears twice in one object");
   if (!root.is_object()) fail("/", "expected a recording object");
   if (!root.contains("version") || root["version"] != kFormatVersion)
     fail("/version", "expected " + std::to_string(kFormatVersion));
@@ -38,8 +44,9 @@ Recording LoadRecording(const std::filesystem::path& file) {
   Recording r;
   if (!root.contains("seed") || !root["seed"].is_number_unsigned()) fail("/seed", "expected a non-negative integer");
   r.seed = root["seed"].get<uint64_t>();
-  if (!root.contains("frames") || !root["frames"].is_number_integer() || root["frames"].get<int64_t>() < 1)
-    fail("/frames", "expected a frame count of at least 1");
+  if (!root.contains("frames") || !root["frames"].is_number_integer() || root["frames"].get<int64_t>() < 1 ||
+      root["frames"].get<int64_t>() > kMaxRunFrames)
+    fail("/frames", "expected a frame count from 1 to " + std::to_string(kMaxRunFrames));
   r.frames = root["frames"].get<int64_t>();
   if (root.contains("options")) {
     const Json& o = root["options"];
@@ -89,6 +96,49 @@ Recording LoadRecording(const std::filesystem::path& file) {
   return r;
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whether two names reach one file: the same file when both exist (links included), else the same
+// absolute path once the parts that exist are resolved.
+bool SameFile(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::exists(a, ec) && fs::exists(b, ec)) {
+    const bool same = fs::equivalent(a, b, ec);
+    if (!ec) return same;
+  }
+  const fs::path ca = fs::weakly_canonical(fs::absolute(a, ec), ec);
+  const fs::path cb = fs::weakly_canonical(fs::absolute(b, ec), ec);
+  return !ca.empty() && ca == cb;
+}
+
+}  // namespace
+
+std::optional<std::string> RecordTargetProblem(const Options& options) {
+  if (!options.record) return std::nullopt;
+  const fs::path target = *options.record;
+  std::error_code ec;
+  if (target.empty()) return std::string("--record: expected a file name, got ''");
+  if (fs::is_directory(target, ec)) return "--record: " + target.string() + " is a folder";
+  std::vector<std::pair<fs::path, std::string>> kept;
+  const fs::path dir = platform::ResolveDataDir(options.dataDir);
+  if (!dir.empty()) {
+    const std::pair<const char*, const char*> owned[] = {{platform::PrefsStore::kFileName, "the profile"},
+                                                         {platform::EventSink::kFileName, "the event log"},
+                                                         {"device-id", "the device id"}};
+    for (const auto& [name, what] : owned)
+      for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        kept.emplace_back(dir / (std::string(name) + suffix), what);
+  }
+  if (options.replay) kept.emplace_back(*options.replay, "the replay being played");
+  if (options.inputFile) kept.emplace_back(*options.inputFile, "the input script being played");
+  for (const auto& [file, what] : kept)
+    if (SameFile(target, file))
+      return "--record: " + target.string() + " is " + what + " (" + file.string() + "); record to another file";
+  return std::nullopt;
+}
+
 void SaveRecording(const Recording& r, const std::filesystem::path& file) {
   Json root;
   root["version"] = kFormatVersion;
@@ -103,8 +153,12 @@ void SaveRecording(const Recording& r, const std::filesystem::path& file) {
   root["options"] = o;
   root["input"] = Json::parse(r.script.ToJson());
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error(file.string() + ": could not open the file to write the recording");
   out << root.dump() << "\n";
-  if (!out) throw std::runtime_error(file.string() + ": could not write the recording");
+  // A short recording sits in the stream's buffer until the end: a full disk shows only on the flush.
+  out.flush();
+  out.close();
+  if (out.fail()) throw std::runtime_error(file.string() + ": could not write the recording (is the disk full?)");
 }
 
 void ApplyRecordingOptions(const Recording& r, Options& options) {
@@ -151,6 +205,7 @@ void HostInput::BeforeFrame(platform::Engine& engine, double dt) {
         e.kind = platform::ScriptedInput::Kind::Pointer;
         e.pointer = c.pointer.kind;
         e.position = c.pointer.position;
+        e.pointerId = c.pointer.pointerId;
         break;
       case platform::InputChange::Kind::Key:
         e.kind = platform::ScriptedInput::Kind::Key;

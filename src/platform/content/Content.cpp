@@ -182,6 +182,12 @@ class DuplicateFinder {
 
 }  // namespace
 
+void ParseJsonStrict(std::string_view text, json& out, std::optional<std::string>& duplicate) {
+  DuplicateFinder duplicates;
+  out = json::parse(text.begin(), text.end(), std::ref(duplicates));
+  duplicate = duplicates.Duplicate();
+}
+
 std::optional<std::string> OneOf::operator()(const std::string& value) const {
   if (std::find(options_.begin(), options_.end(), value) != options_.end()) return std::nullopt;
   std::string reason = "expected one of ";
@@ -436,9 +442,9 @@ JsonCursor Content::LoadNormalised(const std::string& normalised, const JsonCurs
 
   auto document = std::make_unique<Document>();
   document->file = std::make_shared<const std::string>(shown);
-  DuplicateFinder duplicates;
+  std::optional<std::string> duplicate;
   try {
-    document->value = json::parse(text, std::ref(duplicates));
+    ParseJsonStrict(text, document->value, duplicate);
   } catch (const json::parse_error& error) {
     // The library reports the 1-based index of the last character it read.
     const size_t offset = error.byte > 0 ? error.byte - 1 : 0;
@@ -448,7 +454,7 @@ JsonCursor Content::LoadNormalised(const std::string& normalised, const JsonCurs
   } catch (const json::exception& error) {
     throw ContentError(shown, "", OverflowReason(text, error));
   }
-  if (duplicates.Duplicate()) throw ContentError(shown, *duplicates.Duplicate(), "field appears twice in one object");
+  if (duplicate) throw ContentError(shown, *duplicate, "field appears twice in one object");
   Document& stored = *document;
   cache_.emplace(normalised, std::move(document));
   return JsonCursor(stored.value, stored.file, "");

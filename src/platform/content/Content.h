@@ -224,6 +224,11 @@ T JsonCursor::As() const {
   return Reader<T>::Read(*this);
 }
 
+// Parses JSON text as the content loader does, where the parser alone would silently keep the last of
+// two members of one name: `duplicate` receives the JSON path of the first such member (nullopt when
+// there is none). The parser's own errors (nlohmann::json::exception) are thrown as they are.
+void ParseJsonStrict(std::string_view text, nlohmann::json& out, std::optional<std::string>& duplicate);
+
 // --- Content root ----------------------------------------------------------------------------------
 
 class Content {

@@ -1,9 +1,17 @@
 #include "platform/input/InputScript.h"
 
+#include "platform/content/Content.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 
 namespace platform {
 
@@ -40,22 +48,56 @@ std::optional<Key> KeyFromName(std::string_view name) {
 
 std::string_view KeyName(Key key) { return kKeyNames[static_cast<size_t>(key)]; }
 
+std::string ReadInputFile(const std::filesystem::path& file, size_t maxBytes) {
+  const std::string name = file.string();
+  // Non-blocking, so that opening a FIFO without a writer returns at once; the status comes from the
+  // opened file itself, so nothing can be swapped in between the check and the read.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw InputScriptError(name, "/", std::string("cannot open the file (") + std::strerror(errno) + ")");
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw InputScriptError(name, "/", "is not a regular file");
+  const auto tooLarge = [&] {
+    return InputScriptError(name, "/", "is larger than the " + std::to_string(maxBytes >> 20) +
+                                           " MiB an input script or recording may hold");
+  };
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) throw tooLarge();
+  std::string text;
+  text.resize(static_cast<size_t>(st.st_size) + 1);
+  size_t have = 0;
+  for (;;) {
+    if (have == text.size()) {
+      if (text.size() > maxBytes) throw tooLarge();  // it grew while being read
+      text.resize(std::min(text.size() * 2, maxBytes + 1));
+    }
+    const ssize_t n = ::read(fd, text.data() + have, text.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw InputScriptError(name, "/", std::string("cannot be read (") + std::strerror(errno) + ")");
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+  }
+  if (have > maxBytes) throw tooLarge();
+  text.resize(have);
+  return text;
+}
+
 InputScript InputScript::Load(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw InputScriptError(file.string(), "/", "cannot open the file");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), file.string());
+  return Parse(ReadInputFile(file), file.string());
 }
 
 InputScript InputScript::Parse(std::string_view text, const std::string& fileName) {
   const Reader r{fileName};
   Json root;
+  std::optional<std::string> duplicate;
   try {
-    root = Json::parse(text.begin(), text.end());
+    ParseJsonStrict(text, root, duplicate);
   } catch (const Json::exception& e) {  // parse_error, or out_of_range for a number beyond a double
     r.Fail("/", std::string("not valid JSON (") + e.what() + ")");
   }
+  if (duplicate) r.Fail(*duplicate, "field appears twice in one object");
   if (!root.is_object()) r.Fail("/", "expected an object with \"events\"");
   InputScript script;
   for (const auto& [key, value] : root.items()) {
@@ -70,6 +112,8 @@ InputScript InputScript::Parse(std::string_view text, const std::string& fileNam
   }
   if (!root.contains("events") || !root["events"].is_array()) r.Fail("/events", "expected an array");
   const Json& events = root["events"];
+  std::optional<uint64_t> lastFrame;
+  std::optional<double> lastTime;
   for (size_t i = 0; i < events.size(); ++i) {
     const std::string path = "/events/" + std::to_string(i);
     const Json& e = events[i];
@@ -81,10 +125,19 @@ InputScript InputScript::Parse(std::string_view text, const std::string& fileNam
       if (!e["frame"].is_number_integer() || e["frame"].get<int64_t>() < 1)
         r.Fail(path + "/frame", "expected a frame number of at least 1");
       in.frame = e["frame"].get<uint64_t>();
+      // An event before an earlier one in the file would wait for it and fire late.
+      if (lastFrame && *in.frame < *lastFrame)
+        r.Fail(path + "/frame", "expected frame " + std::to_string(*lastFrame) +
+                                    " or later (events come in frame order), found " + std::to_string(*in.frame));
+      lastFrame = in.frame;
     } else {
       const double t = r.Number(e["time"], path + "/time");
       if (t < 0.0) r.Fail(path + "/time", "expected a time of at least 0");
+      if (lastTime && t < *lastTime)
+        r.Fail(path + "/time", "expected a time of " + Json(*lastTime).dump() +
+                                   " or later (events come in time order), found " + Json(t).dump());
       in.time = t;
+      lastTime = t;
     }
     const int kinds = int(e.contains("pointer")) + int(e.contains("key")) + int(e.contains("stick"));
     if (kinds != 1) r.Fail(path, "expected exactly one of \"pointer\", \"key\" or \"stick\"");
@@ -107,8 +160,15 @@ InputScript InputScript::Parse(std::string_view text, const std::string& fileNam
       if (needsPosition && (!e.contains("x") || !e.contains("y"))) r.Fail(path, "a press or move needs \"x\" and \"y\"");
       if (e.contains("x")) in.position.x = static_cast<float>(r.Number(e["x"], path + "/x"));
       if (e.contains("y")) in.position.y = static_cast<float>(r.Number(e["y"], path + "/y"));
+      if (e.contains("id")) {
+        const Json& id = e["id"];
+        if (!id.is_number_integer() || id.get<int64_t>() < 0 || id.get<int64_t>() > kMaxPointerId)
+          r.Fail(path + "/id", "expected a pointer id from 0 to " + std::to_string(kMaxPointerId));
+        in.pointerId = id.get<int>();
+      }
     } else if (e.contains("key")) {
       in.kind = ScriptedInput::Kind::Key;
+      if (e.contains("id")) r.Fail(path + "/id", "only a pointer event has an id");
       if (!e["key"].is_string()) r.Fail(path + "/key", "expected a key name");
       auto key = KeyFromName(e["key"].get<std::string>());
       if (!key) r.Fail(path + "/key", "unknown key \"" + e["key"].get<std::string>() + "\"");
@@ -119,6 +179,7 @@ InputScript InputScript::Parse(std::string_view text, const std::string& fileNam
       }
     } else {
       in.kind = ScriptedInput::Kind::Stick;
+      if (e.contains("id")) r.Fail(path + "/id", "only a pointer event has an id");
       const Json& s = e["stick"];
       if (!s.is_array() || s.size() != 2) r.Fail(path + "/stick", "expected [x, y]");
       in.stick = {static_cast<float>(r.Number(s[0], path + "/stick/0")),
@@ -146,6 +207,7 @@ std::string InputScript::ToJson() const {
                                                                 : "release";
         e["x"] = in.position.x;
         e["y"] = in.position.y;
+        if (in.pointerId != 0) e["id"] = in.pointerId;
         break;
       case ScriptedInput::Kind::Key:
         e["key"] = std::string(KeyName(in.key));
@@ -170,6 +232,7 @@ void InputScriptPlayer::Apply(Input& input, uint64_t frameNumber, double realTim
       case ScriptedInput::Kind::Pointer: {
         PointerEvent p;
         p.kind = e.pointer;
+        p.pointerId = e.pointerId;
         p.position = e.pointer == PointerEvent::Kind::Release && e.position == glm::vec2(0.0f)
                          ? input.PointerPosition()
                          : e.position * scale;

@@ -13,8 +13,11 @@
 //     ]
 //   }
 // Each event has exactly one of "frame" (frame number, first frame = 1) or "time" (seconds of real
-// time since the start) and exactly one of "pointer", "key" or "stick". Events fire in file order
-// once due. A malformed script raises InputScriptError naming the file, the JSON path and the reason.
+// time since the start) and exactly one of "pointer", "key" or "stick"; a pointer event may name its
+// finger with "id" (0 to kMaxPointerId, default 0). Events fire in file order once due, so the frame
+// events come in frame order and the time events in time order. A malformed script (a field twice in
+// one object included) raises InputScriptError naming the file, the JSON path and the reason; so does
+// a file that is not a regular file or is larger than kMaxInputFileBytes.
 #include "platform/runtime/Input.h"
 
 #include <glm/vec2.hpp>
@@ -35,6 +38,13 @@ class InputScriptError : public std::runtime_error {
       : std::runtime_error(file + ": " + path + ": " + reason) {}
 };
 
+inline constexpr int kMaxPointerId = 15;
+inline constexpr size_t kMaxInputFileBytes = size_t{64} << 20;  // [bytes] scripts and recordings
+
+// The text of an input script or recording: refuses (InputScriptError at "/") what is not a regular
+// file (a FIFO or device would block or never end) and what is larger than `maxBytes`.
+std::string ReadInputFile(const std::filesystem::path& file, size_t maxBytes = kMaxInputFileBytes);
+
 struct ScriptedInput {
   enum class Kind : uint8_t { Pointer, Key, Stick };
   std::optional<uint64_t> frame;
@@ -42,6 +52,7 @@ struct ScriptedInput {
   Kind kind = Kind::Pointer;
   PointerEvent::Kind pointer = PointerEvent::Kind::Press;
   glm::vec2 position{0.0f};  // pointer position (script coordinates)
+  int pointerId = 0;
   Key key = Key::W;
   bool down = true;
   glm::vec2 stick{0.0f};

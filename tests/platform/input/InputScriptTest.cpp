@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 using namespace platform;
 
 TEST(InputScript, EventsFireWhenDueAndScaleToTheScreen) {
@@ -50,6 +56,20 @@ TEST(InputScript, MalformedScriptsNameFilePathAndReason) {
       {R"({"events":[{"frame":1,"pointer":"tap","x":1,"y":1}]})", "in.json: /events/0/pointer: expected"},
       {R"({"events":[{"frame":1,"pointer":"press","x":"a","y":1}]})", "in.json: /events/0/x: expected a number"},
       {R"({"events":[], "extra": 1})", "in.json: /extra: unknown field"},
+      // The parser alone would keep the last of two members of one name.
+      {R"({"events":[],"events":[{"frame":1,"key":"W"}]})", "in.json: /events: field appears twice in one object"},
+      {R"({"events":[{"frame":1,"key":"W","key":"A"}]})", "in.json: /events/0/key: field appears twice"},
+      // An event before an earlier one would wait for it and fire late.
+      {R"({"events":[{"frame":9,"key":"W"},{"frame":3,"key":"A"}]})",
+       "in.json: /events/1/frame: expected frame 9 or later (events come in frame order), found 3"},
+      {R"({"events":[{"time":2.5,"key":"W"},{"frame":1,"key":"D"},{"time":1,"key":"A"}]})",
+       "in.json: /events/2/time: expected a time of 2.5 or later"},
+      {R"({"events":[{"frame":1,"pointer":"press","x":1,"y":1,"id":"two"}]})",
+       "in.json: /events/0/id: expected a pointer id from 0 to 15"},
+      {R"({"events":[{"frame":1,"pointer":"press","x":1,"y":1,"id":-1}]})", "/events/0/id: expected a pointer id"},
+      {R"({"events":[{"frame":1,"pointer":"press","x":1,"y":1,"id":16}]})", "/events/0/id: expected a pointer id"},
+      {R"({"events":[{"frame":1,"pointer":"press","x":1,"y":1,"id":1.5}]})", "/events/0/id: expected a pointer id"},
+      {R"({"events":[{"frame":1,"key":"W","id":1}]})", "in.json: /events/0/id: only a pointer event has an id"},
   };
   for (const Case& c : cases) {
     try {
@@ -59,6 +79,60 @@ TEST(InputScript, MalformedScriptsNameFilePathAndReason) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
+}
+
+TEST(InputScript, EventsOfOneFrameAndPointerIdsArePlayedAsWritten) {
+  InputScript s = InputScript::Parse(R"({"events":[
+      {"frame":2,"pointer":"press","x":10,"y":10,"id":3},
+      {"frame":2,"pointer":"move","x":20,"y":10,"id":3},
+      {"frame":2,"pointer":"press","x":50,"y":50}]})",
+                                     "fingers.json");
+  InputScript again = InputScript::Parse(s.ToJson(), "again.json");
+  Input input;
+  input.SetScreenSize({540, 960});
+  InputScriptPlayer player(std::move(again));
+  player.Apply(input, 2, 2.0 / 60);
+  ASSERT_EQ(input.PointerEvents().size(), 3u);
+  EXPECT_EQ(input.PointerEvents()[0].pointerId, 3);
+  EXPECT_EQ(input.PointerEvents()[1].pointerId, 3);
+  EXPECT_EQ(input.PointerEvents()[2].pointerId, 0);
+}
+
+// What cannot be read to its end as a small file is refused before it is read: a FIFO would block,
+// a device such as /dev/zero would never end.
+TEST(InputScript, OnlyRegularFilesOfASaneSizeAreRead) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "emberfrost-input-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+  const fs::path fifo = dir / "pipe.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path big = dir / "big.json";
+  std::ofstream(big) << R"({"events":[]})" << std::string(200, ' ');
+
+  struct Case {
+    fs::path file;
+    size_t limit;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"/dev/zero", kMaxInputFileBytes, ": /: is not a regular file"},
+      {fifo, kMaxInputFileBytes, ": /: is not a regular file"},
+      {dir, kMaxInputFileBytes, ": /: is not a regular file"},
+      {dir / "missing.json", kMaxInputFileBytes, ": /: cannot open the file (No such file or directory)"},
+      {big, 100, ": /: is larger than the 0 MiB"},
+  };
+  for (const Case& c : cases) {
+    try {
+      (void)ReadInputFile(c.file, c.limit);
+      ADD_FAILURE() << "read " << c.file;
+    } catch (const InputScriptError& e) {
+      EXPECT_EQ(std::string(e.what()).find(c.file.string() + c.reason), 0u) << e.what();
+    }
+  }
+  EXPECT_EQ(ReadInputFile(big, 1000).size(), 213u);
+  EXPECT_THROW(InputScript::Load(fifo), InputScriptError);
+  fs::remove_all(dir);
 }
 
 TEST(InputScript, RoundTripsThroughJson) {

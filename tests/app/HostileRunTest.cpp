@@ -1,0 +1,108 @@
+// The program on hostile files and destinations: input and replay files that are not small regular
+// files, recordings aimed at the files the game keeps, and recordings that cannot be written. Each is
+// one message naming the file, status 2, and nothing the game keeps is touched.
+#include "app/AppTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace emberfrost::app::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GameRun {
+  int status = -1;
+  std::string output;  // stdout and stderr
+};
+
+// The game headless for a few frames with these extra arguments (written for the shell), in `data`.
+GameRun Game(const ScratchDir& data, const std::string& arguments) {
+  const emberfrost::testing::ShellRun shell = emberfrost::testing::RunShell(
+      "timeout 60 '" + std::string(EMBERFROST_BINARY) + "' --headless --log-level warn --data-dir '" +
+      data.Path().string() + "' " + arguments + " 2>&1");
+  return {shell.ExitCode(), shell.output};
+}
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(HostileRun, InputAndReplayFilesThatAreNotRegularFilesAreRefusedAtOnce) {
+  ScratchDir data, files;
+  const fs::path fifo = files / "pipe.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string option : {"--input", "--replay"}) {
+    for (const std::string& file : {std::string("/dev/zero"), fifo.string()}) {
+      SCOPED_TRACE(option + " " + file);
+      // Before the fix: /dev/zero was read until memory ran out, and a FIFO blocked for ever (timeout: 124).
+      const GameRun run = Game(data, option + " '" + file + "' --frames 5");
+      EXPECT_EQ(run.status, 2) << run.output;
+      EXPECT_NE(run.output.find("emberfrost: " + file + ": /: is not a regular file\n"), std::string::npos)
+          << run.output;
+    }
+  }
+}
+
+TEST(HostileRun, ARecordingNeverReplacesTheProfileTheEventLogOrTheFilePlayed) {
+  ScratchDir data, files;
+  // A profile and an event log with the player's progress in them.
+  const GameRun first = Game(data, "--autoplay --levels 1 --seed 3");
+  ASSERT_EQ(first.status, 0) << first.output;
+  const fs::path profile = data / "profile.sqlite";
+  const fs::path events = data / "events.db";
+  ASSERT_TRUE(fs::exists(profile));
+  ASSERT_TRUE(fs::exists(events));
+  const fs::path recording = files / "run.json";
+  ASSERT_EQ(Game(data, "--frames 30 --record '" + recording.string() + "'").status, 0);
+  const fs::path link = files / "profile-link";
+  fs::create_symlink(profile, link);
+  const fs::path sub = data / "sub";
+  fs::create_directories(sub);
+
+  const std::string profileBytes = ReadAll(profile), eventBytes = ReadAll(events), recordingBytes = ReadAll(recording);
+  struct Case {
+    std::string arguments;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"--frames 5 --record '" + profile.string() + "'", "is the profile"},
+      {"--frames 5 --record '" + (sub / ".." / "profile.sqlite").string() + "'", "is the profile"},
+      {"--frames 5 --record '" + link.string() + "'", "is the profile"},
+      {"--frames 5 --record '" + events.string() + "'", "is the event log"},
+      {"--frames 5 --record '" + (data / "profile.sqlite-wal").string() + "'", "is the profile"},
+      {"--replay '" + recording.string() + "' --record '" + recording.string() + "'", "is the replay being played"},
+      {"--frames 5 --input '" + recording.string() + "' --record '" + recording.string() + "'",
+       "is the input script being played"},
+      {"--frames 5 --record '" + files.Path().string() + "'", "is a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const GameRun run = Game(data, c.arguments);
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+  }
+  EXPECT_EQ(ReadAll(profile), profileBytes);
+  EXPECT_EQ(ReadAll(events), eventBytes);
+  EXPECT_EQ(ReadAll(recording), recordingBytes);
+}
+
+TEST(HostileRun, ARecordingThatCannotBeWrittenFailsTheRun) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ScratchDir data;
+  // Before the fix the short recording sat in the stream's buffer when it was checked: exit 0.
+  const GameRun run = Game(data, "--frames 30 --record /dev/full");
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_NE(run.output.find("/dev/full: could not write the recording"), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace emberfrost::app::testing
