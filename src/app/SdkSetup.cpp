@@ -46,21 +46,23 @@ platform::AdNetworkSettings AdNetworkSettingsFor(const Options& options, HostKin
 void InstallSdkServices(platform::Engine& engine, const Options& options, HostKind host) {
   const std::filesystem::path dir = platform::ResolveDataDir(options.dataDir);
   auto utcNow = [&engine] { return engine.UtcNow(); };
-  auto newId = [&engine] { return engine.GetRandom().HexId(); };
-
-  auto& sink = engine.AddService(dir.empty() ? platform::EventSink::InMemory(utcNow)
-                                             : platform::EventSink::Open(dir / platform::EventSink::kFileName, utcNow));
-  engine.AddService(std::make_unique<platform::AnalyticsSdk>(sink, newId));
-  engine.AddService(std::make_unique<platform::UserAcquisition>(sink));
-  // The device id is made once per data directory, so it must not come from the run's random source: the
-  // first run would draw more than the later ones and a recording made then would not replay.
-  auto newDeviceId = [] {
+  // Ids that name this run or this device, never drawn from the run's random source: that source is
+  // seeded alike in every run (and in a replay), so every run would report the same session, and the
+  // draws would shift the game's own.
+  auto newOwnId = [] {
     std::random_device device;
     platform::Random random((static_cast<uint64_t>(device()) << 32) ^ device());
     return random.HexId();
   };
+
+  auto& sink = engine.AddService(dir.empty() ? platform::EventSink::InMemory(utcNow)
+                                             : platform::EventSink::Open(dir / platform::EventSink::kFileName, utcNow));
+  engine.AddService(std::make_unique<platform::AnalyticsSdk>(sink, newOwnId));
+  engine.AddService(std::make_unique<platform::UserAcquisition>(sink));
+  // The device id is made once per data directory: the first run would draw more than the later ones
+  // and a recording made then would not replay.
   engine.AddService(std::make_unique<platform::InstallAttribution>(
-      engine.GetMainThreadQueue(), dir.empty() ? std::filesystem::path() : dir / kDeviceIdFile, newDeviceId, utcNow));
+      engine.GetMainThreadQueue(), dir.empty() ? std::filesystem::path() : dir / kDeviceIdFile, newOwnId, utcNow));
   auto& ads = engine.AddService(std::make_unique<platform::AdNetwork>(engine, AdNetworkSettingsFor(options, host)));
   engine.AddSystem(&ads);
 }

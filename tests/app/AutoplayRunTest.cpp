@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace emberfrost::app::testing {
 namespace {
 
@@ -17,10 +19,17 @@ std::vector<std::string> Common(const ScratchDir& dir) {
 
 // The reported events, without the device's tracking id: it is made once per data directory (not from the
 // run's seed), so two fresh directories have two.
-std::vector<std::string> GameEvents(const ProgramRun& events) {
+// The reported events without the install's tracking id and each run's own analytics session (a replay
+// is a run of its own: its session is a new one).
+std::vector<std::string> GameEvents(const ProgramRun& events, std::set<std::string>* sessions = nullptr) {
   std::vector<std::string> lines;
-  for (const std::string& line : events.Lines())
-    if (nlohmann::json::parse(line).value("kind", "") != "tracking_id") lines.push_back(line);
+  for (const std::string& line : events.Lines()) {
+    nlohmann::json event = nlohmann::json::parse(line);
+    if (event.value("kind", "") == "tracking_id") continue;
+    if (sessions && !event.value("session", "").empty()) sessions->insert(event.value("session", ""));
+    event.erase("session");
+    lines.push_back(event.dump());
+  }
   return lines;
 }
 
@@ -100,9 +109,13 @@ TEST(AutoplayRun, AReplayOfAFullLevelGivesTheSameOutcomeAndTheSameEventsOnEachSi
     const ProgramRun eventsRecorded = RunEmberfrost({"events", "--json", "--data-dir", recorded.Path().string()});
     const ProgramRun eventsReplayed = RunEmberfrost({"events", "--json", "--data-dir", replayed.Path().string()});
     ASSERT_EQ(eventsRecorded.status, 0);
-    const std::vector<std::string> events = GameEvents(eventsRecorded);
+    std::set<std::string> sessionsRecorded, sessionsReplayed;
+    const std::vector<std::string> events = GameEvents(eventsRecorded, &sessionsRecorded);
     EXPECT_GE(events.size(), 4u) << eventsRecorded.out;  // at least set-up, the level's start and its outcome
-    EXPECT_EQ(GameEvents(eventsReplayed), events);
+    EXPECT_EQ(GameEvents(eventsReplayed, &sessionsReplayed), events);
+    ASSERT_EQ(sessionsRecorded.size(), 1u);
+    ASSERT_EQ(sessionsReplayed.size(), 1u);
+    EXPECT_NE(*sessionsReplayed.begin(), *sessionsRecorded.begin()) << "the replay reported the recording's session";
   }
 }
 

@@ -1,5 +1,6 @@
 // The same seed and options give the same run: the autopilot's reports and the reported events are
-// byte-identical across runs from the same install, and another seed plays another run.
+// byte-identical across runs from the same install (but for each run's own analytics session), and
+// another seed plays another run.
 #include "platform/prefs/PrefsTestSupport.h"
 #include "support/ProgramRun.h"
 
@@ -10,6 +11,8 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 
 namespace {
@@ -26,7 +29,8 @@ std::string RunGame(const std::string& arguments, int* status = nullptr) {
 
 struct Played {
   std::string report;
-  std::string events;
+  std::string events;  // without their sessions
+  std::set<std::string> sessions;
 };
 
 // Three levels (mixed advertisement answers) from a copy of `install`.
@@ -39,7 +43,12 @@ Played Play(const TempDir& dir, const fs::path& install, int seed, int runIndex)
                      " --data-dir " + data.string(),
                  &status);
   EXPECT_EQ(status, 0);
-  p.events = RunGame("events --json --data-dir " + data.string());
+  // Each run reports under an analytics session of its own: compared apart from the events.
+  static const std::regex session(R"re("session":"([0-9a-f]*)")re");
+  const std::string events = RunGame("events --json --data-dir " + data.string());
+  for (auto it = std::sregex_iterator(events.begin(), events.end(), session); it != std::sregex_iterator(); ++it)
+    if (!(*it)[1].str().empty()) p.sessions.insert((*it)[1].str());
+  p.events = std::regex_replace(events, session, R"("session":"")");
   return p;
 }
 
@@ -58,6 +67,8 @@ TEST(Determinism, TheSameSeedPlaysTheSameRunAndAnotherSeedAnotherOne) {
     const Played again = Play(dir, install, 11, i);
     EXPECT_EQ(again.report, first.report) << "run " << i;
     EXPECT_EQ(again.events, first.events) << "run " << i;
+    ASSERT_EQ(again.sessions.size(), 1u);
+    EXPECT_NE(again.sessions, first.sessions) << "run " << i << " reported the first run's session";
   }
   const Played other = Play(dir, install, 12, 3);
   EXPECT_TRUE(other.report != first.report || other.events != first.events);

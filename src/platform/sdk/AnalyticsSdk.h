@@ -18,7 +18,7 @@ const char* ProgressionStatusName(ProgressionStatus status);  // "undefined", "s
 
 class AnalyticsSdk {
  public:
-  // `newSessionId` gives a fresh session id (the engine's seeded random source).
+  // `newSessionId` gives a fresh session id, one of its own for every run.
   AnalyticsSdk(EventSink& sink, std::function<std::string()> newSessionId);
   ~AnalyticsSdk();
   AnalyticsSdk(const AnalyticsSdk&) = delete;
