@@ -33,6 +33,7 @@ class AdsManager : public platform::Component, public IAds {
   using AdDelegate = emberfrost::AdDelegate;
 
   // Tuning (content)
+  // The three waits may be set below 0 in content: such a wait counts as 0 (one availability check).
   float _timeoutSecondsRewardedVideo = 5.0f;  // [s] longest wait for a rewarded video to become available
   float _timeoutSecondsInterstitial = 5.0f;   // [s] longest wait for an interstitial to become ready
   float _timeSecondsInEditor = 1.0f;          // [s] the wait for both kinds inside the authoring editor

@@ -44,10 +44,10 @@ void AnalyticsManager::Awake() {
   if (auto* sdk = platform::AnalyticsSdk::Installed()) {
     sdk->Initialize();
     sdk->StartSession();
+    _intitialized = true;
   } else {
     platform::LogWarn("analytics: there is no analytics SDK; reports reach only the user-acquisition SDK");
   }
-  _intitialized = true;
   Instance = this;
 }
 

@@ -4,11 +4,14 @@
 #include "app/EngineSetup.h"
 #include "app/EventsCommand.h"
 #include "app/SdkSetup.h"
+#include "app/ServicesAssembly.h"
 #include "emberfrost/BuildSettings.h"
 #include "platform/prefs/PrefsTestSupport.h"
 #include "platform/runtime/Engine.h"
 #include "platform/sdk/AdNetwork.h"
 #include "platform/sdk/AdOverlay.h"
+#include "platform/sdk/AnalyticsSdk.h"
+#include "platform/content/Content.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/sdk/EventSink.h"
@@ -21,6 +24,7 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 using namespace emberfrost;
@@ -215,4 +219,43 @@ TEST(SdkServices, MakingTheDeviceIdLeavesTheRunsRandomSourceAlone) {
     next.push_back(engine.GetRandom().NextBits());
   }
   EXPECT_EQ(next[0], next[1]);
+}
+
+// Every run reports a session of its own: the id comes neither from the run's random source (seeded
+// alike in every run without --seed, and in every replay) nor takes draws from it.
+TEST(SdkServices, EveryRunStartsAnAnalyticsSessionOfItsOwnWithoutDrawingFromTheGamesSource) {
+  std::vector<std::string> sessions;
+  for (int run = 0; run < 2; ++run) {
+    TempDir data;
+    platform::Engine engine(1);
+    app::Options options;
+    options.dataDir = data.Path().string();
+    app::InstallSdkServices(engine, options, app::HostKind::Headless);
+    auto* sdk = engine.GetService<platform::AnalyticsSdk>();
+    ASSERT_NE(sdk, nullptr);
+    sdk->Initialize();
+    sdk->StartSession();
+    sessions.push_back(sdk->SessionId());
+    EXPECT_EQ(sessions.back().size(), 32u);
+    platform::Engine untouched(1);
+    EXPECT_EQ(engine.GetRandom().NextBits(), untouched.GetRandom().NextBits()) << "the session drew from the game's source";
+  }
+  EXPECT_NE(sessions[0], sessions[1]);
+}
+
+// The ad waits of the start-up scene may be below zero: they are taken, and count as zero when used.
+TEST(SdkServices, NegativeAdWaitsInTheStartupSceneAreTakenAsWritten) {
+  TempDir content;
+  std::filesystem::create_directories(content / "scenes");
+  std::ofstream(content / "scenes/startup.json")
+      << R"({"AdsManager": {"_timeoutSecondsRewardedVideo": -2, "_timeoutSecondsInterstitial": -0.5, "_timeSecondsInEditor": -1}})";
+  emberfrost::testing::SdkEngine run;
+  run.engine.AddService(std::make_unique<platform::Content>(content.Path().string()));
+  platform::GameObject& kept = run.engine.CreateObject("Services");
+  ASSERT_NO_THROW(app::AddServiceComponents(kept));
+  AdsManager* ads = kept.GetComponent<AdsManager>();
+  ASSERT_NE(ads, nullptr);
+  EXPECT_FLOAT_EQ(ads->_timeoutSecondsRewardedVideo, -2.0f);
+  EXPECT_FLOAT_EQ(ads->_timeoutSecondsInterstitial, -0.5f);
+  EXPECT_FLOAT_EQ(ads->_timeSecondsInEditor, -1.0f);
 }
