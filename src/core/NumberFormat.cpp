@@ -1,4 +1,6 @@
-#include "tools/NumberFormat.h"
+#include "core/NumberFormat.h"
+
+#include <fmt/format.h>
 
 #include <cerrno>
 #include <cmath>
@@ -47,6 +49,13 @@ std::string FormatFixed(float value, int decimals, const NumberCulture& culture)
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*f", decimals, rounded / scale);
   std::string text = buffer;
+  for (char& c : text)
+    if (c == '.') c = culture.decimalSeparator;
+  return text;
+}
+
+std::string FormatShortest(float value, const NumberCulture& culture) {
+  std::string text = fmt::format("{}", value);
   for (char& c : text)
     if (c == '.') c = culture.decimalSeparator;
   return text;

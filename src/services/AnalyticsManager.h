@@ -5,10 +5,11 @@
 // session when it is created; the reports are static, so callers need no reference to it.
 //
 // A report made while no live, initialised facade exists logs "Ostrel Analytics not Initialized." as
-// an error and is forwarded all the same.
+// an error and is forwarded all the same; without an analytics SDK to initialise, the facade never is.
 //
 // AnalyticsReporter is the match controller's view of the facade (IAnalytics): a component beside it
 // that forwards to the static reports.
+#include "core/NumberFormat.h"
 #include "match/IAnalytics.h"
 #include "platform/runtime/Component.h"
 
@@ -36,6 +37,9 @@ class AnalyticsManager : public platform::Component {
   static void TrackShowShop();
   static void TrackEvent(const std::string& eventName, const std::vector<std::string>& parameters);
   static void TrackEvent(const std::string& eventName, float eventValue, const std::vector<std::string>& parameters);
+
+  // How the valued report writes its value for the user-acquisition SDK: the device's culture.
+  NumberCulture culture = NumberCulture::Current();
 
   // The engine does not call OnDestroy when it is torn down: the instance is cleared here as well.
   ~AnalyticsManager() override;

@@ -10,7 +10,7 @@
 // divisors), nothing is written, no level starts, and the panel stays open saying which field is wrong.
 // Whole seconds must also stay within the tuning record's limit. Edits live in memory only.
 #include "platform/runtime/Component.h"
-#include "tools/NumberFormat.h"
+#include "core/NumberFormat.h"
 
 #include <string>
 

@@ -152,3 +152,31 @@ TEST(AnalyticsManager, TheMatchControllersViewForwardsToTheFacade) {
                                           Progression("complete", 2, "Level_3", "FIRE", "")}));
   EXPECT_EQ(ua.size(), 3u);
 }
+
+TEST(AnalyticsManager, WithoutAnAnalyticsSdkTheFacadeIsNotInitialisedAndEveryReportSaysSo) {
+  platform::Engine engine;
+  ASSERT_EQ(platform::AnalyticsSdk::Installed(), nullptr);
+  engine.CreateObject("Services").AddComponent<AnalyticsManager>();
+  EXPECT_FALSE(AnalyticsManager::IsInitialized());
+  platform::LogCapture log;
+  AnalyticsManager::TrackLevelStart(4, "FIRE", "");
+  AnalyticsManager::TrackEvent("Gold", 2.0f, {"x"});
+  EXPECT_EQ(log.Count("Ostrel Analytics not Initialized."), 2);
+}
+
+// The valued report writes its value in the device's number culture, for the user-acquisition SDK; the
+// analytics SDK gets the number itself.
+TEST(AnalyticsManager, TheValuedReportWritesItsValueInTheDevicesCulture) {
+  AnalyticsRun run;
+  struct Case {
+    char separator;
+    float value;
+    const char* text;
+  };
+  for (const Case& c : {Case{',', 1.5f, "1,5"}, Case{'.', 1.5f, "1.5"}, Case{',', 3.0f, "3"}, Case{',', -0.25f, "-0,25"}}) {
+    run.facade->culture.decimalSeparator = c.separator;
+    const auto [analytics, ua] = run.RowsOf([&c] { AnalyticsManager::TrackEvent("Gold", c.value, {"x"}); });
+    EXPECT_EQ(analytics, std::vector<json>{Design("Gold:x", c.value)}) << c.text;
+    EXPECT_EQ(ua, std::vector<json>{Ua("x", c.text, "", "")});
+  }
+}

@@ -9,7 +9,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphics.h"
 #include "tools/AdminPanel.h"
-#include "tools/NumberFormat.h"
+#include "core/NumberFormat.h"
 #include "tools/ToolScreens.h"
 #include "world/MapController.h"
 
