@@ -52,13 +52,21 @@ void MenuPanel::Show() {
         ->SetEase(platform::Ease::InOutSine)
         ->SetLoops(-1, platform::LoopType::Yoyo);
   }
+  enablingButtons_ = true;
   StartRoutine(EnableButtons());
+}
+
+void MenuPanel::OnEnable() {
+  // Hiding the panel stopped its routines: a wait cut short starts again, or the side buttons would
+  // stay disabled for the whole level.
+  if (enablingButtons_) StartRoutine(EnableButtons());
 }
 
 platform::Routine MenuPanel::EnableButtons() {
   co_await platform::WaitSeconds{kButtonDelay};
   for (platform::Button* button : {iceButton, fireButton, bonusButton, startWithBoostButton})
     if (button) button->SetEnabled(true);
+  enablingButtons_ = false;
 }
 
 void MenuPanel::ShowBonus() {

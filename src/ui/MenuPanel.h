@@ -4,7 +4,8 @@
 // events for the screen controller and starts nothing itself.
 //
 // The four buttons start disabled (layout) and are enabled 0.1 s after Show, so no tap reaches them in
-// the menu's first 0.1 s. The boosted-start button pulses (scale 1.05, 1 s, sine in-out, back and forth,
+// the menu's first 0.1 s. Hidden before then (the shop opened over it), the menu's wait stops with it
+// and starts again when it comes back, so the buttons still come alive 0.1 s after it is seen again. The boosted-start button pulses (scale 1.05, 1 s, sine in-out, back and forth,
 // endless) until ShowBoostEnabled; it takes one press per level. The switches show the stored settings on
 // the first frame and are heard only after that, so loading them writes nothing back.
 // Keys: Left or 1 press the ice button, Right or 2 the fire button, Enter or Space the bonus button; a
@@ -59,10 +60,12 @@ class MenuPanel : public platform::Component {
 
  protected:
   void Start() override;
+  void OnEnable() override;
   void Update() override;
 
  private:
   platform::Routine EnableButtons();
+  bool enablingButtons_ = false;  // shown, and the buttons not yet enabled
 };
 
 }  // namespace emberfrost

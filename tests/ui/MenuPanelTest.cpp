@@ -34,6 +34,29 @@ TEST_F(ScreensTest, ATapOnASideWithinTheFirstTenthOfASecondDoesNothing) {
   EXPECT_EQ(choices.modes, (std::vector<GameMode>{GameMode::FIRE, GameMode::ICE}));
 }
 
+// The shop opened in the menu's first tenth of a second hides the menu: once it is back, the sides
+// take taps again a tenth of a second after it is seen.
+TEST_F(ScreensTest, AMenuHiddenInItsFirstTenthOfASecondTakesTapsOnceBack) {
+  MenuPanel& menu = *ui->menuPanel;
+  Choices choices;
+  choices.Watch(menu);
+  menu.Show();
+  Frames(3);  // 0.05 s
+  menu.Object().SetActive(false);
+  RunSeconds(1.0);
+  menu.Object().SetActive(true);
+  Tap(*menu.fireButton);
+  EXPECT_TRUE(choices.modes.empty()) << "a tap in the first tenth of a second after coming back";
+  RunSeconds(0.1);
+  Tap(*menu.fireButton);
+  EXPECT_EQ(choices.modes, std::vector<GameMode>{GameMode::FIRE});
+  // Hidden and shown again later changes nothing.
+  menu.Object().SetActive(false);
+  menu.Object().SetActive(true);
+  Tap(*menu.iceButton);
+  EXPECT_EQ(choices.modes, (std::vector<GameMode>{GameMode::FIRE, GameMode::ICE}));
+}
+
 TEST_F(ScreensTest, TheKeyboardPressesTheSideButtonsUnderTheSameRules) {
   MenuPanel& menu = *ui->menuPanel;
   Choices choices;
