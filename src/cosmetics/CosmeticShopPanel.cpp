@@ -24,7 +24,13 @@ void CosmeticShopPanel::Show(std::function<void()> close) {
 void CosmeticShopPanel::OnEnable() {
   // Before the first frame the tiles do not exist yet; building them gives them their state.
   if (cosmeticShopHelper) {
-    for (CosmeticItem* item : skinItems) item->UpdateVisual(*cosmeticShopHelper);
+    // The selection may have moved while the shop was closed (a skin granted on the progress screen):
+    // the tile that was selected shows "SELECT" again, or two tiles would read "SELECTED".
+    const int selected = cosmeticShopHelper->GetSelectedSkin();
+    for (CosmeticItem* item : skinItems) {
+      if (item->id != selected) item->Deselect();
+      item->UpdateVisual(*cosmeticShopHelper);
+    }
     cosmeticShopHelper->OnShopOpen();
   }
 }

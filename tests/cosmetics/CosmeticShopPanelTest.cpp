@@ -261,6 +261,22 @@ TEST_F(ShopTest, ASecondShowRefreshesTheSkinTilesButNotTheTrailTiles) {
   EXPECT_EQ(panel->skinItems.size(), 5u) << "built once";
 }
 
+// A skin granted while the shop is closed (the progress screen's reward) is the only selected tile
+// when the shop opens again.
+TEST_F(ShopTest, ASkinGrantedWhileClosedIsTheOnlySelectedTileOnTheNextShow) {
+  Open();
+  ASSERT_EQ(SelectText(Skin(-1)), "SELECTED <sprite=6>");
+  panel->OnClickClose();
+  helper->PurchaseSkin(shop.skinItems[4], true);
+  ASSERT_EQ(helper->GetSelectedSkin(), 3);
+  Show();
+  std::vector<int> selected;
+  for (CosmeticItem* item : panel->skinItems)
+    if (SelectText(*item) == "SELECTED <sprite=6>") selected.push_back(item->id);
+  EXPECT_EQ(selected, std::vector<int>{3});
+  EXPECT_EQ(SelectText(Skin(-1)), "SELECT");
+}
+
 TEST_F(ShopTest, CloseHidesTheShopBeforeItsCallbackAndBringsBackWhatItHid) {
   Open();
   platform::GameObject& behind = engine.CreateObject("Menu");
