@@ -124,6 +124,7 @@ void Autopilot::NewScene(platform::Engine& engine) {
   joystick_ = engine.FindObjectOfType<platform::DynamicJoystick>(true);
   nav_ = engine.GetService<platform::NavigationWorld>();
   buttons_.clear();
+  roles_.clear();
   buttonsListedAt_ = -1.0;
   offersTaken_.clear();
   boostTaken_ = false;
@@ -209,23 +210,27 @@ void Autopilot::PostMatchStep(platform::Engine& engine, double now) {
     // Screens of the post-match chain may be made when they are first shown.
     buttons_ = engine.FindObjectsOfType<platform::Button>(true);
     buttonsListedAt_ = now;
+    // A button's name and place are set when its screen is made: its role is worked out once per listing.
+    roles_.clear();
+    for (platform::Button* b : buttons_) {
+      ButtonRole role = RoleOf(b->Object().Name());
+      // Inside the shop only the way out counts: its own offers (gold or video) are not the chain's.
+      if (role == ButtonRole::Offer && b->Object().GetComponentInParent<IShopPanel>()) role = ButtonRole::Ignore;
+      roles_.push_back(role);
+    }
   }
-  auto roleOf = [&](platform::Button* b) {
-    ButtonRole role = RoleOf(b->Object().Name());
-    // Inside the shop only the way out counts: its own offers (gold or video) are not the chain's.
-    if (role == ButtonRole::Offer && b->Object().GetComponentInParent<IShopPanel>()) role = ButtonRole::Ignore;
-    return role;
-  };
-  for (platform::Button* b : buttons_) {
-    if (roleOf(b) != ButtonRole::Offer || offersTaken_.count(b->Object().Id()) || !Tappable(engine, b)) continue;
+  for (size_t i = 0; i < buttons_.size(); ++i) {
+    platform::Button* b = buttons_[i];
+    if (roles_[i] != ButtonRole::Offer || offersTaken_.count(b->Object().Id()) || !Tappable(engine, b)) continue;
     offersTaken_.insert(b->Object().Id());
     Tap(engine, *b, now);
     return;
   }
   // An answered advertisement may still be paying out (the gold animation) before its chain goes on.
   if (now - lastAdBusy_ < kAfterAdPause) return;
-  for (platform::Button* b : buttons_) {
-    if (roleOf(b) != ButtonRole::GoOn || !Tappable(engine, b)) continue;
+  for (size_t i = 0; i < buttons_.size(); ++i) {
+    platform::Button* b = buttons_[i];
+    if (roles_[i] != ButtonRole::GoOn || !Tappable(engine, b)) continue;
     Tap(engine, *b, now);
     return;
   }

@@ -96,6 +96,7 @@ class Autopilot {
   UIController* ui_ = nullptr;
   platform::DynamicJoystick* joystick_ = nullptr;
   std::vector<platform::Button*> buttons_;
+  std::vector<ButtonRole> roles_;  // of buttons_, worked out when they are listed
   double buttonsListedAt_ = -1.0;
   std::vector<std::string> tapped_;
   int taps_ = 0;
