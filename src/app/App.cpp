@@ -84,6 +84,7 @@ int Main(int argc, char** argv) {
   if (platform::ParseLogLevel(options.logLevel, level)) platform::SetLogLevel(level);
   try {
     if (options.command == "sim") return RunSim(options);
+    if (options.simWorker) return RunSimWorker(options);
     if (options.command == "bench") return RunBench(options);
     if (options.command == "gallery") return RunGallery(options);
     if (options.headless) return RunHeadless(options);

@@ -39,6 +39,11 @@ struct Options {
   // sim
   int simFrom = 1, simTo = 1, simRuns = 1, simJobs = 0;
   std::string simSide = "both";
+  bool simProcessPerRun = false;  // one process per run instead of workers that play many
+  bool simWorker = false;         // this process is a sim worker (RunSimWorker)
+  // The run's profile and event log live in memory only and are thrown away at its end. Set only for sim
+  // runs, never from the command line: a player's profile is always the durable store.
+  bool throwAwayData = false;
   // events
   std::optional<int> tail;
   // bench

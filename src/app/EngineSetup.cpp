@@ -24,6 +24,10 @@
 namespace emberfrost::app {
 
 void OpenProfileStore(platform::Engine& engine, const Options& options) {
+  if (options.throwAwayData) {
+    engine.AddService(platform::PrefsStore::InMemory());
+    return;
+  }
   const std::filesystem::path dir = platform::ResolveDataDir(options.dataDir);
   std::unique_ptr<platform::PrefsStore> store;
   if (dir.empty()) {

@@ -111,6 +111,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
                      ->check(CLI::ExistingFile);
   // A replay brings its own seed, gameplay options and input: given beside it, they would be ignored.
   const std::vector<CLI::Option*> replayed = {seed, autoplay, level, levels, side, ads, dev, input};
+  // Started by sim for its worker processes; not for people.
+  cli.add_flag("--sim-worker", o.simWorker, "Play the runs a sim hands out on stdin")->group("");
 
   auto* sim = cli.add_subcommand("sim", "Balance simulator: many seeded autoplay runs per level and side");
   sim->add_option("--from", o.simFrom, "First level")->check(CLI::Range(1, 1000000));
@@ -120,6 +122,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   sim->add_option("--seed", o.seed, "Seed of the first run (0 to 2^64-1)")->check(SeedNumber());
   sim->add_option("--jobs", o.simJobs, "Worker processes (default: the number of cores)")->check(CLI::Range(1, 256));
   sim->add_flag("--json", o.json, "One JSON object per row");
+  sim->add_flag("--process-per-run", o.simProcessPerRun,
+                "Play each run in a process of its own (slower; the table is the same)");
   auto* events = cli.add_subcommand("events", "Print the events the game reported to analytics");
   events->add_option("--data-dir", o.dataDir, "Folder of the stored profile and event log")->check(NonEmptyPath());
   events->add_flag("--json", o.json, "One JSON object per line");

@@ -8,6 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -28,32 +32,39 @@ struct Job {
   size_t row;
 };
 
-struct Running {
-  pid_t pid = -1;
-  int fd = -1;
-  std::string output;
-  std::filesystem::path dataDir;
-  const Job* job = nullptr;
-};
-
 std::string SelfExe() {
   std::error_code ec;
   auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::string("emberfrost") : path.string();
 }
 
-// Starts `exe args...` with stdout on a pipe (stderr dropped: the log of a run is not the table's).
-bool Spawn(const std::vector<std::string>& args, Running& r) {
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+// A child process of this program: its stdout (and, for a worker, its stdin) on pipes.
+struct Child {
+  pid_t pid = -1;
+  int out = -1;  // read end of its stdout
+  int in = -1;   // write end of its stdin (-1: none)
+};
+
+// Starts `args` with stdout on a pipe, stdin on a pipe when `withInput`, and stderr dropped (the log of a
+// run is not the table's).
+bool Spawn(const std::vector<std::string>& args, bool withInput, Child& c) {
+  int outFds[2], inFds[2] = {-1, -1};
+  if (pipe2(outFds, O_CLOEXEC) != 0) return false;
+  if (withInput && pipe2(inFds, O_CLOEXEC) != 0) {
+    close(outFds[0]);
+    close(outFds[1]);
+    return false;
+  }
   const pid_t pid = fork();
   if (pid < 0) {
-    close(pipeFds[0]);
-    close(pipeFds[1]);
+    for (int fd : {outFds[0], outFds[1], inFds[0], inFds[1]})
+      if (fd >= 0) close(fd);
     return false;
   }
   if (pid == 0) {
-    dup2(pipeFds[1], STDOUT_FILENO);
+    signal(SIGPIPE, SIG_DFL);  // the parent ignores it; an ignored signal would stay ignored across exec
+    dup2(outFds[1], STDOUT_FILENO);
+    if (withInput) dup2(inFds[0], STDIN_FILENO);
     const int devnull = open("/dev/null", O_WRONLY);
     if (devnull >= 0) dup2(devnull, STDERR_FILENO);
     std::vector<char*> argv;
@@ -62,10 +73,202 @@ bool Spawn(const std::vector<std::string>& args, Running& r) {
     execv(argv[0], argv.data());
     _exit(127);
   }
-  close(pipeFds[1]);
-  r.pid = pid;
-  r.fd = pipeFds[0];
+  close(outFds[1]);
+  if (withInput) close(inFds[0]);
+  c.pid = pid;
+  c.out = outFds[0];
+  c.in = withInput ? inFds[1] : -1;
   return true;
+}
+
+// The level report a run printed, if any (the last one: a run plays one level).
+bool FindReport(const std::string& output, LevelReport& report) {
+  bool found = false;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);)
+    if (ParseLevelReport(line, report)) found = true;
+  return found;
+}
+
+// What every run of a sim is given besides its level, side and seed: the headless autoplay of one level
+// with its report as JSON, and the sim's own options that change play.
+std::vector<std::string> RunArguments(const std::string& exe, const Options& o) {
+  std::vector<std::string> args = {exe, "--headless", "--autoplay", "--json", "--levels", "1", "--log-level", "error"};
+  if (o.contentDir) {
+    args.push_back("--content");
+    args.push_back(*o.contentDir);
+  }
+  return args;
+}
+
+// The marker a worker prints after each run's output: "#end <exit status>".
+constexpr const char* kEndMarker = "#end ";
+
+// Where the end marker's line starts in `output`, or npos.
+size_t MarkerLine(const std::string& output) {
+  for (size_t at = output.find(kEndMarker); at != std::string::npos; at = output.find(kEndMarker, at + 1))
+    if (at == 0 || output[at - 1] == '\n') return at;
+  return std::string::npos;
+}
+
+// Records one finished run: its report when it exited with 0 and printed one for the side asked for.
+void Conclude(SimResults& results, size_t run, const Job& job, bool exitedWell, const std::string& output) {
+  LevelReport report;
+  const bool found = FindReport(output, report);
+  if (!exitedWell || !found) {
+    results.Fail(run);
+    return;
+  }
+  if ((job.side == "fire") == (report.side == "FIRE")) results.Record(run, report);
+}
+
+// One process per run, each with a data directory of its own on disk (as a player's run is).
+void RunEachInItsOwnProcess(const Options& o, const std::vector<Job>& jobs, int jobsAtOnce, SimResults& results,
+                            const std::function<void()>& onDone) {
+  struct Running {
+    Child child;
+    std::string output;
+    std::filesystem::path dataDir;
+    size_t run = 0;
+  };
+  const std::vector<std::string> base = RunArguments(SelfExe(), o);
+  std::vector<Running> running;
+  size_t next = 0;
+  while (next < jobs.size() || !running.empty()) {
+    while (next < jobs.size() && static_cast<int>(running.size()) < jobsAtOnce) {
+      const size_t run = next++;
+      const Job& job = jobs[run];
+      // mkdtemp replaces the six trailing placeholder characters.
+      std::string pattern = "/tmp/emberfrost-sim-" + std::string(6, 'X');
+      const char* dir = mkdtemp(pattern.data());
+      Running r;
+      r.run = run;
+      r.dataDir = dir ? dir : "";
+      std::vector<std::string> args = base;
+      args.insert(args.end(), {"--level", std::to_string(job.level), "--side", job.side, "--seed",
+                               std::to_string(job.seed), "--data-dir", r.dataDir.string()});
+      if (!dir || !Spawn(args, false, r.child)) {
+        results.Fail(run);
+        onDone();
+        continue;
+      }
+      running.push_back(std::move(r));
+    }
+    std::vector<pollfd> fds;
+    for (const Running& r : running) fds.push_back({r.child.out, POLLIN, 0});
+    if (fds.empty()) continue;
+    poll(fds.data(), fds.size(), 1000);
+    for (size_t i = running.size(); i-- > 0;) {
+      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      Running& r = running[i];
+      char buffer[4096];
+      const ssize_t n = read(r.child.out, buffer, sizeof buffer);
+      if (n > 0) {
+        r.output.append(buffer, static_cast<size_t>(n));
+        continue;
+      }
+      int status = 0;
+      waitpid(r.child.pid, &status, 0);
+      close(r.child.out);
+      std::error_code ec;
+      std::filesystem::remove_all(r.dataDir, ec);
+      Conclude(results, r.run, jobs[r.run], WIFEXITED(status) && WEXITSTATUS(status) == 0, r.output);
+      onDone();
+      running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+}
+
+// Worker processes that each play many runs one after the other (RunSimWorker): a run is handed to a
+// worker as one line on its stdin, and its output ends with the end marker. A worker that dies fails the
+// run it was playing and is replaced while runs are left.
+void RunOnWorkers(const Options& o, const std::vector<Job>& jobs, int jobsAtOnce, SimResults& results,
+                  const std::function<void()>& onDone) {
+  struct Worker {
+    Child child;
+    std::string output;    // of the run in progress, not yet concluded
+    size_t run = SIZE_MAX; // the run in progress (SIZE_MAX: idle)
+  };
+  std::vector<std::string> args = RunArguments(SelfExe(), o);
+  args.push_back("--sim-worker");
+  const int workerCount = std::min<int>(jobsAtOnce, static_cast<int>(jobs.size()));
+  std::vector<Worker> workers;
+  size_t next = 0;
+  int spawnFailures = 0;
+  auto hire = [&]() {
+    Worker w;
+    if (!Spawn(args, true, w.child)) return false;
+    workers.push_back(std::move(w));
+    return true;
+  };
+  auto handOut = [&](Worker& w) {
+    if (next >= jobs.size()) {
+      if (w.child.in >= 0) close(w.child.in);  // no more runs: the worker ends
+      w.child.in = -1;
+      return;
+    }
+    const size_t run = next++;
+    const Job& job = jobs[run];
+    const std::string line = std::to_string(job.level) + " " + job.side + " " + std::to_string(job.seed) + "\n";
+    w.run = run;
+    w.output.clear();
+    if (write(w.child.in, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+      // The worker is gone: the run fails when its output ends.
+      close(w.child.in);
+      w.child.in = -1;
+    }
+  };
+  while (next < jobs.size() || !workers.empty()) {
+    while (static_cast<int>(workers.size()) < workerCount && next < jobs.size()) {
+      if (!hire()) {
+        // No process can be started: the runs that no worker can take fail.
+        if (++spawnFailures > 3 && workers.empty()) {
+          for (; next < jobs.size(); ++next) {
+            results.Fail(next);
+            onDone();
+          }
+        }
+        break;
+      }
+      handOut(workers.back());
+    }
+    if (workers.empty()) continue;
+    std::vector<pollfd> fds;
+    for (const Worker& w : workers) fds.push_back({w.child.out, POLLIN, 0});
+    poll(fds.data(), fds.size(), 1000);
+    for (size_t i = workers.size(); i-- > 0;) {
+      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      Worker& w = workers[i];
+      char buffer[4096];
+      const ssize_t n = read(w.child.out, buffer, sizeof buffer);
+      if (n > 0) {
+        w.output.append(buffer, static_cast<size_t>(n));
+        // A run ends with its marker line; the worker then takes the next run.
+        while (w.run != SIZE_MAX) {
+          const size_t at = MarkerLine(w.output);
+          const size_t lineEnd = at == std::string::npos ? at : w.output.find('\n', at);
+          if (lineEnd == std::string::npos) break;  // the run goes on, or its marker line is not whole yet
+          const int status = std::atoi(w.output.c_str() + at + std::strlen(kEndMarker));
+          Conclude(results, w.run, jobs[w.run], status == 0, w.output.substr(0, at));
+          onDone();
+          w.run = SIZE_MAX;
+          w.output.erase(0, lineEnd + 1);
+          handOut(w);
+        }
+        continue;
+      }
+      // The worker has ended: after its last run, or in the middle of one (that run fails).
+      int status = 0;
+      waitpid(w.child.pid, &status, 0);
+      close(w.child.out);
+      if (w.child.in >= 0) close(w.child.in);
+      if (w.run != SIZE_MAX) {
+        results.Fail(w.run);
+        onDone();
+      }
+      workers.erase(workers.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
 }
 
 double Percentile90(std::vector<double> values) {
@@ -163,6 +366,34 @@ std::string FormatSimRowJson(const SimRow& row) {
   return j.dump();
 }
 
+int RunSimWorker(const Options& base) {
+  for (std::string line; std::getline(std::cin, line);) {
+    std::istringstream fields(line);
+    int level = 0;
+    std::string side;
+    uint64_t seed = 0;
+    int status = 2;
+    if (fields >> level >> side >> seed && level >= 1 && (side == "fire" || side == "ice")) {
+      Options o = base;
+      o.simWorker = false;
+      o.level = level;
+      o.side = side;
+      o.seed = seed;
+      o.throwAwayData = true;  // a sim run's profile and events are thrown away: nothing goes to disk
+      o.dataDir.reset();
+      try {
+        status = RunHeadless(o);  // a fresh engine, as a process of its own would make
+      } catch (const std::exception& e) {
+        std::cerr << "emberfrost: " << e.what() << "\n";
+      }
+    } else {
+      std::cerr << "emberfrost: sim worker: expected '<level> <fire|ice> <seed>', got '" << line << "'\n";
+    }
+    std::cout << kEndMarker << status << "\n" << std::flush;
+  }
+  return 0;
+}
+
 int RunSim(const Options& o) {
   std::vector<std::string> sides;
   if (o.simSide == "both" || o.simSide == "fire") sides.push_back("fire");
@@ -185,78 +416,23 @@ int RunSim(const Options& o) {
   }
   const int jobsAtOnce =
       o.simJobs > 0 ? o.simJobs : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-  const std::string exe = SelfExe();
   const bool progress = isatty(STDERR_FILENO) != 0;
 
   std::vector<size_t> rowOfRun;
   for (const Job& job : jobs) rowOfRun.push_back(job.row);
   SimResults results(std::move(rowOfRun), rows.size());
-  auto runOf = [&](const Job& job) { return static_cast<size_t>(&job - jobs.data()); };
-  std::vector<Running> running;
-  size_t next = 0, done = 0;
-  auto finish = [&](Running& r) {
-    int status = 0;
-    waitpid(r.pid, &status, 0);
-    close(r.fd);
-    std::error_code ec;
-    std::filesystem::remove_all(r.dataDir, ec);
-    LevelReport report;
-    bool found = false;
-    std::istringstream lines(r.output);
-    for (std::string line; std::getline(lines, line);)
-      if (ParseLevelReport(line, report)) found = true;
-    const bool sideMatches = found && ((r.job->side == "fire") == (report.side == "FIRE"));
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !found) {
-      results.Fail(runOf(*r.job));
-    } else if (sideMatches) {
-      results.Record(runOf(*r.job), report);
-    }
+  size_t done = 0;
+  auto onDone = [&] {
     ++done;
     if (progress) std::cerr << "\rsim: " << done << "/" << jobs.size() << " runs" << std::flush;
   };
-  while (next < jobs.size() || !running.empty()) {
-    while (next < jobs.size() && static_cast<int>(running.size()) < jobsAtOnce) {
-      const Job& job = jobs[next++];
-      // mkdtemp replaces the six trailing placeholder characters.
-      std::string pattern = "/tmp/emberfrost-sim-" + std::string(6, 'X');
-      const char* dir = mkdtemp(pattern.data());
-      Running r;
-      r.job = &job;
-      r.dataDir = dir ? dir : "";
-      std::vector<std::string> args = {exe,           "--headless", "--autoplay", "--json",
-                                       "--level",     std::to_string(job.level),
-                                       "--levels",    "1",
-                                       "--side",      job.side,
-                                       "--seed",      std::to_string(job.seed),
-                                       "--log-level", "error",
-                                       "--data-dir",  r.dataDir.string()};
-      if (o.contentDir) {
-        args.push_back("--content");
-        args.push_back(*o.contentDir);
-      }
-      if (!dir || !Spawn(args, r)) {
-        results.Fail(runOf(job));
-        ++done;
-        continue;
-      }
-      running.push_back(std::move(r));
-    }
-    std::vector<pollfd> fds;
-    for (const Running& r : running) fds.push_back({r.fd, POLLIN, 0});
-    if (fds.empty()) continue;
-    poll(fds.data(), fds.size(), 1000);
-    for (size_t i = running.size(); i-- > 0;) {
-      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      char buffer[4096];
-      const ssize_t n = read(running[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        running[i].output.append(buffer, static_cast<size_t>(n));
-        continue;
-      }
-      finish(running[i]);
-      running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-  }
+  // A worker that has died must not take the sim down with it when it is handed a run.
+  void (*previousPipe)(int) = signal(SIGPIPE, SIG_IGN);
+  if (o.simProcessPerRun)
+    RunEachInItsOwnProcess(o, jobs, jobsAtOnce, results, onDone);
+  else
+    RunOnWorkers(o, jobs, jobsAtOnce, results, onDone);
+  signal(SIGPIPE, previousPipe);
   if (progress) std::cerr << "\r" << std::string(40, ' ') << "\r";
 
   if (!o.json) {

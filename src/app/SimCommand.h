@@ -63,7 +63,14 @@ class SimResults {
   size_t rows_;
 };
 
-// emberfrost sim: seeded autoplay runs per level and side over worker processes.
+// emberfrost sim: seeded autoplay runs per level and side over worker processes. Each worker plays many
+// runs one after the other, each in a fresh engine with a profile and event log kept in memory only, so a
+// run gives what a process of its own would (--process-per-run runs each in its own process instead).
 int RunSim(const Options& options);
+
+// The worker side (--sim-worker): reads runs from stdin, one "<level> <fire|ice> <seed>" per line, plays
+// each as `--headless --autoplay` with those values would, prints its report lines and then
+// "#end <exit status>". Ends at the end of its input.
+int RunSimWorker(const Options& options);
 
 }  // namespace emberfrost::app

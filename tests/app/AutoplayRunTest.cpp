@@ -91,6 +91,52 @@ TEST(AutoplayRun, AShortSimulationGivesOneRowPerSideAndTheSameTableForTheSameSee
   EXPECT_EQ(second.out, first.out);
 }
 
+// Workers play many runs each, one after the other in fresh engines with throw-away stores; the table
+// must be the one that a process per run gives.
+TEST(AutoplayRun, SimWorkersGiveTheSameTableAsAProcessPerRun) {
+  const std::vector<std::string> args = {"--content", kContentDir.string(), "sim", "--from", "3", "--to", "6",
+                                         "--runs", "2", "--side", "both", "--jobs", "3", "--json", "--seed", "5"};
+  const ProgramRun workers = RunEmberfrost(args);
+  const ProgramRun perRun = RunEmberfrost(Join(args, {"--process-per-run"}));
+  ASSERT_EQ(workers.status, 0) << workers.out;
+  ASSERT_EQ(perRun.status, 0) << perRun.out;
+  EXPECT_EQ(workers.Lines().size(), 8u) << workers.out;
+  EXPECT_EQ(workers.out, perRun.out);
+  for (const std::string& line : workers.Lines()) EXPECT_EQ(nlohmann::json::parse(line)["errors"], 0) << line;
+}
+
+// A worker answers every line it is handed, a bad one with a failed status, and goes on with the next.
+TEST(AutoplayRun, ASimWorkerEndsEachRunWithItsStatusAndSkipsBadLines) {
+  ScratchDir files;
+  const std::string input = (files / "runs.txt").string();
+  {
+    std::FILE* f = std::fopen(input.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("4 fire 9\nfour fire nine\n4 water 9\n5 ice 3\n", f);
+    std::fclose(f);
+  }
+  // Where a run's profile would go if it were kept: the worker must leave it alone.
+  ScratchDir home;
+  const std::string command = "HOME='" + home.Path().string() + "' XDG_DATA_HOME= EMBERFROST_DATA_DIR='" +
+                              (home / "data").string() + "' '" + EMBERFROST_BINARY + "' --content '" + kContentDir.string() +
+                              "' --headless --autoplay --json --levels 1 --log-level error --sim-worker < '" + input +
+                              "'";
+  const emberfrost::testing::ShellRun run = emberfrost::testing::RunShell(command);
+  ASSERT_EQ(run.ExitCode(), 0) << run.output;
+  ProgramRun lines;
+  lines.out = run.output;
+  const std::vector<std::string> out = lines.Lines();
+  ASSERT_EQ(out.size(), 6u) << run.output;
+  EXPECT_EQ(nlohmann::json::parse(out[0])["side"], "FIRE");
+  EXPECT_EQ(out[1], "#end 0");
+  EXPECT_EQ(out[2], "#end 2");
+  EXPECT_EQ(out[3], "#end 2");
+  EXPECT_EQ(nlohmann::json::parse(out[4])["level"], 5);
+  EXPECT_EQ(out[5], "#end 0");
+  // The runs kept their profiles and events in memory.
+  EXPECT_TRUE(std::filesystem::is_empty(home.Path()));
+}
+
 // A recorded autoplay level replayed without the autopilot: same report, same analytics events.
 TEST(AutoplayRun, AReplayOfAFullLevelGivesTheSameOutcomeAndTheSameEventsOnEachSide) {
   for (const char* side : {"fire", "ice"}) {
