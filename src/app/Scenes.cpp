@@ -24,6 +24,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiLayout.h"
 #include "tools/AdminPanel.h"
 #include "tools/TestScenes.h"
 #include "tools/ToolScreens.h"
@@ -134,6 +135,8 @@ void BuildGame(platform::Engine& engine) {
   CameraController& camera = BuildCameraRig(engine, scene["CameraRig"]);
   // The screens, with the on-screen joystick the player's controller reads.
   const GameScreens screens = BuildGameScreens(engine);
+  camera.topCovered = kHudTopBand / platform::kReferenceResolution.y;
+  camera.bottomCovered = kHudBottomBand / platform::kReferenceResolution.y;
   // The feedback controller (haptics, bonus texts, coins flying to the gold counter) and the content hooks of
   // the level's candles, coins, grass and characters.
   InstallHookSets(engine, GetContent(engine));

@@ -12,6 +12,21 @@ void CameraController::SetPlayer(IPlayerControl& pc) {
   followCam->SetLookAt(&target);
 }
 
+void CameraController::SetArena(glm::vec2 size) {
+  if (!followCam) return;
+  if (!(size.x > 0.0f && size.y > 0.0f)) {
+    followCam->confine.reset();
+    return;
+  }
+  platform::GroundFrame frame;
+  frame.min = -0.5f * size;
+  frame.max = 0.5f * size;
+  frame.margin = arenaMargin;
+  frame.topCovered = topCovered;
+  frame.bottomCovered = bottomCovered;
+  followCam->confine = frame;
+}
+
 void CameraController::FocusToGame() {
   if (upperCam) upperCam->priority = 0;
 }

@@ -5,6 +5,8 @@
 // overview camera's above the follow camera's (scene content).
 #include "platform/runtime/Component.h"
 
+#include <glm/vec2.hpp>
+
 namespace platform {
 class VirtualCamera;
 }
@@ -17,6 +19,13 @@ class CameraController : public platform::Component {
  public:
   platform::VirtualCamera* upperCam = nullptr;   // overview camera (content)
   platform::VirtualCamera* followCam = nullptr;  // in-play camera (content)
+  // The follow camera keeps the arena in the part of the screen the interface's bars leave free.
+  float topCovered = 0.0f;     // [0, 1) of the screen's height under the top bar
+  float bottomCovered = 0.0f;  // [0, 1) of the screen's height under the bottom strip
+  float arenaMargin = 1.2f;    // [m] >= 0 of ground past the arena's edge the follow camera may show
+
+  // The arena's floor, centred on the origin: the follow camera keeps its view on it (and the walls).
+  void SetArena(glm::vec2 size);
 
   // The follow camera follows and looks at the player's character.
   void SetPlayer(IPlayerControl& pc);

@@ -177,7 +177,10 @@ void GameController::OnSelectGameMode(GameMode mode) {
   gameMode_ = mode;
   if (c_.mapController)
     playerController_ = c_.mapController->CreatePlayer(mode, c_.dynamicJoystick, isInitialBoostEnabled_);
-  if (c_.cameraController && playerController_) c_.cameraController->SetPlayer(*playerController_);
+  if (c_.cameraController && playerController_) {
+    if (c_.mapController) c_.cameraController->SetArena(c_.mapController->ArenaSize());
+    c_.cameraController->SetPlayer(*playerController_);
+  }
   if (c_.aiHelper) {
     if (playerController_) c_.aiHelper->SetPlayer(*playerController_, mode);
     c_.aiHelper->InitializeAgents(data, level_);

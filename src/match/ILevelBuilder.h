@@ -1,5 +1,6 @@
 #pragma once
 // What the match controller needs of the level builder (MapController, on the match controller's object).
+#include <glm/vec2.hpp>
 #include "core/GameMode.h"
 #include "platform/runtime/Event.h"
 
@@ -27,6 +28,8 @@ class ILevelBuilder {
   // Read right after CreateLevel.
   virtual int GetTotalCandleCount() const = 0;
   virtual bool IsBonusLevel() const = 0;
+  // Width and depth (x, z) of the built level's floor, centred on the origin; zero when unknown.
+  virtual glm::vec2 ArenaSize() const { return glm::vec2(0.0f); }
   // Turns the prepared character of `mode` into the player's and returns its new controller.
   // `dynamicJoystick` is the on-screen joystick of the scene (none in a scene without one).
   virtual IPlayerControl* CreatePlayer(GameMode mode, platform::DynamicJoystick* dynamicJoystick,

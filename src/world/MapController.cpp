@@ -6,6 +6,7 @@
 #include "core/GameData.h"
 #include "platform/content/Content.h"
 #include "platform/nav/NavMeshSurface.h"
+#include "platform/physics/Collider.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Log.h"
@@ -93,6 +94,12 @@ const platform::ObjectTemplate& MapController::GetLevelPrefab(int level) const {
     throw platform::ContentError(catalogueFile, "/regular",
                                  "level " + std::to_string(level) + " needs a regular layout, but the list is empty");
   return levelPrefabs[static_cast<size_t>((level - 4) % static_cast<int>(levelPrefabs.size()))];
+}
+
+glm::vec2 MapController::ArenaSize() const {
+  const platform::GameObject* floor = levelRoot_ ? levelRoot_->FindChild("Floor") : nullptr;
+  const auto* box = floor ? floor->GetComponent<platform::BoxCollider>() : nullptr;
+  return box ? glm::vec2(box->Size().x, box->Size().z) : glm::vec2(0.0f);
 }
 
 void MapController::CreateLevel(int level) {

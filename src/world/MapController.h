@@ -15,6 +15,7 @@
 //
 // Content: LoadContent reads content/levels/levels.json (the layout lists and the two character
 // templates) and checks every layout (see LevelLayout.h).
+#include <glm/vec2.hpp>
 #include "characters/CharacterTemplate.h"
 #include "characters/PlayerStick.h"
 #include "core/GameMode.h"
@@ -98,6 +99,8 @@ class MapController : public platform::Component, public ILevelBuilder {
   Actor* PlayerCharacter() const { return playerCharacter_; }
   IPlayerController* PlayerController() const { return playerController_; }
   int BuiltLevel() const { return builtLevel_; }
+  // Width and depth of the built level's floor (x, z); zero before a level is built.
+  glm::vec2 ArenaSize() const override;
 
   // Steps of CreateLevel, public for tools and tests.
   const platform::ObjectTemplate& GetLevelPrefab(int level) const;

@@ -1,5 +1,7 @@
 #include "platform/camera/CameraSystem.h"
 
+#include <optional>
+
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Tween.h"
 
@@ -48,13 +50,69 @@ CameraPose VirtualCamera::ComputePose() const {
   const Transform& own = GetTransform();
   pose.position = own.Position();
   pose.rotation = own.Rotation();
-  if (const Transform* f = Follow()) pose.position = f->Position() + followOffset;
+  pose.fieldOfView = std::clamp(fieldOfView, 1.0f, 179.0f);
+  // Confined, the follow and look-at points move by the same shift: the camera turns as it would unconfined.
+  glm::vec3 shift(0.0f);
+  if (const Transform* f = Follow()) {
+    const glm::vec3 at = f->Position();
+    if (confine) {
+      const float aspect = system_ ? system_->Aspect() : 1.0f;
+      shift = ConfineFollowPoint(at, followOffset, pose.fieldOfView, aspect, *confine) - at;
+    }
+    pose.position = at + shift + followOffset;
+  }
   if (const Transform* l = LookAt()) {
-    const glm::vec3 to = l->Position() - pose.position;
+    const glm::vec3 to = l->Position() + shift - pose.position;
     if (glm::length(to) > 1e-6f) pose.rotation = LookRotation(to);
   }
-  pose.fieldOfView = std::clamp(fieldOfView, 1.0f, 179.0f);
   return pose;
+}
+
+glm::vec3 ConfineFollowPoint(glm::vec3 point, glm::vec3 offset, float fieldOfView, float aspect,
+                             const GroundFrame& frame) {
+  if (glm::length(offset) < 1e-6f || !(aspect > 0.0f)) return point;
+  // The view's reach is the same wherever the camera stands: measure it once around the point, through the
+  // middle of the uncovered band's top and bottom rows and the ends of the middle row.
+  const glm::quat rotation = LookRotation(-offset);
+  const glm::vec3 eye = point + offset;
+  const float tanHalf = std::tan(glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)) * 0.5f);
+  const auto ground = [&](float ndcX, float ndcY) -> std::optional<glm::vec2> {
+    const glm::vec3 dir = rotation * glm::vec3(ndcX * tanHalf * aspect, ndcY * tanHalf, 1.0f);
+    if (dir.y > -1e-4f) return std::nullopt;  // at or above the horizon: it never meets the ground
+    const float t = (frame.height - eye.y) / dir.y;
+    if (t <= 0.0f) return std::nullopt;
+    const glm::vec3 hit = eye + dir * t;
+    return glm::vec2(hit.x - point.x, hit.z - point.z);
+  };
+  const float top = 1.0f - 2.0f * std::clamp(frame.topCovered, 0.0f, 0.95f);
+  const float bottom = -1.0f + 2.0f * std::clamp(frame.bottomCovered, 0.0f, 0.95f);
+  const float middle = 0.5f * (top + bottom);
+  glm::vec2 low(0.0f), high(0.0f);  // reach of the view around the point, per axis
+  bool seen = false;
+  bool endless = false;
+  for (const glm::vec2 ndc : {glm::vec2(0, top), glm::vec2(0, bottom), glm::vec2(-1, middle), glm::vec2(1, middle)}) {
+    const std::optional<glm::vec2> reach = ground(ndc.x, ndc.y);
+    if (!reach) {
+      endless = true;
+      continue;
+    }
+    low = seen ? glm::min(low, *reach) : *reach;
+    high = seen ? glm::max(high, *reach) : *reach;
+    seen = true;
+  }
+  if (!seen) return point;
+  const glm::vec2 areaMin = frame.min - glm::vec2(frame.margin), areaMax = frame.max + glm::vec2(frame.margin);
+  glm::vec2 at(point.x, point.z);
+  for (int axis = 0; axis < 2; ++axis) {
+    // The point may go where the whole reach stays inside the area; with no such place the view is centred
+    // on the area (it overhangs both sides alike). A view up to the horizon only keeps the point inside.
+    const float from = areaMin[axis] - low[axis], to = areaMax[axis] - high[axis];
+    if (endless)
+      at[axis] = std::clamp(at[axis], areaMin[axis], areaMax[axis]);
+    else
+      at[axis] = from > to ? 0.5f * (from + to) : std::clamp(at[axis], from, to);
+  }
+  return {at.x, point.y, at.y};
 }
 
 void VirtualCamera::Awake() {

@@ -48,11 +48,30 @@ struct Ray {
 
 class CameraSystem;
 
+// A rectangle of ground a following camera keeps its view on (a confiner): the followed point is moved
+// as little as needed so that the part of the screen not covered by the interface's bars shows no more
+// than `margin` of ground past the rectangle; where the rectangle is smaller than the view, it is centred.
+struct GroundFrame {
+  glm::vec2 min{0.0f};          // [m] x, z of one corner
+  glm::vec2 max{0.0f};          // [m] x, z of the opposite corner (>= min)
+  float height = 0.0f;          // [m] y of the ground
+  float margin = 0.0f;          // [m] >= 0, ground past the rectangle the view may show
+  float topCovered = 0.0f;      // [0, 1) of the screen's height covered at the top
+  float bottomCovered = 0.0f;   // [0, 1) of the screen's height covered at the bottom
+};
+
+// Where a camera at `point + offset`, looking at `point`, should follow instead so that its view keeps
+// to `frame` (see GroundFrame). `fieldOfView` is vertical in degrees, `aspect` width over height.
+glm::vec3 ConfineFollowPoint(glm::vec3 point, glm::vec3 offset, float fieldOfView, float aspect,
+                             const GroundFrame& frame);
+
 class VirtualCamera : public Component {
  public:
   int priority = 10;                      // the highest enabled one is shown
   glm::vec3 followOffset{0.0f, 10.0f, -8.0f};  // [m] world offset from the follow target
   float fieldOfView = 60.0f;              // [deg] vertical, in (0, 180)
+  // When set, the follow and look-at points are confined so the view keeps to this ground (see GroundFrame).
+  std::optional<GroundFrame> confine;
 
   int GetPriority() const { return priority; }
   void SetPriority(int value) { priority = value; }

@@ -183,3 +183,70 @@ TEST_F(CameraSystemTest, ALoadedSceneCutsToItsCameraInsteadOfBlendingFromTheLast
   EXPECT_FALSE(cameras.IsBlending());
   ExpectNear(cameras.MainPose().position, {0, 30, -5}, 1e-5f, "the new scene's camera at once");
 }
+
+namespace {
+
+// Where the ray through a viewport point meets the ground y = 0.
+glm::vec3 GroundAt(const CameraSystem& cameras, glm::vec2 viewport) {
+  const Ray ray = cameras.ViewportPointToRay(viewport);
+  return ray.GetPoint(-ray.origin.y / ray.direction.y);
+}
+
+}  // namespace
+
+TEST_F(CameraSystemTest, AConfinedFollowCameraKeepsItsUncoveredViewOnTheArenaWherePossible) {
+  GameObject& target = engine.CreateObject("Target");
+  VirtualCamera& cam = MakeCamera("Follow", 10, glm::vec3(0.0f));
+  cam.followOffset = {0.0f, 15.0f, -9.0f};
+  cam.SetFollow(&target.GetTransform());
+  cam.SetLookAt(&target.GetTransform());
+  GroundFrame frame;
+  frame.min = {-11.0f, -11.0f};
+  frame.max = {11.0f, 11.0f};
+  frame.margin = 1.0f;
+  frame.topCovered = 0.1f;
+  frame.bottomCovered = 0.05f;
+  cam.confine = frame;
+  const glm::quat unconfined = LookRotation(-cam.followOffset);
+  struct Case {
+    glm::vec3 at;
+    const char* where;
+  } cases[] = {{{0, 0, 0}, "centre"},   {{10, 0, 10}, "north-east corner"}, {{-10, 0, -10}, "south-west corner"},
+               {{0, 0, 10.5f}, "north wall"}, {{-10.5f, 0, 0}, "west wall"}};
+  for (const Case& c : cases) {
+    target.GetTransform().SetPosition(c.at);
+    cameras.Refresh();
+    // The camera only slides: it looks the way it would unconfined.
+    EXPECT_NEAR(std::abs(glm::dot(cameras.MainPose().rotation, unconfined)), 1.0f, 1e-4f) << c.where;
+    const glm::vec3 far = GroundAt(cameras, {0.5f, frame.topCovered});
+    const glm::vec3 near = GroundAt(cameras, {0.5f, 1.0f - frame.bottomCovered});
+    const glm::vec3 left = GroundAt(cameras, {0.0f, 0.5f * (frame.topCovered + 1.0f - frame.bottomCovered)});
+    const glm::vec3 right = GroundAt(cameras, {1.0f, 0.5f * (frame.topCovered + 1.0f - frame.bottomCovered)});
+    // The view of this camera is smaller than the arena both ways: it never shows more than the margin past it.
+    EXPECT_LE(far.z, frame.max.y + frame.margin + 1e-3f) << c.where;
+    EXPECT_GE(near.z, frame.min.y - frame.margin - 1e-3f) << c.where;
+    EXPECT_GE(std::min(left.x, right.x), frame.min.x - frame.margin - 1e-3f) << c.where;
+    EXPECT_LE(std::max(left.x, right.x), frame.max.x + frame.margin + 1e-3f) << c.where;
+  }
+  // Inside, away from the walls, it follows the target exactly.
+  target.GetTransform().SetPosition({1.0f, 0.0f, -2.0f});
+  cameras.Refresh();
+  ExpectNear(cameras.MainPose().position, glm::vec3(1.0f, 0.0f, -2.0f) + cam.followOffset, 1e-4f, "inside");
+}
+
+TEST_F(CameraSystemTest, AnArenaSmallerThanTheViewIsCentredInIt) {
+  GameObject& target = engine.CreateObject("Target");
+  target.GetTransform().SetPosition({3.0f, 0.0f, 2.0f});
+  VirtualCamera& cam = MakeCamera("Follow", 10, glm::vec3(0.0f));
+  cam.followOffset = {0.0f, 17.0f, -12.0f};
+  cam.SetFollow(&target.GetTransform());
+  cam.SetLookAt(&target.GetTransform());
+  GroundFrame frame;
+  frame.min = {-3.0f, -3.0f};
+  frame.max = {3.0f, 3.0f};
+  cam.confine = frame;
+  cameras.Refresh();
+  const glm::vec3 far = GroundAt(cameras, {0.5f, 0.0f}), near = GroundAt(cameras, {0.5f, 1.0f});
+  EXPECT_NEAR(far.z - frame.max.y, frame.min.y - near.z, 1e-3f);
+  EXPECT_NEAR(GroundAt(cameras, {0.0f, 0.5f}).x, -GroundAt(cameras, {1.0f, 0.5f}).x, 1e-3f);
+}
