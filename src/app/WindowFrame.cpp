@@ -61,4 +61,9 @@ void WindowFrame::Draw(platform::Engine& engine) {
   ui_.EndFrame();
 }
 
+void FollowTargetFrameRate(const platform::Engine& engine, platform::Window& window) {
+  const int wanted = engine.GetTime().targetFrameRate;
+  if (wanted > 0 && wanted != window.TargetFrameRate()) window.SetTargetFrameRate(wanted);
+}
+
 }  // namespace emberfrost::app

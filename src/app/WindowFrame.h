@@ -28,4 +28,8 @@ class WindowFrame {
   platform::UiDrawer uiDrawer_;
 };
 
+// The window's limiter paces at the frame rate the game asked the engine for (the profile asks for 60 at
+// start-up); while the game asks for none (-1) the window keeps its own. Called once per frame.
+void FollowTargetFrameRate(const platform::Engine& engine, platform::Window& window);
+
 }  // namespace emberfrost::app

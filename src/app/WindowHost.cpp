@@ -130,6 +130,7 @@ int RunWindow(const Options& options) {
         return 2;
       }
     }
+    FollowTargetFrameRate(engine, *window);
     window->Present();
     const auto frameEnd = std::chrono::steady_clock::now();
     if (frame == 0) stats.firstFrameMs = std::chrono::duration<double, std::milli>(frameEnd - started).count();
