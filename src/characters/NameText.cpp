@@ -3,9 +3,8 @@
 #include "characters/NameSource.h"
 #include "platform/runtime/Engine.h"
 
-#include "platform/ui/Graphics.h"
-
 #include <algorithm>
+#include <memory>
 
 namespace emberfrost {
 
@@ -15,8 +14,19 @@ void FaceCamera(platform::Transform& t) {
 }
 }  // namespace
 
+platform::MaterialRef NameText::DefaultOutlineMaterial() {
+  auto m = std::make_shared<platform::UiMaterial>();
+  m->name = "NameOutline";
+  m->look = platform::MaterialLook::Outline;
+  m->tint = {1.0f, 0.85f, 0.2f, 1.0f};
+  m->outlineColour = {0.3f, 0.12f, 0.02f, 1.0f};
+  m->outlineWidth = 3.0f;
+  return m;
+}
+
 void NameText::Awake() {
   worldText_ = Object().GetComponent<platform::WorldText>();
+  if (worldText_) ownMaterial_ = worldText_->material;
   Show();
 }
 
@@ -32,9 +42,10 @@ void NameText::SetText(std::string text) {
 }
 
 void NameText::Show() {
-  if (auto* wt = static_cast<platform::WorldText*>(worldText_)) {
-    wt->SetText(text_);
-    wt->colour = usesOutline_ ? outlineColour : colour;
+  if (worldText_) {
+    worldText_->SetText(text_);
+    worldText_->colour = colour;
+    worldText_->material = usesOutline_ ? outlineMaterial : ownMaterial_;
   }
 }
 

@@ -1,10 +1,11 @@
 #pragma once
-// NameText: the label over a character. SetName gives the player "YOU" in the outlined look, and a
+// NameText: the label over a character. SetName gives the player "YOU" with the outline material, and a
 // computer character a bot name. The label faces the tilted camera: after every frame's updates its
 // world rotation is 70 degrees about x. The text is shown through the WorldText on the same object.
 // Over a frozen character it makes way for the help bubble (KeepClearOf). While the engine draws
 // nothing the label is not placed (it is placed again on the first frame drawn).
 #include "platform/runtime/Component.h"
+#include "platform/ui/Graphics.h"
 
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -18,8 +19,11 @@ class NameText : public platform::Component {
   static constexpr float kFacingPitch = 70.0f;  // [deg] about x
   static constexpr const char* kPlayerLabel = "YOU";
 
-  glm::vec4 colour{1.0f, 1.0f, 1.0f, 1.0f};         // computer characters' labels
-  glm::vec4 outlineColour{1.0f, 0.85f, 0.2f, 1.0f};  // the player's label ("outline material")
+  glm::vec4 colour{1.0f, 1.0f, 1.0f, 1.0f};  // the labels' text colour
+  // The player's label's material: gold text outlined in dark brown. The other labels keep the
+  // material the text was made with.
+  platform::MaterialRef outlineMaterial = DefaultOutlineMaterial();
+  static platform::MaterialRef DefaultOutlineMaterial();
 
   // While `bubble` (the character's help bubble) shows, the label stands `lift` [m] >= 0 higher than
   // where it was when this was called, so the name reads above the bubble instead of across it.
@@ -38,7 +42,8 @@ class NameText : public platform::Component {
   void Show();
   std::string text_;
   bool usesOutline_ = false;
-  platform::Component* worldText_ = nullptr;  // the WorldText, when the UI toolkit provides one
+  platform::WorldText* worldText_ = nullptr;
+  platform::MaterialRef ownMaterial_;  // the text's material before the player's took its place
   const platform::GameObject* bubble_ = nullptr;
   float lift_ = 0.0f;
   glm::vec3 restPosition_{0.0f};  // [m] local, while no bubble shows

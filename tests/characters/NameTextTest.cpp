@@ -27,6 +27,22 @@ class NameText : public ::testing::Test {
   FireChar* fire = nullptr;
 };
 
+TEST_F(NameText, ThePlayersLabelReadsYouWithTheOutlineMaterialOthersKeepTheirOwn) {
+  auto* text = fire->nameText->Object().GetComponent<platform::WorldText>();
+  ASSERT_NE(text, nullptr);
+  const platform::MaterialRef own = text->material;
+  const glm::vec4 colour = text->colour;
+  fire->nameText->SetName(true);
+  EXPECT_EQ(text->GetText(), "YOU");
+  ASSERT_NE(text->material, nullptr);
+  EXPECT_EQ(text->material, fire->nameText->outlineMaterial);
+  EXPECT_EQ(text->material->look, platform::MaterialLook::Outline);
+  EXPECT_EQ(text->colour, colour) << "the material gives the look, not a tint of the text";
+  fire->nameText->SetName(false);
+  EXPECT_NE(text->GetText(), "YOU");
+  EXPECT_EQ(text->material, own);
+}
+
 TEST_F(NameText, AFrozenCharactersNameStandsAboveItsHelpBubbleAndComesBackOnThaw) {
   platform::Transform& label = Label();
   float bubbleTop = 0.0f;
