@@ -26,6 +26,7 @@ struct Options {
   std::optional<int> level;
   int levels = 1;
   std::string side = "auto";  // fire | ice | auto
+  std::string skill = "expert";  // expert | casual | novice | idle: how well the autopilot plays
   bool autoplay = false;
   std::optional<std::string> ads;  // watch | skip | nofill | error
   bool dev = false;
@@ -44,6 +45,7 @@ struct Options {
   // The run's profile and event log live in memory only and are thrown away at its end. Set only for sim
   // runs, never from the command line: a player's profile is always the durable store.
   bool throwAwayData = false;
+  std::optional<std::string> simReports;  // file that gets every run's report line
   // events
   std::optional<int> tail;
   // bench

@@ -12,6 +12,7 @@
 #include "world/MapController.h"
 #include "world/Pickups.h"
 
+#include "platform/camera/CameraSystem.h"
 #include "platform/nav/NavigationWorld.h"
 #include "platform/runtime/Engine.h"
 #include "platform/sdk/AdNetwork.h"
@@ -39,13 +40,13 @@ constexpr float kWaypointReach = 0.35f;   // [m] a path corner this near counts 
 constexpr float kCandleStand = 0.45f;     // [m] from a candle's centre: standing in it (its trigger is 1.1 m)
 constexpr float kLookAhead = 0.35f;       // [s] of travel checked against the kings' sight
 constexpr float kKingSpeed = 5.0f;        // [m/s] about how fast a king walks
-constexpr int kEscapeFrames = 3;           // frames a chosen way out is kept
 constexpr float kNearKing = 4.5f;         // [m] this near a king is unsafe whichever way it faces
 constexpr float kSightMargin = 1.2f;      // [m] beyond a king's sight range still kept clear of
 constexpr float kAngleMargin = 20.0f;     // [deg] beyond half the view sector still kept clear of
 constexpr float kTouchMargin = 1.0f;      // [m] beyond a king's touch range
 constexpr int kCandidates = 3;            // goals (nearest in a straight line) whose paths are measured
 constexpr float kThawPreference = 1.6f;   // a frozen friend wins over a candle up to this many times as far
+constexpr double kKingMemory = 1.0;       // [s] a king gone off screen is still avoided where he was seen
 
 glm::vec2 Flat(glm::vec3 v) { return {v.x, v.z}; }
 
@@ -63,7 +64,66 @@ glm::vec2 Rotate(glm::vec2 v, float degrees) {
 
 }  // namespace
 
-Autopilot::Autopilot(Side side) : side_(side) {}
+// A seed of its own for the skill's draws, so the game's draws stay those of the run's seed.
+Autopilot::Autopilot(Side side, Skill skill, uint64_t seed)
+    : side_(side), skill_(skill), model_(ModelOf(skill)), random_(seed ^ 0x5851f42d4c957f2dull) {}
+
+Autopilot::Skill Autopilot::ParseSkill(const std::string& name) {
+  if (name == "casual") return Skill::Casual;
+  if (name == "novice") return Skill::Novice;
+  if (name == "idle") return Skill::Idle;
+  return Skill::Expert;
+}
+
+const char* Autopilot::SkillName(Skill skill) {
+  switch (skill) {
+    case Skill::Casual: return "casual";
+    case Skill::Novice: return "novice";
+    case Skill::Idle: return "idle";
+    case Skill::Expert: break;
+  }
+  return "expert";
+}
+
+// The numbers stand for people on a phone. A simple visual cue takes a person about 0.2-0.3 s to act on;
+// a casual player acts on what was there 0.25 s ago and re-aims about four times a second; a newcomer,
+// who also has to find his own character and the stick, about 0.45 s late and a little over twice a
+// second. The wobble is the error of a thumb on a floating stick: a few degrees for a casual player,
+// fifteen for a newcomer. A newcomer walks to the nearest candle, only steps aside when the king is a
+// couple of metres away (beyond his 1.2 m touch), and thaws a friend only when passing by.
+Autopilot::SkillModel Autopilot::ModelOf(Skill skill) {
+  SkillModel m;
+  switch (skill) {
+    case Skill::Expert:
+      break;
+    case Skill::Casual:
+      m.reaction = 0.25;
+      m.replan = 0.25;
+      m.escapeHold = 15;
+      m.wobble = 6.0f;
+      m.lookAhead = false;
+      m.onScreenOnly = true;
+      m.takesBoost = false;
+      break;
+    case Skill::Novice:
+      m.reaction = 0.45;
+      m.replan = 0.4;
+      m.escapeHold = 24;
+      m.wobble = 15.0f;
+      m.lookAhead = false;
+      m.onScreenOnly = true;
+      m.nearestCandle = true;
+      m.shyDistance = 2.5f;
+      m.thawReach = 2.0f;
+      m.takesBoost = false;
+      break;
+    case Skill::Idle:
+      m.takesBoost = false;
+      m.steers = false;
+      break;
+  }
+  return m;
+}
 
 Autopilot::Side Autopilot::ParseSide(const std::string& name) {
   if (name == "fire") return Side::Fire;
@@ -135,6 +195,9 @@ void Autopilot::NewScene(platform::Engine& engine) {
   nextReplan_ = 0.0;
   kings_.clear();
   fireChars_.clear();
+  pictures_.clear();
+  seen_ = Picture{};
+  wobble_ = 0.0f;
   lastAdBusy_ = -1.0e9;
 }
 
@@ -173,7 +236,7 @@ void Autopilot::MenuStep(platform::Engine& engine, double now) {
   }
   if (now < nextTapTime_) return;
   MenuPanel& menu = *ui_->menuPanel;
-  if (!boostTaken_ && Tappable(engine, menu.startWithBoostButton)) {
+  if (model_.takesBoost && !boostTaken_ && Tappable(engine, menu.startWithBoostButton)) {
     boostTaken_ = true;
     Tap(engine, *menu.startWithBoostButton, now);
     return;
@@ -303,18 +366,23 @@ std::optional<glm::vec3> Autopilot::ChooseFireGoal(platform::Engine& engine, con
   };
   std::vector<Goal> candles, friends;
   if (map_ && !map_->isBonusLevel) {
-    for (const Candle* c : map_->candles)
-      if (c && !c->IsLit()) candles.push_back({c->GetPosition(), true, glm::length(Flat(c->GetPosition() - p))});
+    for (size_t i = 0; i < map_->candles.size(); ++i) {
+      const Candle* c = map_->candles[i];
+      const bool lit = i < seen_.candlesLit.size() ? seen_.candlesLit[i] != 0 : c && c->IsLit();
+      if (c && !lit) candles.push_back({c->GetPosition(), true, glm::length(Flat(c->GetPosition() - p))});
+    }
   } else {
     // A bonus level is gold against the clock: the coins are the goals.
     for (const Coin* c : engine.FindObjectsOfType<Coin>())
       if (!c->IsCollected()) candles.push_back({c->GetTransform().Position(), false, glm::length(Flat(c->GetTransform().Position() - p))});
   }
-  for (const FireChar* f : fireChars_) {
-    if (f == &player || !f->IsFrozen()) continue;
-    const glm::vec3 at = f->GetPosition();
+  for (size_t i = 0; i < fireChars_.size() && i < seen_.fires.size(); ++i) {
+    if (fireChars_[i] == &player || !seen_.fires[i].frozen) continue;
+    const glm::vec3 at = seen_.fires[i].at;
     if (Danger(Flat(at)) > 0.0f) continue;  // guarded by a king: thawing it would cost us too
-    friends.push_back({at, false, glm::length(Flat(at - p))});
+    const float straight = glm::length(Flat(at - p));
+    if (model_.thawReach >= 0.0f && straight > model_.thawReach) continue;  // only a friend on the way
+    friends.push_back({at, false, straight});
   }
   // Goals a king stands over wait for it to go: candles while a safe one is left, coins always (a bonus
   // level is won by lasting out the clock, the gold is extra).
@@ -324,13 +392,15 @@ std::optional<glm::vec3> Autopilot::ChooseFireGoal(platform::Engine& engine, con
       if (Danger(Flat(g.at)) == 0.0f) safe.push_back(g);
     if (!safe.empty() || always) goals = std::move(safe);
   };
-  keepSafe(candles, /*always=*/map_ && map_->isBonusLevel);
+  // A newcomer walks to the nearest candle whoever stands over it.
+  if (!model_.nearestCandle) keepSafe(candles, /*always=*/map_ && map_->isBonusLevel);
+  const size_t candidates = model_.nearestCandle ? 1 : static_cast<size_t>(kCandidates);
   std::vector<glm::vec3> measured;
   auto best = [&](std::vector<Goal>& goals, float& cost, std::vector<glm::vec3>& bestPath) -> std::optional<Goal> {
     std::sort(goals.begin(), goals.end(), [](const Goal& a, const Goal& b) { return a.straight < b.straight; });
     std::optional<Goal> chosen;
     cost = std::numeric_limits<float>::infinity();
-    for (size_t i = 0; i < goals.size() && i < static_cast<size_t>(kCandidates); ++i) {
+    for (size_t i = 0; i < goals.size() && i < candidates; ++i) {
       const float length = PathLength(p, goals[i].at, &measured);
       if (length < cost) {
         cost = length;
@@ -363,14 +433,14 @@ std::optional<glm::vec3> Autopilot::ChooseIceGoal(platform::Engine& /*engine*/, 
     float straight;
   };
   std::vector<Prey> prey;
-  for (const FireChar* f : fireChars_)
-    if (f->Object().ActiveInHierarchy() && !f->IsFrozen())
-      prey.push_back({f->GetPosition(), glm::length(Flat(f->GetPosition() - from))});
+  for (const SeenFire& f : seen_.fires)
+    if (f.active && !f.frozen) prey.push_back({f.at, glm::length(Flat(f.at - from))});
   std::sort(prey.begin(), prey.end(), [](const Prey& a, const Prey& b) { return a.straight < b.straight; });
   std::optional<glm::vec3> chosen;
   float cost = std::numeric_limits<float>::infinity();
   std::vector<glm::vec3> measured;
-  for (size_t i = 0; i < prey.size() && i < static_cast<size_t>(kCandidates); ++i) {
+  const size_t candidates = model_.nearestCandle ? 1 : static_cast<size_t>(kCandidates);
+  for (size_t i = 0; i < prey.size() && i < candidates; ++i) {
     const float length = PathLength(from, prey[i].at, &measured);
     if (length < cost) {
       cost = length;
@@ -381,33 +451,87 @@ std::optional<glm::vec3> Autopilot::ChooseIceGoal(platform::Engine& /*engine*/, 
   return chosen;
 }
 
+// What it sees this frame, and the picture as old as its reaction time that it acts on. A king off
+// screen (for skills that see only the screen) is remembered where he was last seen, for a moment.
+void Autopilot::Look(platform::Engine& engine, double now) {
+  Picture picture;
+  picture.time = now;
+  const platform::CameraSystem* cameras =
+      model_.onScreenOnly ? engine.GetService<platform::CameraSystem>() : nullptr;
+  const Picture* last = pictures_.empty() ? nullptr : &pictures_.back();
+  picture.kings.reserve(kings_.size());
+  for (size_t i = 0; i < kings_.size(); ++i) {
+    const Frostgaze* k = kings_[i];
+    SeenKing seen;
+    if (k->IsActiveAndEnabled()) {
+      bool onScreen = true;
+      if (cameras) {
+        const glm::vec3 v = cameras->WorldToViewportPoint(k->GetTransform().Position());
+        onScreen = v.z > 0.0f && v.x >= 0.0f && v.x <= 1.0f && v.y >= 0.0f && v.y <= 1.0f;
+      }
+      if (onScreen) {
+        seen.at = Flat(k->GetTransform().Position());
+        seen.eye = Flat(k->EyePosition());
+        seen.forward = Flat(k->GetTransform().Forward());
+        seen.touch = k->touch_range;
+        seen.range = k->vision_range;
+        seen.angle = k->vision_angle;
+        seen.known = true;
+        seen.seenAt = now;
+      } else if (last && i < last->kings.size() && last->kings[i].known && now - last->kings[i].seenAt < kKingMemory) {
+        seen = last->kings[i];
+      }
+    }
+    picture.kings.push_back(seen);
+  }
+  picture.fires.reserve(fireChars_.size());
+  for (const FireChar* f : fireChars_) picture.fires.push_back({f->GetPosition(), f->IsFrozen(), f->Object().ActiveInHierarchy()});
+  if (map_) {
+    picture.candlesLit.reserve(map_->candles.size());
+    for (const Candle* c : map_->candles) picture.candlesLit.push_back(c && c->IsLit() ? 1 : 0);
+  }
+  pictures_.push_back(std::move(picture));
+  // The oldest picture kept is the newest one at least the reaction time old (the first ones of a level
+  // stand in until there is one that old).
+  while (pictures_.size() >= 2 && pictures_[1].time <= now - model_.reaction + 1e-9) pictures_.pop_front();
+  seen_ = pictures_.front();
+}
+
 // How unsafe a floor point is: 0 out of every king's reach and sight (with margins), more the nearer to a
-// king and the deeper in its view sector, now or a moment from now.
+// king and the deeper in its view sector, now or (looking ahead) a moment from now. A skill that only
+// shies from a near king counts nothing but that.
 float Autopilot::Danger(glm::vec2 q) const {
   float worst = 0.0f;
-  for (const Frostgaze* k : kings_) {
-    if (!k->IsActiveAndEnabled()) continue;
-   // Where the king will be a moment from now, walking on as it faces.
-   const glm::vec2 ahead = Flat(k->GetTransform().Forward()) * kKingSpeed * kLookAhead;
-   for (const glm::vec2 shift : {glm::vec2(0.0f), ahead}) {
-    const glm::vec2 kingAt = Flat(k->GetTransform().Position()) + shift;
-    const glm::vec2 eye = Flat(k->EyePosition()) + shift;
-    const float touch = k->touch_range + kTouchMargin;
-    const float toKing = glm::length(q - kingAt);
-    if (toKing < touch) worst = std::max(worst, 2.0f + (touch - toKing));
-    // Near a king every side is in sight soon: it turns faster than anyone runs round it.
-    if (toKing < kNearKing) worst = std::max(worst, 1.0f + 2.0f * (kNearKing - toKing) / kNearKing);
-    const glm::vec2 d = q - eye;
-    const float range = k->vision_range + kSightMargin;
-    const float length = glm::length(d);
-    if (length >= range || length < 1e-4f) continue;
-    glm::vec2 forward = Flat(k->GetTransform().Forward());
-    if (glm::length(forward) < 1e-4f) continue;
-    forward = glm::normalize(forward);
-    const float angle = glm::degrees(std::acos(std::clamp(glm::dot(forward, d / length), -1.0f, 1.0f)));
-    const float half = k->vision_angle * 0.5f + kAngleMargin;
-    if (angle < half) worst = std::max(worst, 1.0f + (range - length) / range + (half - angle) / half);
-   }
+  for (const SeenKing& k : seen_.kings) {
+    if (!k.known) continue;
+    if (model_.shyDistance > 0.0f) {
+      const float toKing = glm::length(q - k.at);
+      if (toKing < model_.shyDistance) worst = std::max(worst, 1.0f + (model_.shyDistance - toKing));
+      continue;
+    }
+    // Where the king will be a moment from now, walking on as it faces.
+    const glm::vec2 ahead = k.forward * kKingSpeed * kLookAhead;
+    const int shifts = model_.lookAhead ? 2 : 1;
+    for (int shiftIndex = 0; shiftIndex < shifts; ++shiftIndex) {
+      const glm::vec2 shift = shiftIndex == 0 ? glm::vec2(0.0f) : ahead;
+      const glm::vec2 kingAt = k.at + shift;
+      const glm::vec2 eye = k.eye + shift;
+      const float touch = k.touch + kTouchMargin;
+      const float toKing = glm::length(q - kingAt);
+      if (toKing < touch) worst = std::max(worst, 2.0f + (touch - toKing));
+      // Near a king every side is in sight soon: it turns faster than anyone runs round it.
+      if (toKing < kNearKing) worst = std::max(worst, 1.0f + 2.0f * (kNearKing - toKing) / kNearKing);
+      const glm::vec2 d = q - eye;
+      const float range = k.range + kSightMargin;
+      const float length = glm::length(d);
+      if (length >= range || length < 1e-4f) continue;
+      glm::vec2 forward = k.forward;
+      if (glm::length(forward) < 1e-4f) continue;
+      forward = glm::normalize(forward);
+      const float angle = glm::degrees(std::acos(std::clamp(glm::dot(forward, d / length), -1.0f, 1.0f)));
+      const float half = k.angle * 0.5f + kAngleMargin;
+      if (angle < half) worst = std::max(worst, 1.0f + (range - length) / range + (half - angle) / half);
+    }
   }
   return worst;
 }
@@ -430,10 +554,8 @@ glm::vec2 Autopilot::AvoidKings(glm::vec3 position, glm::vec2 wanted, float spee
     if (Danger(p + escape_ * step) <= here) return escape_;
   }
   std::optional<glm::vec2> nearest;
-  for (const Frostgaze* k : kings_) {
-    const glm::vec2 at = Flat(k->GetTransform().Position());
-    if (k->IsActiveAndEnabled() && (!nearest || glm::length(at - p) < glm::length(*nearest - p))) nearest = at;
-  }
+  for (const SeenKing& k : seen_.kings)
+    if (k.known && (!nearest || glm::length(k.at - p) < glm::length(*nearest - p))) nearest = k.at;
   // Sixteen headings: the one that keeps out of sight and still goes the wanted way.
   glm::vec2 best = wanted;
   float bestScore = -std::numeric_limits<float>::infinity();
@@ -455,14 +577,14 @@ glm::vec2 Autopilot::AvoidKings(glm::vec3 position, glm::vec2 wanted, float spee
   // Standing still is better than every way out only when the way out is as dangerous.
   if (!moving && bestScore <= -3.0f * here) return glm::vec2(0.0f);
   escape_ = best;
-  escapeFrames_ = kEscapeFrames;
+  escapeFrames_ = model_.escapeHold;
   return best;
 }
 
 void Autopilot::Steer(platform::Engine& engine) {
   platform::Input& input = engine.GetInput();
   Actor* me = map_ ? map_->PlayerCharacter() : nullptr;
-  if (!me || !joystick_ || !joystick_->IsActiveAndEnabled()) {
+  if (!me || !joystick_ || !joystick_->IsActiveAndEnabled() || !model_.steers) {
     LiftFinger(input);
     return;
   }
@@ -473,6 +595,7 @@ void Autopilot::Steer(platform::Engine& engine) {
   }
   const glm::vec3 p = me->GetPosition();
   const double t = engine.GetTime().time;
+  Look(engine, t);
   const bool fire = match_->gameMode() == GameMode::FIRE;
   auto* fireMe = dynamic_cast<FireChar*>(me);
   if (fire && fireMe && fireMe->IsFrozen()) {
@@ -480,7 +603,8 @@ void Autopilot::Steer(platform::Engine& engine) {
     return;
   }
   if (t >= nextReplan_) {
-    nextReplan_ = t + kReplanInterval;
+    nextReplan_ = t + model_.replan;
+    if (model_.wobble > 0.0f) wobble_ = random_.Range(-model_.wobble, model_.wobble);
     bool isCandle = false;
     // The chosen goal's path is the one measured while choosing it (same points, same mesh).
     path_.clear();
@@ -512,7 +636,7 @@ void Autopilot::Steer(platform::Engine& engine) {
     LiftFinger(input);
     return;
   }
-  HoldStick(engine, glm::normalize(direction));
+  HoldStick(engine, Rotate(glm::normalize(direction), wobble_));
 }
 
 }  // namespace emberfrost::app

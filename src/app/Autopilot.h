@@ -17,10 +17,21 @@
 //  - Won, Lost: takes every offer it is shown (bonus gold, trail, skin, the skip on the fail screen),
 //    then the buttons that go on (decline, next, close). It taps nothing while an advertisement is
 //    being fetched or shown.
+//
+// Skill (--skill): how well it plays, so that levels can be measured against people rather than
+// against perfect reactions. The expert is the autopilot above. The others see the field late (they act
+// on a picture of the kings, friends and candles some tenths of a second old), change their mind a few
+// times a second at most, steer with a wobble and do not take the boosted start; the idle player picks
+// the side and never touches the stick. Their draws (the wobble) come from a random source of their own,
+// seeded from the run's seed: the run stays deterministic and the game's own draws are the same as
+// without them, so a recording still replays without the autopilot.
+#include "platform/runtime/Random.h"
+
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <set>
 #include <string>
@@ -47,6 +58,21 @@ namespace emberfrost::app {
 class Autopilot {
  public:
   enum class Side { Fire, Ice, Auto };
+  enum class Skill { Expert, Casual, Novice, Idle };
+  // What a skill does differently. Times in game seconds.
+  struct SkillModel {
+    double reaction = 0.0;      // [s] >= 0, how old the picture of kings, friends and candles it acts on is
+    double replan = 0.15;       // [s] > 0, game time between two choices of goal
+    int escapeHold = 3;         // [frames] >= 1, a way out of a king's reach once taken is kept this long
+    float wobble = 0.0f;        // [deg] >= 0, largest steering error, drawn anew at every choice
+    bool lookAhead = true;      // keeps clear of where a king will be a moment from now
+    bool onScreenOnly = false;  // sees a king only while the camera shows him (and remembers him briefly)
+    bool nearestCandle = false; // heads for the nearest unlit candle in a straight line, guarded or not
+    float shyDistance = 0.0f;   // [m] >= 0; above 0 it only shies from a king this near, not from his sight
+    float thawReach = -1.0f;    // [m] a frozen friend is a goal only this near; below 0: anywhere
+    bool takesBoost = true;     // takes the boosted start the menu offers
+    bool steers = true;         // idle: false
+  };
   // What a button is to the autopilot, from its object's name.
   enum class ButtonRole { Offer, GoOn, Ignore };
 
@@ -54,9 +80,14 @@ class Autopilot {
   static constexpr double kReplanInterval = 0.15;  // [s] game time between two choices of target
   static constexpr float kStickReach = 0.8f;       // [0..1] of the joystick radius the finger is dragged
 
-  explicit Autopilot(Side side);
+  // `seed`: the run's seed, from which the skill's own draws are seeded.
+  explicit Autopilot(Side side, Skill skill = Skill::Expert, uint64_t seed = 1);
   // "fire", "ice" or "auto" (anything else: auto).
   static Side ParseSide(const std::string& name);
+  // "expert", "casual", "novice" or "idle" (anything else: expert).
+  static Skill ParseSkill(const std::string& name);
+  static const char* SkillName(Skill skill);
+  static SkillModel ModelOf(Skill skill);
   static ButtonRole RoleOf(const std::string& objectName);
 
   // Reads the scene and writes this frame's input. Call after Input::BeginFrame, before the host's
@@ -67,6 +98,7 @@ class Autopilot {
   int Taps() const { return taps_; }
   const std::vector<std::string>& TappedButtons() const { return tapped_; }
   bool IsSteering() const { return fingerDown_; }
+  Skill GetSkill() const { return skill_; }
 
  private:
   void NewScene(platform::Engine& engine);
@@ -77,6 +109,9 @@ class Autopilot {
   std::optional<glm::vec3> ChooseFireGoal(platform::Engine& engine, const FireChar& player, bool& isCandle,
                                           std::vector<glm::vec3>& path);
   std::optional<glm::vec3> ChooseIceGoal(platform::Engine& engine, glm::vec3 from, std::vector<glm::vec3>& path);
+  // Reads the kings, fire characters and candles into this frame's picture, and picks the picture the
+  // skill acts on (seen_).
+  void Look(platform::Engine& engine, double now);
   float Danger(glm::vec2 floorPoint) const;
   glm::vec2 AvoidKings(glm::vec3 position, glm::vec2 wanted, float speed);
   float PathLength(glm::vec3 from, glm::vec3 to, std::vector<glm::vec3>* corners) const;
@@ -88,6 +123,9 @@ class Autopilot {
   void LiftFinger(platform::Input& input);
 
   Side side_;
+  Skill skill_;
+  SkillModel model_;
+  platform::Random random_;  // the skill's draws only
   int levelsChosen_ = 0;  // sides tapped so far (auto alternates)
   // What it found in the current scene (valid until the next scene load).
   uint64_t sceneLoads_ = UINT64_MAX;
@@ -126,6 +164,28 @@ class Autopilot {
   int escapeFrames_ = 0;
   std::vector<Frostgaze*> kings_;
   std::vector<FireChar*> fireChars_;
+  float wobble_ = 0.0f;  // [deg] the steering error of the current choice
+
+  // What it saw: one picture per frame, kept as long as the reaction time needs.
+  struct SeenKing {
+    glm::vec2 at{0.0f}, eye{0.0f}, forward{0.0f, 1.0f};
+    float touch = 1.0f, range = 5.0f, angle = 60.0f;  // [m], [m], [deg]
+    bool known = false;
+    double seenAt = -1.0e9;  // [s] game time it was last on screen
+  };
+  struct SeenFire {
+    glm::vec3 at{0.0f};
+    bool frozen = false;
+    bool active = false;
+  };
+  struct Picture {
+    double time = 0.0;
+    std::vector<SeenKing> kings;    // by kings_
+    std::vector<SeenFire> fires;    // by fireChars_
+    std::vector<char> candlesLit;   // by map_->candles
+  };
+  std::deque<Picture> pictures_;
+  Picture seen_;  // what its choices read this frame
 };
 
 }  // namespace emberfrost::app

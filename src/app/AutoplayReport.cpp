@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ostream>
+#include <utility>
 
 namespace emberfrost::app {
 
@@ -39,6 +40,7 @@ std::string FormatLevelReportJson(const LevelReport& r) {
   j["layout"] = r.layout;
   j["bonus"] = r.bonus;
   j["side"] = r.side;
+  j["skill"] = r.skill;
   j["outcome"] = r.outcome;
   j["reason"] = r.reason.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(r.reason);
   j["seconds"] = Round2(r.seconds);
@@ -59,8 +61,8 @@ std::string FormatLevelReportText(const LevelReport& r) {
   return line;
 }
 
-AutoplayReport::AutoplayReport(platform::Engine& engine, std::ostream& out, bool json)
-    : engine_(engine), out_(out), json_(json) {
+AutoplayReport::AutoplayReport(platform::Engine& engine, std::ostream& out, bool json, std::string skill)
+    : engine_(engine), out_(out), json_(json), skill_(std::move(skill)) {
   engine_.AddSystem(this);
 }
 
@@ -84,6 +86,7 @@ void AutoplayReport::OnLateFrame(float /*deltaTime*/) {
   r.layout = LayoutName(engine_, r.level);
   r.bonus = match_->isBonusLevel();
   r.side = GameModeName(match_->gameMode());
+  r.skill = skill_;
   const bool won = state == GameController::MatchState::Won;
   r.outcome = won ? "win" : "lose";
   r.reason = won ? "" : GameController::LoseGameReasonName(match_->loseGameReason());

@@ -2,7 +2,7 @@
 // The report of a headless run: one line per level played, written when the level's post-match chain
 // has ended (the next load of "Game"), so that the stored gold and level are those after the chain.
 // With --json each line is one JSON object (the balance simulator reads them with ParseLevelReport):
-//   {"level":5,"layout":"Twin Ponds","bonus":false,"side":"FIRE","outcome":"win","reason":null,
+//   {"level":5,"layout":"Twin Ponds","bonus":false,"side":"FIRE","skill":"expert","outcome":"win","reason":null,
 //    "seconds":21.48,"candles":4,"candlesLit":4,"collectedGold":3,"gold":40,"storedLevel":6}
 // `seconds` is game time from the start of play (the joystick, opponents and timer starting) to the
 // outcome. The report only reads the scene: it is an engine system that looks at the match controller
@@ -29,7 +29,8 @@ std::string FormatLevelReportText(const LevelReport& report);
 class AutoplayReport : public platform::EngineSystem {
  public:
   // Adds itself to the engine's systems (and removes itself when destroyed).
-  AutoplayReport(platform::Engine& engine, std::ostream& out, bool json);
+  // `skill`: the name of the autopilot's skill, written in every report.
+  AutoplayReport(platform::Engine& engine, std::ostream& out, bool json, std::string skill = "expert");
   ~AutoplayReport() override;
   AutoplayReport(const AutoplayReport&) = delete;
   AutoplayReport& operator=(const AutoplayReport&) = delete;
@@ -49,6 +50,7 @@ class AutoplayReport : public platform::EngineSystem {
   platform::Engine& engine_;
   std::ostream& out_;
   bool json_;
+  std::string skill_;
   GameController* match_ = nullptr;
   std::optional<double> playStart_;
   std::optional<LevelReport> pending_;  // decided, waiting for the chain to end

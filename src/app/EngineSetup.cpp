@@ -88,8 +88,9 @@ void InstallEngineServices(platform::Engine& engine, const Options& options, Hos
 namespace emberfrost::app {
 
 HostSession::HostSession(platform::Engine& engine, const Options& options) : feed(options) {
-  if (options.autoplay || options.replay) report.emplace(engine, std::cout, options.json);
-  if (options.autoplay) pilot.emplace(Autopilot::ParseSide(options.side));
+  if (options.autoplay || options.replay) report.emplace(engine, std::cout, options.json, options.skill);
+  if (options.autoplay)
+    pilot.emplace(Autopilot::ParseSide(options.side), Autopilot::ParseSkill(options.skill), options.seed);
 }
 
 std::unique_ptr<HostSession> StartHostSession(platform::Engine& engine, const Options& options) {

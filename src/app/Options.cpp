@@ -97,6 +97,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   auto* side = cli.add_option("--side", o.side, "Side the autopilot picks: fire, ice or auto")
                    ->check(CLI::IsMember({"fire", "ice", "auto"}));
   auto* autoplay = cli.add_flag("--autoplay", o.autoplay, "Let the computer play the game through its own input");
+  const auto skills = CLI::IsMember({"expert", "casual", "novice", "idle"});
+  auto* skill = cli.add_option("--skill", o.skill,
+                               "How well the autopilot plays: expert (perfect reactions), casual, novice or idle (never steers)")
+                    ->check(skills);
   auto* ads = cli.add_option("--ads", o.ads,
                              "What the local advertisement stand-in does: watch, skip, nofill, error, or mixed (each ad at random)")
                   ->check(CLI::IsMember({"watch", "skip", "nofill", "error", "mixed"}));
@@ -110,7 +114,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
                                 "Play back a recorded file (its seed, gameplay options and input; not with those options)")
                      ->check(CLI::ExistingFile);
   // A replay brings its own seed, gameplay options and input: given beside it, they would be ignored.
-  const std::vector<CLI::Option*> replayed = {seed, autoplay, level, levels, side, ads, dev, input};
+  const std::vector<CLI::Option*> replayed = {seed, autoplay, level, levels, side, skill, ads, dev, input};
   // Started by sim for its worker processes; not for people.
   cli.add_flag("--sim-worker", o.simWorker, "Play the runs a sim hands out on stdin")->group("");
 
@@ -120,6 +124,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   sim->add_option("--runs", o.simRuns, "Runs per level and side")->check(CLI::Range(1, 100000));
   sim->add_option("--side", o.simSide, "fire, ice or both")->check(CLI::IsMember({"fire", "ice", "both"}));
   sim->add_option("--seed", o.seed, "Seed of the first run (0 to 2^64-1)")->check(SeedNumber());
+  sim->add_option("--skill", o.skill, "How well the autopilot plays: expert, casual, novice or idle")->check(skills);
+  sim->add_option("--reports", o.simReports, "Also write every run's report line (JSON) to this file, in run order")
+      ->check(NonEmptyPath());
   sim->add_option("--jobs", o.simJobs, "Worker processes (default: the number of cores)")->check(CLI::Range(1, 256));
   sim->add_flag("--json", o.json, "One JSON object per row");
   sim->add_flag("--process-per-run", o.simProcessPerRun,

@@ -65,6 +65,11 @@ Recording LoadRecording(const std::filesystem::path& file) {
         if (!value.is_string() || (value != "fire" && value != "ice" && value != "auto"))
           fail(path, "expected \"fire\", \"ice\" or \"auto\"");
         r.side = value.get<std::string>();
+      } else if (key == "skill") {
+        if (!value.is_string() ||
+            (value != "expert" && value != "casual" && value != "novice" && value != "idle"))
+          fail(path, "expected \"expert\", \"casual\", \"novice\" or \"idle\"");
+        r.skill = value.get<std::string>();
       } else if (key == "ads") {
         if (!value.is_string() ||
             (value != "watch" && value != "skip" && value != "nofill" && value != "error" && value != "mixed"))
@@ -74,7 +79,7 @@ Recording LoadRecording(const std::filesystem::path& file) {
         if (!value.is_boolean()) fail(path, "expected true or false");
         r.dev = value.get<bool>();
       } else {
-        fail(path, "not a gameplay option (a replay sets only level, levels, side, ads and dev)");
+        fail(path, "not a gameplay option (a replay sets only level, levels, side, skill, ads and dev)");
       }
     }
   }
@@ -148,6 +153,7 @@ void SaveRecording(const Recording& r, const std::filesystem::path& file) {
   if (r.level) o["level"] = *r.level;
   o["levels"] = r.levels;
   o["side"] = r.side;
+  o["skill"] = r.skill;
   if (r.ads) o["ads"] = *r.ads;
   o["dev"] = r.dev;
   root["options"] = o;
@@ -166,6 +172,7 @@ void ApplyRecordingOptions(const Recording& r, Options& options) {
   options.level = r.level;
   options.levels = r.levels;
   options.side = r.side;
+  options.skill = r.skill;
   options.ads = r.ads;
   options.dev = r.dev;
   options.autoplay = false;  // the recorded input drives the replay
@@ -185,6 +192,7 @@ HostInput::HostInput(const Options& options) {
     r.level = options.level;
     r.levels = options.levels;
     r.side = options.side;
+    r.skill = options.skill;
     r.ads = options.ads;
     r.dev = options.dev;
     recording_ = std::move(r);

@@ -22,6 +22,7 @@ struct Recording {
   std::optional<int> level;
   int levels = 1;
   std::string side = "auto";
+  std::string skill = "expert";  // the autopilot's that played it (only named in the replay's reports)
   std::optional<std::string> ads;
   bool dev = false;
   int64_t frames = 0;  // length of the recorded run

@@ -1,4 +1,5 @@
 #include "app/SimCommand.h"
+#include "app/AutoplayReport.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -93,7 +95,8 @@ bool FindReport(const std::string& output, LevelReport& report) {
 // What every run of a sim is given besides its level, side and seed: the headless autoplay of one level
 // with its report as JSON, and the sim's own options that change play.
 std::vector<std::string> RunArguments(const std::string& exe, const Options& o) {
-  std::vector<std::string> args = {exe, "--headless", "--autoplay", "--json", "--levels", "1", "--log-level", "error"};
+  std::vector<std::string> args = {exe,      "--headless", "--autoplay", "--json",  "--levels", "1",
+                                   "--skill", o.skill,      "--log-level", "error"};
   if (o.contentDir) {
     args.push_back("--content");
     args.push_back(*o.contentDir);
@@ -289,6 +292,7 @@ bool ParseLevelReport(const std::string& line, LevelReport& out) {
     out.layout = j.value("layout", "");
     out.bonus = j.value("bonus", false);
     out.side = j.value("side", "");
+    out.skill = j.value("skill", "expert");
     out.outcome = j.at("outcome").get<std::string>();
     out.reason = j.contains("reason") && j["reason"].is_string() ? j["reason"].get<std::string>() : "";
     out.seconds = j.value("seconds", 0.0);
@@ -338,6 +342,10 @@ void SimResults::Fail(size_t run) {
   if (run < state_.size()) state_[run] = 2;
 }
 
+const LevelReport* SimResults::ReportOf(size_t run) const {
+  return run < state_.size() && state_[run] == 1 ? &reports_[run] : nullptr;
+}
+
 SimRow SimResults::Row(size_t row, int level, const std::string& side) const {
   std::vector<LevelReport> reports;
   int errors = 0;
@@ -356,6 +364,7 @@ std::string FormatSimRowJson(const SimRow& row) {
   j["level"] = row.level;
   j["layout"] = row.layout;
   j["side"] = row.side;
+  j["skill"] = row.skill;
   j["runs"] = row.runs;
   j["wins"] = row.wins;
   j["winRate"] = row.runs > 0 ? static_cast<double>(row.wins) / row.runs : 0.0;
@@ -434,13 +443,20 @@ int RunSim(const Options& o) {
     RunOnWorkers(o, jobs, jobsAtOnce, results, onDone);
   signal(SIGPIPE, previousPipe);
   if (progress) std::cerr << "\r" << std::string(40, ' ') << "\r";
+  if (o.simReports) {
+    std::ofstream reports(*o.simReports, std::ios::trunc);
+    for (size_t run = 0; run < jobs.size(); ++run)
+      if (const LevelReport* r = results.ReportOf(run)) reports << FormatLevelReportJson(*r) << "\n";
+    if (!reports) std::cerr << "emberfrost: sim: could not write the reports to " << *o.simReports << "\n";
+  }
 
   if (!o.json) {
     std::printf("%-6s %-22s %-5s %5s %7s %8s %8s  %s\n", "level", "layout", "side", "runs", "win", "mean s",
                 "p90 s", "losses");
   }
   for (size_t i = 0; i < rows.size(); ++i) {
-    const SimRow row = results.Row(i, rows[i].level, rows[i].side == "fire" ? "FIRE" : "ICE");
+    SimRow row = results.Row(i, rows[i].level, rows[i].side == "fire" ? "FIRE" : "ICE");
+    row.skill = o.skill;
     if (o.json) {
       std::printf("%s\n", FormatSimRowJson(row).c_str());
       continue;

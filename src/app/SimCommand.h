@@ -13,6 +13,7 @@ struct LevelReport {
   std::string layout;
   bool bonus = false;
   std::string side;     // "FIRE" / "ICE"
+  std::string skill = "expert";  // the autopilot's: "expert", "casual", "novice", "idle"
   std::string outcome;  // "win" / "lose"
   std::string reason;   // "" (null), "Frozen", "Timeout", "AllLit"
   double seconds = 0.0;
@@ -30,6 +31,7 @@ struct SimRow {
   int level = 0;
   std::string layout;
   std::string side;
+  std::string skill = "expert";
   int runs = 0;
   int wins = 0;
   int errors = 0;  // runs that crashed or printed no report
@@ -55,6 +57,8 @@ class SimResults {
   // The row's recorded reports and failures, aggregated in run order. A run neither recorded nor failed
   // (its report was for the other side) is not counted.
   SimRow Row(size_t row, int level, const std::string& side) const;
+  // Run `run`'s report, or null when it was not recorded.
+  const LevelReport* ReportOf(size_t run) const;
 
  private:
   std::vector<size_t> rowOfRun_;
