@@ -40,7 +40,9 @@ struct AutoplayedGame {
   bool onlyPointers = true;  // every input the autopilot gave was a pointer event
   bool boostedWhileRunning = false;
 
-  AutoplayedGame(int level, const char* side) {
+  bool everSteered = false;
+
+  AutoplayedGame(int level, const char* side, Autopilot::Skill skill = Autopilot::Skill::Expert) {
     options.headless = true;
     options.autoplay = true;
     options.level = level;
@@ -50,8 +52,8 @@ struct AutoplayedGame {
     engine = std::make_unique<platform::Engine>(options.seed);
     InstallEngineServices(*engine, options, HostKind::Headless);
     RegisterScenes(*engine, options);
-    pilot = std::make_unique<Autopilot>(Autopilot::ParseSide(side));
-    report = std::make_unique<AutoplayReport>(*engine, lines, /*json=*/false);
+    pilot = std::make_unique<Autopilot>(Autopilot::ParseSide(side), skill, options.seed);
+    report = std::make_unique<AutoplayReport>(*engine, lines, /*json=*/false, Autopilot::SkillName(skill));
     engine->LoadSceneNow(StartupSceneName(options));
   }
   void Frame() {
@@ -61,6 +63,7 @@ struct AutoplayedGame {
     for (const platform::InputChange& c : input.FrameChanges())
       if (c.kind != platform::InputChange::Kind::Pointer) onlyPointers = false;
     engine->Frame(1.0 / 60.0);
+    if (pilot->IsSteering()) everSteered = true;
     if (GameController* m = Match())
       if (m->State() == GameController::MatchState::Running && m->isInitialBoostEnabled()) boostedWhileRunning = true;
   }
@@ -90,6 +93,34 @@ TEST(Autopilot, PlaysARegularLevelOnEachSideThroughTapsAndTheJoystickOnly) {
     EXPECT_TRUE(game.boostedWhileRunning);
     EXPECT_TRUE(game.Tapped(std::string(side) == "fire" ? "FireButton" : "IceButton"));
     EXPECT_TRUE(game.onlyPointers);
+  }
+}
+
+TEST(Autopilot, SkillsAreKnownByTheirNames) {
+  for (Autopilot::Skill s : {Autopilot::Skill::Expert, Autopilot::Skill::Casual, Autopilot::Skill::Novice,
+                             Autopilot::Skill::Idle})
+    EXPECT_EQ(Autopilot::ParseSkill(Autopilot::SkillName(s)), s) << Autopilot::SkillName(s);
+  EXPECT_EQ(Autopilot::ParseSkill("godlike"), Autopilot::Skill::Expert);
+}
+
+// The skills that stand for people play without the boosted start; the idle one picks the side and
+// never puts a finger on the stick, the others steer.
+TEST(Autopilot, SkillsForPeopleSkipTheBoostAndTheIdleOneNeverSteers) {
+  struct Case {
+    Autopilot::Skill skill;
+    bool steers;
+  };
+  for (const Case& c : {Case{Autopilot::Skill::Casual, true}, Case{Autopilot::Skill::Novice, true},
+                        Case{Autopilot::Skill::Idle, false}}) {
+    SCOPED_TRACE(Autopilot::SkillName(c.skill));
+    AutoplayedGame game(4, "fire", c.skill);
+    const std::optional<LevelReport> played = game.PlayLevel();
+    ASSERT_TRUE(played.has_value());
+    EXPECT_EQ(played->skill, Autopilot::SkillName(c.skill));
+    EXPECT_TRUE(game.Tapped("FireButton"));
+    EXPECT_FALSE(game.Tapped("StartWithBoostButton"));
+    EXPECT_FALSE(game.boostedWhileRunning);
+    EXPECT_EQ(game.everSteered, c.steers);
   }
 }
 

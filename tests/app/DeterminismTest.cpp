@@ -11,8 +11,10 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -72,6 +74,29 @@ TEST(Determinism, TheSameSeedPlaysTheSameRunAndAnotherSeedAnotherOne) {
   }
   const Played other = Play(dir, install, 12, 3);
   EXPECT_TRUE(other.report != first.report || other.events != first.events);
+}
+
+// The skill models draw from their own seeded source: the same seed and skill give the same sim table,
+// and the reports name the skill.
+TEST(Determinism, TheSameSeedAndSkillGiveTheSameSimTable) {
+  TempDir dir;
+  auto sim = [&](const std::string& skill, int index) {
+    const fs::path reports = dir / ("reports" + std::to_string(index) + ".json");
+    int status = -1;
+    const std::string table = RunGame("sim --from 4 --to 5 --runs 2 --side both --jobs 2 --json --seed 5 --skill " +
+                                          skill + " --reports " + reports.string(),
+                                      &status);
+    EXPECT_EQ(status, 0);
+    std::ifstream in(reports);
+    std::stringstream lines;
+    lines << in.rdbuf();
+    return std::make_pair(table, lines.str());
+  };
+  const auto casual = sim("casual", 0);
+  EXPECT_NE(casual.first.find("\"skill\":\"casual\""), std::string::npos) << casual.first;
+  EXPECT_NE(casual.second.find("\"skill\":\"casual\""), std::string::npos) << casual.second;
+  EXPECT_EQ(sim("casual", 1), casual);
+  EXPECT_NE(sim("novice", 2).second, casual.second);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ TEST(Recording, RecordsFedInputAndReplaysItFrameForFrame) {
   Options options;
   options.seed = 77;
   options.side = "ice";
+  options.skill = "novice";
   options.level = 5;
   options.record = file.string();
   {
@@ -45,6 +46,7 @@ TEST(Recording, RecordsFedInputAndReplaysItFrameForFrame) {
   const Recording r = LoadRecording(file);
   EXPECT_EQ(r.seed, 77u);
   EXPECT_EQ(r.side, "ice");
+  EXPECT_EQ(r.skill, "novice");
   EXPECT_EQ(r.level, 5);
   EXPECT_EQ(r.frames, 10);
   ASSERT_EQ(r.script.events.size(), 3u);
@@ -57,6 +59,7 @@ TEST(Recording, RecordsFedInputAndReplaysItFrameForFrame) {
   ApplyRecordingOptions(r, replay);
   EXPECT_EQ(replay.seed, 77u);
   EXPECT_EQ(replay.frames, 10);
+  EXPECT_EQ(replay.skill, "novice") << "the replay's reports name the skill that played it";
   EXPECT_EQ(replay.dataDir, "/keep/this") << "a replay never sets a path";
 
   platform::Engine engine(replay.seed);
@@ -99,6 +102,8 @@ TEST(Recording, MalformedOrOverreachingFilesAreOneClearError) {
        "/options/screenshot: not a gameplay option"},
       {R"({"version":1,"seed":1,"frames":5,"options":{"side":"water"},"input":{"events":[]}})",
        "/options/side: expected"},
+      {R"({"version":1,"seed":1,"frames":5,"options":{"skill":"godlike"},"input":{"events":[]}})",
+       "/options/skill: expected"},
       {R"({"version":1,"seed":1,"frames":5,"input":{"events":[{"frame":1,"key":"Q"}]}})",
        "/input/events/0/key: unknown key"},
       {R"({"version":1,"seed":1,"frames":5,"input":{"events":[{"time":1,"key":"W"}]}})",
