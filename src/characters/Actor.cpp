@@ -1,6 +1,9 @@
 #include "characters/Actor.h"
 
+#include "characters/ActorSkinHelper.h"
+#include "characters/ActorTrailHelper.h"
 #include "characters/NameText.h"
+#include "match/ICosmeticCatalogue.h"
 #include "platform/anim/Animator.h"
 #include "platform/fx/FeedbackPlayer.h"
 #include "platform/nav/NavMeshAgent.h"
@@ -13,14 +16,6 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <cmath>
-
-#if __has_include("characters/ActorSkinHelper.h") && __has_include("characters/ActorTrailHelper.h") && \
-    __has_include("cosmetics/CosmeticShopHelper.h")
-#include "characters/ActorSkinHelper.h"
-#include "characters/ActorTrailHelper.h"
-#include "cosmetics/CosmeticShopHelper.h"
-#define EMBERFROST_HAS_DRESSING 1
-#endif
 
 namespace emberfrost {
 
@@ -89,30 +84,20 @@ void Actor::GiveRandomSkin(int probability) {
   if (!LevelRules::RandomSkinsAllowed()) return;
   const int draw = GetEngine().GetRandom().Range(0, 100);
   if (draw >= probability) return;
-#ifdef EMBERFROST_HAS_DRESSING
   if (actorSkinHelper) actorSkinHelper->GiveRandomSkin();
-#endif
 }
 
-void Actor::InitializePlayerSkins(CosmeticShopHelper* cosmeticShopHelper) {
-#ifdef EMBERFROST_HAS_DRESSING
+void Actor::InitializePlayerSkins(ICosmeticCatalogue* cosmeticShopHelper) {
   if (actorSkinHelper && cosmeticShopHelper) actorSkinHelper->SetSkin(cosmeticShopHelper->GetSelectedSkin());
-#endif
   if (!trailHelperPrefab) return;
   platform::GameObject& holder = GetEngine().Instantiate(trailHelperPrefab, &GetTransform(), "TrailHolder");
   holder.GetTransform().SetLocalPosition({0.0f, 0.5f, 0.0f});
-#ifdef EMBERFROST_HAS_DRESSING
   actorTrailHelper = holder.GetComponent<ActorTrailHelper>();
   if (actorTrailHelper && cosmeticShopHelper) actorTrailHelper->Initialize(*cosmeticShopHelper);
-#else
-  (void)cosmeticShopHelper;
-#endif
 }
 
 void Actor::CollectTrail() {
-#ifdef EMBERFROST_HAS_DRESSING
   if (actorTrailHelper) actorTrailHelper->CollectTrail();
-#endif
 }
 
 void Actor::EnableOutline() {

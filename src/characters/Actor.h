@@ -38,7 +38,7 @@ namespace emberfrost {
 class NameText;
 class ActorSkinHelper;
 class ActorTrailHelper;
-class CosmeticShopHelper;
+class ICosmeticCatalogue;
 
 class Actor : public platform::Component {
  public:
@@ -80,7 +80,7 @@ class Actor : public platform::Component {
   void SetAsPlayer();
   void SetName();
   void GiveRandomSkin(int probability);
-  void InitializePlayerSkins(CosmeticShopHelper* cosmeticShopHelper);
+  void InitializePlayerSkins(ICosmeticCatalogue* cosmeticShopHelper);
   void CollectTrail();
   void EnableOutline();
   void PlayInitialBoostFeedback();

@@ -1,7 +1,7 @@
 #include "characters/ActorTrailHelper.h"
 
-#include "cosmetics/CosmeticShopHelper.h"
 #include "characters/TrailEffect.h"
+#include "match/ICosmeticCatalogue.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Log.h"
 
@@ -9,7 +9,7 @@
 
 namespace emberfrost {
 
-void ActorTrailHelper::Initialize(CosmeticShopHelper& helper) {
+void ActorTrailHelper::Initialize(ICosmeticCatalogue& helper) {
   cosmeticShopHelper = &helper;
   const int id = helper.GetSelectedTrail();
   if (id == -1) return;

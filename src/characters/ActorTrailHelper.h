@@ -13,19 +13,19 @@ class GameObject;
 
 namespace emberfrost {
 
-class CosmeticShopHelper;
+class ICosmeticCatalogue;
 struct TrailLook;
 
 class ActorTrailHelper : public platform::Component {
  public:
   std::vector<platform::ObjectTemplate> trails;        // trail effect templates; entry i is trail ID i
-  CosmeticShopHelper* cosmeticShopHelper = nullptr;    // set by Initialize
+  ICosmeticCatalogue* cosmeticShopHelper = nullptr;    // set by Initialize
   platform::GameObject* activeTrail = nullptr;         // the trail effect instantiated last, or none
   int lastCollectedTrail = -1;                         // the trail picked up last in this level
 
   // Keeps the cosmetics component and shows its selected trail (none for -1). A selected trail without a
   // trail effect (an edited store, a catalogue that changed) shows no trail and logs a warning.
-  void Initialize(CosmeticShopHelper& helper);
+  void Initialize(ICosmeticCatalogue& helper);
   // The player touched a trail pickup: the trail on offer is shown instead of the current one, unless it
   // is the one picked up last. With every trail owned there is none on offer and the trail stays.
   void CollectTrail();

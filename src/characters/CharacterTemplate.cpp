@@ -8,7 +8,7 @@
 #include "characters/NameText.h"
 #include "characters/Target.h"
 #include "characters/VisionCone.h"
-#include "feedback/HookSets.h"
+#include "match/IContentHooks.h"
 #include "platform/anim/Animator.h"
 #include "platform/content/Content.h"
 #include "platform/fx/FeedbackPlayer.h"

@@ -2,11 +2,10 @@
 
 #include "characters/FireChar.h"
 #include "characters/Frostgaze.h"
+#include "match/ILevelObjects.h"
 #include "platform/physics/Collider.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/GameObject.h"
-#include "world/Candle.h"
-#include "world/Pickups.h"
 
 #include <algorithm>
 
@@ -34,7 +33,7 @@ void FirePlayerController::FixedUpdate() {
 void FirePlayerController::OnTriggerEnter(platform::Collider& other) {
   platform::GameObject& o = other.Object();
   if (o.CompareTag("Candle")) {
-    Candle* candle = o.GetComponent<Candle>();
+    ICandle* candle = o.GetComponent<ICandle>();
     if (!candle) return;
     if (candle->IsLit()) {
       GiveBoost();
@@ -56,7 +55,7 @@ void FirePlayerController::OnTriggerEnter(platform::Collider& other) {
     if (fireChar) fireChar->EnterIceField();
   } else if (o.CompareTag("TrailObject")) {
     if (actor) actor->CollectTrail();
-    if (auto* pickup = o.GetComponent<PickableTrailObject>()) pickup->AnimateCollect();
+    if (auto* pickup = o.GetComponent<ITrailPickup>()) pickup->AnimateCollect();
     onCollectTrail.Raise();
   }
 }
@@ -69,7 +68,7 @@ void FirePlayerController::OnTriggerExit(platform::Collider& other) {
   platform::GameObject& o = other.Object();
   if (o.CompareTag("Candle")) {
     if (fireChar) fireChar->StopLighting();
-    if (Candle* candle = o.GetComponent<Candle>()) {
+    if (ICandle* candle = o.GetComponent<ICandle>()) {
       auto it = candleSubscriptions_.find(candle);
       if (it != candleSubscriptions_.end()) {
         candle->onLit.Unsubscribe(it->second);
@@ -139,7 +138,7 @@ void IcePlayerController::OnTriggerEnter(platform::Collider& other) {
     onCollectCoin.Raise();
   } else if (o.CompareTag("TrailObject")) {
     if (actor) actor->CollectTrail();
-    if (auto* pickup = o.GetComponent<PickableTrailObject>()) pickup->AnimateCollect();
+    if (auto* pickup = o.GetComponent<ITrailPickup>()) pickup->AnimateCollect();
     onCollectTrail.Raise();
   }
 }

@@ -25,7 +25,7 @@
 
 namespace emberfrost {
 
-class Candle;
+class ICandle;
 class FireChar;
 class IceChar;
 
@@ -48,7 +48,7 @@ class FirePlayerController : public IPlayerController {
  private:
   void CandleLitCallback();
   platform::Routine NormalizeSpeedBoost();
-  std::unordered_map<Candle*, platform::SubscriptionId> candleSubscriptions_;
+  std::unordered_map<ICandle*, platform::SubscriptionId> candleSubscriptions_;
   int runningBoosts_ = 0;
 };
 

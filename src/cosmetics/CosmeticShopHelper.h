@@ -13,7 +13,6 @@
 //   "PurchasedSkin_" + ID    1 = owned; "PurchasedSkin_-1" is written 1 at every creation
 //   "PurchasedTrail_" + ID   1 = owned
 // An item is owned when its stored value is anything but -1 (absent reads -1); nothing is ever cleared.
-#include "core/ShopData.h"
 #include "match/ICosmeticCatalogue.h"
 #include "platform/runtime/Component.h"
 
@@ -64,8 +63,8 @@ class CosmeticShopHelper : public platform::Component, public ICosmeticCatalogue
   const std::vector<TrailItemData>& GetTrailItems() const;
 
   // Selection
-  int GetSelectedSkin() const { return selectedSkinId; }
-  int GetSelectedTrail() const { return selectedTrailId; }
+  int GetSelectedSkin() const override { return selectedSkinId; }
+  int GetSelectedTrail() const override { return selectedTrailId; }
   void SetSelectedSkin(int id);   // stored, and the preview character dressed in it
   void SetSelectedTrail(int id);  // stored; the preview character is not touched
 
@@ -77,8 +76,8 @@ class CosmeticShopHelper : public platform::Component, public ICosmeticCatalogue
   // Buying. PurchaseSkin pays the price in gold unless `rewardedAd` (the advertisement was watched), then
   // owns and selects the skin and raises onMakePurchase. False, with nothing changed, when the gold does
   // not cover the price. Unlocking is not tested: the screens decide what they offer.
-  bool PurchaseSkin(const SkinItemData& item, bool rewardedAd);
-  void PurchaseTrail(const TrailItemData& item);  // owned and selected; no gold, no event
+  bool PurchaseSkin(const SkinItemData& item, bool rewardedAd) override;
+  void PurchaseTrail(const TrailItemData& item) override;  // owned and selected; no gold, no event
 
   // The shop screen became visible: the preview character wears the selected skin.
   void OnShopOpen();
@@ -86,11 +85,11 @@ class CosmeticShopHelper : public platform::Component, public ICosmeticCatalogue
   // Progress towards the next skin that is not rewarded-only, after the level has been advanced past the
   // level just completed (L - 1 for current level L). It is measured from the level of the previous such
   // skin (0 for the first); both fractions lie in [0, 1]. None when no skin is left to work towards.
-  std::optional<LevelProgressData> GetCurrentProgress() const;
+  std::optional<LevelProgressData> GetCurrentProgress() const override;
 
   // The trail to offer on the current level L: the trails are scanned from position (L div 4) mod n,
   // wrapping around, and the first one not owned is offered. None when every trail is owned.
-  const TrailItemData* GetTrailOffer() const;
+  const TrailItemData* GetTrailOffer() const override;
 
  protected:
   void Awake() override;

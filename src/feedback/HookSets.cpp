@@ -191,13 +191,10 @@ HookSets ReadHookSets(const platform::JsonCursor& json, platform::Content& conte
 }
 
 const HookSets& InstallHookSets(platform::Engine& engine, platform::Content& content) {
-  if (const HookSets* installed = engine.GetService<HookSets>()) return *installed;
+  if (const auto* installed = dynamic_cast<const HookSets*>(engine.GetService<IContentHooks>())) return *installed;
   HookSets sets = ReadHookSets(content.Load(HookSets::kFile), content, engine.GetService<platform::AudioManager>());
-  return engine.AddService(std::make_unique<HookSets>(std::move(sets)));
-}
-
-void ApplyContentHooks(platform::GameObject& object, std::string_view role) {
-  if (const HookSets* sets = object.GetEngine().GetService<HookSets>()) sets->Apply(object, role);
+  auto& installed = engine.AddService<IContentHooks>(std::make_unique<HookSets>(std::move(sets)));
+  return static_cast<const HookSets&>(installed);
 }
 
 }  // namespace emberfrost

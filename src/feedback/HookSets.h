@@ -17,6 +17,7 @@
 // "candle", "coin" and "grass" (a grass tuft of a layout), "youWinPanel" and "failPanel" (the result screens). Reading checks every sound name against the
 // sound bank, every layer name, every particle slot against the set's particles and the height bounds;
 // a problem is a ContentError at the field. A role that is not listed gets nothing.
+#include "match/IContentHooks.h"
 #include "platform/anim/Animator.h"
 #include "platform/fx/FeedbackPlayer.h"
 #include "platform/fx/ParticleSystem.h"
@@ -76,7 +77,7 @@ struct HookSet {
   void ApplyTo(platform::GameObject& object) const;
 };
 
-class HookSets {
+class HookSets final : public IContentHooks {
  public:
   static constexpr const char* kFile = "feedback/hooks.json";
 
@@ -84,17 +85,13 @@ class HookSets {
 
   const HookSet* Find(std::string_view role) const;
   // Nothing for a role without a set.
-  void Apply(platform::GameObject& object, std::string_view role) const;
+  void Apply(platform::GameObject& object, std::string_view role) const override;
 };
 
 // `audio` (optional) is the sound bank the names must be in; `content` resolves "animator" files.
 HookSets ReadHookSets(const platform::JsonCursor& json, platform::Content& content,
                       const platform::AudioManager* audio);
-// Loads content/feedback/hooks.json into the engine's HookSets service (once; later calls return it).
+// Loads content/feedback/hooks.json into the engine's content hooks (once; later calls return it).
 const HookSets& InstallHookSets(platform::Engine& engine, platform::Content& content);
-
-// The game's objects call this as they are built: the engine's hook sets for that role, when the engine has
-// them (a bare engine in a test has none, and the object stays as it is).
-void ApplyContentHooks(platform::GameObject& object, std::string_view role);
 
 }  // namespace emberfrost

@@ -2,9 +2,9 @@
 
 #include "core/ApplicationManager.h"
 #include "core/GameMode.h"
-#include "cosmetics/CosmeticShopHelper.h"
 #include "match/GameController.h"
 #include "match/IAnalytics.h"
+#include "match/ICosmeticCatalogue.h"
 #include "match/IGoldIncome.h"
 #include "match/IPostMatchScreens.h"
 #include "platform/runtime/Engine.h"
@@ -20,7 +20,7 @@ void PostMatchFlows::ResolveCollaborators() {
   if (resolved_) return;
   resolved_ = true;
   platform::Engine& engine = GetEngine();
-  if (!c_.catalogue) c_.catalogue = Object().GetComponent<CosmeticShopHelper>();
+  if (!c_.catalogue) c_.catalogue = Object().GetComponent<ICosmeticCatalogue>();
   if (!c_.ads) c_.ads = engine.FindObjectOfType<IAds>();
   if (!c_.feedback) c_.feedback = engine.FindObjectOfType<IFeedback>(true);
   if (!c_.goldIncome) c_.goldIncome = engine.FindObjectOfType<IGoldIncome>(true);

@@ -26,7 +26,7 @@
 namespace emberfrost {
 
 class ApplicationManager;
-class CosmeticShopHelper;
+class ICosmeticCatalogue;
 class IAnalytics;
 class IGoldIncome;
 class IPostMatchScreens;
@@ -46,7 +46,7 @@ class PostMatchFlows : public platform::Component, public IPostMatchFlows {
 
   struct Collaborators {
     IPostMatchScreens* screens = nullptr;       // the screen controller
-    CosmeticShopHelper* catalogue = nullptr;    // looked up on this object when empty
+    ICosmeticCatalogue* catalogue = nullptr;    // looked up on this object when empty
     IAds* ads = nullptr;                        // looked up in the scene when empty
     IFeedback* feedback = nullptr;              // looked up in the scene when empty
     IGoldIncome* goldIncome = nullptr;          // looked up in the scene when empty

@@ -14,6 +14,7 @@
 // drain each frame by what it grew each step and never light.
 // Lighting time is counted in whole microseconds, so that a 0.02 s step adds exactly 0.02 s: a 2 s
 // candle lights on the 100th step (float sums of 0.02 fall just short of 2 and took a 101st).
+#include "match/ILevelObjects.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Event.h"
 
@@ -27,13 +28,13 @@ class Animator;
 
 namespace emberfrost {
 
-class Candle : public platform::Component {
+class Candle : public platform::Component, public ICandle {
  public:
   platform::Animator* animator = nullptr;
-  platform::Event<> onLit;
+  // onLit (ICandle) is raised when it lights.
   platform::Event<> onLitContentEvent;  // content effects, after onLit, when a character lights it
 
-  bool IsLit() const { return isLit_; }
+  bool IsLit() const override { return isLit_; }
   bool IsLoading() const { return isLoading_; }
   float Progress() const { return static_cast<float>(static_cast<double>(progressUs_) * 1e-6); }  // [s] accumulated
   float RequiredTimeToLit() const { return requiredTimeToLit_; }

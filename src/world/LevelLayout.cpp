@@ -1,5 +1,6 @@
 #include "world/LevelLayout.h"
 
+#include "match/IContentHooks.h"
 #include "platform/content/Content.h"
 #include "platform/fx/FeedbackPlayer.h"
 #include "platform/nav/NavMeshSource.h"
@@ -11,7 +12,6 @@
 #include "world/Pickups.h"
 #include "world/WorldLooks.h"
 #include "platform/anim/Animator.h"
-#include "feedback/HookSets.h"
 
 #include <glm/geometric.hpp>
 

@@ -4,6 +4,7 @@
 #include "characters/FireChar.h"
 #include "characters/PlayerControllers.h"
 #include "core/GameData.h"
+#include "match/ICosmeticCatalogue.h"
 #include "platform/content/Content.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/physics/Collider.h"
@@ -15,11 +16,6 @@
 #include "world/Pickups.h"
 
 #include <stdexcept>
-
-#if __has_include("cosmetics/CosmeticShopHelper.h")
-#include "cosmetics/CosmeticShopHelper.h"
-#define EMBERFROST_HAS_COSMETICS 1
-#endif
 
 namespace emberfrost {
 
@@ -226,9 +222,7 @@ IPlayerController* MapController::CreatePlayer(GameMode mode, PlayerStick* stick
     controller = &character->AddComponent<IcePlayerController>();
   }
   playerCharacter_ = character->GetComponent<Actor>();
-#ifdef EMBERFROST_HAS_COSMETICS
-  if (!cosmeticShopHelper) cosmeticShopHelper = Object().GetComponent<CosmeticShopHelper>();
-#endif
+  if (!cosmeticShopHelper) cosmeticShopHelper = Object().GetComponent<ICosmeticCatalogue>();
   if (playerCharacter_) playerCharacter_->InitializePlayerSkins(cosmeticShopHelper);
   static const GameData kDefaults{};
   controller->Initialize(gameData ? *gameData : kDefaults, stick, startWithBoost);

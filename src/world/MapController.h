@@ -41,7 +41,7 @@ class FireChar;
 class IceChar;
 class Actor;
 class IPlayerController;
-class CosmeticShopHelper;
+class ICosmeticCatalogue;
 struct GameData;
 
 // The game's layouts and character templates, read and checked once.
@@ -68,7 +68,7 @@ class MapController : public platform::Component, public ILevelBuilder {
   platform::NavMeshSurface* navMeshSurface = nullptr;     // made on this object when not set
   platform::ObjectTemplate fireCharPrefab;
   platform::ObjectTemplate iceCharPrefab;
-  CosmeticShopHelper* cosmeticShopHelper = nullptr;
+  ICosmeticCatalogue* cosmeticShopHelper = nullptr;
   std::string catalogueFile = kLevelCatalogueFile;  // named in layout errors
   // Set up the layouts and templates from the catalogue (dresser: the cosmetics' skin builder).
   void SetCatalogue(const LevelCatalogue& catalogue, ModelDresser dresser = {},

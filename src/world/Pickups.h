@@ -8,6 +8,7 @@
 // the model, disables the trigger; only the first pickup (not yet marked collected) shows its text
 // and raises onCollect.
 // PlayerPlaceholder: the marker where the player's fire character starts (tag "PlayerPlaceholder").
+#include "match/ILevelObjects.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Event.h"
 
@@ -36,7 +37,7 @@ class Coin : public platform::Component {
   bool isCollected_ = false;
 };
 
-class PickableTrailObject : public platform::Component {
+class PickableTrailObject : public platform::Component, public ITrailPickup {
  public:
   platform::Event<> onCollect;
   platform::FeedbackPlayer* collectFeedback = nullptr;
@@ -45,7 +46,7 @@ class PickableTrailObject : public platform::Component {
   platform::GameObject* text = nullptr;        // the text shown over the pickup when it is taken
 
   bool IsCollected() const { return isCollected_; }
-  void AnimateCollect();
+  void AnimateCollect() override;
   void AlreadyCollected() { isCollected_ = true; }
 
  protected:

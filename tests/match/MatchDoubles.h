@@ -108,7 +108,16 @@ class FakeAIRoster : public platform::Component, public IAIRoster {
   void StopAll() override { journal->Add("ai.StopAll"); }
 };
 
-class FakeCatalogue : public platform::Component, public ICosmeticCatalogue {};
+// A catalogue with nothing in it: the match controller only listens to its purchase event.
+class FakeCatalogue : public platform::Component, public ICosmeticCatalogue {
+ public:
+  int GetSelectedSkin() const override { return -1; }
+  int GetSelectedTrail() const override { return -1; }
+  const TrailItemData* GetTrailOffer() const override { return nullptr; }
+  std::optional<LevelProgressData> GetCurrentProgress() const override { return std::nullopt; }
+  bool PurchaseSkin(const SkinItemData&, bool) override { return false; }
+  void PurchaseTrail(const TrailItemData&) override {}
+};
 
 class FakeScreens : public platform::Component, public IScreens {
  public:
