@@ -14,6 +14,7 @@
 #include "platform/runtime/Input.h"
 #include "platform/runtime/Log.h"
 #include "world/LevelLayout.h"
+#include "tests/support/TempDir.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -69,20 +70,21 @@ class Sandbox {
   fs::path File(const std::string& name, std::string_view input) { return With(name, input) / name; }
 
  private:
-  Sandbox() {
-    fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "emberfrost-fuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("fuzz: cannot make a temporary folder");
-    root_ = pattern;
-    owner_ = ::getpid();
-    std::atexit([] { Get().RemoveAll(); });
-  }
+  // In memory where /dev/shm can be written (fuzzing writes an input per run), else the temp folder.
+  Sandbox()
+      : dir_(std::make_unique<emberfrost::testing::TempDir>("emberfrost-fuzz", std::initializer_list<fs::path>{"/dev/shm"})),
+        root_(dir_->Path()),
+        owner_(::getpid()) {}
 
-  void RemoveAll() {
-    if (::getpid() != owner_) return;
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
+ public:
+  ~Sandbox() {
+    // A forked child leaves the folder to the process that made it.
+    if (::getpid() != owner_) (void)dir_.release();
   }
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+ private:
 
   fs::path MakeFolder(const std::string& name) {
     const fs::path folder = root_ / std::to_string(folders_.size());
@@ -92,6 +94,7 @@ class Sandbox {
     return folder;
   }
 
+  std::unique_ptr<emberfrost::testing::TempDir> dir_;
   fs::path root_;
   pid_t owner_ = 0;
   std::map<std::string, fs::path> folders_;

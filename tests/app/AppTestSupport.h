@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the app tests: a scratch directory and running the emberfrost program.
 #include "support/ProgramRun.h"
+#include "support/TempDir.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,26 +16,7 @@ namespace emberfrost::app::testing {
 
 inline const std::filesystem::path kContentDir = std::filesystem::path(EMBERFROST_SOURCE_DIR) / "content";
 
-// A fresh directory under the system temp folder, removed with everything in it.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "emberfrost-app-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+using emberfrost::testing::TempDir;
 
 struct ProgramRun {
   int status = -1;  // exit status, -1 when it did not exit normally

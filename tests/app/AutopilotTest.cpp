@@ -31,7 +31,7 @@ TEST(Autopilot, KnowsOffersFromButtonsThatGoOnAndLeavesTheRestAlone) {
 
 // The game as the headless host builds it, played by the autopilot frame by frame.
 struct AutoplayedGame {
-  ScratchDir dir;
+  TempDir dir;
   Options options;
   std::unique_ptr<platform::Engine> engine;
   std::unique_ptr<Autopilot> pilot;

@@ -13,7 +13,7 @@
 namespace emberfrost::app::testing {
 namespace {
 
-std::vector<std::string> Common(const ScratchDir& dir) {
+std::vector<std::string> Common(const TempDir& dir) {
   return {"--data-dir", dir.Path().string(), "--content", kContentDir.string(), "--log-level", "error"};
 }
 
@@ -39,7 +39,7 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
 }
 
 TEST(AutoplayRun, PrintsOneJsonReportPerLevelAndFollowsTheChainFromTheGivenLevel) {
-  ScratchDir dir;
+  TempDir dir;
   const ProgramRun run = RunEmberfrost(
       Join({"--headless", "--autoplay", "--json", "--level", "4", "--levels", "2", "--side", "fire"}, Common(dir)));
   ASSERT_EQ(run.status, 0) << run.out;
@@ -141,7 +141,7 @@ TEST(AutoplayRun, ASimWorkerEndsEachRunWithItsStatusAndSkipsBadLines) {
 TEST(AutoplayRun, AReplayOfAFullLevelGivesTheSameOutcomeAndTheSameEventsOnEachSide) {
   for (const char* side : {"fire", "ice"}) {
     SCOPED_TRACE(side);
-    ScratchDir recorded, replayed, files;
+    TempDir recorded, replayed, files;
     const std::string recording = (files / "level.json").string();
     const ProgramRun original = RunEmberfrost(Join(
         {"--headless", "--autoplay", "--json", "--level", "6", "--side", side, "--seed", "5", "--record", recording},

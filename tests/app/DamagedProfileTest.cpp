@@ -26,8 +26,9 @@ using platform::testing::TempDir;
 
 // Runs the executable headless for a second of game time; returns its exit status, with stdout and
 // stderr in `output`. `asUser` runs it through runuser (file modes bind only an unprivileged user).
-int RunGame(const std::string& arguments, std::string& output, const std::string& asUser = {}) {
-  std::string command = std::string(EMBERFROST_BINARY) + " --headless --frames 60 --log-level info " + arguments + " 2>&1";
+int RunGame(const std::string& arguments, std::string& output, const std::string& asUser = {},
+            const std::string& program = EMBERFROST_BINARY) {
+  std::string command = program + " --headless --frames 60 --log-level info " + arguments + " 2>&1";
   if (!asUser.empty()) command = "runuser -u " + asUser + " -- " + command;
   const emberfrost::testing::ShellRun run = emberfrost::testing::RunShell(command);
   output += run.output;
@@ -123,15 +124,30 @@ TEST(UnusableDataDirectory, AReadOnlyFolderMeansPlayingWithoutSaving) {
   fs::create_directories(data);
   fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  // Root ignores file modes: run the game as an unprivileged user then.
+  // Root ignores file modes: run the game as an unprivileged user then. That user may not reach the
+  // build (a checkout in root's 0700 home is the usual case on a fresh machine), so it runs a copy of the
+  // program and its content from the scratch folder, which it can reach.
   std::string user;
+  std::string program = EMBERFROST_BINARY;
+  std::string contentArg;
   if (::geteuid() == 0) {
     if (std::system("command -v runuser >/dev/null 2>&1") != 0) GTEST_SKIP() << "runuser is not installed";
     user = "nobody";
     fs::permissions(dir.Path(), fs::perms::all);  // the temp folder itself is 0700
+    const fs::path copy = dir / "emberfrost";
+    std::error_code linked;
+    fs::create_hard_link(EMBERFROST_BINARY, copy, linked);
+    if (linked) fs::copy_file(EMBERFROST_BINARY, copy);
+    fs::copy(fs::path(EMBERFROST_SOURCE_DIR) / "content", dir / "content", fs::copy_options::recursive);
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir / "content"))
+      fs::permissions(e.path(), e.is_directory() ? fs::perms::all : fs::perms::others_read,
+                      fs::perm_options::add);
+    fs::permissions(dir / "content", fs::perms::all, fs::perm_options::add);
+    program = copy.string();
+    contentArg = " --content " + (dir / "content").string();
   }
   std::string output;
-  EXPECT_EQ(RunGame("--data-dir " + data.string(), output, user), 0) << output;
+  EXPECT_EQ(RunGame("--data-dir " + data.string() + contentArg, output, user, program), 0) << output;
   EXPECT_NE(output.find("playing without saving"), std::string::npos) << output;
   EXPECT_NE(output.find("level 1 ready"), std::string::npos) << output;
   EXPECT_FALSE(fs::exists(data / PrefsStore::kFileName));

@@ -1,6 +1,7 @@
 #include "app/Recording.h"
 
 #include "platform/runtime/Engine.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +11,21 @@
 using namespace emberfrost::app;
 
 namespace {
+// The scratch folder of this file's tests, removed when the test program ends.
+const std::filesystem::path& Scratch() {
+  static emberfrost::testing::TempDir dir{"emberfrost-recording"};
+  return dir.Path();
+}
+
 std::filesystem::path TempFile(const std::string& name, const std::string& text) {
-  const auto dir = std::filesystem::temp_directory_path() / "emberfrost-recording-test";
-  std::filesystem::create_directories(dir);
-  const auto path = dir / name;
+  const auto path = Scratch() / name;
   std::ofstream(path) << text;
   return path;
 }
 }  // namespace
 
 TEST(Recording, RecordsFedInputAndReplaysItFrameForFrame) {
-  const auto dir = std::filesystem::temp_directory_path() / "emberfrost-recording-test";
-  std::filesystem::create_directories(dir);
+  emberfrost::testing::TempDir dir{"emberfrost-recording"};
   const auto file = dir / "run.json";
   Options options;
   options.seed = 77;

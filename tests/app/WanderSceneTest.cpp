@@ -1,4 +1,5 @@
 #include "support/ProgramRun.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,8 @@ std::pair<int, std::string> RunEmberfrost(const std::string& args) {
 }  // namespace
 
 TEST(WanderScene, TenAgentsWanderSixtySecondsCrossingPadsWithoutWarnings) {
-  const auto dir = std::filesystem::temp_directory_path() / "emberfrost-wander-test";
-  std::filesystem::remove_all(dir);
-  const auto [status, out] = RunEmberfrost("--headless --scene WanderTest --seconds 60 --data-dir " + dir.string());
+  const emberfrost::testing::TempDir dir{"emberfrost-wander"};
+  const auto [status, out] = RunEmberfrost("--headless --scene WanderTest --seconds 60 --data-dir " + dir.Path().string());
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(out.find("[warning]"), std::string::npos) << out;
   EXPECT_EQ(out.find("[error]"), std::string::npos) << out;

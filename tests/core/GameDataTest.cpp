@@ -1,3 +1,4 @@
+#include "support/TempDir.h"
 #include "core/GameData.h"
 #include "platform/content/Content.h"
 
@@ -14,18 +15,9 @@ namespace {
 
 // A content folder with one game_data.json.
 struct ContentDir {
-  std::filesystem::path root;
-  explicit ContentDir(const std::string& json) {
-    root = std::filesystem::temp_directory_path() /
-           ("emberfrost-gamedata-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            std::to_string(reinterpret_cast<uintptr_t>(this)));
-    std::filesystem::create_directories(root);
-    std::ofstream(root / "game_data.json") << json;
-  }
-  ~ContentDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
+  emberfrost::testing::TempDir scratch{"emberfrost-gamedata"};
+  std::filesystem::path root = scratch.Path();
+  explicit ContentDir(const std::string& json) { std::ofstream(root / "game_data.json") << json; }
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The animation and sound hooks, and the content hook sets that put them on the game's objects.
+#include "support/TempDir.h"
 #include "feedback/FeedbackFixture.h"
 
 #include "feedback/AnimationEventTriggers.h"
@@ -253,14 +254,12 @@ TEST_F(HooksTest, GrassHeightIsDrawnBetweenItsBoundsAndLeavesXAndZAlone) {
 
 class HookSetsTest : public FeedbackTest {
  protected:
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("emberfrost-hooks-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  emberfrost::testing::TempDir scratch{"emberfrost-hooks"};
+  std::filesystem::path dir = scratch.Path();
   void SetUp() override {
     FeedbackTest::SetUp();
     std::filesystem::create_directories(dir / "feedback");
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
   HookSets Read(const std::string& json) {
     std::ofstream(dir / "feedback" / "hooks.json") << json;
     platform::Content content(dir);

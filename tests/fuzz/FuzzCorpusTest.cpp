@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -76,7 +77,15 @@ INSTANTIATE_TEST_SUITE_P(Targets, ShippedContent,
                                            ShippedCase{"trails", "trails.json"},
                                            ShippedCase{"sounds", "sounds.json"},
                                            ShippedCase{"anim", "anim/character.json"},
-                                           ShippedCase{"hooks", "feedback/hooks.json"}));
+                                           ShippedCase{"hooks", "feedback/hooks.json"}),
+                         [](const auto& info) {
+                           // "levels/level_01_meadow.json" -> "levels_level_01_meadow"
+                           std::string name = info.param.file;
+                           name = name.substr(0, name.rfind('.'));
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
 
 // A refusal through each path: not JSON at all, and the right JSON kind with a wrong field.
 TEST(FuzzTargetsRefuse, MalformedInputsWithTheLoadersError) {

@@ -8,6 +8,7 @@
 #include "platform/render/UiRenderer.h"
 #include "platform/render/Window.h"
 #include "platform/runtime/Engine.h"
+#include "support/TempDir.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -42,7 +43,19 @@ class WindowFixture : public ::testing::Test {
     }
   }
 
+  // Where a test's picture goes: the folder EMBERFROST_TEST_SHOTS names, to keep the pictures for a look
+  // by eye, or else the test's own scratch folder, removed with it.
+  std::string ShotPath(const std::string& pngName) const {
+    const char* keep = std::getenv("EMBERFROST_TEST_SHOTS");
+    if (keep && *keep) {
+      std::filesystem::create_directories(keep);
+      return (std::filesystem::path(keep) / pngName).string();
+    }
+    return (shots_ / pngName).string();
+  }
+
   std::unique_ptr<Window> window_;
+  emberfrost::testing::TempDir shots_{"emberfrost-shots"};
 };
 
 // The window with both renderers and an engine whose interface fills it: DrawUi draws the engine's canvases
@@ -58,7 +71,7 @@ class UiWindowFixture : public WindowFixture {
   }
 
   // Draws two frames (the second has the fonts' texture for sure) and returns the last one; the picture is
-  // left as `pngName` in the temp directory for a look by eye, its path printed after `label`.
+  // saved as `pngName` (see ShotPath), its path printed after `label`.
   Image DrawUi(const glm::vec4& clear, const char* pngName, const char* label) {
     const glm::vec2 size(window_->WindowSize());
     const glm::mat4 viewProjection = glm::ortho(0.0f, size.x, 0.0f, size.y, -1.0f, 1.0f);
@@ -74,7 +87,7 @@ class UiWindowFixture : public WindowFixture {
       image = CaptureFramebuffer();
       window_->Present();
     }
-    const std::string path = (std::filesystem::temp_directory_path() / pngName).string();
+    const std::string path = ShotPath(pngName);
     EXPECT_TRUE(SavePng(image, path));
     std::cout << label << ": " << path << "\n";
     return image;

@@ -1,5 +1,6 @@
 // The test-scene rigs: the skin switcher's looks, the navigation tester's clicks and measured velocity,
 // and both scenes as the program opens them.
+#include "support/TempDir.h"
 #include "platform/camera/CameraSystem.h"
 #include "platform/content/Content.h"
 #include "platform/nav/NavMeshAgent.h"
@@ -157,9 +158,8 @@ TEST_F(NavMeshTesterScene, AClickOnTheFloorSendsTheAgentAndAClickOnNothingChange
 }
 
 std::string RunTestScene(const std::string& arguments, int& status) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "emberfrost-test-scenes";
-  std::filesystem::create_directories(dir);
-  const ShellRun run = RunProgram("--headless --log-level warn --data-dir '" + dir.string() + "' --content '" +
+  const TempDir dir{"emberfrost-test-scenes"};
+  const ShellRun run = RunProgram("--headless --log-level warn --data-dir '" + dir.Path().string() + "' --content '" +
                                    EMBERFROST_SOURCE_DIR + "/content' " + arguments);
   status = run.status;
   return run.output;

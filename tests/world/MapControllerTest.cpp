@@ -1,3 +1,4 @@
+#include "support/TempDir.h"
 #include "WorldFixture.h"
 
 #include "characters/PlayerControllers.h"
@@ -236,11 +237,9 @@ TEST(MapController, IceSideRemovesOnlyTheChasingKingsAi) {
 
 std::string CheckError(const std::string& json, bool iceSide = true) {
   WorldFixture f;
-  // One folder per process: ctest runs these tests side by side.
-  const std::string dir = ::testing::TempDir() + "/layout_check_" + std::to_string(::getpid());
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir + "/layout.json") << json;
-  platform::Content content(dir);
+  const emberfrost::testing::TempDir dir{"emberfrost-layout-check"};
+  std::ofstream(dir / "layout.json") << json;
+  platform::Content content(dir.Path());
   const platform::JsonCursor cursor = content.Load("layout.json");
   LayoutCheckRules rules;
   rules.iceSideChoosable = iceSide;

@@ -200,3 +200,16 @@ TEST_F(AudioManagerTest, ListenerAndSpatialSettingsReachTheBackend) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// Every build the project makes keeps its assertions (no NDEBUG), so a broken invariant stops a test
+// run instead of passing silently.
+TEST(AudioManagerDeathTest, AManagerWithoutABackendIsStoppedByItsAssertion) {
+  ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+  EXPECT_DEATH(AudioManager(SoundBank{}, nullptr, [](int low, int) { return low; }), "needs a backend");
+}
+
+}  // namespace
+}  // namespace platform

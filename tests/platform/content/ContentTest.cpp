@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/content/Content.h"
+#include "support/TempDir.h"
 
 namespace platform {
 namespace {
@@ -15,15 +16,7 @@ namespace fs = std::filesystem;
 // A content folder of small files, removed afterwards.
 class ContentTest : public ::testing::Test {
  protected:
-  ContentTest() {
-    std::string pattern = (fs::temp_directory_path() / "emberfrost-content-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    root_ = pattern;
-  }
-  ~ContentTest() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  ContentTest() : root_(scratch_.Path()) {}
 
   void Write(const std::string& name, const std::string& text) {
     fs::create_directories((root_ / name).parent_path());
@@ -41,6 +34,7 @@ class ContentTest : public ::testing::Test {
     return "";
   }
 
+  emberfrost::testing::TempDir scratch_{"emberfrost-content"};
   fs::path root_;
 };
 
@@ -226,26 +220,36 @@ TEST_F(ContentTest, FilesAreParsedOnce) {
   EXPECT_EQ(content.Load("a.json").Get<int>("x"), 2);
 }
 
-class ContentName : public ContentTest, public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+struct NameCase {
+  const char* label;
+  const char* name;
+  const char* reason;
+};
+
+class ContentName : public ContentTest, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(ContentName, EscapesAreRefused) {
   Write("levels/a.json", "{}");
   Write("secret.json", "{}");
   Content content(root_ / "levels");
-  const auto [name, reason] = GetParam();
-  EXPECT_EQ(ErrorOf([&] { content.Load(name); }), (root_ / "levels").string() + ": " + reason);
-  EXPECT_FALSE(content.Exists(name));
+  const NameCase& c = GetParam();
+  EXPECT_EQ(ErrorOf([&] { content.Load(c.name); }), (root_ / "levels").string() + ": " + c.reason);
+  EXPECT_FALSE(content.Exists(c.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Content, ContentName,
     ::testing::Values(
-        std::pair{"../secret.json", "content name \"../secret.json\" leaves the content folder"},
-        std::pair{"x/../../secret.json", "content name \"x/../../secret.json\" leaves the content folder"},
-        std::pair{"/etc/passwd", "content name \"/etc/passwd\" is absolute; names are relative to the content folder"},
-        std::pair{"sub\\..\\..\\secret.json", "content name \"sub\\..\\..\\secret.json\" uses '\\'; use '/'"},
-        std::pair{"", "empty content name"},
-        std::pair{"x/..", "content name \"x/..\" names the content folder itself"}));
+        NameCase{"Parent", "../secret.json", "content name \"../secret.json\" leaves the content folder"},
+        NameCase{"ParentInside", "x/../../secret.json",
+                 "content name \"x/../../secret.json\" leaves the content folder"},
+        NameCase{"Absolute", "/etc/passwd",
+                 "content name \"/etc/passwd\" is absolute; names are relative to the content folder"},
+        NameCase{"Backslashes", "sub\\..\\..\\secret.json",
+                 "content name \"sub\\..\\..\\secret.json\" uses '\\'; use '/'"},
+        NameCase{"Empty", "", "empty content name"},
+        NameCase{"FolderItself", "x/..", "content name \"x/..\" names the content folder itself"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ContentTest, NamesInsideTheRootAreNormalised) {
   Write("levels/a.json", R"({"ok": true})");

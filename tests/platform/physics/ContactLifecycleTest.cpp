@@ -120,7 +120,15 @@ TEST_P(WalkerDestroyed, PairsEndSilentlyAndNothingIsToldWithItAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, WalkerDestroyed,
-                         ::testing::Values(Removal::DestroyObject, Removal::DestroyParent, Removal::RemoveCollider));
+                         ::testing::Values(Removal::DestroyObject, Removal::DestroyParent, Removal::RemoveCollider),
+                         [](const auto& info) -> std::string {
+                           switch (info.param) {
+                             case Removal::DestroyObject: return "DestroyObject";
+                             case Removal::DestroyParent: return "DestroyParent";
+                             case Removal::RemoveCollider: return "RemoveCollider";
+                           }
+                           return "Unknown";
+                         });
 
 // Destroys the object of whatever tagged "Coin" it touches, as a pickup collector would.
 class Collector : public Component {

@@ -21,34 +21,12 @@
 #include <vector>
 
 #include "platform/prefs/PrefsStore.h"
+#include "support/TempDir.h"
 
 namespace platform::testing {
 
-// A fresh directory under the system temp folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "emberfrost-prefs-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    // Read-only folders made by a test must be writable again to be removed.
-    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-      if (it->is_directory(ec)) std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+// The tests' one scratch folder (tests/support/TempDir.h).
+using emberfrost::testing::TempDir;
 
 // Runs `body` in a child process whose permissions are enforced (as "nobody" when the tests run as
 // root, since root ignores file modes) and returns what it wrote to its pipe, or nullopt if it crashed.

@@ -243,7 +243,7 @@ TEST_F(RenderWindowTest, ArenaScreenshotShowsFloorAndHudText) {
     }
     ui.EndFrame();
 
-    const std::string path = (std::filesystem::path(::testing::TempDir()) / "emberfrost_render_arena.png").string();
+    const std::string path = ShotPath("emberfrost_render_arena.png");
     ASSERT_TRUE(SaveScreenshot(path));
     window_->Present();
     const auto shot = LoadPng(path);
@@ -519,7 +519,8 @@ TEST_F(RenderWindowTest, MissingFontFailsWithItsPathAndPackage) {
 TEST(RendererWithoutWindowTest, RefusesToStartAndCapturesNothing) {
     EXPECT_THROW(Renderer3D(), RenderError);
     EXPECT_TRUE(CaptureFramebuffer().IsEmpty());
-    EXPECT_FALSE(SaveScreenshot((std::filesystem::path(::testing::TempDir()) / "no_context.png").string()));
+    const emberfrost::testing::TempDir dir{"emberfrost-shots"};
+    EXPECT_FALSE(SaveScreenshot((dir / "no_context.png").string()));
 }
 
 TEST(ScreenshotTest, PngRoundTripKeepsEveryPixel) {
@@ -527,7 +528,8 @@ TEST(ScreenshotTest, PngRoundTripKeepsEveryPixel) {
     image.width = 3;
     image.height = 2;
     image.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255};
-    const std::string path = (std::filesystem::path(::testing::TempDir()) / "emberfrost_roundtrip.png").string();
+    const emberfrost::testing::TempDir dir{"emberfrost-shots"};
+    const std::string path = (dir / "roundtrip.png").string();
     ASSERT_TRUE(SavePng(image, path));
     const auto loaded = LoadPng(path);
     ASSERT_TRUE(loaded.has_value());
@@ -539,7 +541,8 @@ TEST(ScreenshotTest, PngRoundTripKeepsEveryPixel) {
 
 TEST(ScreenshotTest, BadPathsAndEmptyImagesFailWithoutThrowing) {
     Image image;
-    EXPECT_FALSE(SavePng(image, (std::filesystem::path(::testing::TempDir()) / "empty.png").string()));
+    const emberfrost::testing::TempDir dir{"emberfrost-shots"};
+    EXPECT_FALSE(SavePng(image, (dir / "empty.png").string()));
     image = Image{1, 1, {1, 2, 3, 255}};
     EXPECT_FALSE(SavePng(image, "/nonexistent-folder/shot.png"));
     EXPECT_FALSE(LoadPng("/nonexistent-folder/shot.png").has_value());
