@@ -3,6 +3,7 @@
 #   scripts/build.sh                         # everything: the game, tests, benchmarks
 #   scripts/build.sh --target emberfrost     # only these targets (repeatable)
 #   scripts/build.sh -DEMBERFROST_WERROR=ON  # other arguments go to CMake (and configure again)
+#   scripts/build.sh --configure-only        # configure (when needed) and stop
 # It configures whenever the build files are missing, the last configure failed, or CMake arguments are
 # given; a failed configure prints CMake's own messages. EMBERFROST_JOBS sets the parallelism.
 set -euo pipefail
@@ -12,8 +13,10 @@ jobs=${EMBERFROST_JOBS:-$(nproc)}
 
 targets=()
 cmake_args=()
+configure_only=0
 while [ $# -gt 0 ]; do
   case $1 in
+    --configure-only) configure_only=1; shift ;;
     --target) targets+=("${2:?build.sh: --target needs a target name}"); shift 2 ;;
     --target=*) targets+=("${1#--target=}"); shift ;;
     *) cmake_args+=("$1"); shift ;;
@@ -35,6 +38,7 @@ if [ ! -f "$build/build.ninja" ] || [ -f "$failed_marker" ] || [ ${#cmake_args[@
   fi
   rm -f "$failed_marker"
 fi
+[ $configure_only = 1 ] && exit 0
 
 start=$(date +%s)
 what=${targets[*]:-everything}
