@@ -13,14 +13,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ScratchDir {
+class TempDir {
  public:
-  ScratchDir() {
+  TempDir() {
     std::string pattern = (fs::temp_directory_path() / "emberfrost-bench-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
     path_ = pattern;
   }
-  ~ScratchDir() {
+  ~TempDir() {
     std::error_code ec;
     fs::remove_all(path_, ec);
   }
@@ -32,7 +32,7 @@ class ScratchDir {
 
 void BM_PrefsSetInt(benchmark::State& state) {
   platform::SetLogLevel(platform::LogLevel::Warn);
-  ScratchDir dir;
+  TempDir dir;
   platform::PrefsStore::OpenReport report;
   auto store = platform::PrefsStore::Open(dir.File(), report);
   int32_t value = 0;
@@ -52,7 +52,7 @@ BENCHMARK(BM_PrefsGetInt);
 
 void BM_PrefsOpen(benchmark::State& state) {
   platform::SetLogLevel(platform::LogLevel::Warn);
-  ScratchDir dir;
+  TempDir dir;
   {
     platform::PrefsStore::OpenReport report;
     auto store = platform::PrefsStore::Open(dir.File(), report);

@@ -18,14 +18,14 @@
 
 namespace {
 
-std::filesystem::path ScratchDir() {
+std::filesystem::path TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "emberfrost-bench-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) std::abort();
   return pattern;
 }
 
 void BM_RewardedClickReportToDisk(benchmark::State& state) {
-  const std::filesystem::path dir = ScratchDir();
+  const std::filesystem::path dir = TempDir();
   {
     platform::Engine engine;
     auto& sink = engine.AddService(platform::EventSink::Open(dir / "events.db", [&engine] { return engine.UtcNow(); }));

@@ -44,19 +44,19 @@ double MillisecondsSince(Clock::time_point start) {
 }
 
 // A throw-away data directory for one measured run.
-class ScratchDir {
+class TempDir {
  public:
-  ScratchDir() {
+  TempDir() {
     // mkdtemp replaces the six trailing placeholder characters.
     std::string pattern = (std::filesystem::temp_directory_path() / ("emberfrost-bench-" + std::string(6, 'X'))).string();
     if (::mkdtemp(pattern.data())) path_ = pattern;
   }
-  ~ScratchDir() {
+  ~TempDir() {
     std::error_code ec;
     if (!path_.empty()) std::filesystem::remove_all(path_, ec);
   }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
   std::string Path() const { return path_.string(); }
 
  private:
@@ -106,7 +106,7 @@ ChildRun RunChild(const std::vector<std::string>& args) {
 
 // The game in this process as the headless host runs it.
 struct Game {
-  ScratchDir dir;
+  TempDir dir;
   Options options;
   std::unique_ptr<platform::Engine> engine;
   std::ostringstream reportLines;
@@ -352,7 +352,7 @@ int RunBench(const Options& options) {
       const auto t0 = Clock::now();
       Game game(options, ApplicationManager::kFirstRegularLevel, "fire", seed, /*autoplay=*/false);
       if (game.RunUntil(GameController::MatchState::Menu, 600)) inProcess.push_back(MillisecondsSince(t0));
-      ScratchDir dir;
+      TempDir dir;
       std::vector<std::string> args = {"--headless", "--frames", "2", "--log-level", "error", "--data-dir", dir.Path()};
       if (options.contentDir) args.insert(args.end(), {"--content", *options.contentDir});
       const ChildRun run = RunChild(args);
@@ -370,7 +370,7 @@ int RunBench(const Options& options) {
     for (uint64_t seed = 1; seed <= 3; ++seed) {
       for (const int levels : {10, longLevels}) {
         if (levels == longLevels && seed > 1) continue;  // the long run once
-        ScratchDir dir;
+        TempDir dir;
         std::vector<std::string> args = {"--headless", "--autoplay", "--levels", std::to_string(levels), "--seed",
                                          std::to_string(seed), "--log-level", "error", "--data-dir", dir.Path()};
         if (options.contentDir) args.insert(args.end(), {"--content", *options.contentDir});

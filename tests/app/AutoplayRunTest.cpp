@@ -107,7 +107,7 @@ TEST(AutoplayRun, SimWorkersGiveTheSameTableAsAProcessPerRun) {
 
 // A worker answers every line it is handed, a bad one with a failed status, and goes on with the next.
 TEST(AutoplayRun, ASimWorkerEndsEachRunWithItsStatusAndSkipsBadLines) {
-  ScratchDir files;
+  TempDir files;
   const std::string input = (files / "runs.txt").string();
   {
     std::FILE* f = std::fopen(input.c_str(), "w");
@@ -116,7 +116,7 @@ TEST(AutoplayRun, ASimWorkerEndsEachRunWithItsStatusAndSkipsBadLines) {
     std::fclose(f);
   }
   // Where a run's profile would go if it were kept: the worker must leave it alone.
-  ScratchDir home;
+  TempDir home;
   const std::string command = "HOME='" + home.Path().string() + "' XDG_DATA_HOME= EMBERFROST_DATA_DIR='" +
                               (home / "data").string() + "' '" + EMBERFROST_BINARY + "' --content '" + kContentDir.string() +
                               "' --headless --autoplay --json --levels 1 --log-level error --sim-worker < '" + input +

@@ -22,7 +22,7 @@ struct GameRun {
 };
 
 // The game headless for a few frames with these extra arguments (written for the shell), in `data`.
-GameRun Game(const ScratchDir& data, const std::string& arguments) {
+GameRun Game(const TempDir& data, const std::string& arguments) {
   const emberfrost::testing::ShellRun shell = emberfrost::testing::RunShell(
       "timeout 60 '" + std::string(EMBERFROST_BINARY) + "' --headless --log-level warn --data-dir '" +
       data.Path().string() + "' " + arguments + " 2>&1");
@@ -37,7 +37,7 @@ std::string ReadAll(const fs::path& file) {
 }
 
 TEST(HostileRun, InputAndReplayFilesThatAreNotRegularFilesAreRefusedAtOnce) {
-  ScratchDir data, files;
+  TempDir data, files;
   const fs::path fifo = files / "pipe.json";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   for (const std::string option : {"--input", "--replay"}) {
@@ -53,7 +53,7 @@ TEST(HostileRun, InputAndReplayFilesThatAreNotRegularFilesAreRefusedAtOnce) {
 }
 
 TEST(HostileRun, ARecordingNeverReplacesTheProfileTheEventLogOrTheFilePlayed) {
-  ScratchDir data, files;
+  TempDir data, files;
   // A profile and an event log with the player's progress in them.
   const GameRun first = Game(data, "--autoplay --levels 1 --seed 3");
   ASSERT_EQ(first.status, 0) << first.output;
@@ -97,7 +97,7 @@ TEST(HostileRun, ARecordingNeverReplacesTheProfileTheEventLogOrTheFilePlayed) {
 
 TEST(HostileRun, ARecordingThatCannotBeWrittenFailsTheRun) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  ScratchDir data;
+  TempDir data;
   // Before the fix the short recording sat in the stream's buffer when it was checked: exit 0.
   const GameRun run = Game(data, "--frames 30 --record /dev/full");
   EXPECT_EQ(run.status, 2) << run.output;

@@ -1,3 +1,4 @@
+#include "support/TempDir.h"
 #include "platform/input/InputScript.h"
 
 #include <gtest/gtest.h>
@@ -102,9 +103,8 @@ TEST(InputScript, EventsOfOneFrameAndPointerIdsArePlayedAsWritten) {
 // a device such as /dev/zero would never end.
 TEST(InputScript, OnlyRegularFilesOfASaneSizeAreRead) {
   namespace fs = std::filesystem;
-  std::string pattern = (fs::temp_directory_path() / "emberfrost-input-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path dir = pattern;
+  const emberfrost::testing::TempDir scratch{"emberfrost-input"};
+  const fs::path dir = scratch.Path();
   const fs::path fifo = dir / "pipe.json";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const fs::path big = dir / "big.json";
@@ -132,7 +132,6 @@ TEST(InputScript, OnlyRegularFilesOfASaneSizeAreRead) {
   }
   EXPECT_EQ(ReadInputFile(big, 1000).size(), 213u);
   EXPECT_THROW(InputScript::Load(fifo), InputScriptError);
-  fs::remove_all(dir);
 }
 
 TEST(InputScript, RoundTripsThroughJson) {
