@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 namespace emberfrost {
 
@@ -26,11 +28,107 @@ uint64_t& RegistryDepartures() {
 void LeaveRegistry(VisionTarget* marker) {
   if (std::erase(MutableRegistry(), marker) > 0) ++RegistryDepartures();
 }
+// How many markers have joined the registry so far.
+uint64_t& RegistryArrivals() {
+  static uint64_t arrivals = 0;
+  return arrivals;
+}
+// Freezes so far: whoever hears of one may move characters, so the grid below is made again after it.
+uint64_t& AttacksSoFar() {
+  static uint64_t attacks = 0;
+  return attacks;
+}
+
+// Below this many markers every sensor simply scans them all.
+constexpr size_t kGridFrom = 32;
+constexpr float kCell = 4.0f;    // [m] side of a grid cell on the floor plane
+// [m] added to every query: a marker may have moved this far since the grid was made in the same frame
+// (characters move in physics steps and in the navigation update, before and after every sensor; this
+// only covers someone moving one in between).
+constexpr float kMargin = 1.0f;
+
+// The markers of one engine on a grid of the floor plane, made at most once a frame and shared by every
+// sensor of that frame, so that a sensor looks only at the markers near it instead of all of them.
+// Candidates are handed back in registry order: the sensors freeze (and report) in that order.
+class MarkerGrid {
+ public:
+  // Markers of `engine` in registry order whose grid position lies within `radius` (plus the margin) of
+  // one of the two centres on the floor plane.
+  // Handed back as positions in Markers(), ascending.
+  const std::vector<uint32_t>& Near(platform::Engine& engine, glm::vec3 a, float radiusA, glm::vec3 b,
+                                    float radiusB) {
+    Refresh(engine);
+    picked_.clear();
+    ++stamp_;
+    Collect(a, radiusA + kMargin);
+    Collect(b, radiusB + kMargin);
+    std::sort(picked_.begin(), picked_.end());
+    return picked_;
+  }
+  // The engine's markers in registry order as of the last Near: the registry as the sensor found it.
+  const std::vector<VisionTarget*>& Markers() const { return markers_; }
+
+ private:
+  static int64_t Key(int x, int z) { return (static_cast<int64_t>(x) << 32) ^ static_cast<uint32_t>(z); }
+  static int CellOf(float v) { return static_cast<int>(std::floor(v / kCell)); }
+
+  void Refresh(platform::Engine& engine) {
+    const uint64_t frame = engine.GetTime().frameCount;
+    if (&engine == engine_ && frame == frame_ && RegistryArrivals() == arrivals_ &&
+        RegistryDepartures() == departures_ && AttacksSoFar() == attacks_)
+      return;
+    engine_ = &engine;
+    frame_ = frame;
+    arrivals_ = RegistryArrivals();
+    departures_ = RegistryDepartures();
+    attacks_ = AttacksSoFar();
+    markers_.clear();
+    for (auto& [key, cell] : cells_) cell.clear();
+    for (VisionTarget* m : VisionTarget::Registry()) {
+      if (&m->GetEngine() != &engine) continue;
+      const glm::vec3 p = m->GetTransform().Position();
+      cells_[Key(CellOf(p.x), CellOf(p.z))].push_back(static_cast<uint32_t>(markers_.size()));
+      markers_.push_back(m);
+    }
+    seen_.assign(markers_.size(), 0);
+  }
+
+  void Collect(glm::vec3 centre, float radius) {
+    const int x0 = CellOf(centre.x - radius), x1 = CellOf(centre.x + radius);
+    const int z0 = CellOf(centre.z - radius), z1 = CellOf(centre.z + radius);
+    for (int x = x0; x <= x1; ++x)
+      for (int z = z0; z <= z1; ++z) {
+        const auto it = cells_.find(Key(x, z));
+        if (it == cells_.end()) continue;
+        for (uint32_t i : it->second) {
+          if (seen_[i] == stamp_) continue;
+          seen_[i] = stamp_;
+          picked_.push_back(i);
+        }
+      }
+  }
+
+  platform::Engine* engine_ = nullptr;
+  uint64_t frame_ = 0, arrivals_ = 0, departures_ = 0, attacks_ = 0;
+  std::vector<VisionTarget*> markers_;  // this engine's, in registry order
+  std::unordered_map<int64_t, std::vector<uint32_t>> cells_;
+  std::vector<uint64_t> seen_;  // per marker: the query that last picked it
+  uint64_t stamp_ = 0;
+  std::vector<uint32_t> picked_;
+};
+
+MarkerGrid& SharedGrid() {
+  static MarkerGrid grid;
+  return grid;
+}
 }  // namespace
 
 const std::vector<VisionTarget*>& VisionTarget::Registry() { return MutableRegistry(); }
 
-void VisionTarget::Awake() { MutableRegistry().push_back(this); }
+void VisionTarget::Awake() {
+  MutableRegistry().push_back(this);
+  ++RegistryArrivals();
+}
 
 void VisionTarget::OnDestroy() { LeaveRegistry(this); }
 
@@ -75,7 +173,21 @@ bool Frostgaze::Sees(const View& view, const platform::GameObject& target, glm::
 void Frostgaze::Sense() {
   const glm::vec3 own = GetTransform().Position();
   platform::Engine* engine = &GetEngine();
-  scan_.assign(VisionTarget::Registry().begin(), VisionTarget::Registry().end());
+  const std::vector<VisionTarget*>& registry = VisionTarget::Registry();
+  // The reach of both passes: touch range about the king, the sector (or touch range) about the eye.
+  const glm::vec3 eyeAtQuery = EyePosition();
+  const float sightReach = std::max(vision_range, touch_range);
+  bool nearOnly = registry.size() >= kGridFrom && std::isfinite(sightReach) && std::isfinite(touch_range) &&
+                        sightReach < 1e4f;
+  MarkerGrid& grid = SharedGrid();
+  if (nearOnly) {
+    const std::vector<uint32_t>& near = grid.Near(*engine, eyeAtQuery, sightReach, own, touch_range);
+    scanIndex_.assign(near.begin(), near.end());
+    scan_.clear();
+    for (uint32_t i : near) scan_.push_back(grid.Markers()[i]);
+  } else {
+    scan_.assign(registry.begin(), registry.end());
+  }
   const uint64_t departuresAtSnapshot = RegistryDepartures();
   auto alive = [engine, departuresAtSnapshot](VisionTarget* m) {
     if (RegistryDepartures() != departuresAtSnapshot) {  // an attack destroyed some: look it up
@@ -91,18 +203,33 @@ void Frostgaze::Sense() {
   }
   // Sight pass
   View view = CurrentView();
-  for (VisionTarget* marker : scan_) {
+  // Whoever heard of a freeze may have moved the eye beyond what the near markers were picked for: after
+  // the first `done` of them, every marker that followed in the registry as the pass found it is looked at.
+  auto widenAfter = [&](size_t done) {
+    if (!nearOnly || glm::length(view.eye - eyeAtQuery) <= kMargin * 0.5f) return;
+    const std::vector<VisionTarget*>& all = grid.Markers();
+    const size_t from = done == 0 ? 0 : scanIndex_[done - 1] + 1;
+    scan_.erase(scan_.begin() + static_cast<std::ptrdiff_t>(done), scan_.end());
+    scan_.insert(scan_.end(), all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+    nearOnly = false;
+  };
+  widenAfter(0);
+  for (size_t i = 0; i < scan_.size(); ++i) {
+    VisionTarget* marker = scan_[i];
     if (!alive(marker) || !marker->visible) continue;
     const glm::vec3 at = marker->GetTransform().Position();
     const bool touching = glm::length(at - own) < touch_range;
-    if (touching || (marker->Object().ActiveInHierarchy() && Sees(view, marker->Object(), at)))
-      if (Attack(*marker)) view = CurrentView();
+    if (!touching && !(marker->Object().ActiveInHierarchy() && Sees(view, marker->Object(), at))) continue;
+    if (!Attack(*marker)) continue;
+    view = CurrentView();
+    widenAfter(i + 1);
   }
 }
 
 bool Frostgaze::Attack(VisionTarget& marker) {
   FireChar* fireChar = marker.Object().GetComponent<FireChar>();
   if (!fireChar || fireChar->IsFrozen()) return false;
+  ++AttacksSoFar();
   fireChar->Freeze();
   onAttack.Raise(*fireChar);
   return true;

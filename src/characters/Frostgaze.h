@@ -23,6 +23,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <cstdint>
 #include <vector>
 
 namespace platform {
@@ -82,7 +83,8 @@ class Frostgaze : public platform::Component {
   View CurrentView() const;
   bool Sees(const View& view, const platform::GameObject& target, glm::vec3 targetPosition) const;
   bool Attack(VisionTarget& marker);  // true when it froze the character
-  std::vector<VisionTarget*> scan_;  // reused snapshot of the registry
+  std::vector<VisionTarget*> scan_;    // the markers this pass looks at, in registry order
+  std::vector<uint32_t> scanIndex_;    // their places among the engine's markers (near ones only)
 };
 
 }  // namespace emberfrost

@@ -30,6 +30,43 @@ struct SensorRig : WorldFixture {
   std::vector<FireChar*> attacked;
 };
 
+// With many characters about, a sensor looks only at those near it; what it freezes, and in which order,
+// must be what looking at every one gives: registry order, the view taken again after each freeze.
+TEST(Frostgaze, InACrowdOnlyTheNearOnesAreFrozenInRegistryOrder) {
+  SensorRig rig;
+  std::vector<FireChar*> far;
+  for (int i = 0; i < 40; ++i) far.push_back(&rig.AddFireChar({-200.0f + 3.0f * static_cast<float>(i % 8), 1.2f,
+                                                               -150.0f + 3.0f * static_cast<float>(i / 8)}));
+  FireChar& beyondRange = rig.AddFireChar({0, 1.2f, 10.5f});  // within the grid's margin, outside the sector
+  FireChar& ahead = rig.AddFireChar({0.5f, 1.2f, 6});
+  FireChar& behind = rig.AddFireChar({0, 0, -0.5f});  // touched
+  FireChar& offSide = rig.AddFireChar({4, 1.2f, 2});   // near, outside the sector
+  FireChar& nearer = rig.AddFireChar({-0.3f, 1.2f, 2});
+  rig.Frame();
+  EXPECT_EQ(rig.attacked, (std::vector<FireChar*>{&behind, &ahead, &nearer}));
+  EXPECT_FALSE(beyondRange.IsFrozen());
+  EXPECT_FALSE(offSide.IsFrozen());
+  for (FireChar* f : far) EXPECT_FALSE(f->IsFrozen());
+}
+
+// Whoever hears of a freeze may move the king: the rest of the pass looks from where he now stands, at
+// the characters after the frozen one in registry order (those before it were looked at already).
+TEST(Frostgaze, AKingMovedByAFreezeLooksOnFromHisNewPlaceInTheSamePass) {
+  SensorRig rig;
+  for (int i = 0; i < 40; ++i) rig.AddFireChar({-200.0f + 3.0f * static_cast<float>(i), 1.2f, -150.0f});
+  FireChar& before = rig.AddFireChar({100, 1.2f, 104});  // ahead of the new place, earlier in the registry
+  FireChar& first = rig.AddFireChar({0, 1.2f, 5});
+  FireChar& after = rig.AddFireChar({100.3f, 1.2f, 105});
+  rig.sensor->onAttack.Subscribe([&](FireChar& f) {
+    if (&f == &first) rig.king->GetTransform().SetPosition({100, 0, 100});
+  });
+  rig.Frame();
+  EXPECT_EQ(rig.attacked, (std::vector<FireChar*>{&first, &after}));
+  EXPECT_FALSE(before.IsFrozen());
+  rig.Frame();
+  EXPECT_TRUE(before.IsFrozen());
+}
+
 TEST(Frostgaze, TouchRangeIsStrict) {
   SensorRig rig;
   FireChar& behind = rig.AddFireChar({0, 0, -1.0f});  // exactly touch_range, behind the king
