@@ -1,6 +1,7 @@
 #include "fuzz/FuzzTargets.h"
 
 #include "app/App.h"
+#include "app/EventsCommand.h"
 #include "app/Recording.h"
 #include "characters/CharacterTemplate.h"
 #include "core/GameData.h"
@@ -19,6 +20,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -28,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -267,6 +271,39 @@ FuzzResult RunReplay(std::string_view input) {
   });
 }
 
+// An events file, printed by the events inspector in both forms: it must print every row or refuse the
+// file with one message, and every line it prints as JSON must be JSON.
+FuzzResult RunEvents(std::string_view input) {
+  const std::string name = "events.db";
+  const fs::path folder = Sandbox::Get().With(name, input);
+  FuzzResult result = FuzzResult::Accepted;
+  for (const bool json : {true, false}) {
+    app::Options options;
+    options.dataDir = folder.string();
+    options.json = json;
+    std::ostringstream out, err;
+    int status = 0;
+    try {
+      status = app::RunEvents(options, out, err);
+    } catch (const std::exception& e) {
+      throw FuzzFinding(std::string("the events inspector threw ") + typeid(e).name() + ": " + e.what());
+    }
+    if (status == 1) {
+      if (err.str().find("emberfrost: events: ") != 0 || !out.str().empty())
+        throw FuzzFinding("a refused events file without its one message: " + err.str());
+      result = FuzzResult::Refused;
+      continue;
+    }
+    if (status != 0) throw FuzzFinding("unexpected exit status " + std::to_string(status));
+    if (!json) continue;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);)
+      if (nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false).is_discarded())
+        throw FuzzFinding("the inspector printed a line that is not JSON: " + line.substr(0, 200));
+  }
+  return result;
+}
+
 // The command line: the input's NUL-separated parts are the arguments after the program's name.
 FuzzResult RunOptions(std::string_view input) {
   std::vector<std::string> args{"emberfrost"};
@@ -290,7 +327,7 @@ FuzzResult RunOptions(std::string_view input) {
   return status ? FuzzResult::Refused : FuzzResult::Accepted;
 }
 
-const std::array<FuzzTarget, 12> kTargets = {{
+const std::array<FuzzTarget, 13> kTargets = {{
     {"levels", RunLevels},
     {"templates", RunTemplates},
     {"tuning", RunTuning},
@@ -303,6 +340,7 @@ const std::array<FuzzTarget, 12> kTargets = {{
     {"input", RunInput},
     {"replay", RunReplay},
     {"options", RunOptions},
+    {"events", RunEvents},
 }};
 
 }  // namespace

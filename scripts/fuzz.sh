@@ -16,7 +16,7 @@ jobs=${EMBERFROST_JOBS:-$(nproc)}
 workers=${EMBERFROST_FUZZ_WORKERS:-4}
 seconds=${1:-20}
 shift || true
-all=(levels templates tuning catalogue skins trails sounds anim hooks input replay options)
+all=(levels templates tuning catalogue skins trails sounds anim hooks input replay options events)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
@@ -44,6 +44,10 @@ seed() {
       printf '%s' '{"screen":[1080,1920],"events":[{"frame":2,"pointer":"press","x":540,"y":960},{"time":0.05,"pointer":"move","x":1080,"y":0},{"frame":5,"pointer":"release"},{"frame":5,"key":"W","down":true},{"frame":6,"stick":[0.5,-0.5]}]}' >"$dir/walk.json" ;;
     replay)
       printf '%s' '{"version":1,"seed":7,"frames":120,"options":{"level":4,"levels":2,"side":"ice","ads":"watch","dev":false},"input":{"screen":[540,960],"events":[{"frame":3,"pointer":"press","x":270,"y":800},{"frame":4,"pointer":"release","x":270,"y":800},{"frame":9,"stick":[0.5,1]}]}}' >"$dir/replay.json" ;;
+    events)
+      # A small events file (512-byte pages) with a row of every kind the inspector meets: plain,
+      # fields that are not JSON, bytes that are not UTF-8, control characters, a time beyond the calendar.
+      sqlite3 "$dir/events.db" "PRAGMA page_size=512; CREATE TABLE events(id INTEGER PRIMARY KEY, session TEXT NOT NULL, time REAL NOT NULL, sdk TEXT NOT NULL, kind TEXT NOT NULL, fields TEXT NOT NULL); INSERT INTO events(session, time, sdk, kind, fields) VALUES ('0123456789abcdef', 1798761603.25, 'analytics', 'progression', '{"progression01":"Level_1"}'), ('s', 1798761604, 'user-acquisition', 'event', 'not json'), (CAST(x'ff41' AS TEXT), 1e300, CAST(x'c328' AS TEXT), 'design', CAST(x'7b2261223a2280ff227d' AS TEXT)), ('e', -1, 'analytics', CAST(x'1b5b33316d' AS TEXT), CAST(x'e280ae' AS TEXT));" ;;
     options)
       printf -- '--headless\0--seed\0%s\0--level\0%s' 7 5 >"$dir/play"
       printf -- 'sim\0--from\0%s\0--to\0%s\0--runs\0%s\0--side\0ice' 1 4 2 >"$dir/sim"

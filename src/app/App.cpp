@@ -12,6 +12,7 @@
 #include "platform/input/InputScript.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Log.h"
+#include "platform/runtime/Printable.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +21,11 @@
 #include <optional>
 
 namespace emberfrost::app {
+
+namespace {
+// One error line: its quoted parts are cut already; this bounds the whole of it.
+constexpr size_t kMessageBytes = 4000;
+}  // namespace
 
 int RunHeadless(const Options& options) {
   platform::Engine engine(options.seed);
@@ -71,13 +77,13 @@ int Main(int argc, char** argv) {
   if (auto status = ParseOptions(argc, argv, options)) return *status;
   if (options.command == "events") return RunEvents(options, std::cout, std::cerr);
   if (const std::optional<std::string> problem = RecordTargetProblem(options)) {
-    std::cerr << "emberfrost: " << *problem << "\n";
+    std::cerr << "emberfrost: " << platform::Printable(*problem, kMessageBytes) << "\n";
     return 2;
   }
   try {
     if (options.replay) ApplyRecordingOptions(LoadRecording(*options.replay), options);
   } catch (const std::exception& e) {
-    std::cerr << "emberfrost: " << e.what() << "\n";
+    std::cerr << "emberfrost: " << platform::Printable(e.what(), kMessageBytes) << "\n";
     return 2;
   }
   platform::LogLevel level;
@@ -90,7 +96,7 @@ int Main(int argc, char** argv) {
     if (options.headless) return RunHeadless(options);
     return RunWindow(options);
   } catch (const std::exception& e) {
-    std::cerr << "emberfrost: " << e.what() << "\n";
+    std::cerr << "emberfrost: " << platform::Printable(e.what(), kMessageBytes) << "\n";
     return 2;
   }
 }

@@ -1,6 +1,7 @@
 // Command-line parsing lives in this one file (CLI11 is expensive to compile).
 #include "app/App.h"
 #include "app/Frames.h"
+#include "platform/runtime/Printable.h"
 
 #include <CLI/CLI.hpp>
 
@@ -154,7 +155,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   } catch (const CLI::CallForVersion& e) {
     return cli.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "emberfrost: " << e.what() << "\n(run 'emberfrost --help' for the options)\n";
+    // The message quotes the arguments as given.
+    std::cerr << "emberfrost: " << platform::Printable(e.what(), 1000) << "\n(run 'emberfrost --help' for the options)\n";
     return 2;
   }
   if (replay->count() > 0) {

@@ -89,7 +89,7 @@ Recording LoadRecording(const std::filesystem::path& file) {
   } catch (const platform::InputScriptError& e) {
     // Re-anchor the nested paths under /input.
     std::string what = e.what();
-    const std::string prefix = name + ": ";
+    const std::string prefix = platform::Printable(name) + ": ";
     if (what.rfind(prefix, 0) == 0) what = what.substr(prefix.size());
     const size_t colon = what.find(": ");
     const std::string path = colon == std::string::npos ? "/" : what.substr(0, colon);

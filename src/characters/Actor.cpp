@@ -88,7 +88,7 @@ void Actor::GiveRandomSkin(int probability) {
 }
 
 void Actor::InitializePlayerSkins(ICosmeticCatalogue* cosmeticShopHelper) {
-  if (actorSkinHelper && cosmeticShopHelper) actorSkinHelper->SetSkin(cosmeticShopHelper->GetSelectedSkin());
+  if (actorSkinHelper && cosmeticShopHelper) actorSkinHelper->WearSelectedSkin(cosmeticShopHelper->GetSelectedSkin());
   if (!trailHelperPrefab) return;
   platform::GameObject& holder = GetEngine().Instantiate(trailHelperPrefab, &GetTransform(), "TrailHolder");
   holder.GetTransform().SetLocalPosition({0.0f, 0.5f, 0.0f});

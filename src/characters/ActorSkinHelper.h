@@ -26,6 +26,9 @@ class ActorSkinHelper : public platform::Component {
   // Shows the parts of the entry whose id is `id` and hides every other entry's parts; on a king the
   // crown is shown only for -1. An id that matches no entry hides every part.
   void SetSkin(int id);
+  // The player's selected skin (from the profile): an id this model has no look for is warned about
+  // and the default look is worn instead.
+  void WearSelectedSkin(int id);
   // SetSkin with an entry drawn uniformly (the list shuffled by the engine's random source, first taken).
   // A model without skins is a content error.
   void GiveRandomSkin();

@@ -37,6 +37,11 @@ void ApplicationManager::Awake() {
                       ", below the first level; playing level 1");
     level_ = 1;
   }
+  // Every debit checks the balance first, so only an edited store holds a negative one. It is kept as
+  // stored (gold earned adds to it; no purchase can be paid until it covers the price), and said.
+  if (gold_ < 0)
+    platform::LogWarn("ApplicationManager: stored \"" + goldKey + "\" is " + std::to_string(gold_) +
+                      ", below 0; kept as it is, so nothing can be bought until the gold earned covers it");
   LoadGameScene();
 }
 

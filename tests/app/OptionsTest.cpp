@@ -53,6 +53,9 @@ TEST(Options, RefusesValuesOutsideTheirRangeAndConflictingOptions) {
       {{"--headless", "--data-dir", ""}, "expected a folder"},
       {{"events", "--data-dir", ""}, "expected a folder"},
       {{"--headless", "--content", ""}, "expected a folder"},
+      // The message quotes the argument: escaped, so it stays one line and cannot drive the terminal.
+      {{"--headless", "--side", "ice\n\x1b[2J"}, "ice\\n\\x1b[2J"},
+      {{"--headless", "--level", std::string(100000, '7')}, "characters cut"},
   };
   for (const RefusedCase& c : cases) {
     std::string shown;

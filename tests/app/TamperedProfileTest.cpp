@@ -95,11 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
                      }
                      EXPECT_EQ(s.GetInt("Level", 0), kTop);
                    }},
-        // A negative balance is kept as stored: it only grows with the gold earned, no purchase covers it.
+        // A negative balance is kept as stored (it only grows with the gold earned, no purchase covers
+        // it) and warned about.
         TamperCase{"CoinNegative", "Coin", -5,
                    [](const GameRun& r, PrefsStore& s) {
                      for (const nlohmann::json& report : r.reports) EXPECT_GE(report["gold"].get<int64_t>(), -5);
                      EXPECT_GE(s.GetInt("Coin", 0), -5);
+                     EXPECT_NE(r.log.find("stored \"Coin\" is -5, below 0"), std::string::npos) << r.log;
                    }},
         // Gold earned on top of the largest balance stays at the largest balance.
         TamperCase{"CoinNearTheLargest", "Coin", kTop - 1,
@@ -107,9 +109,17 @@ INSTANTIATE_TEST_SUITE_P(
                      for (const nlohmann::json& report : r.reports) EXPECT_GE(report["gold"].get<int64_t>(), kTop - 1);
                      EXPECT_GE(s.GetInt("Coin", 0), kTop - 1);
                    }},
-        // A skin no catalogue entry has is handed to the dressing as it is: every skin part is hidden.
+        // A skin the player's character has no look for is warned about and the default look worn; the
+        // stored value is left as it is.
         TamperCase{"SkinUnknown", "SelectedSkin_", 999,
-                   [](const GameRun&, PrefsStore& s) { EXPECT_EQ(s.GetInt("SelectedSkin_", 0), 999); }},
+                   [](const GameRun& r, PrefsStore& s) {
+                     EXPECT_EQ(s.GetInt("SelectedSkin_", 0), 999);
+                     EXPECT_NE(r.log.find("the selected skin 999 has no look"), std::string::npos) << r.log;
+                   }},
+        TamperCase{"SkinNegative", "SelectedSkin_", -7,
+                   [](const GameRun& r, PrefsStore&) {
+                     EXPECT_NE(r.log.find("the selected skin -7 has no look"), std::string::npos) << r.log;
+                   }},
         TamperCase{"TrailUnknown", "SelectedTrail_", 999,
                    [](const GameRun& r, PrefsStore&) {
                      EXPECT_NE(r.log.find("the selected trail 999 has no trail effect"), std::string::npos) << r.log;

@@ -7,6 +7,7 @@
 #include "cosmetics/CosmeticsTestSupport.h"
 #include "platform/content/Content.h"
 #include "platform/runtime/Engine.h"
+#include "platform/runtime/Log.h"
 #include "platform/scene/Renderable.h"
 
 namespace emberfrost {
@@ -33,6 +34,24 @@ TEST(ActorSkinHelperTest, KingShowsTheCrownOnlyWithTheDefaultLook) {
 
   king.skins->SetSkin(-1);
   EXPECT_TRUE(king.crown->ActiveSelf());
+}
+
+// The selected skin comes from the profile: an ID the model has no look for is said, and the king wears
+// its default look with the crown rather than no look at all.
+TEST(ActorSkinHelperTest, ASelectedSkinWithoutALookIsWarnedAboutAndTheDefaultLookWorn) {
+  platform::Engine engine;
+  TestModel king = TestModel::Make(engine, {0, 3, 5}, true);
+  platform::LogCapture log;
+  king.skins->WearSelectedSkin(5);
+  EXPECT_EQ(king.ShownSkins(), std::vector<int>{5});
+  king.skins->WearSelectedSkin(-1);
+  EXPECT_TRUE(king.crown->ActiveSelf());
+  EXPECT_EQ(log.CountAtLeast(platform::LogLevel::Warn), 0);
+  king.skins->SetSkin(3);
+  king.skins->WearSelectedSkin(42);
+  EXPECT_TRUE(king.ShownSkins().empty());
+  EXPECT_TRUE(king.crown->ActiveSelf());
+  EXPECT_EQ(log.Count("the selected skin 42 has no look (there are 3); showing the default look"), 1);
 }
 
 TEST(ActorSkinHelperTest, FireModelHasNoCrownHandling) {

@@ -130,10 +130,11 @@ TEST(ApplicationManager, StoredLevelBelowOneIsPlayedAsLevel1AndOtherValuesAreKep
       s.SetInt("Coin", -40);
     });
     EXPECT_EQ(run.profile->level(), 1) << stored;
-    EXPECT_EQ(log.CountAtLeast(platform::LogLevel::Warn), 1) << stored;
+    EXPECT_EQ(log.CountAtLeast(platform::LogLevel::Warn), 2) << stored;
     EXPECT_TRUE(log.Contains("\"Level\" is " + std::to_string(stored))) << stored;
     EXPECT_EQ(run.store->GetInt("Level", 99), stored) << "the store is left as it was";
     EXPECT_EQ(run.profile->gold(), -40) << "gold is kept as stored";
+    EXPECT_TRUE(log.Contains("\"Coin\" is -40, below 0")) << "and said, as a level below 1 is";
   }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/content/Content.h"
+#include "platform/runtime/Printable.h"
 
 #include <algorithm>
 #include <charconv>
@@ -20,7 +21,9 @@ namespace platform {
 
 ContentError::ContentError(std::string file, std::string path, std::string reason)
     : file_(std::move(file)), path_(std::move(path)), reason_(std::move(reason)) {
-  message_ = path_.empty() ? file_ + ": " + reason_ : file_ + ": " + path_ + ": " + reason_;
+  // The parts come from files: printed, they must not run for pages nor drive the terminal.
+  message_ = path_.empty() ? Printable(file_) + ": " + Printable(reason_)
+                           : Printable(file_) + ": " + Printable(path_) + ": " + Printable(reason_);
 }
 
 namespace content_detail {

@@ -19,6 +19,7 @@
 // one object included) raises InputScriptError naming the file, the JSON path and the reason; so does
 // a file that is not a regular file or is larger than kMaxInputFileBytes.
 #include "platform/runtime/Input.h"
+#include "platform/runtime/Printable.h"
 
 #include <glm/vec2.hpp>
 
@@ -34,8 +35,9 @@ namespace platform {
 
 class InputScriptError : public std::runtime_error {
  public:
+  // Each part is made printable (escaped, cut to a sane length): they come from the file.
   InputScriptError(const std::string& file, const std::string& path, const std::string& reason)
-      : std::runtime_error(file + ": " + path + ": " + reason) {}
+      : std::runtime_error(Printable(file) + ": " + Printable(path) + ": " + Printable(reason)) {}
 };
 
 inline constexpr int kMaxPointerId = 15;

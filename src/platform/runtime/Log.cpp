@@ -1,4 +1,5 @@
 #include "platform/runtime/Log.h"
+#include "platform/runtime/Printable.h"
 
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
@@ -37,12 +38,14 @@ spdlog::level::level_enum ToSpd(LogLevel level) {
 }
 
 LogLevel g_level = LogLevel::Info;
+constexpr size_t kLogLineBytes = 4000;
 
 }  // namespace
 
 void Log(LogLevel level, std::string_view message) {
   for (LogCapture* capture : Captures()) capture->lines_.push_back({level, std::string(message)});
-  if (level >= g_level && level != LogLevel::Off) Logger().log(ToSpd(level), "{}", message);
+  // Lines often quote stored or content text: the terminal gets it escaped and cut to a sane length.
+  if (level >= g_level && level != LogLevel::Off) Logger().log(ToSpd(level), "{}", Printable(message, kLogLineBytes));
 }
 
 void LogDebug(std::string_view message) { Log(LogLevel::Debug, message); }
