@@ -31,7 +31,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST(EventsInspector, PrintsEveryRowOfAnEventsFileWithDamagedText) {
-  ScratchDir data;
+  TempDir data;
   fs::copy_file(kMixedRows, data / "events.db");
   Options options;
   options.dataDir = data.Path().string();

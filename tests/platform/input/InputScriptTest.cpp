@@ -1,6 +1,8 @@
 #include "support/TempDir.h"
 #include "platform/input/InputScript.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

@@ -5,6 +5,8 @@
 #include "platform/content/Content.h"
 #include "platform/input/InputScript.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -55,9 +57,8 @@ TEST(Printable, OverlongTextKeepsItsStartAndEndWithinTheLimit) {
 // The loaders' messages quote content: a huge or hostile name reaches the terminal cut and escaped.
 TEST(Printable, LoaderMessagesQuoteContentCutAndEscaped) {
   namespace fs = std::filesystem;
-  std::string pattern = (fs::temp_directory_path() / "emberfrost-printable-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path dir = pattern;
+  const emberfrost::testing::TempDir scratch("emberfrost-printable");
+  const fs::path dir = scratch.Path();
   // As JSON text: an OSC sequence (sets the terminal's title), a million letters, U+202E.
   const std::string hostile = "\\u001b]0;owned\\u0007" + std::string(1'000'000, 'x') + "\\u202e";
   std::ofstream(dir / "level.json") << R"({"look": ")" << hostile << R"(", ")" << hostile << R"(": 1})";
@@ -90,7 +91,6 @@ TEST(Printable, LoaderMessagesQuoteContentCutAndEscaped) {
     EXPECT_LT(std::string(e.what()).size(), 1500u);
     EXPECT_FALSE(HasTerminalControl(e.what()));
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace
