@@ -111,7 +111,7 @@ bool AnyCandleLit(platform::Engine& engine) {
 std::vector<Shot> Shots() {
   std::vector<Shot> shots;
   shots.push_back({"01_menu", 7, nullptr, InMenuFor, 0.5});
-  shots.push_back({"02_fire_play", 10, "fire", RunningFor(4.0), 0.0});
+  shots.push_back({"02_fire_play", 10, "fire", RunningFor(2.5), 0.0});
   shots.push_back({"03_ice_play", 7, "ice", RunningFor(5.0), 0.0});
   shots.push_back({"04_frozen_countdown", 10, "fire", FrozenThen(2.0, State::Running), 1.6});
   shots.push_back({"05_candle_lighting", 4, "fire",

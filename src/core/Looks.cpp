@@ -8,12 +8,15 @@ namespace emberfrost {
 
 namespace {
 platform::Shape ReadShape(const platform::JsonCursor& field) {
-  const std::string s = field.As<std::string>(platform::OneOf({"box", "cylinder", "cone", "sphere", "capsule", "plane"}));
+  const std::string s = field.As<std::string>(platform::OneOf({"box", "cylinder", "cone", "sphere", "capsule", "plane", "teardrop", "bell", "torus"}));
   if (s == "box") return platform::Shape::Box;
   if (s == "cylinder") return platform::Shape::Cylinder;
   if (s == "cone") return platform::Shape::Cone;
   if (s == "sphere") return platform::Shape::Sphere;
   if (s == "capsule") return platform::Shape::Capsule;
+  if (s == "teardrop") return platform::Shape::Teardrop;
+  if (s == "bell") return platform::Shape::Bell;
+  if (s == "torus") return platform::Shape::Torus;
   return platform::Shape::Plane;
 }
 }  // namespace

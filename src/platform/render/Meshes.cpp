@@ -180,6 +180,76 @@ MeshData MakeSphere(float radius, int segments, int rings) {
     return builder.Finish();
 }
 
+MeshData MakeLathe(std::span<const glm::vec2> profile, int segments) {
+    segments = std::max(segments, 3);
+    MeshBuilder builder;
+    if (profile.size() < 2) return builder.Finish();
+    const std::size_t n = profile.size();
+    std::uint32_t start = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        // The profile's normal from its neighbours: outward (away from the axis) for a wall drawn downwards.
+        const glm::vec2 tangent = profile[std::min(i + 1, n - 1)] - profile[i > 0 ? i - 1 : 0];
+        glm::vec2 normal2(-tangent.y, tangent.x);
+        const float length = glm::length(normal2);
+        normal2 = length > 1e-8f ? normal2 / length : glm::vec2(0.0f, 1.0f);
+        for (int s = 0; s <= segments; ++s) {
+            const float theta = kTau * static_cast<float>(s) / static_cast<float>(segments);
+            const glm::vec3 around{std::cos(theta), 0.0f, std::sin(theta)};
+            const glm::vec3 position = around * profile[i].x + glm::vec3(0.0f, profile[i].y, 0.0f);
+            const glm::vec3 normal = glm::normalize(around * normal2.x + glm::vec3(0.0f, normal2.y, 0.0f));
+            const std::uint32_t index = builder.Vertex(position, normal);
+            if (i == 0 && s == 0) start = index;
+        }
+    }
+    StitchRings(builder, start, static_cast<int>(n), segments);
+    return builder.Finish();
+}
+
+MeshData MakeTeardrop(int segments, int rings) {
+    rings = std::max(rings, 4);
+    std::vector<glm::vec2> profile;
+    // From the tip (top) down: a taper that swells to the full width at 60 % of the height (a ring of its
+    // own, so the width is exact), then a round bottom.
+    const int taper = std::max(2, static_cast<int>(std::lround(0.6f * static_cast<float>(rings))));
+    const int bottom = std::max(2, rings - taper);
+    for (int r = 0; r <= taper; ++r) {
+        const float u = static_cast<float>(r) / static_cast<float>(taper);   // 0 tip .. 1 widest
+        profile.emplace_back(0.5f * std::sin(u * glm::half_pi<float>()) * (0.35f + 0.65f * u), 0.5f - 0.6f * u);
+    }
+    for (int r = 1; r <= bottom; ++r) {
+        const float u = static_cast<float>(r) / static_cast<float>(bottom);  // 0 widest .. 1 bottom pole
+        const float a = u * glm::half_pi<float>();
+        profile.emplace_back(0.5f * std::cos(a), -0.1f - 0.4f * std::sin(a));
+    }
+    return MakeLathe(profile, segments);
+}
+
+MeshData MakeBell(int segments, int rings) {
+    rings = std::max(rings, 4);
+    std::vector<glm::vec2> profile;
+    // A rounded shoulder, then a skirt that flares out to the full width at the hem, closed underneath.
+    profile.emplace_back(0.0f, 0.5f);
+    for (int r = 0; r <= rings; ++r) {
+        const float t = static_cast<float>(r) / static_cast<float>(rings);
+        profile.emplace_back(0.2f + 0.3f * t * t * (1.6f - 0.6f * t), 0.5f - t);
+    }
+    profile.emplace_back(0.42f, -0.5f);
+    profile.emplace_back(0.0f, -0.5f);
+    return MakeLathe(profile, segments);
+}
+
+MeshData MakeTorus(float tube, int segments, int sides) {
+    sides = std::max(sides, 3);
+    tube = std::clamp(tube, 0.01f, 0.25f);
+    const float centre = 0.5f - tube;   // the outer edge is at radius 0.5
+    std::vector<glm::vec2> profile;
+    for (int i = 0; i <= sides; ++i) {
+        const float a = kTau * static_cast<float>(i) / static_cast<float>(sides);   // from the top, outside first
+        profile.emplace_back(centre + tube * std::sin(a), tube * std::cos(a));
+    }
+    return MakeLathe(profile, segments);
+}
+
 MeshData MakeCapsule(float radius, float height, int segments, int capRings) {
     segments = std::max(segments, 3);
     capRings = std::max(capRings, 1);

@@ -3,6 +3,7 @@
 // unit-sized and centred on the origin unless noted; the model matrix of a draw item places and scales it.
 // Triangles wind counter-clockwise seen from outside (GL's front faces).
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -38,6 +39,14 @@ MeshData MakeSphere(float radius = 0.5f, int segments = 16, int rings = 10);
 // Capsule along y: total height includes both caps (height >= 2 radius), like a character collider.
 MeshData MakeCapsule(float radius = 0.5f, float height = 2.0f, int segments = 16, int capRings = 4);
 MeshData MakePlane(float sizeX = 1.0f, float sizeZ = 1.0f);                        // in xz, facing +y
+// A surface of revolution about y through the profile's points (radius >= 0, y), listed from top to bottom;
+// a point of radius 0 closes the surface there.
+MeshData MakeLathe(std::span<const glm::vec2> profile, int segments = 16);
+// Character shapes, each 1 m tall (y from -0.5 to 0.5) and at most 1 m across:
+MeshData MakeTeardrop(int segments = 16, int rings = 12);   // round bottom tapering to a tip at the top (flames)
+MeshData MakeBell(int segments = 16, int rings = 8);        // narrow rounded top flaring to a wide hem (robes)
+// A ring lying in xz, outer diameter 1 m, of a tube `tube` thick (radius, m).
+MeshData MakeTorus(float tube = 0.08f, int segments = 24, int sides = 6);
 
 // A flat polygon fan (for instance a view sector) from vertices and triangle indices. Triangles are turned to
 // face `up`; indices that point outside `vertices` and incomplete triangles are dropped.

@@ -259,6 +259,9 @@ Renderer3D::Renderer3D() : state_(std::make_unique<State>()) {
     s.builtins[static_cast<std::size_t>(MeshShape::Sphere)] = CreateMesh(MakeSphere());
     s.builtins[static_cast<std::size_t>(MeshShape::Capsule)] = CreateMesh(MakeCapsule());
     s.builtins[static_cast<std::size_t>(MeshShape::Plane)] = CreateMesh(MakePlane());
+    s.builtins[static_cast<std::size_t>(MeshShape::Teardrop)] = CreateMesh(MakeTeardrop());
+    s.builtins[static_cast<std::size_t>(MeshShape::Bell)] = CreateMesh(MakeBell());
+    s.builtins[static_cast<std::size_t>(MeshShape::Torus)] = CreateMesh(MakeTorus());
 }
 
 Renderer3D::~Renderer3D() = default;

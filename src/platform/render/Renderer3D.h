@@ -33,7 +33,7 @@ inline constexpr MeshId kNoMesh = 0;
 using TargetId = std::uint32_t;
 inline constexpr TargetId kWindowTarget = 0;
 
-enum class MeshShape : std::uint8_t { Box, Cylinder, Cone, Sphere, Capsule, Plane, Count };
+enum class MeshShape : std::uint8_t { Box, Cylinder, Cone, Sphere, Capsule, Plane, Teardrop, Bell, Torus, Count };
 
 struct DrawItem {
     MeshId mesh = kNoMesh;

@@ -18,6 +18,9 @@ MeshShape ToMeshShape(Shape s) {
     case Shape::Sphere: return MeshShape::Sphere;
     case Shape::Capsule: return MeshShape::Capsule;
     case Shape::Plane: return MeshShape::Plane;
+    case Shape::Teardrop: return MeshShape::Teardrop;
+    case Shape::Bell: return MeshShape::Bell;
+    case Shape::Torus: return MeshShape::Torus;
   }
   return MeshShape::Box;
 }

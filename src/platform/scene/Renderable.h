@@ -13,10 +13,11 @@
 
 namespace platform {
 
-enum class Shape : uint8_t { Box, Cylinder, Cone, Sphere, Capsule, Plane };
+enum class Shape : uint8_t { Box, Cylinder, Cone, Sphere, Capsule, Plane, Teardrop, Bell, Torus };
 
 // A built-in unit shape (1 m box, 1 m diameter sphere/cylinder/capsule of 1 m height, 1 m plane
-// facing +Y), scaled by size and placed by offset/rotation in the object's local space.
+// facing +Y; a teardrop, a bell and a ring 1 m tall or across), scaled by size and placed by offset/rotation
+// in the object's local space.
 class Renderable : public Component {
  public:
   Shape shape = Shape::Box;

@@ -86,8 +86,27 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"Sphere", [] { return MakeSphere(0.5f, 16, 10); }, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
         ShapeCase{"Capsule", [] { return MakeCapsule(0.5f, 2.0f, 16, 4); }, {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
         ShapeCase{"SquatCapsuleBecomesSphere", [] { return MakeCapsule(0.5f, 0.2f, 12, 3); }, {-0.5f, -0.5f, -0.5f},
-                  {0.5f, 0.5f, 0.5f}}),
+                  {0.5f, 0.5f, 0.5f}},
+        ShapeCase{"Teardrop", [] { return MakeTeardrop(16, 12); }, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        ShapeCase{"Bell", [] { return MakeBell(16, 8); }, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}}),
     [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
+
+TEST(MeshesTest, TorusIsAClosedRingOfTheGivenTubeWithNormalsAwayFromItsCore) {
+    const float tube = 0.1f;
+    const MeshData mesh = MakeTorus(tube, 24, 8);
+    std::string why;
+    EXPECT_TRUE(IsClosed(mesh, why)) << why;
+    EXPECT_NEAR(mesh.BoundsMax().x, 0.5f, 1e-4f);
+    EXPECT_NEAR(mesh.BoundsMax().y, tube, 1e-4f);
+    EXPECT_NEAR(mesh.BoundsMin().y, -tube, 1e-4f);
+    for (const auto& v : mesh.vertices) {
+        // The nearest point of the tube's core circle, and the normal pointing from it through the vertex.
+        const glm::vec3 flat(v.position.x, 0.0f, v.position.z);
+        const glm::vec3 core = glm::normalize(flat) * (0.5f - tube);
+        EXPECT_NEAR(glm::length(v.position - core), tube, 1e-4f);
+        EXPECT_GT(glm::dot(v.normal, v.position - core), 0.0f);
+    }
+}
 
 TEST(MeshesTest, PlaneFacesUpAndIsOneQuad) {
     const MeshData plane = MakePlane(4.0f, 2.0f);
