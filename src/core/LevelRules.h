@@ -4,6 +4,10 @@
 // given to SetLevelWithoutProfile, 1 at first.
 namespace emberfrost {
 
+// The most candles a level may have: the HUD's candle counter shows one step per candle, and has this
+// many (the level check refuses a layout with more).
+inline constexpr int kMaxCandlesPerLevel = 12;
+
 struct LevelRules {
   static int CurrentLevel();
   static bool IsTutorial() { return CurrentLevel() < 4; }           // levels 1, 2, 3

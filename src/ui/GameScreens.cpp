@@ -1,5 +1,6 @@
 #include "ui/GameScreens.h"
 
+#include "core/LevelRules.h"
 #include "platform/anim/Animator.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Canvas.h"
@@ -182,7 +183,7 @@ struct Hud {
 Hud BuildHud(platform::Engine& engine, Transform& root) {
   GameObject& panelObject = Fill(engine, "GamePanel", root);
   auto& gamePanel = panelObject.AddComponent<GamePanel>();
-  constexpr int kSteps = 12;  // more than any layout has candles
+  constexpr int kSteps = kMaxCandlesPerLevel;  // the level check refuses a layout with more candles
   gamePanel.candleCounter = &BuildCounter(engine, "CandleCounter", panelObject.GetTransform(), vec2(0.0f, -250.0f),
                                           76.0f, kSteps);
   gamePanel.candleCounterTutorial = &BuildCounter(engine, "CandleCounterTutorial", panelObject.GetTransform(),

@@ -1,6 +1,7 @@
 #include "world/LevelLayout.h"
 
 #include "match/IContentHooks.h"
+#include "core/LevelRules.h"
 #include "platform/content/Content.h"
 #include "platform/fx/FeedbackPlayer.h"
 #include "platform/nav/NavMeshSource.h"
@@ -29,6 +30,7 @@ constexpr int kGroundLayer = 8;
 constexpr int kObstacleLayer = 9;
 constexpr int kPickupLayer = 11;
 constexpr float kWallThickness = 0.6f;  // [m]
+constexpr float kCandleTriggerRadius = 1.1f;  // [m] where a fire character stands to light a candle
 
 std::string Describe(float v) {
   std::ostringstream s;
@@ -183,6 +185,25 @@ void CheckLayout(const platform::JsonCursor& json, const LevelLayout& l, const L
     if (!l.Inside(b.position)) fail(b.path, "the ice field " + Describe(b.position) + " lies outside the arena");
   if (rules.iceSideChoosable && l.iceSpawners.empty())
     fail("/iceSpawners", "the ice side can be chosen on this level, so it needs at least one ice spawner");
+
+  // Candles: the level's goal. Without one a tutorial never ends and the fire side cannot win; the
+  // counter has a step for each; two whose volumes overlap are lit by one character at once; one on
+  // the player's start would be lit (or half lit) before the level starts.
+  if (l.candles.empty()) fail("/candles", "a level needs at least one candle");
+  if (l.candles.size() > static_cast<size_t>(kMaxCandlesPerLevel))
+    fail("/candles", "a level may have at most " + std::to_string(kMaxCandlesPerLevel) + " candles (the candle counter's steps), found " +
+                         std::to_string(l.candles.size()));
+  for (size_t i = 0; i < l.candles.size(); ++i) {
+    const LayoutPoint& c = l.candles[i];
+    for (size_t k = 0; k < i; ++k)
+      if (glm::distance(c.position, l.candles[k].position) < 2.0f * kCandleTriggerRadius)
+        fail(c.path, "the candle at " + Describe(c.position) + " overlaps the candle at " +
+                         Describe(l.candles[k].position) + " (" + l.candles[k].path + "); candles need " +
+                         Describe(2.0f * kCandleTriggerRadius) + " m between them");
+    if (glm::distance(c.position, l.player.position) < kCandleTriggerRadius + r)
+      fail(c.path, "the candle at " + Describe(c.position) + " stands on the player marker at " +
+                       Describe(l.player.position));
+  }
 
   // Reachability on a grid of the walkable floor: the arena inside its walls, minus the obstacles,
   // both kept one agent radius away (as the navigation mesh keeps them).
@@ -347,7 +368,7 @@ platform::GameObject& PickupMarker(platform::Engine& e, platform::GameObject& pa
 
 void BuildCandle(platform::Engine& e, platform::GameObject& parent, glm::vec2 at, size_t index) {
   platform::GameObject& o = PickupMarker(e, parent, "Candle" + std::to_string(index), "Candle", at);
-  auto& trigger = o.AddComponent<platform::SphereCollider>(1.1f, true);
+  auto& trigger = o.AddComponent<platform::SphereCollider>(kCandleTriggerRadius, true);
   trigger.SetCenter({0.0f, 0.6f, 0.0f});
   auto& animator = o.AddComponent<platform::Animator>();
   auto& candle = o.AddComponent<Candle>();

@@ -262,13 +262,26 @@ TEST(LevelLayoutCheck, RefusesBrokenLayoutsNamingTheFileAndEntry) {
   };
   const std::vector<Case> cases = {
       {R"("iceSpawners": [[0, 5]], "candles": [[4, 4]]})", ""},
-      {R"("iceSpawners": [[0, 5]], "fireSpawners": [[0, 8]]})", "/fireSpawners/0: the fire spawner at [0, 8] starts in sight"},
-      {R"("iceSpawners": [[0, 5]], "fireSpawners": [[1, 5.5]]})", "starts in sight or touch"},
-      {R"("iceSpawners": [[0, 5]], "fireSpawners": [[0, 8]], "obstacles": [{"position": [0, 6.5], "size": [3, 2, 1]}]})", ""},
-      {R"("iceSpawners": [[0, 5]], "fireSpawners": [[0, 2]]})", ""},
+      {R"("iceSpawners": [[0, 5]], "candles": [[-6, -4]], "fireSpawners": [[0, 8]]})", "/fireSpawners/0: the fire spawner at [0, 8] starts in sight"},
+      {R"("iceSpawners": [[0, 5]], "candles": [[-6, -4]], "fireSpawners": [[1, 5.5]]})", "starts in sight or touch"},
+      {R"("iceSpawners": [[0, 5]], "candles": [[-6, -4]], "fireSpawners": [[0, 8]], "obstacles": [{"position": [0, 6.5], "size": [3, 2, 1]}]})", ""},
+      {R"("iceSpawners": [[0, 5]], "candles": [[-6, -4]], "fireSpawners": [[0, 2]]})", ""},
       {R"("candles": [[4, 4]]})", "/iceSpawners: the ice side can be chosen"},
       {R"("iceSpawners": [[0, 5]], "candles": [[12, 0]]})", "/candles/0: the marker [12, 0] lies outside the arena"},
       {R"("iceSpawners": [[0, 5]], "candles": [[8, 8]], "obstacles": [{"position": [8, 5], "size": [6, 2, 1]}, {"position": [5, 8], "size": [1, 2, 6]}, {"position": [8.5, 10.5], "size": [6, 2, 1]}, {"position": [10.5, 8], "size": [1, 2, 6]}]})", "cannot be reached"},
+      // Candles: at least one, no more than the counter's steps, apart from each other and the player.
+      {R"("iceSpawners": [[0, 5]]})", "/candles: a level needs at least one candle"},
+      {R"("iceSpawners": [[0, 5]], "candles": []})", "/candles: a level needs at least one candle"},
+      {R"("iceSpawners": [[0, 5]], "candles": [[-9,9],[-6,9],[-3,9],[0,9],[3,9],[6,9],[9,9],[-9,6],[-6,6],[-3,6],[3,6],[6,6]]})", ""},
+      {R"("iceSpawners": [[0, 5]], "candles": [[-9,9],[-6,9],[-3,9],[0,9],[3,9],[6,9],[9,9],[-9,6],[-6,6],[-3,6],[3,6],[6,6],[9,6]]})",
+       "/candles: a level may have at most 12 candles (the candle counter's steps), found 13"},
+      {R"("iceSpawners": [[0, 5]], "candles": [[4, 4], [-4, 4], [4, 4]]})",
+       "/candles/2: the candle at [4, 4] overlaps the candle at [4, 4] (/candles/0)"},
+      {R"("iceSpawners": [[0, 5]], "candles": [[4, 4], [5.5, 5.5]]})", "/candles/1: the candle at [5.5, 5.5] overlaps"},
+      {R"("iceSpawners": [[0, 5]], "candles": [[4, 4], [6.3, 4]]})", ""},
+      {R"("iceSpawners": [[0, 5]], "candles": [[4, 4], [0, -7]]})",
+       "/candles/1: the candle at [0, -7] stands on the player marker at [0, -8]"},
+      {R"("iceSpawners": [[0, 5]], "candles": [[4, 4], [0, -6.4]]})", ""},
   };
   for (const Case& c : cases) {
     const std::string error = CheckError(base + c.body);
@@ -286,6 +299,7 @@ TEST(LevelLayoutCheck, RefusesAnObstacleWhoseTopIsLevelWithTheKingsEye) {
   const float eye = WorldFixture().KingTemplate().eyeHeight;
   auto layoutWith = [](float height) {
     return R"({"name": "T", "arena": {"width": 22, "depth": 22}, "player": [0, -8], "iceSpawners": [[0, 5]], )"
+           R"("candles": [[-6, -4]], )"
            R"("obstacles": [{"position": [6, 0], "size": [1, )" +
            std::to_string(height) + R"(, 1]}]})";
   };

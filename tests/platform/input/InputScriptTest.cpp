@@ -1,4 +1,3 @@
-#include "support/TempDir.h"
 #include "platform/input/InputScript.h"
 
 #include "support/TempDir.h"
