@@ -96,15 +96,24 @@ std::function<bool(platform::Engine&, double)> FrozenThen(double after, State un
   };
 }
 
+// A candle beside the player's character (the one the camera follows).
+bool NearPlayer(platform::Engine& engine, const Candle& candle) {
+  const FireChar* player = PlayerFireChar(engine);
+  if (!player) return false;
+  const glm::vec3 d = candle.GetTransform().Position() - player->GetTransform().Position();
+  return d.x * d.x + d.z * d.z < 2.5f * 2.5f;
+}
+
 bool CandleBetween(platform::Engine& engine, float low, float high) {
   for (Candle* c : engine.FindObjectsOfType<Candle>())
-    if (!c->IsLit() && c->DisplayedProgress() >= low && c->DisplayedProgress() < high) return true;
+    if (!c->IsLit() && c->DisplayedProgress() >= low && c->DisplayedProgress() < high && NearPlayer(engine, *c))
+      return true;
   return false;
 }
 
-bool AnyCandleLit(platform::Engine& engine) {
+bool CandleLitByPlayer(platform::Engine& engine) {
   for (Candle* c : engine.FindObjectsOfType<Candle>())
-    if (c->IsLit()) return true;
+    if (c->IsLit() && NearPlayer(engine, *c)) return true;
   return false;
 }
 
@@ -116,7 +125,7 @@ std::vector<Shot> Shots() {
   shots.push_back({"04_frozen_countdown", 10, "fire", FrozenThen(2.0, State::Running), 1.6});
   shots.push_back({"05_candle_lighting", 4, "fire",
                    [](platform::Engine& e, double) { return CandleBetween(e, 0.45f, 0.9f); }, 0.0});
-  shots.push_back({"06_candle_lit", 4, "fire", [](platform::Engine& e, double) { return AnyCandleLit(e); }, 0.6});
+  shots.push_back({"06_candle_lit", 4, "fire", [](platform::Engine& e, double) { return CandleLitByPlayer(e); }, 0.25});
   shots.push_back({"07_win_panel", 1, "fire", [](platform::Engine& e, double) { return InState(e, State::Won); },
                    2.5});
   shots.push_back({"08_fail_panel", 10, "fire", FrozenThen(2.0, State::Lost), 2.5});

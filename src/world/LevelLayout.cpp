@@ -375,21 +375,20 @@ void BuildCandle(platform::Engine& e, platform::GameObject& parent, glm::vec2 at
   candle.animator = &animator;
   auto& look = o.AddComponent<CandleLook>();
   look.candle = &candle;
-  PartSpec base = Part("Dish", platform::Shape::Cylinder, {0.8f, 0.12f, 0.8f}, {0, 0.06f, 0}, {0.55f, 0.42f, 0.3f, 1});
-  base.shadow = 0.6f;
+  // Read from across the arena: a brass holder, a tall red candle with a melted rim, a dark wick.
+  PartSpec base = Part("Dish", platform::Shape::Cylinder, {0.95f, 0.1f, 0.95f}, {0, 0.05f, 0}, {0.72f, 0.52f, 0.26f, 1});
+  base.shadow = 0.65f;
   AddPart(o, base);
-  look.wax = &AddPart(o, Part("Wax", platform::Shape::Cylinder, {0.42f, 0.75f, 0.42f}, {0, 0.5f, 0},
-                              {0.93f, 0.88f, 0.76f, 1}));
-  AddPart(o, Part("Wick", platform::Shape::Cylinder, {0.05f, 0.14f, 0.05f}, {0, 0.93f, 0}, {0.15f, 0.12f, 0.1f, 1}));
-  PartSpec flame = Part("Flame", platform::Shape::Cone, {0.26f, 0.5f, 0.26f}, {0, 1.2f, 0}, {1.0f, 0.75f, 0.3f, 1});
+  AddPart(o, Part("DishRim", platform::Shape::Torus, {0.98f, 0.9f, 0.98f}, {0, 0.11f, 0}, {0.86f, 0.66f, 0.32f, 1}));
+  look.wax = &AddPart(o, Part("Wax", platform::Shape::Cylinder, {0.5f, 0.92f, 0.5f}, {0, 0.56f, 0},
+                              {0.78f, 0.3f, 0.28f, 1}));
+  AddPart(o, Part("Drip", platform::Shape::Torus, {0.52f, 0.9f, 0.52f}, {0, 1.0f, 0}, {0.9f, 0.4f, 0.36f, 1}));
+  AddPart(o, Part("Wick", platform::Shape::Cylinder, {0.05f, 0.14f, 0.05f}, {0, 1.07f, 0}, {0.12f, 0.1f, 0.08f, 1}));
+  PartSpec flame = Part("Flame", platform::Shape::Teardrop, {0.3f, 0.6f, 0.3f}, {0, 1.4f, 0}, {1.0f, 0.78f, 0.3f, 1});
   flame.unlit = true;
   flame.glowColour = {1.0f, 0.6f, 0.2f, 0.8f};
   look.flame = &AddPart(o, flame);
   look.flame->Object().SetActive(false);
-  PartSpec halo = Part("Halo", platform::Shape::Plane, {2.2f, 1.0f, 2.2f}, {0, 0.02f, 0}, {1.0f, 0.7f, 0.3f, 0.0f});
-  halo.unlit = true;
-  halo.additive = true;
-  look.halo = &AddPart(o, halo);
   ApplyContentHooks(o, "candle");  // the lighting crackle and sparks, from its animator's states
 }
 
