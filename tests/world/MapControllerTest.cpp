@@ -21,6 +21,41 @@ platform::ObjectTemplate Named(std::string name) {
   return [name](platform::GameObject& root) { root.SetName(name); };
 }
 
+// The catalogue a later engine loads is the content as it is then: an edited layout is read and checked
+// anew, a broken one is reported, and the same files again give the same catalogue.
+TEST(LevelCatalogue, ALaterLoadSeesEveryEditOfItsFiles) {
+  TempDir copy("emberfrost-catalogue");
+  std::filesystem::copy(ContentRoot(), copy.Path(), std::filesystem::copy_options::recursive);
+  const std::filesystem::path meadow = copy.Path() / "levels" / "level_01_meadow.json";
+  std::string text;
+  {
+    std::ifstream in(meadow);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  auto write = [&](const std::string& t) { std::ofstream(meadow, std::ios::trunc) << t; };
+  auto load = [&] {
+    platform::Content content(copy.Path());
+    return LoadLevelCatalogue(content);
+  };
+  EXPECT_EQ(load().regular.at(0).name, "Meadow");
+  EXPECT_EQ(load().regular.at(0).name, "Meadow");
+  std::string renamed = text;
+  renamed.replace(renamed.find("\"Meadow\""), 8, "\"Marsh\"");
+  write(renamed);
+  EXPECT_EQ(load().regular.at(0).name, "Marsh");
+  write("{");
+  try {
+    load();
+    ADD_FAILURE() << "a broken layout was not reported";
+  } catch (const platform::ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("level_01_meadow.json"), std::string::npos) << e.what();
+  }
+  std::filesystem::remove(meadow);
+  EXPECT_THROW(load(), platform::ContentError);
+  write(text);
+  EXPECT_EQ(load().regular.at(0).name, "Meadow");
+}
+
 struct ChoiceRig : WorldFixture {
   ChoiceRig(int tutorials, int regular) {
     map = &engine.CreateObject("Map").AddComponent<MapController>();

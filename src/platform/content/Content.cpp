@@ -7,10 +7,13 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -350,6 +353,26 @@ struct Content::Document {
   std::shared_ptr<const std::string> file;
 };
 
+namespace {
+
+// Files parsed so far in this process, by where they were read and as what they were shown: a later
+// engine reading the same text again takes the parsed document instead of parsing it anew.
+struct ParsedFile {
+  std::string text;
+  std::shared_ptr<const void> document;  // a Content::Document
+};
+struct ParsedFiles {
+  std::mutex mutex;
+  std::unordered_map<std::string, ParsedFile> byPlace;
+};
+ParsedFiles& SharedParsedFiles() {
+  static ParsedFiles files;
+  return files;
+}
+constexpr size_t kParsedFilesKept = 512;  // beyond this the record starts afresh
+
+}  // namespace
+
 Content::Content(fs::path root) : root_(std::move(root)) {
   std::error_code ec;
   if (!fs::is_directory(root_, ec)) throw ContentError(root_.string(), "", "content folder not found");
@@ -424,6 +447,7 @@ JsonCursor Content::Load(const JsonCursor& nameField) {
 }
 
 JsonCursor Content::LoadNormalised(const std::string& normalised, const JsonCursor* referrer) {
+  if (readLog_) readLog_->push_back(normalised);
   if (const auto it = cache_.find(normalised); it != cache_.end())
     return JsonCursor(it->second->value, it->second->file, "");
 
@@ -443,7 +467,20 @@ JsonCursor Content::LoadNormalised(const std::string& normalised, const JsonCurs
   if (!in.good() && !in.eof()) throw ContentError(shown, "", "cannot be read");
   const std::string text = buffer.str();
 
-  auto document = std::make_unique<Document>();
+  // The same text at the same place, parsed before in this process: the same document.
+  const std::string place = path.string() + '\n' + shown;
+  ParsedFiles& parsed = SharedParsedFiles();
+  {
+    std::lock_guard lock(parsed.mutex);
+    const auto it = parsed.byPlace.find(place);
+    if (it != parsed.byPlace.end() && it->second.text == text) {
+      auto document = std::static_pointer_cast<const Document>(it->second.document);
+      cache_.emplace(normalised, document);
+      return JsonCursor(document->value, document->file, "");
+    }
+  }
+
+  auto document = std::make_shared<Document>();
   document->file = std::make_shared<const std::string>(shown);
   std::optional<std::string> duplicate;
   try {
@@ -458,9 +495,22 @@ JsonCursor Content::LoadNormalised(const std::string& normalised, const JsonCurs
     throw ContentError(shown, "", OverflowReason(text, error));
   }
   if (duplicate) throw ContentError(shown, *duplicate, "field appears twice in one object");
-  Document& stored = *document;
+  {
+    std::lock_guard lock(parsed.mutex);
+    if (parsed.byPlace.size() >= kParsedFilesKept) parsed.byPlace.clear();
+    parsed.byPlace[place] = ParsedFile{text, document};
+  }
+  const Document& stored = *document;
   cache_.emplace(normalised, std::move(document));
   return JsonCursor(stored.value, stored.file, "");
+}
+
+std::shared_ptr<const void> Content::Token(std::string_view name) {
+  Load(name);
+  std::string normalised;
+  Normalise(name, normalised);
+  const auto it = cache_.find(normalised);
+  return it == cache_.end() ? nullptr : std::shared_ptr<const void>(it->second);
 }
 
 std::vector<std::string> Content::List(std::string_view folder, std::string_view extension) const {

@@ -260,6 +260,15 @@ class Content {
   // Drops every parsed file; cursors obtained before are invalid afterwards.
   void ClearCache();
 
+  // Loading again in a later Content: a file whose text is what it was when this process parsed it
+  // before (at the same place) is not parsed again; its document is shared.
+  //
+  // While a log is set, every name loaded (first time or again) is appended to it, normalised.
+  void SetReadLog(std::vector<std::string>* log) { readLog_ = log; }
+  // The loaded file `name` as a token (loading it if need be): two Contents give equal tokens for a
+  // name when both read the same text there. Throws as Load does.
+  std::shared_ptr<const void> Token(std::string_view name);
+
  private:
   struct Document;
   // Checks a name and gives its normalised form, or the reason it is refused.
@@ -268,7 +277,8 @@ class Content {
   JsonCursor LoadNormalised(const std::string& normalised, const JsonCursor* referrer);
 
   std::filesystem::path root_;
-  std::unordered_map<std::string, std::unique_ptr<Document>> cache_;
+  std::unordered_map<std::string, std::shared_ptr<const Document>> cache_;
+  std::vector<std::string>* readLog_ = nullptr;
 };
 
 }  // namespace platform

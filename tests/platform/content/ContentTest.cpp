@@ -38,6 +38,35 @@ class ContentTest : public ::testing::Test {
   fs::path root_;
 };
 
+// A later Content (the next run's engine) that reads the same text shares the parsed document; a file
+// edited in between is parsed anew, and the first Content keeps what it read.
+TEST_F(ContentTest, ALaterReaderOfTheSameTextSharesItsDocumentAndAnEditIsReadAnew) {
+  Write("a.json", R"({"x": 1})");
+  Write("b.json", R"({"name": "a.json"})");
+  Content first(root_);
+  std::vector<std::string> log;
+  first.SetReadLog(&log);
+  first.Load(first.Load("./b.json")["name"]);
+  first.Load("a.json");
+  first.SetReadLog(nullptr);
+  first.Load("b.json");
+  EXPECT_EQ(log, (std::vector<std::string>{"b.json", "a.json", "a.json"}));
+  const std::shared_ptr<const void> token = first.Token("a.json");
+
+  Content later(root_);
+  EXPECT_EQ(later.Token("a.json"), token);
+  EXPECT_EQ(&later.Load("a.json").Json(), &first.Load("a.json").Json());
+
+  Write("a.json", R"({"x": 2})");
+  Content edited(root_);
+  EXPECT_NE(edited.Token("a.json"), token);
+  EXPECT_EQ(edited.Load("a.json").Get<int>("x"), 2);
+  EXPECT_EQ(first.Load("a.json").Get<int>("x"), 1);
+  Write("a.json", R"({"x": )");
+  Content broken(root_);
+  EXPECT_NE(ErrorOf([&] { broken.Load("a.json"); }).find("line 1"), std::string::npos);
+}
+
 TEST_F(ContentTest, ErrorNamesFilePathAndReason) {
   const ContentError withPath("levels/a.json", "/candles/3/position", "expected a number");
   EXPECT_STREQ(withPath.what(), "levels/a.json: /candles/3/position: expected a number");
