@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Determinism: N headless autopilot runs with the same seed and options (each from the same fresh install:
 # a copy of one data folder that holds only the install's device id) must print byte-identical reports
-# and leave byte-identical event logs; a run with another seed must differ.
+# and leave byte-identical event logs (each run's analytics session id set aside); a run with another seed
+# must differ.
 #   scripts/determinism.sh                  # 100 runs of 5 levels, seed 7
 #   scripts/determinism.sh 20 10 3          # runs, levels, seed
 set -euo pipefail
@@ -23,7 +24,8 @@ play() {  # seed, output prefix
   rm -rf "$work/data" && cp -r "$work/install" "$work/data"
   "$exe" --headless --autoplay --levels "$levels" --ads mixed --side auto --json --seed "$1" \
     --data-dir "$work/data" --log-level error >"$2.report"
-  "$exe" events --data-dir "$work/data" --json >"$2.events"
+  # Each run starts an analytics session of its own (its id is not drawn from the seed): set it aside.
+  "$exe" events --data-dir "$work/data" --json | sed -E 's/"session":"[0-9a-f]*"/"session":""/' >"$2.events"
 }
 
 start=$(date +%s)
