@@ -261,6 +261,42 @@ void CheckLayout(const platform::JsonCursor& json, const LevelLayout& l, const L
   for (const LayoutPoint& p : l.iceSpawners) reachable(p, "ice spawner");
   if (l.tutorialKing) reachable(l.tutorialKing->position, "tutorial king");
 
+  // No start inside a pen: the player's character, held towards the arena's centre, must come out on
+  // open ground within kPenSeconds, or a new player pushes it into a wall and the level is decided
+  // before they find the way out.
+  auto openGround = [&](glm::vec2 p) {
+    if (!walkable(p)) return false;
+    for (int ring = 1; ring <= 3; ++ring)
+      for (int i = 0; i < 12; ++i) {
+        const float a = glm::radians(30.0f * static_cast<float>(i));
+        if (!walkable(p + glm::vec2(std::cos(a), std::sin(a)) * (kOpenGroundRadius * static_cast<float>(ring) / 3.0f)))
+          return false;
+      }
+    return true;
+  };
+  auto leavesPen = [&](const LayoutPoint& start, float speed, const char* what) {
+    const glm::vec2 from = start.position;
+    const float toCentre = glm::length(from);
+    const float reach = std::min(speed * kPenSeconds, toCentre);
+    const glm::vec2 heading = toCentre > 1e-4f ? -from / toCentre : glm::vec2(0.0f);
+    const std::string where = std::string("the ") + what + " at " + Describe(from) + " starts penned in: ";
+    for (float d = 0.0f;; d = std::min(d + 0.1f, reach)) {
+      const glm::vec2 p = from + heading * d;
+      if (!walkable(p))
+        fail(start.path, where + "walking towards the arena's centre it meets an obstacle at " + Describe(p) +
+                             " before open ground (" + Describe(kOpenGroundRadius) + " m clear all round)");
+      if (openGround(p)) return;
+      if (d >= reach) break;
+    }
+    fail(start.path, where + "walking towards the arena's centre it finds no open ground (" +
+                         Describe(kOpenGroundRadius) + " m clear all round) within " + Describe(kPenSeconds) +
+                         " s at " + Describe(speed) + " m/s");
+  };
+  leavesPen(l.player, rules.firePlayerSpeed, "player marker");
+  // A bonus level is played on the fire side only.
+  if (rules.iceSideChoosable && !l.bonus && !l.iceSpawners.empty())
+    leavesPen(l.iceSpawners.front(), rules.icePlayerSpeed, "ice spawner of the player's king");
+
   // An obstacle whose top is level with the king's eye would block sight or not by a hair (the king
   // stands a little above or below the floor on the navigation mesh): refuse it, so that what this
   // check decides is what the king sees in play.

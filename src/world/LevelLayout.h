@@ -15,7 +15,9 @@
 // the arena, whose candles, spawners or player marker cannot be reached from the player marker,
 // without an ice spawner where the ice side can be chosen, or where a fire character would start
 // inside a king's view sector or touch range (kings start facing +z) — it would freeze in the menu —
-// or with an obstacle whose top is level with the king's eye (see kEyeLevelMargin).
+// or with an obstacle whose top is level with the king's eye (see kEyeLevelMargin), or where the
+// player's character (the player marker, and the first ice spawner where the ice side can be chosen)
+// starts penned in: held towards the arena's centre it must reach open ground within kPenSeconds.
 #include "characters/CharacterTemplate.h"
 #include "platform/runtime/Engine.h"
 
@@ -79,7 +81,13 @@ struct LayoutCheckRules {
   float agentRadius = 0.45f;         // [m]
   CharacterTemplate::SensorSpec sensor;  // the king's
   float eyeHeight = 1.2f;            // [m]
+  // The player's speeds (the tuning record's), for the way out of the start.
+  float firePlayerSpeed = 7.0f;      // [m/s] > 0
+  float icePlayerSpeed = 5.0f;       // [m/s] > 0
 };
+// The way out of a start: this long, held towards the centre, to ground clear this far all round.
+inline constexpr float kPenSeconds = 2.0f;         // [s]
+inline constexpr float kOpenGroundRadius = 1.5f;   // [m]
 void CheckLayout(const platform::JsonCursor& json, const LevelLayout& layout, const LayoutCheckRules& rules);
 
 // The king's sight ray runs level at his eye, so an obstacle blocks it when it stands taller than the

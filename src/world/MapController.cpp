@@ -43,6 +43,11 @@ LevelCatalogue ReadLevelCatalogue(platform::Content& content, const std::string&
   rules.agentRadius = c.fireChar.agent.radius;
   rules.sensor = c.iceKing.sensor;
   rules.eyeHeight = c.iceKing.eyeHeight;
+  if (content.Exists(kGameDataFile)) {
+    const GameData tuning = LoadGameData(content);
+    rules.firePlayerSpeed = tuning.firePlayerSpeed;
+    rules.icePlayerSpeed = tuning.icePlayerSpeed;
+  }
   auto readList = [&](const char* key, std::vector<LevelLayout>& out, bool tutorial) {
     const platform::JsonCursor list = root[key];
     for (size_t i = 0; i < list.Size(); ++i) {

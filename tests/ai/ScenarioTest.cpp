@@ -54,10 +54,10 @@ struct Watch {
   float farthest = 0.0f;  // [m] from the spawn point
 };
 
-// Level 9: five computer fire characters, two kings (on the ice side one of them stays computer-driven).
+// Level 9: six computer fire characters and one king.
 constexpr int kLevel = 9;
 constexpr uint64_t kSeed = 2;
-constexpr int kKingWaits = 12;  // [s] the ice player's king stands still this long, then hunts
+constexpr int kKingWaits = 3;  // [s] the ice player's king stands still this long, then hunts
 
 // Plays the side until the outcome. On the ice side the player's king stands still for a while, then
 // walks at the nearest unfrozen fire character; on the fire side the player walks to the nearest unlit

@@ -20,7 +20,7 @@ TEST(FireSideScenario, PlayerWalksThroughEveryCandleAndEveryLitCountIsReportedIn
   map.onCandleLit.Subscribe([&](int lit, int total) { reports.push_back({lit, total}); });
   map.CreateLevel(4);
   f.Frame();
-  ASSERT_EQ(map.GetTotalCandleCount(), 3);
+  ASSERT_EQ(map.GetTotalCandleCount(), 4);
   IPlayerController* pc = map.CreatePlayer(GameMode::FIRE, static_cast<PlayerStick*>(nullptr), false);
   int litByPlayer = 0, boosts = 0;
   pc->onLitCandle.Subscribe([&] { ++litByPlayer; });
@@ -39,11 +39,16 @@ TEST(FireSideScenario, PlayerWalksThroughEveryCandleAndEveryLitCountIsReportedIn
         return static_cast<int>(i);
     return -1;
   };
-  // From the player marker in the top-left corner, down past the rock, then along the bottom row.
-  const std::vector<Stop> route = {{{-9, -1}, -1},
-                                   {{-6, -6}, candleAt({-6, -6})},
-                                   {{0, -7}, candleAt({0, -7})},
-                                   {{6, -6}, candleAt({6, -6})}};
+  // From the player marker at the bottom up to the middle, then the left pair of candles, across below
+  // the rocks and the right pair.
+  const std::vector<Stop> route = {{{0, -1}, -1},
+                                   {{-8, -1}, -1},
+                                   {{-8, 1}, candleAt({-8, 1})},
+                                   {{-8, -8}, candleAt({-8, -8})},
+                                   {{-8, -1}, -1},
+                                   {{8, -1}, -1},
+                                   {{8, 1}, candleAt({8, 1})},
+                                   {{8, -8}, candleAt({8, -8})}};
   for (const Stop& s : route) ASSERT_TRUE(s.candle >= 0 || s.at.y == -1.0f);
   Actor& player = *map.PlayerCharacter();
   size_t next = 0;
@@ -61,9 +66,9 @@ TEST(FireSideScenario, PlayerWalksThroughEveryCandleAndEveryLitCountIsReportedIn
   }
   EXPECT_EQ(next, route.size());
   for (Candle* c : map.candles) EXPECT_TRUE(c->IsLit());
-  EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
-  EXPECT_EQ(litByPlayer, 3);
-  EXPECT_GE(boosts, 3);
+  EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+  EXPECT_EQ(litByPlayer, 4);
+  EXPECT_GE(boosts, 4);
   EXPECT_FALSE(map.possibleFirePlayer->IsFrozen());
 }
 

@@ -136,14 +136,14 @@ TEST(MapController, BonusLevelCandlesAreLitAndNeverCounted) {
 
 TEST(MapController, CountHandlerIsTheCandlesFirstSubscriberAndReportsInOrder) {
   LevelRig rig(4);
-  ASSERT_EQ(rig.map->GetTotalCandleCount(), 3);
+  ASSERT_EQ(rig.map->GetTotalCandleCount(), 4);
   std::vector<std::string> order;
   Candle* first = rig.map->candles[0];
   first->onLit.Subscribe([&] { order.push_back("character:" + std::to_string(rig.litReports.size())); });
   first->LightManually();
   rig.map->candles[1]->LightManually();
   EXPECT_EQ(order, (std::vector<std::string>{"character:1"}));  // the count came first
-  EXPECT_EQ(rig.litReports, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}}));
+  EXPECT_EQ(rig.litReports, (std::vector<std::pair<int, int>>{{1, 4}, {2, 4}}));
 }
 
 TEST(MapController, TrailPickupsOnlyWhereLevelPlusTwoIsAMultipleOfFour) {
@@ -328,6 +328,42 @@ TEST(LevelLayoutCheck, RefusesBrokenLayoutsNamingTheFileAndEntry) {
     }
   }
   EXPECT_EQ(CheckError(base + R"("candles": [[4, 4]]})", false), "");  // fire-only tutorials need no king
+}
+
+// The player's character, held towards the arena's centre, gets out on open ground within 2 s: on the
+// fire side from the player marker, on the ice side (not on bonus levels) from the first ice spawner.
+TEST(LevelLayoutCheck, RefusesAStartInsideAPen) {
+  const std::string base = R"({"name": "T", "arena": {"width": 22, "depth": 22}, )";
+  // A keep round the king at [0, 7], open at the back, and the same keep with a gap in front.
+  const std::string keep = R"({"position": [0, 5.5], "size": [12.6, 2, 0.6]}, {"position": [-6, 6.6], "size": [0.6, 2, 2.8]}, )"
+                           R"({"position": [6, 6.6], "size": [0.6, 2, 2.8]})";
+  const std::string gate = R"({"position": [-4.4, 5.5], "size": [3.8, 2, 0.6]}, {"position": [4.4, 5.5], "size": [3.8, 2, 0.6]}, )"
+                           R"({"position": [-6, 6.6], "size": [0.6, 2, 2.8]}, {"position": [6, 6.6], "size": [0.6, 2, 2.8]})";
+  struct Case {
+    std::string body;
+    std::string expected;  // part of the message; "" for a good layout
+  };
+  const std::vector<Case> cases = {
+      {R"("player": [0, -8], "iceSpawners": [[0, 7]], "obstacles": [)" + keep + "]}",
+       "/iceSpawners/0: the ice spawner of the player's king at [0, 7] starts penned in: walking towards the arena's "
+       "centre it meets an obstacle"},
+      {R"("player": [0, -8], "iceSpawners": [[0, 7]], "obstacles": [)" + gate + "]}", ""},
+      {R"("bonus": true, "player": [0, -8], "iceSpawners": [[0, 7]], "obstacles": [)" + keep + "]}", ""},
+      {R"("player": [0, -8], "iceSpawners": [[0, 8]], "obstacles": [{"position": [0, -6.5], "size": [6, 2, 0.6]}]})",
+       "/player: the player marker at [0, -8] starts penned in"},
+      // A long corridor towards the centre: never 1.5 m clear all round.
+      {R"("player": [0, -8], "iceSpawners": [[0, 7]], "obstacles": [{"position": [-1.3, 3], "size": [0.6, 2, 14]}, )"
+       R"({"position": [1.3, 3], "size": [0.6, 2, 14]}]})",
+       "finds no open ground (1.5 m clear all round) within 2 s"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = CheckError(base + c.body);
+    if (c.expected.empty()) {
+      EXPECT_EQ(error, "") << c.body;
+    } else {
+      EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+  }
 }
 
 TEST(LevelLayoutCheck, RefusesAnObstacleWhoseTopIsLevelWithTheKingsEye) {
