@@ -333,7 +333,7 @@ TEST(LevelLayoutCheck, RefusesBrokenLayoutsNamingTheFileAndEntry) {
 // The player's character, held towards the arena's centre, gets out on open ground within 2 s: on the
 // fire side from the player marker, on the ice side (not on bonus levels) from the first ice spawner.
 TEST(LevelLayoutCheck, RefusesAStartInsideAPen) {
-  const std::string base = R"({"name": "T", "arena": {"width": 22, "depth": 22}, )";
+  const std::string base = R"({"name": "T", "arena": {"width": 22, "depth": 22}, "candles": [[-8, -2]], )";
   // A keep round the king at [0, 7], open at the back, and the same keep with a gap in front.
   const std::string keep = R"({"position": [0, 5.5], "size": [12.6, 2, 0.6]}, {"position": [-6, 6.6], "size": [0.6, 2, 2.8]}, )"
                            R"({"position": [6, 6.6], "size": [0.6, 2, 2.8]})";
