@@ -23,6 +23,32 @@
 
 namespace emberfrost::app {
 
+namespace {
+
+// Changes the profile's lock held back are tried again about once a second, so the file catches up
+// even when the game writes nothing new for a while.
+class ProfileRetry : public platform::EngineSystem {
+ public:
+  explicit ProfileRetry(platform::PrefsStore& store) : store_(store) {}
+  void OnFrameBegin(float deltaTime) override {
+    if (!store_.HasPendingWrites()) {
+      waited_ = 0.0f;
+      return;
+    }
+    waited_ += deltaTime;
+    if (waited_ < kRetrySeconds) return;
+    waited_ = 0.0f;
+    store_.RetryPendingWrites();
+  }
+
+ private:
+  static constexpr float kRetrySeconds = 1.0f;
+  platform::PrefsStore& store_;
+  float waited_ = 0.0f;
+};
+
+}  // namespace
+
 void OpenProfileStore(platform::Engine& engine, const Options& options) {
   if (options.throwAwayData) {
     engine.AddService(platform::PrefsStore::InMemory());
@@ -37,7 +63,8 @@ void OpenProfileStore(platform::Engine& engine, const Options& options) {
     platform::PrefsStore::OpenReport report;
     store = platform::PrefsStore::Open(dir / platform::PrefsStore::kFileName, report);
   }
-  engine.AddService(std::move(store));
+  platform::PrefsStore& added = engine.AddService(std::move(store));
+  engine.AddSystem(&engine.AddService(std::make_unique<ProfileRetry>(added)));
 }
 
 // Every engine service the game needs is created here, once per engine, for both hosts.

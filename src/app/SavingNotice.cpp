@@ -10,8 +10,13 @@ namespace emberfrost::app {
 
 void SavingNotice::Update() {
   if (!store || !band) return;
-  const bool unsaved = !store->IsPersistent();
+  const bool pending = store->HasPendingWrites();
+  const bool unsaved = !store->IsPersistent() || pending;
   if (band->ActiveSelf() != unsaved) band->SetActive(unsaved);
+  if (unsaved && line) {
+    const char* text = pending ? kPendingText : kText;
+    if (line->GetText() != text) line->SetText(text);
+  }
 }
 
 SavingNotice* InstallSavingNotice(platform::Engine& engine) {

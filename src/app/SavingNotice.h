@@ -16,8 +16,9 @@ namespace emberfrost::app {
 class SavingNotice : public platform::Component {
  public:
   static constexpr const char* kText = "Playing without saving: progress is lost when the game closes";
+  static constexpr const char* kPendingText = "Progress not saved yet: the profile is in use elsewhere; trying again";
 
-  // Shows the line while the store plays without saving.
+  // Shows the line while the store plays without saving, or while changes wait for the profile's lock.
   void Update() override;
 
   platform::PrefsStore* store = nullptr;

@@ -1,5 +1,6 @@
 // The window's "playing without saving" line: shown while the store cannot save, above every canvas,
 // and kept across scene loads.
+#include "app/EngineSetup.h"
 #include "app/SavingNotice.h"
 
 #include "platform/prefs/PrefsStore.h"
@@ -11,6 +12,7 @@
 #include "ui/ScreensFixture.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -39,6 +41,38 @@ TEST(SavingNotice, IsShownOnlyWhileTheProfileIsNotSaved) {
   const platform::Canvas* canvas = notice->Object().GetComponent<platform::Canvas>();
   ASSERT_NE(canvas, nullptr);
   EXPECT_GT(canvas->sortingOrder, 100);
+}
+
+// Another program holds the profile's lock: the player is told while changes wait, the engine tries
+// them again about once a second, and the line goes once they are written.
+TEST(SavingNotice, IsShownWhileChangesWaitForALockedProfileUntilTheRetryWritesThem) {
+  platform::testing::TempDir dir;
+  platform::Engine engine;
+  emberfrost::app::Options options;
+  options.dataDir = dir.Path().string();
+  emberfrost::app::OpenProfileStore(engine, options);
+  auto* store = engine.GetService<platform::PrefsStore>();
+  ASSERT_NE(store, nullptr);
+  SavingNotice* notice = InstallSavingNotice(engine);
+  ASSERT_NE(notice, nullptr);
+  const std::filesystem::path file = dir / platform::PrefsStore::kFileName;
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  store->SetInt("Coin", 30);
+  engine.Frame(1.0 / 60.0);
+  EXPECT_TRUE(notice->line->Object().ActiveInHierarchy());
+  EXPECT_EQ(notice->line->GetText(), SavingNotice::kPendingText);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  for (int i = 0; i < 90 && store->HasPendingWrites(); ++i) engine.Frame(1.0 / 60.0);
+  EXPECT_FALSE(store->HasPendingWrites()) << "no write came, the engine retried on its own";
+  engine.Frame(1.0 / 60.0);
+  EXPECT_FALSE(notice->line->Object().ActiveInHierarchy());
+  platform::PrefsStore::OpenReport report;
+  EXPECT_EQ(platform::PrefsStore::Open(file, report)->GetInt("Coin", 0), 30);
 }
 
 TEST(SavingNotice, NothingWithoutAStore) {

@@ -129,8 +129,10 @@ std::string FileUri(const fs::path& file, std::string_view query) {
   return uri;
 }
 
-// The result of trying one file: a usable connection, or why not.
-enum class Failure { None, NotAStore, Unusable };
+// The result of trying one file: a usable connection, or why not. Unexpected: not a store as the game
+// makes it (more in it than the prefs table), but with a prefs table whose rows can be read (the
+// connection is kept for that).
+enum class Failure { None, NotAStore, Unexpected, Unusable };
 struct Attempt {
   Failure failure = Failure::None;
   std::string reason;
@@ -156,7 +158,8 @@ int RunQuery(sqlite3* db, const char* sql, OnRow&& onRow) {
 }
 
 // Tells a store from anything else: the file must read as an undamaged database whose only table is
-// prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL), or as an empty database.
+// prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL), or as an empty database. A readable
+// prefs table with a key and a value column beside anything else is Unexpected.
 Attempt Validate(Db db) {
   sqlite3* raw = db.get();
   std::string problem;
@@ -180,30 +183,39 @@ Attempt Validate(Db db) {
     return true;
   });
   if (rc != SQLITE_OK) return FailFromSqlite(raw, rc, "reading its tables");
-  if (!others.empty()) return Fail(Failure::NotAStore, fmt::format("it holds {}", fmt::join(others, ", ")));
+  if (!hasPrefs && !others.empty()) return Fail(Failure::NotAStore, fmt::format("it holds {}", fmt::join(others, ", ")));
   if (!hasPrefs) return Attempt{Failure::None, {}, std::move(db)};
 
   // cid, name, type, notnull, dflt_value, pk
   int columns = 0;
   bool shapeOk = true;
+  bool hasKey = false, hasValue = false;
   rc = RunQuery(raw, "PRAGMA table_info(prefs)", [&](sqlite3_stmt* row) {
     const std::string name = ColumnText(row, 1);
     const std::string type = ColumnText(row, 2);
     const bool notNull = sqlite3_column_int(row, 3) != 0;
     const int pk = sqlite3_column_int(row, 5);
     ++columns;
-    if (name == "key")
+    if (name == "key") {
+      hasKey = true;
       shapeOk = shapeOk && EqualsNoCase(type, "TEXT") && notNull && pk == 1;
-    else if (name == "value")
+    } else if (name == "value") {
+      hasValue = true;
       shapeOk = shapeOk && EqualsNoCase(type, "INTEGER") && notNull && pk == 0;
-    else
+    } else {
       shapeOk = false;
+    }
     return true;
   });
   if (rc != SQLITE_OK) return FailFromSqlite(raw, rc, "reading its prefs table");
+  std::string reason;
   if (!shapeOk || columns != 2)
-    return Fail(Failure::NotAStore, "its prefs table is not (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)");
-  return Attempt{Failure::None, {}, std::move(db)};
+    reason = "its prefs table is not (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)";
+  if (!others.empty())
+    reason += fmt::format("{}it holds {} besides its prefs table", reason.empty() ? "" : "; ", fmt::join(others, ", "));
+  if (reason.empty()) return Attempt{Failure::None, {}, std::move(db)};
+  if (!hasKey || !hasValue) return Fail(Failure::NotAStore, reason);
+  return Attempt{Failure::Unexpected, reason, std::move(db)};
 }
 
 // Opens `file` read-write, checks it is a store, and sets it up for durable writes.
@@ -221,6 +233,9 @@ Attempt OpenForWriting(const fs::path& file) {
   Attempt attempt = Validate(std::move(db));
   if (attempt.failure != Failure::None) return attempt;
   raw = attempt.db.get();
+  // The header's write version is only read with the first page: a file it marks read-only (a
+  // version above 2) shows only now, and every write to it would fail.
+  if (sqlite3_db_readonly(raw, "main") == 1) return Fail(Failure::Unusable, "its header marks it read-only");
 
   // WAL with synchronous=FULL: a commit is on disk when the write returns, and a killed writer leaves
   // a log that the next open replays or ignores, never a half-written database.
@@ -248,7 +263,7 @@ Db OpenForReading(const fs::path& file) {
     Db db(raw);
     if (rc != SQLITE_OK) continue;
     Attempt attempt = Validate(std::move(db));
-    if (attempt.failure == Failure::None) return std::move(attempt.db);
+    if (attempt.failure == Failure::None || attempt.failure == Failure::Unexpected) return std::move(attempt.db);
   }
   return nullptr;
 }
@@ -312,6 +327,13 @@ class PrefsOpener {
       attempt.db.reset();
       return Replace(attempt.reason);
     }
+    if (attempt.failure == Failure::Unexpected) {
+      // Intact values in an unexpected file: the fresh profile starts with them.
+      std::map<std::string, int32_t, std::less<>> carried;
+      const bool read = ReadRows(attempt.db.get(), carried) == SQLITE_OK;
+      attempt.db.reset();
+      return Replace(attempt.reason, read ? &carried : nullptr);
+    }
     if (attempt.failure == Failure::Unusable) {
       attempt.db.reset();
       Db reader = fresh ? nullptr : OpenForReading(file_);
@@ -321,20 +343,59 @@ class PrefsOpener {
   }
 
  private:
-  std::unique_ptr<PrefsStore> Replace(const std::string& reason) {
+  // `carried`: the values read from the file, which the fresh profile starts with (nullptr: none).
+  std::unique_ptr<PrefsStore> Replace(const std::string& reason,
+                                      const std::map<std::string, int32_t, std::less<>>* carried = nullptr) {
     const fs::path aside = MoveAside(file_, stamp_);
-    if (aside.empty())
+    if (aside.empty()) {
+      if (carried) {
+        // It stays where it is: play on its values without saving rather than lose them.
+        std::unique_ptr<PrefsStore> store = InMemory(
+            fmt::format("{} is not a valid profile ({}) and cannot be moved aside", file_.string(), reason), nullptr);
+        store->values_ = *carried;
+        return store;
+      }
       return InMemory(fmt::format("{} is not a valid profile ({}) and cannot be moved aside", file_.string(), reason),
                       nullptr);
+    }
     report_.movedAside = aside;
-    Warn(report_, fmt::format("{} is not a valid profile ({}); moved it to {} and started a fresh profile",
-                              file_.string(), reason, aside.string()));
     const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
     Attempt attempt = OpenForWriting(file_);
-    if (attempt.failure != Failure::None)
-      return InMemory(fmt::format("a fresh profile cannot be created ({})", attempt.reason), nullptr);
+    if (attempt.failure == Failure::None && carried && !Import(attempt.db.get(), *carried))
+      attempt = Fail(Failure::Unusable, fmt::format("its values cannot be written: {}", sqlite3_errmsg(attempt.db.get())));
+    if (attempt.failure != Failure::None) {
+      Warn(report_, fmt::format("{} is not a valid profile ({}); moved it to {}", file_.string(), reason, aside.string()));
+      std::unique_ptr<PrefsStore> store =
+          InMemory(fmt::format("a fresh profile cannot be created ({})", attempt.reason), nullptr);
+      if (carried) store->values_ = *carried;
+      return store;
+    }
+    Warn(report_, carried ? fmt::format("{} is not a valid profile ({}); moved it to {} and started a fresh profile "
+                                        "with its {} values",
+                                        file_.string(), reason, aside.string(), carried->size())
+                          : fmt::format("{} is not a valid profile ({}); moved it to {} and started a fresh profile",
+                                        file_.string(), reason, aside.string()));
     return Persistent(std::move(attempt.db), Outcome::Replaced);
+  }
+
+  // Writes `values` into a fresh store in one transaction.
+  static bool Import(sqlite3* db, const std::map<std::string, int32_t, std::less<>>& values) {
+    if (values.empty()) return true;
+    int rc = SQLITE_OK;
+    Stmt insert = Prepare(db, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", rc);
+    if (rc != SQLITE_OK || sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    for (const auto& [key, value] : values) {
+      sqlite3_bind_text(insert.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int(insert.get(), 2, value);
+      rc = sqlite3_step(insert.get());
+      sqlite3_reset(insert.get());
+      if (rc != SQLITE_DONE) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+      }
+    }
+    return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
   }
 
   // A log or journal without its database is from a profile that was deleted; it must not be replayed
@@ -372,6 +433,8 @@ class PrefsOpener {
       store->values_.clear();
       return InMemory(fmt::format("{} cannot be read ({})", file_.string(), reason), nullptr);
     }
+    // In play a write never waits long for another program's lock: the change stays pending instead.
+    sqlite3_busy_timeout(db.get(), PrefsStore::kWriteWaitMs);
     store->db_ = db.release();
     store->file_ = file_;
     report_.outcome = outcome;
@@ -391,8 +454,10 @@ class PrefsOpener {
     return store;
   }
 
+  int Load(sqlite3* db, PrefsStore& store) { return ReadRows(db, store.values_); }
+
   // Reads every row; a row that does not hold a 32-bit integer under a text key is left out.
-  int Load(sqlite3* db, PrefsStore& store) {
+  int ReadRows(sqlite3* db, std::map<std::string, int32_t, std::less<>>& values) {
     report_.loadedValues = 0;
     report_.ignoredValues = 0;
     return RunQuery(db, "SELECT key, value FROM prefs", [&](sqlite3_stmt* row) {
@@ -415,7 +480,7 @@ class PrefsOpener {
                                     shown, value));
           ++report_.ignoredValues;
         } else {
-          store.values_.insert_or_assign(key, static_cast<int32_t>(value));
+          values.insert_or_assign(key, static_cast<int32_t>(value));
           ++report_.loadedValues;
         }
       }
@@ -445,6 +510,13 @@ std::unique_ptr<PrefsStore> PrefsStore::InMemory() { return std::unique_ptr<Pref
 void PrefsStore::StatementDeleter::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
 PrefsStore::~PrefsStore() {
+  if (HasPendingWrites()) {
+    // The last chance for what the lock held back: worth a longer wait than a write in play.
+    sqlite3_busy_timeout(db_, 1000);
+    if (FlushPending() != WriteResult::Done)
+      LogError(fmt::format("profile {}: {} changes could not be saved before the game closed (the profile stayed locked)",
+                           file_.string(), pending_.size() + (pendingDeleteAll_ ? 1 : 0)));
+  }
   upsert_.reset();
   deleteOne_.reset();
   deleteAll_.reset();
@@ -461,11 +533,7 @@ bool PrefsStore::HasKey(std::string_view key) const { return values_.find(key) !
 void PrefsStore::SetInt(std::string_view key, int32_t value) {
   const auto it = values_.find(key);
   if (it != values_.end() && it->second == value) return;
-  if (db_) {
-    sqlite3_bind_text(upsert_.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(upsert_.get(), 2, value);
-    if (!Run(upsert_.get(), fmt::format("{} = {}", Quoted(key), value))) GiveUpSaving(Quoted(key));
-  }
+  Write(key, value, fmt::format("{} = {}", Quoted(key), value));
   if (it != values_.end())
     it->second = value;
   else
@@ -474,32 +542,122 @@ void PrefsStore::SetInt(std::string_view key, int32_t value) {
 
 void PrefsStore::DeleteKey(std::string_view key) {
   // Also deletes a row that was left out when loading (a tampered value).
-  if (db_) {
-    sqlite3_bind_text(deleteOne_.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (!Run(deleteOne_.get(), fmt::format("the deletion of {}", Quoted(key)))) GiveUpSaving(Quoted(key));
-  }
+  Write(key, std::nullopt, fmt::format("the deletion of {}", Quoted(key)));
   const auto it = values_.find(key);
   if (it != values_.end()) values_.erase(it);
 }
 
 void PrefsStore::DeleteAll() {
-  if (db_ && !Run(deleteAll_.get(), "the deletion of every value")) GiveUpSaving("every value");
   values_.clear();
+  if (!db_) return;
+  if (HasPendingWrites()) {
+    pending_.clear();
+    pendingDeleteAll_ = true;
+    if (FlushPending() == WriteResult::Failed) GiveUpSaving("every value");
+    return;
+  }
+  switch (Run(deleteAll_.get(), "the deletion of every value")) {
+    case WriteResult::Done: break;
+    case WriteResult::Busy: pendingDeleteAll_ = true; break;
+    case WriteResult::Failed: GiveUpSaving("every value"); break;
+  }
 }
 
-bool PrefsStore::Run(sqlite3_stmt* statement, std::string_view what) {
+void PrefsStore::Write(std::string_view key, std::optional<int32_t> value, std::string_view what) {
+  if (!db_) return;
+  if (HasPendingWrites()) {
+    // Behind earlier changes: they go first, all in one transaction.
+    pending_.insert_or_assign(std::string(key), value);
+    if (FlushPending() == WriteResult::Failed) GiveUpSaving(what);
+    return;
+  }
+  sqlite3_stmt* statement = value ? upsert_.get() : deleteOne_.get();
+  sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  if (value) sqlite3_bind_int(statement, 2, *value);
+  switch (Run(statement, what)) {
+    case WriteResult::Done: break;
+    case WriteResult::Busy: pending_.insert_or_assign(std::string(key), value); break;
+    case WriteResult::Failed: GiveUpSaving(what); break;
+  }
+}
+
+namespace {
+// Failures that pass: another program's lock, a full disk.
+bool IsPassing(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_FULL;
+}
+}  // namespace
+
+PrefsStore::WriteResult PrefsStore::Run(sqlite3_stmt* statement, std::string_view what) {
   const int rc = sqlite3_step(statement);
+  const std::string message = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_);
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
-  if (rc == SQLITE_DONE) return true;
-  LogError(fmt::format("profile {}: could not save {}: {}", file_.string(), what, sqlite3_errmsg(db_)));
-  return false;
+  if (rc == SQLITE_DONE) return WriteResult::Done;
+  if (IsPassing(rc)) {
+    // Once per stretch of failing writes: the notice on screen says it for as long as it lasts.
+    if (!reportedBusy_)
+      LogWarn(fmt::format("profile {}: could not save {} yet ({}); the change is kept and saved as soon as it can be",
+                          file_.string(), what, message));
+    reportedBusy_ = true;
+    return WriteResult::Busy;
+  }
+  LogError(fmt::format("profile {}: could not save {}: {}", file_.string(), what, message));
+  return WriteResult::Failed;
+}
+
+PrefsStore::WriteResult PrefsStore::FlushPending() {
+  if (!HasPendingWrites()) return WriteResult::Done;
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    if (IsPassing(rc)) return WriteResult::Busy;
+    LogError(fmt::format("profile {}: could not start saving: {}", file_.string(), sqlite3_errmsg(db_)));
+    return WriteResult::Failed;
+  }
+  WriteResult result = WriteResult::Done;
+  if (pendingDeleteAll_) result = Run(deleteAll_.get(), "the deletion of every value");
+  for (const auto& [key, value] : pending_) {
+    if (result != WriteResult::Done) break;
+    sqlite3_stmt* statement = value ? upsert_.get() : deleteOne_.get();
+    sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (value) sqlite3_bind_int(statement, 2, *value);
+    result = Run(statement, value ? fmt::format("{} = {}", Quoted(key), *value)
+                                  : fmt::format("the deletion of {}", Quoted(key)));
+  }
+  if (result == WriteResult::Done) {
+    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      result = IsPassing(rc) ? WriteResult::Busy : WriteResult::Failed;
+      if (result == WriteResult::Failed)
+        LogError(fmt::format("profile {}: could not save: {}", file_.string(), sqlite3_errmsg(db_)));
+    }
+  }
+  if (result != WriteResult::Done) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return result;
+  }
+  LogInfo(fmt::format("profile {}: saved again ({} changes caught up)", file_.string(),
+                      pending_.size() + (pendingDeleteAll_ ? 1 : 0)));
+  pending_.clear();
+  pendingDeleteAll_ = false;
+  reportedBusy_ = false;
+  return WriteResult::Done;
+}
+
+bool PrefsStore::RetryPendingWrites() {
+  if (!HasPendingWrites()) return true;
+  const WriteResult result = FlushPending();
+  if (result == WriteResult::Failed) GiveUpSaving("the changes not saved yet");
+  return result == WriteResult::Done;
 }
 
 // After a failed write the file may lag behind what the game believes; the rest of the run keeps its
 // values in memory only, and says so.
 void PrefsStore::GiveUpSaving(std::string_view what) {
   LogError(fmt::format("playing without saving from now on ({} and later changes are kept in memory only)", what));
+  pending_.clear();
+  pendingDeleteAll_ = false;
   upsert_.reset();
   deleteOne_.reset();
   deleteAll_.reset();

@@ -6,9 +6,16 @@
 // returns, so a killed process never loses a write that returned and never leaves a file that fails to
 // open. Reads come from an in-memory copy loaded once at open.
 //
-// Opening never fails: a file that is not a valid store is moved aside and a fresh profile starts; a
-// data directory that cannot be written gives a store that plays without saving (IsPersistent() false).
-// What happened is told in the OpenReport and in the log.
+// Opening never fails: a file that is not a valid store is moved aside and a fresh profile starts (with
+// the values of its prefs table when it has a readable one beside other tables, indexes, views or
+// triggers); a data directory or file that cannot be written (its header marking it read-only included)
+// gives a store that plays without saving (IsPersistent() false). What happened is told in the
+// OpenReport and in the log.
+//
+// A write that finds the file locked by another program (or the disk full) does not wait for it: the
+// change is kept in memory and pending (HasPendingWrites()), and every later write, and each
+// RetryPendingWrites(), tries to write all that is pending in one transaction, so the file catches up
+// once the lock is gone. Any other failed write stops saving for the rest of the run.
 //
 // Main thread only; no locking.
 
@@ -68,6 +75,14 @@ class PrefsStore {
 
   // False when playing without saving: opened in memory, or a write to disk has failed since.
   bool IsPersistent() const { return db_ != nullptr; }
+  // Changes the file does not hold yet because it was locked (or the disk full) when they were made.
+  bool HasPendingWrites() const { return db_ != nullptr && (pendingDeleteAll_ || !pending_.empty()); }
+  // Tries to write what is pending; true when nothing is pending any more. Returns at once (after a
+  // wait of at most kWriteWaitMs) when the file is still locked.
+  bool RetryPendingWrites();
+
+  // [ms] how long a write waits for another program's lock before the change is left pending.
+  static constexpr int kWriteWaitMs = 25;
 
  private:
   PrefsStore() = default;
@@ -77,7 +92,11 @@ class PrefsStore {
   };
   using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
-  bool Run(sqlite3_stmt* statement, std::string_view what);
+  enum class WriteResult { Done, Busy, Failed };
+  WriteResult Run(sqlite3_stmt* statement, std::string_view what);
+  // Writes one change (nullopt value: a deletion), or queues it behind those pending.
+  void Write(std::string_view key, std::optional<int32_t> value, std::string_view what);
+  WriteResult FlushPending();
   void GiveUpSaving(std::string_view what);
 
   sqlite3* db_ = nullptr;
@@ -86,6 +105,10 @@ class PrefsStore {
   Statement deleteAll_;
   std::filesystem::path file_;
   std::map<std::string, int32_t, std::less<>> values_;
+  // What the file still lacks: each key's last value (nullopt: deleted), after a deletion of every row.
+  std::map<std::string, std::optional<int32_t>, std::less<>> pending_;
+  bool pendingDeleteAll_ = false;
+  bool reportedBusy_ = false;  // the current stretch of failing writes has been logged
 
   friend class PrefsOpener;
 };

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <fstream>
 #include <iterator>
@@ -208,6 +209,53 @@ TEST_P(DamagedFile, IsMovedAsideAndAFreshProfileStarts) {
 INSTANTIATE_TEST_SUITE_P(PrefsStore, DamagedFile, ::testing::ValuesIn(kDamaged),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// More in the file than the game puts there, beside an intact prefs table: the file is moved aside as
+// before, and the fresh profile starts with its values instead of level 1 and no gold.
+TEST(PrefsStore, AnUnexpectedButReadableProfileKeepsItsValues) {
+  const char* extras[] = {
+      "CREATE INDEX by_value ON prefs(value);",
+      "CREATE VIEW levels AS SELECT * FROM prefs WHERE key = 'Level';",
+      "CREATE TRIGGER no_deletes BEFORE DELETE ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END;",
+      "CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('hello');",
+      "ALTER TABLE prefs ADD COLUMN note TEXT;",
+  };
+  for (const char* extra : extras) {
+    SCOPED_TRACE(extra);
+    TempDir dir;
+    const fs::path file = dir / PrefsStore::kFileName;
+    {
+      PrefsStore::OpenReport report;
+      auto store = OpenAt(file, report);
+      store->SetInt("Level", 9);
+      store->SetInt("Coin", 250);
+      store->SetInt("PurchasedSkin_2", 1);
+    }
+    Sql(file, extra);
+    Sql(file, "INSERT INTO prefs(key, value) VALUES('Sound', 'loud');");  // one tampered row among them
+    const std::string original = ReadBytes(file);
+
+    LogCapture log;
+    PrefsStore::OpenReport report;
+    auto store = OpenAt(file, report);
+    ASSERT_EQ(report.outcome, Outcome::Replaced);
+    EXPECT_TRUE(store->IsPersistent());
+    EXPECT_EQ(store->GetInt("Level", 1), 9);
+    EXPECT_EQ(store->GetInt("Coin", 0), 250);
+    EXPECT_EQ(store->GetInt("PurchasedSkin_2", 0), 1);
+    EXPECT_FALSE(store->HasKey("Sound"));
+    EXPECT_EQ(log.Count("is not a valid profile"), 1);
+    EXPECT_EQ(log.Count("started a fresh profile with its 3 values"), 1);
+    EXPECT_EQ(ReadBytes(report.movedAside), original) << "the original is kept aside as it was";
+
+    store->SetInt("Level", 10);
+    store.reset();
+    store = OpenAt(file, report);
+    EXPECT_EQ(report.outcome, Outcome::Opened);
+    EXPECT_EQ(store->GetInt("Level", 1), 10);
+    EXPECT_EQ(store->GetInt("Coin", 0), 250);
+  }
+}
+
 TEST(PrefsStore, SecondDamagedFileWithTheSameStampGetsItsOwnName) {
   TempDir dir;
   const fs::path file = dir / PrefsStore::kFileName;
@@ -373,32 +421,109 @@ TEST(PrefsStore, ReadOnlyDirectoryStillReadsTheProfile) {
   EXPECT_EQ(ReadBytes(file), before);
 }
 
-TEST(PrefsStore, FailedWriteKeepsTheValueAndStopsSaving) {
+// Another program holds the write lock: the game neither waits for it nor stops saving. The changes
+// stay pending and the file catches up in one go once the lock is gone.
+TEST(PrefsStore, ALockedProfileKeepsChangesPendingAndCatchesUpOnceFree) {
   TempDir dir;
   const fs::path file = dir / PrefsStore::kFileName;
   PrefsStore::OpenReport report;
   auto store = OpenAt(file, report);
   store->SetInt("Level", 1);
+  store->SetInt("Sound", 1);
 
-  // Another program holds the write lock for longer than the store waits.
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   LogCapture log;
+  const auto before = std::chrono::steady_clock::now();
   store->SetInt("Level", 2);
+  // Loose on purpose: before, the write waited 2 s for the lock; now it waits a few milliseconds.
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+  store->SetInt("Coin", 9);
+  store->DeleteKey("Sound");
+  EXPECT_TRUE(store->IsPersistent()) << "saving goes on";
+  EXPECT_TRUE(store->HasPendingWrites());
+  EXPECT_FALSE(store->RetryPendingWrites()) << "still locked";
+  EXPECT_EQ(store->GetInt("Level", 0), 2);
+  EXPECT_EQ(log.CountAtLeast(LogLevel::Warn), 1) << "one warning for the stretch of failed writes";
+  EXPECT_TRUE(log.Contains("could not save \"Level\" = 2 yet"));
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
 
-  EXPECT_EQ(store->GetInt("Level", 0), 2);
-  EXPECT_FALSE(store->IsPersistent());
-  EXPECT_TRUE(log.Contains("playing without saving from now on"));
-  EXPECT_EQ(log.CountAtLeast(LogLevel::Error), 2);
-  store->SetInt("Coin", 9);
-  EXPECT_EQ(store->GetInt("Coin", 0), 9);
+  EXPECT_TRUE(store->RetryPendingWrites());
+  EXPECT_FALSE(store->HasPendingWrites());
+  EXPECT_TRUE(log.Contains("saved again (3 changes caught up)"));
+  store->SetInt("Haptic", 0);  // and later writes go straight through again
   store.reset();
   store = OpenAt(file, report);
-  EXPECT_EQ(store->GetInt("Level", 0), 1);
-  EXPECT_FALSE(store->HasKey("Coin"));
+  EXPECT_EQ(store->GetInt("Level", 0), 2);
+  EXPECT_EQ(store->GetInt("Coin", 0), 9);
+  EXPECT_FALSE(store->HasKey("Sound"));
+  EXPECT_EQ(store->GetInt("Haptic", 1), 0);
+}
+
+TEST(PrefsStore, ChangesPendingWhenTheStoreClosesGetALastTry) {
+  TempDir dir;
+  const fs::path file = dir / PrefsStore::kFileName;
+  PrefsStore::OpenReport report;
+  auto store = OpenAt(file, report);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  store->SetInt("Level", 5);
+  ASSERT_TRUE(store->HasPendingWrites());
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  store.reset();
+  store = OpenAt(file, report);
+  EXPECT_EQ(store->GetInt("Level", 0), 5);
+}
+
+// A write that fails for another reason than a lock still stops saving for the rest of the run.
+TEST(PrefsStore, AWriteThatFailsForGoodStopsSaving) {
+  TempDir dir;
+  const fs::path file = dir / PrefsStore::kFileName;
+  PrefsStore::OpenReport report;
+  auto store = OpenAt(file, report);
+  store->SetInt("Level", 1);
+  // The table goes from under the store: every write to it fails with an error no wait can mend.
+  Sql(file, "DROP TABLE prefs;");
+  LogCapture log;
+  store->SetInt("Level", 2);
+  EXPECT_EQ(store->GetInt("Level", 0), 2);
+  EXPECT_FALSE(store->IsPersistent());
+  EXPECT_FALSE(store->HasPendingWrites());
+  EXPECT_TRUE(log.Contains("playing without saving from now on"));
+}
+
+// A header whose write version marks the file read-only: found at open, like an unwritable file, and
+// its values are read; before, the first save failed and the run went on unsaved without a word.
+TEST(PrefsStore, AHeaderMarkedReadOnlyIsFoundAtOpen) {
+  TempDir dir;
+  const fs::path file = dir / PrefsStore::kFileName;
+  {
+    PrefsStore::OpenReport report;
+    auto store = OpenAt(file, report);
+    store->SetInt("Level", 6);
+    store->SetInt("Coin", 70);
+  }
+  std::string bytes = ReadBytes(file);
+  ASSERT_GT(bytes.size(), 19u);
+  bytes[18] = static_cast<char>(0xff);
+  WriteBytes(file, bytes);
+
+  LogCapture log;
+  PrefsStore::OpenReport report;
+  auto store = OpenAt(file, report);
+  EXPECT_EQ(report.outcome, Outcome::InMemory);
+  EXPECT_FALSE(store->IsPersistent());
+  ASSERT_EQ(report.warnings.size(), 1u);
+  EXPECT_NE(report.warnings[0].find("its header marks it read-only"), std::string::npos) << report.warnings[0];
+  EXPECT_EQ(store->GetInt("Level", 0), 6);
+  EXPECT_EQ(store->GetInt("Coin", 0), 70);
+  store->SetInt("Level", 7);
+  store.reset();
+  EXPECT_EQ(ReadBytes(file), bytes);
 }
 
 TEST(PrefsStore, InMemoryStoreIsNotPersistent) {
