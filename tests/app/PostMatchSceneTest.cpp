@@ -12,6 +12,8 @@
 #include "platform/prefs/PrefsStore.h"
 #include "platform/prefs/PrefsTestSupport.h"
 #include "platform/runtime/Engine.h"
+#include "platform/sdk/AdNetwork.h"
+#include "services/AdsManager.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphics.h"
 #include "ui/MenuPanel.h"
@@ -178,4 +180,60 @@ TEST(PostMatchScene, APaidBonusWaitsForTheCoinsOfTheFeedbackControllerBeforeTheP
   EXPECT_FALSE(Shown(ui.bonusGoldPanel));
   EXPECT_EQ(ui.goldText->GetText(), "5 <sprite=0>");
   EXPECT_EQ(level.store->GetInt("Level", -1), 9);
+}
+
+// A full-screen ad pauses the game as on a phone: what the flows show beneath it waits for it to close.
+TEST(PostMatchScene, AWinPanelBehindAnInterstitialIsSeenForItsWholeTwoSecondsAfterTheAdCloses) {
+  Level level(5, 0);
+  level.RunSeconds(31.0);  // past the interstitial cool-down after start-up
+  GameController& match = level.Match();
+  UIController& ui = level.Ui();
+  auto* flows = match.Object().GetComponent<PostMatchFlows>();
+  auto* network = level.engine.GetService<platform::AdNetwork>();
+  ASSERT_NE(network, nullptr);
+  ASSERT_TRUE(network->IsInterstitialReady());
+  // What the match controller does at a win: the interstitial first, the win screens whatever it answers.
+  AdsManager::instance->ShowInterstitial([&](AdResults) { flows->ShowSuccessFlow(match); });
+  level.Frames(2);
+  ASSERT_TRUE(network->Overlay().showing);
+  EXPECT_TRUE(level.engine.IsPaused());
+  EXPECT_TRUE(Shown(ui.youWinPanel)) << "the show-succeeded answer arrives while the ad is up";
+  const double gameTime = level.engine.GetTime().time;
+  level.RunSeconds(2.5);  // the stand-in's interstitial runs 3 s, watched to its end headless
+  EXPECT_EQ(level.engine.GetTime().time, gameTime);
+  EXPECT_TRUE(Shown(ui.youWinPanel));
+  for (int i = 0; i < 60 && network->Overlay().showing; ++i) level.Frames(1);
+  ASSERT_FALSE(network->Overlay().showing);
+  EXPECT_FALSE(level.engine.IsPaused());
+  level.RunSeconds(1.9);
+  EXPECT_TRUE(Shown(ui.youWinPanel)) << "the player sees the win screen after the ad";
+  level.RunSeconds(0.2);
+  EXPECT_FALSE(Shown(ui.youWinPanel));
+  EXPECT_TRUE(Shown(&level.Progress()));
+}
+
+TEST(PostMatchScene, ASkippedLevelWaitsForTheRewardedAdToBeClosedBeforeItsWinPanelRuns) {
+  Level level(5, 0);
+  auto* network = level.engine.GetService<platform::AdNetwork>();
+  network->Settings().viewer = platform::AdViewer::Player;  // the player closes it, as in the window
+  level.RunSeconds(1.0);  // a rewarded video loads
+  GameController& match = level.Match();
+  UIController& ui = level.Ui();
+  match.Object().GetComponent<PostMatchFlows>()->ShowFailFlow(match);
+  ASSERT_TRUE(Shown(ui.failPanel));
+  ui.failPanel->OnClickSkip();
+  level.Frames(2);
+  ASSERT_TRUE(network->Overlay().showing);
+  level.RunSeconds(6.0);  // the reward arrives at 5 s; the overlay stays until Close
+  ASSERT_TRUE(network->Overlay().canClose);
+  EXPECT_FALSE(Shown(ui.failPanel)) << "the reward has been granted";
+  EXPECT_TRUE(Shown(ui.youWinPanel));
+  EXPECT_TRUE(level.engine.IsPaused());
+  network->Close();
+  level.Frames(1);
+  EXPECT_FALSE(level.engine.IsPaused());
+  level.RunSeconds(1.9);
+  EXPECT_TRUE(Shown(ui.youWinPanel));
+  level.RunSeconds(0.2);
+  EXPECT_TRUE(Shown(&level.Progress()));
 }

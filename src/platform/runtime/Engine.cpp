@@ -257,9 +257,12 @@ void Engine::RemoveSystem(EngineSystem* system) {
 // ---------------------------------------------------------------------------------------------
 // The frame
 
-void Engine::SetPaused(bool paused) {
-  if (paused_ == paused) return;
-  paused_ = paused;
+void Engine::SetPauseHold(PauseHold hold, bool held) {
+  const bool was = IsPaused();
+  const auto bit = static_cast<uint8_t>(hold);
+  pauseHolds_ = held ? static_cast<uint8_t>(pauseHolds_ | bit) : static_cast<uint8_t>(pauseHolds_ & ~bit);
+  const bool paused = IsPaused();
+  if (paused == was) return;
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
@@ -343,8 +346,24 @@ void Engine::PhysicsStep() {
   time_.deltaTime = frameDelta;
 }
 
+void Engine::PausedFrame(double realDeltaSeconds) {
+  inFrame_ = true;
+  const double real = std::max(0.0, realDeltaSeconds);
+  ++time_.frameCount;  // a frame all the same: recordings and frame budgets count it
+  time_.unscaledDeltaTime = static_cast<float>(real);
+  time_.realTime += real;
+  time_.deltaTime = 0.0f;
+  mainQueue_.Drain();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnPausedFrame(time_.unscaledDeltaTime);
+  FlushReleased();
+  inFrame_ = false;
+}
+
 void Engine::Frame(double realDeltaSeconds) {
-  if (paused_) return;
+  if (IsPaused()) {
+    PausedFrame(realDeltaSeconds);
+    return;
+  }
   inFrame_ = true;
   const double real = std::max(0.0, realDeltaSeconds);
   const double clamped = std::min(real, static_cast<double>(time_.maximumDeltaTime));

@@ -18,6 +18,10 @@
 //   9. systems' OnLateFrame (cameras, listener, indicators)
 //  10. end of frame: destroyed objects and components are released; a requested scene load
 //      happens (every object not kept is destroyed, then the scene's builder runs)
+// While the application is paused (any pause hold: the host lost focus, a full-screen ad covers the
+// game) a frame only counts itself (frameCount), advances real time (unscaledDeltaTime, realTime), drains the main-thread queue and
+// calls systems' OnPausedFrame: no Start, physics, Update, routine, tween or late-frame call, no game
+// time, and a scene load requested meanwhile waits for the first frame after the pause.
 // Drawing is done by the window host after Frame returns. Walks visit components in creation
 // order; components created during a walk are first visited in the next walk of that kind.
 // No object is deleted while a walk is under way: Destroy only marks, the release is step 10.
@@ -57,6 +61,14 @@ class EngineSystem {
   // A component was removed or destroyed (it still exists during the call).
   virtual void OnComponentReleased(Component& /*component*/) {}
   virtual void OnSceneLoaded(const std::string& /*name*/) {}
+  // The frame of a paused application (see the top of this file); realDeltaTime is unscaled.
+  virtual void OnPausedFrame(float /*realDeltaTime*/) {}
+};
+
+// Why the application is paused; several may hold at once, and it resumes when the last lets go.
+enum class PauseHold : uint8_t {
+  Host = 1 << 0,          // the window lost focus (what SetPaused holds)
+  FullScreenAd = 1 << 1,  // an advertisement covers the screen
 };
 
 // Builds an object tree under a fresh root (the root is inactive while it is built, so
@@ -85,8 +97,14 @@ class Engine {
 
   // Frame loop
   void Frame(double realDeltaSeconds);
-  void SetPaused(bool paused);  // raises OnApplicationPause on active components
-  bool IsPaused() const { return paused_; }
+  // Pausing raises OnApplicationPause(true) on active components when the first hold is taken, and
+  // OnApplicationPause(false) when the last one is let go.
+  void SetPaused(bool paused) { SetPauseHold(PauseHold::Host, paused); }
+  void SetPauseHold(PauseHold hold, bool held);
+  bool IsPaused() const { return pauseHolds_ != 0; }
+  bool IsPauseHeld(PauseHold hold) const { return (pauseHolds_ & static_cast<uint8_t>(hold)) != 0; }
+  // Paused, and by this hold alone.
+  bool IsPausedOnlyBy(PauseHold hold) const { return pauseHolds_ == static_cast<uint8_t>(hold); }
   void RequestQuit() { quitRequested_ = true; }
   bool QuitRequested() const { return quitRequested_; }
 
@@ -206,12 +224,13 @@ class Engine {
   void EraseReleased();  // released components leave every list
   void FlushReleased();
   void DoSceneLoad(std::string name);
+  void PausedFrame(double realDeltaSeconds);
 
   Time time_;
   double physicsAccumulator_ = 0.0;
   UtcClock utcClock_;
   double utcEpoch_ = 1798761600.0;  // 2027-01-01T00:00:00Z, the headless runs' fixed epoch
-  bool paused_ = false;
+  uint8_t pauseHolds_ = 0;  // PauseHold bits
   bool quitRequested_ = false;
   bool developerMode_ = false;
   bool drawing_ = true;

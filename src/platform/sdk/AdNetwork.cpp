@@ -272,12 +272,32 @@ void AdNetwork::Advance(float seconds) {
   }
 }
 
-void AdNetwork::OnFrameUpdate(float /*deltaTime*/) {
-  if (!paused_) Advance(engine_.GetTime().unscaledDeltaTime);
+void AdNetwork::RaiseDue() {
   // Events queued by the handlers of these are raised in the next frame.
   std::deque<std::function<void()>> due;
   due.swap(pending_);
   for (auto& event : due) event();
+}
+
+void AdNetwork::HoldPauseWhileShown() {
+  if (engine_.IsPauseHeld(PauseHold::FullScreenAd) != shown_.active)
+    engine_.SetPauseHold(PauseHold::FullScreenAd, shown_.active);
+}
+
+void AdNetwork::OnFrameUpdate(float /*deltaTime*/) {
+  if (!paused_) Advance(engine_.GetTime().unscaledDeltaTime);
+  RaiseDue();
+  // The ad takes the screen from here: the rest of this frame runs, the next ones are paused.
+  HoldPauseWhileShown();
+}
+
+void AdNetwork::OnPausedFrame(float realDeltaTime) {
+  // Only the network's own pause lets its ad go on; with the window in the background it waits too.
+  if (!engine_.IsPausedOnlyBy(PauseHold::FullScreenAd)) return;
+  Advance(realDeltaTime);
+  RaiseDue();
+  if (overlay_) overlay_->Refresh();
+  HoldPauseWhileShown();
 }
 
 }  // namespace platform

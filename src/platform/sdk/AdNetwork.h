@@ -135,6 +135,7 @@ class AdNetwork : public EngineSystem {
   const std::string& BannerSize() const { return bannerSize_; }
 
   void OnFrameUpdate(float deltaTime) override;
+  void OnPausedFrame(float realDeltaTime) override;
 
  private:
   enum class LoadState { None, Loading, Ready };
@@ -156,6 +157,8 @@ class AdNetwork : public EngineSystem {
   void EndShown(bool early);
   void Advance(float seconds);
   void RequestRewardedLoad();
+  void RaiseDue();
+  void HoldPauseWhileShown();
 
   Engine& engine_;
   AdNetworkSettings settings_;

@@ -55,6 +55,7 @@ AdOverlay& AdOverlay::Create(Engine& engine, AdNetwork& network) {
   engine.KeepAcrossLoads(root);
   Canvas& canvas = root.AddComponent<Canvas>();
   canvas.sortingOrder = kSortingOrder;
+  canvas.takesInputWhilePaused = true;  // its buttons end the ad that pauses the game
   AdOverlay& overlay = root.AddComponent<AdOverlay>();
   overlay.network_ = &network;
   Transform& top = root.GetTransform();
@@ -108,13 +109,13 @@ AdOverlay& AdOverlay::Create(Engine& engine, AdNetwork& network) {
   overlay.close_->onClick.Subscribe([&network] { network.Close(); });
   overlay.skip_->onClick.Subscribe([&network] { network.Skip(); });
   overlay.learnMore_->onClick.Subscribe([&network] { network.Click(); });
-  overlay.Follow();
+  overlay.Refresh();
   return overlay;
 }
 
-void AdOverlay::LateUpdate() { Follow(); }
+void AdOverlay::LateUpdate() { Refresh(); }
 
-void AdOverlay::Follow() {
+void AdOverlay::Refresh() {
   const AdOverlayState state = network_->Overlay();
   screen_->SetActive(state.showing);
   banner_->SetActive(state.bannerVisible && !state.showing);

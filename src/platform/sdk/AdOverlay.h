@@ -29,11 +29,13 @@ class AdOverlay : public Component {
   Button& LearnMoreButton() const { return *learnMore_; }
   const Text& Countdown() const { return *countdown_; }
 
+  // Follows the network's state now (each late frame, and from the network while the ad pauses the game).
+  void Refresh();
+
  protected:
   void LateUpdate() override;
 
  private:
-  void Follow();
 
   AdNetwork* network_ = nullptr;
   GameObject* screen_ = nullptr;

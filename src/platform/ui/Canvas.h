@@ -20,6 +20,9 @@ class Canvas : public Component {
  public:
   glm::vec2 referenceResolution{kReferenceResolution};  // [canvas units] > 0
   int sortingOrder = 0;
+  // Laid out and given the pointers while the application is paused (the ad network's own screen);
+  // every other canvas waits for the game to resume.
+  bool takesInputWhilePaused = false;
 
   RectTransform& Rect();
   CanvasScaling Scaling() const;

@@ -50,12 +50,24 @@ void UiSystem::OnFrameBegin(float /*deltaTime*/) {
   Touch();  // calls from outside the frame collect afresh
 }
 
+void UiSystem::OnPausedFrame(float /*realDeltaTime*/) {
+  const Input& input = engine_.GetInput();
+  pausedOnly_ = true;
+  Touch();
+  for (Canvas* canvas : Canvases())
+    if (canvas->takesInputWhilePaused && canvas->IsActiveAndEnabled()) canvas->Layout();
+  const std::vector<PointerEvent> events = input.PointerEvents();
+  for (const PointerEvent& event : events) Route(event);
+  pausedOnly_ = false;
+  Touch();
+}
+
 const std::vector<UiSystem::CanvasWidgets>& UiSystem::Snapshot() {
   if (!snapshotDirty_) return snapshot_;
   snapshotDirty_ = false;
   size_t used = 0;
   for (Canvas* canvas : Canvases()) {
-    if (!canvas->IsActiveAndEnabled()) continue;
+    if (!canvas->IsActiveAndEnabled() || (pausedOnly_ && !canvas->takesInputWhilePaused)) continue;
     if (used == snapshot_.size()) snapshot_.emplace_back();
     CanvasWidgets& entry = snapshot_[used++];
     entry.canvas = canvas;

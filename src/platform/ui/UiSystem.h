@@ -39,6 +39,8 @@ class UiSystem : public EngineSystem {
   static UiSystem& Of(Engine& engine);
 
   void OnFrameBegin(float deltaTime) override;
+  // Paused: only canvases that take input while paused are laid out and routed to.
+  void OnPausedFrame(float realDeltaTime) override;
 
   // One pointer event in window pixels (what OnFrameBegin does for each of the frame's events).
   void Route(const PointerEvent& event);
@@ -100,6 +102,7 @@ class UiSystem : public EngineSystem {
   std::weak_ptr<const void> focusedLife_;
   std::vector<CanvasWidgets> snapshot_;
   bool snapshotDirty_ = true;
+  bool pausedOnly_ = false;  // routing a paused frame
 };
 
 }  // namespace platform

@@ -188,18 +188,45 @@ TEST(AdNetwork, AnInterstitialCanBeSkippedOnlyAfterItsSkipTime) {
   EXPECT_EQ(n.events.back(), "i.closed");
 }
 
-TEST(AdNetwork, NothingAdvancesWhileTheApplicationIsPaused) {
+TEST(AdNetwork, AFullScreenAdPausesTheApplicationFromItsOpeningUntilItIsClosed) {
+  Network n(Network::With(AdViewer::Player));
+  n.Seconds(0.6);
+  n.ads.ShowInterstitial();  // none loaded yet: a failed show takes nothing
+  n.Seconds(0.1);
+  EXPECT_FALSE(n.engine.IsPaused());
+  n.ads.ShowRewardedVideo();
+  EXPECT_FALSE(n.engine.IsPaused()) << "the frame of the show call runs to its end";
+  n.Seconds(kFrame);
+  EXPECT_TRUE(n.engine.IsPausedOnlyBy(PauseHold::FullScreenAd));
+  const double gameTime = n.engine.GetTime().time;
+  n.Seconds(2.5);  // the video runs its 2 s and pays while the game stands still
+  EXPECT_EQ(n.engine.GetTime().time, gameTime);
+  EXPECT_EQ(std::count(n.events.begin(), n.events.end(), "rewarded Reward 1"), 1);
+  EXPECT_TRUE(n.engine.IsPaused()) << "the overlay stays up until the player closes it";
+  n.ads.Close();
+  n.Seconds(kFrame);
+  EXPECT_FALSE(n.engine.IsPaused());
+  n.Seconds(kFrame);
+  EXPECT_GT(n.engine.GetTime().time, gameTime);
+  EXPECT_EQ(n.events.back(), "closed");
+}
+
+TEST(AdNetwork, NothingAdvancesWhileTheWindowIsInTheBackground) {
   Network n(Network::With(AdViewer::WatchToEnd));
   n.Seconds(0.6);
   n.ads.ShowRewardedVideo();
   n.Seconds(0.5);
+  n.engine.SetPaused(true);  // the host's hold on top of the ad's own
   n.ads.OnApplicationPause(true);
   const float left = n.ads.Overlay().secondsLeft;
   n.Seconds(3.0);
   EXPECT_FLOAT_EQ(n.ads.Overlay().secondsLeft, left);
+  n.engine.SetPaused(false);
   n.ads.OnApplicationPause(false);
+  EXPECT_TRUE(n.engine.IsPausedOnlyBy(PauseHold::FullScreenAd)) << "the ad still covers the game";
   n.Seconds(2.0);
   EXPECT_FALSE(n.ads.Overlay().showing);
+  EXPECT_FALSE(n.engine.IsPaused());
 }
 
 TEST(AdNetwork, TheBannerShowsAtItsPositionOnceLoadedAndCanBeHiddenAndDestroyed) {
