@@ -48,6 +48,7 @@ class PostMatchScreens : public platform::Component, public IPostMatchScreens {
     ui->ShowFailPanel(std::move(onRestart), std::move(onSkip));
   }
   void HideFailPanel() override { ui->HideFailPanel(); }
+  void SetFailReason(const std::string& line) override { ui->SetFailReason(line); }
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace emberfrost {
 
@@ -29,6 +30,8 @@ class IPostMatchScreens {
                                 Callback onClose) = 0;
   virtual void OpenShop(Callback onClose) = 0;
   virtual void ShowFailPanel(Callback onRestart, Callback onSkip) = 0;
+  // The line under the fail panel's title that says why the level was lost; set before the panel shows.
+  virtual void SetFailReason(const std::string& /*line*/) {}
   virtual void HideFailPanel() = 0;
 };
 

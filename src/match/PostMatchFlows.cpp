@@ -222,6 +222,18 @@ void PostMatchFlows::OnShopClosed() {
 // ---------------------------------------------------------------------------------------------
 // Fail chain
 
+namespace {
+// What the fail panel says under its title for each way of losing.
+const char* LossReasonLine(GameController::LoseGameReason reason) {
+  switch (reason) {
+    case GameController::LoseGameReason::Frozen: return "Frozen! Nobody came to thaw you";
+    case GameController::LoseGameReason::Timeout: return "Time's up! Some candles stayed dark";
+    case GameController::LoseGameReason::AllLit: return "They lit every candle!";
+  }
+  return "";
+}
+}  // namespace
+
 void PostMatchFlows::ShowFailFlow(GameController& match) {
   ResolveCollaborators();
   if (fail_ != StepState::Idle) {
@@ -237,8 +249,10 @@ void PostMatchFlows::ShowFailFlow(GameController& match) {
   auto skip = [this, alive] {
     if (!alive.expired()) OnSkip();
   };
-  if (c_.screens)
+  if (c_.screens) {
+    c_.screens->SetFailReason(LossReasonLine(match.loseGameReason()));
     c_.screens->ShowFailPanel(restart, skip);
+  }
   else
     restart();
 }

@@ -371,12 +371,14 @@ YouWinPanel& BuildYouWin(platform::Engine& engine, Transform& root) {
 
 FailPanel& BuildFail(platform::Engine& engine, Transform& root) {
   GameObject* panel = nullptr;
-  GameObject& card = Card(engine, "FailPanel", root, vec2(880.0f, 820.0f), &panel);
+  GameObject& card = Card(engine, "FailPanel", root, vec2(880.0f, 900.0f), &panel);
   Label(engine, "Icon", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -130.0f), vec2(300.0f, 150.0f),
         "<sprite=4>", 130.0f, kWhite);
   Label(engine, "Title", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -290.0f), vec2(800.0f, 130.0f),
         "LEVEL FAILED", 104.0f, vec4(1.0f, 0.45f, 0.38f, 1.0f));
   auto& fail = panel->AddComponent<FailPanel>();
+  fail.reasonText = &Label(engine, "Reason", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -400.0f),
+                           vec2(820.0f, 70.0f), "", 48.0f, kSoftWhite, false);
   MadeButton skip = MakeButton(engine, "SkipButton", card.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 330.0f),
                                vec2(640.0f, 140.0f), "<sprite=2> Skip Level", 56.0f, kGreen);
   MadeButton restart = MakeButton(engine, "RestartButton", card.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 140.0f),

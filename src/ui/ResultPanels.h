@@ -27,6 +27,7 @@ class FailPanel : public platform::Component {
  public:
   std::function<void()> onRestart;
   std::function<void()> onSkip;
+  platform::Text* reasonText = nullptr;  // why the level was lost, under the title
 
   void Show(std::function<void()> onRestart, std::function<void()> onSkip);
   void OnClickRestart();

@@ -122,6 +122,7 @@ void UIController::ShowYouWin(Callback onClose) {
   if (youWinPanel) youWinPanel->Show(std::move(onClose));
   HideCountdownPanel();
   Hide(gamePanel);
+  Hide(uiTimer);  // the clock has nothing more to say behind a result
 }
 
 void UIController::ShowBonusGold(int goldCount, Callback onRewarded, Callback onClose) {
@@ -150,8 +151,13 @@ void UIController::ShowSkinProgress(const std::optional<LevelProgressData>& prog
     platform::LogError("UIController: the scene has no skin progress screen; it is not shown");
 }
 
+void UIController::SetFailReason(const std::string& line) {
+  if (failPanel && failPanel->reasonText) failPanel->reasonText->SetText(line);
+}
+
 void UIController::ShowFailPanel(Callback onRestart, Callback onSkip) {
   Hide(gamePanel);
+  Hide(uiTimer);  // the clock has nothing more to say behind a result
   if (failPanel) failPanel->Show(std::move(onRestart), std::move(onSkip));
   HideCountdownPanel();
 }

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace platform {
 class Button;
@@ -90,6 +91,7 @@ class UIController : public platform::Component, public IScreens {
                         Callback onClose);
   void ShowFailPanel(Callback onRestart, Callback onSkip);
   void HideFailPanel();
+  void SetFailReason(const std::string& line);
 
   // Shop
   void OpenShop(Callback onclose);

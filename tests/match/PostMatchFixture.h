@@ -65,6 +65,7 @@ class FakePostMatchScreens : public platform::Component, public IPostMatchScreen
     failSkip = std::move(onSkip);
   }
   void HideFailPanel() override { journal->Add("post.HideFailPanel"); }
+  void SetFailReason(const std::string& line) override { journal->Add("post.SetFailReason " + line); }
 };
 
 // Records the animation and keeps its completion for the test to run.

@@ -211,6 +211,33 @@ TEST(PostMatchFlows, RestartAfterALossReloadsTheSameLevel) {
   EXPECT_EQ(f.gc->level(), 5);
 }
 
+TEST(PostMatchFlows, TheFailPanelSaysHowTheLevelWasLost) {
+  enum class Way { TimeUp, AllFrozen, AllLitAsKing };
+  struct Case {
+    Way way;
+    const char* line;
+  };
+  for (const Case& c : {Case{Way::TimeUp, "Time's up! Some candles stayed dark"},
+                        Case{Way::AllFrozen, "Frozen! Nobody came to thaw you"},
+                        Case{Way::AllLitAsKing, "They lit every candle!"}}) {
+    PostMatchFixture f;
+    switch (c.way) {
+      case Way::TimeUp: f.Lose(); break;
+      case Way::AllFrozen:
+        f.StartPlaying(GameMode::FIRE);
+        f.engine.FindObjectOfType<FakeAIRoster>()->onAllFrozen.Raise();
+        break;
+      case Way::AllLitAsKing:
+        f.StartPlaying(GameMode::ICE);
+        for (int i = 1; i <= 3; ++i) f.map->onCandleLit.Raise(i, 3);
+        break;
+    }
+    const int reason = f.journal.IndexOf(std::string("post.SetFailReason ") + c.line);
+    ASSERT_GE(reason, 0) << c.line;
+    EXPECT_GT(f.journal.IndexOf("post.ShowFailPanel"), reason) << "the line is set before the panel shows";
+  }
+}
+
 TEST(PostMatchFlows, AFailedSkipReloadsTheSameLevelASuccessfulOneCountsIt) {
   for (AdResults result : {AdResults::Fail, AdResults::Success}) {
     const bool success = result == AdResults::Success;

@@ -40,6 +40,21 @@ TEST_F(ScreensTest, RestartAndSkipLeaveTheFailPanelUp) {
   fail.OnClickSkip();
 }
 
+TEST_F(ScreensTest, TheFailPanelShowsTheReasonLineUnderItsTitle) {
+  ui->SetFailReason("Time's up! Some candles stayed dark");
+  ui->ShowFailPanel({}, {});
+  FailPanel& fail = *ui->failPanel;
+  ASSERT_NE(fail.reasonText, nullptr);
+  EXPECT_TRUE(Shown(fail.reasonText));
+  EXPECT_EQ(fail.reasonText->GetText(), "Time's up! Some candles stayed dark");
+  const auto* title = fail.Object().FindChild("Card/Title")->GetComponent<platform::RectTransform>();
+  const auto* reason = fail.reasonText->Object().GetComponent<platform::RectTransform>();
+  const auto* skip = fail.Object().FindChild("Card/SkipButton")->GetComponent<platform::RectTransform>();
+  screens.canvas->Layout();
+  EXPECT_LT(reason->CanvasRect().Centre().y, title->CanvasRect().Centre().y) << "under the title";
+  EXPECT_GT(reason->CanvasRect().min.y, skip->CanvasRect().max.y) << "clear of the skip button";
+}
+
 TEST_F(ScreensTest, BonusGoldOffersTheAmountAndTheDeclineButtonAfterThreeSeconds) {
   int rewarded = 0, closed = 0;
   ui->ShowBonusGold(30, [&] { ++rewarded; }, [&] { ++closed; });

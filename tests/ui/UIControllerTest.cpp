@@ -162,6 +162,7 @@ TEST_F(ScreensTest, ResultScreensHideTheCountdownAndTheGamePanel) {
       ui->ShowFailPanel({}, {});
     EXPECT_FALSE(Shown(ui->countdownPanel)) << (win ? "win" : "fail");
     EXPECT_FALSE(Shown(ui->gamePanel)) << (win ? "win" : "fail");
+    EXPECT_FALSE(Shown(ui->uiTimer)) << "the running clock stays out of sight behind the result";
     EXPECT_TRUE(Shown(win ? static_cast<platform::Component*>(ui->youWinPanel) : ui->failPanel));
     ui->failPanel->Object().SetActive(false);
   }
