@@ -60,11 +60,10 @@ TEST(AutoplayRun, PrintsOneJsonReportPerLevelAndFollowsTheChainFromTheGivenLevel
   }
   EXPECT_EQ(reports[0]["level"], 4);
   EXPECT_EQ(reports[0]["layout"], "Meadow");
-  // A win stores the next level and the chain plays it; a loss plays the same level again. --level 4 is
-  // played without storing it, so after a loss the stored level is still the first one.
-  const bool won = reports[0]["outcome"] == "win";
-  EXPECT_EQ(reports[0]["storedLevel"], won ? 5 : 1);
-  EXPECT_EQ(reports[1]["level"], won ? 5 : 4);
+  // A win stores the next level and the chain plays it; so does a loss, because the autopilot takes the
+  // fail panel's skip offer and headless advertisements are watched to their end.
+  EXPECT_EQ(reports[0]["storedLevel"], 5);
+  EXPECT_EQ(reports[1]["level"], 5);
   // Gold is kept win or lose, and never shrinks without a purchase.
   EXPECT_GE(reports[1]["gold"].get<int>(), reports[0]["gold"].get<int>());
   EXPECT_GE(reports[0]["gold"].get<int>(), reports[0]["collectedGold"].get<int>());
