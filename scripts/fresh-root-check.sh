@@ -3,7 +3,8 @@
 # so that a package missing from scripts/install-deps.sh fails here instead of on their machine.
 #   scripts/fresh-root-check.sh                 # ./scripts/play.sh as an ordinary user with sudo
 #   scripts/fresh-root-check.sh 'COMMAND'       # another command, run from the project's root
-# What it does: copies the committed HEAD (git archive: nothing uncommitted) into a copy of a cached
+# What it does: copies the committed HEAD (git archive: nothing uncommitted; a copy of the tree without
+# its build folders where the project is not a git checkout) into a copy of a cached
 # debootstrap base, adds a user "player" with password-less sudo, and runs the command as that user with
 # an empty environment. Without a display, play.sh installs the packages, builds the game and plays a
 # short headless demo, so a pass means: installed, configured, built and ran.
@@ -13,7 +14,7 @@
 # /var/cache/emberfrost-ci/apt-archives; the packages are still installed from scratch every time),
 # EMBERFROST_FRESH_TIMEOUT (seconds, default 2400), EMBERFROST_FRESH_KEEP=1 (leave the root for a look).
 set -euo pipefail
-project=$(cd "$(dirname "$0")/.." && git rev-parse --show-toplevel)
+project=$(cd "$(dirname "$0")/.." && pwd)
 cmd=${1:-./scripts/play.sh}
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -64,13 +65,17 @@ if [ ! -x "$base/bin/bash" ]; then
   mv "$base.tmp" "$base"
 fi
 
-echo "fresh-root: copying the base and the committed HEAD of $project"
+echo "fresh-root: copying the base and the project ($project)"
 mkdir -p "$root"
 cp -a "$base/." "$root/"
 home=/home/player
 chroot "$root" /bin/sh -c 'useradd -m -s /bin/bash player' >/dev/null
 mkdir -p "$root$home/emberfrost"
-git -C "$project" archive HEAD | tar -x -C "$root$home/emberfrost"
+if git -C "$project" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git -C "$project" archive HEAD | tar -x -C "$root$home/emberfrost"
+else
+  tar -C "$project" --exclude='./build*' --exclude='./.git' -cf - . | tar -x -C "$root$home/emberfrost"
+fi
 chroot "$root" chown -R player:player "$home"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts"
