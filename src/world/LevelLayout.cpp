@@ -376,13 +376,29 @@ void AddSolidBox(platform::Engine& e, platform::GameObject& parent, const std::s
                     {0.85f, 0.83f, 0.8f, 1.0f}));
   } else {
     PartSpec p = Part("Block", platform::Shape::Box, size, {0, 0, 0}, c);
-    AddPart(o, p);
-    if (look == "wall")
-      AddPart(o, Part("Top", platform::Shape::Box, {size.x + 0.06f, 0.08f, size.z + 0.06f}, {0, size.y * 0.5f, 0},
-                      {0.74f, 0.69f, 0.64f, 1.0f}));
-    if (look == "crate")
+    platform::Renderable& block = AddPart(o, p);
+    // A long soft shade at the block's foot stands in for the light the ground there does not get.
+    block.castsShadow = true;
+    block.shadowExtent = {size.x * 0.5f + 0.55f, size.z * 0.5f + 0.55f};
+    const float top = size.y * 0.5f;
+    if (look == "wall" || look == "ice") {
+      // A coping that overhangs with a narrower bevelled crown on it, and a darker plinth at the foot.
+      const glm::vec4 cap = look == "wall" ? glm::vec4(0.8f, 0.75f, 0.7f, 1.0f) : glm::vec4(0.85f, 0.95f, 1.0f, 1.0f);
+      AddPart(o, Part("Top", platform::Shape::Box, {size.x + 0.14f, 0.12f, size.z + 0.14f}, {0, top, 0}, cap));
+      AddPart(o, Part("Crown", platform::Shape::Box, {size.x - 0.04f, 0.08f, size.z - 0.04f}, {0, top + 0.09f, 0},
+                      cap * glm::vec4(1.06f, 1.06f, 1.06f, 1.0f)));
+      AddPart(o, Part("Plinth", platform::Shape::Box, {size.x + 0.08f, 0.16f, size.z + 0.08f}, {0, 0.08f - top, 0},
+                      c * glm::vec4(0.78f, 0.78f, 0.8f, 1.0f)));
+    } else if (look == "hedge") {
+      // A rounded, lighter clipped top.
+      AddPart(o, Part("Top", platform::Shape::Capsule, {size.x + 0.1f, 0.36f, size.z + 0.1f}, {0, top, 0},
+                      {0.33f, 0.6f, 0.33f, 1.0f}));
+    } else if (look == "crate") {
       AddPart(o, Part("Band", platform::Shape::Box, size * glm::vec3(1.02f, 0.2f, 1.02f), {0, 0, 0},
                       {0.45f, 0.3f, 0.18f, 1.0f}));
+      AddPart(o, Part("Lid", platform::Shape::Box, {size.x + 0.06f, 0.08f, size.z + 0.06f}, {0, top, 0},
+                      {0.74f, 0.53f, 0.33f, 1.0f}));
+    }
   }
 }
 
@@ -517,6 +533,58 @@ void BuildDecoration(platform::Engine& e, platform::GameObject& parent, const Le
   }
 }
 
+// Trees, bushes and rocks in a band around the arena, placed by a fixed sequence of their own (the game's
+// random source is never drawn from for looks), so every level shows the same surroundings.
+void BuildScenery(platform::Engine& e, platform::GameObject& parent, float halfWidth, float halfDepth) {
+  platform::GameObject& scenery = e.CreateObject("Scenery", &parent.GetTransform());
+  std::uint32_t state = 0x2545F491u;
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / 16777216.0f;
+  };
+  int index = 0;
+  for (int ring = 0; ring < 1; ++ring) {
+    const float inset = 2.2f;
+    const int count = 24;
+    for (int i = 0; i < count; ++i) {
+      // Walk the rectangle's outline at `inset` metres beyond the walls.
+      const float w = halfWidth + inset, d = halfDepth + inset;
+      const float perimeter = 4.0f * (w + d);
+      float t = (static_cast<float>(i) + 0.5f * next()) / static_cast<float>(count) * perimeter;
+      glm::vec2 at;
+      if (t < 2 * w) at = {-w + t, d};
+      else if ((t -= 2 * w) < 2 * d) at = {w, d - t};
+      else if ((t -= 2 * d) < 2 * w) at = {w - t, -d};
+      else at = {-w, -d + (t - 2 * w)};
+      at += glm::vec2(next() - 0.5f, next() - 0.5f) * 1.4f;
+      platform::GameObject& o = e.CreateObject("Scenery" + std::to_string(index++), &scenery.GetTransform());
+      o.GetTransform().SetPosition({at.x, 0.0f, at.y});
+      const float kind = next(), scale = 0.8f + 0.6f * next();
+      if (kind < 0.55f) {
+        // A fir: trunk and two tiers of needles.
+        const glm::vec4 needles{0.16f + 0.08f * next(), 0.42f + 0.1f * next(), 0.26f, 1.0f};
+        AddPart(o, Part("Trunk", platform::Shape::Cylinder, glm::vec3(0.28f, 0.8f, 0.28f) * scale,
+                        glm::vec3(0, 0.4f, 0) * scale, {0.45f, 0.3f, 0.2f, 1}));
+        PartSpec low = Part("Needles", platform::Shape::Cone, glm::vec3(1.9f, 1.9f, 1.9f) * scale,
+                            glm::vec3(0, 1.55f, 0) * scale, needles);
+        AddPart(o, low);
+        AddPart(o, Part("Tip", platform::Shape::Cone, glm::vec3(1.3f, 1.5f, 1.3f) * scale,
+                        glm::vec3(0, 2.45f, 0) * scale, needles * glm::vec4(1.12f, 1.12f, 1.12f, 1.0f)));
+      } else if (kind < 0.85f) {
+        // A round bush.
+        PartSpec bush = Part("Bush", platform::Shape::Sphere, glm::vec3(1.5f, 1.1f, 1.4f) * scale,
+                             glm::vec3(0, 0.45f, 0) * scale, {0.3f, 0.55f + 0.1f * next(), 0.3f, 1});
+        AddPart(o, bush);
+      } else {
+        PartSpec rock = Part("Rock", platform::Shape::Sphere, glm::vec3(1.2f, 0.7f, 1.0f) * scale,
+                             glm::vec3(0, 0.2f, 0) * scale, {0.55f, 0.56f, 0.6f, 1});
+        rock.rotation = {0, next() * 180.0f, 0};
+        AddPart(o, rock);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 platform::ObjectTemplate BuildLayoutTemplate(const LevelLayout& layout, const CharacterTemplate* tutorialKing,
@@ -541,9 +609,13 @@ platform::ObjectTemplate BuildLayoutTemplate(const LevelLayout& layout, const Ch
     floor.AddComponent<platform::BoxCollider>(glm::vec3(l.width, 0.2f, l.depth), false);
     floor.AddComponent<platform::NavMeshSource>(platform::NavSourceKind::Walkable, glm::vec3(l.width, 0.2f, l.depth));
     AddPart(floor, Part("Ground", platform::Shape::Box, {l.width, 0.2f, l.depth}, {0, 0, 0},
-                        l.bonus ? glm::vec4(0.86f, 0.74f, 0.45f, 1) : glm::vec4(0.52f, 0.72f, 0.42f, 1)));
-    AddPart(floor, Part("Meadow", platform::Shape::Box, {l.width + 16.0f, 0.1f, l.depth + 16.0f}, {0, -0.12f, 0},
-                        {0.36f, 0.55f, 0.32f, 1}));
+                        l.bonus ? glm::vec4(0.86f, 0.74f, 0.45f, 1) : glm::vec4(0.52f, 0.72f, 0.42f, 1)))
+        .groundPattern = true;
+    AddPart(floor, Part("Meadow", platform::Shape::Box, {l.width + 60.0f, 0.1f, l.depth + 60.0f}, {0, -0.12f, 0},
+                        {0.36f, 0.55f, 0.32f, 1}))
+        .groundPattern = true;
+    // Scenery past the walls (looks only: no colliders, and none at all in runs that draw nothing).
+    if (e.IsDrawing()) BuildScenery(e, root, l.width * 0.5f + 1.2f, l.depth * 0.5f + 1.2f);
     const float hw = l.width * 0.5f, hd = l.depth * 0.5f, h = l.wallHeight, t = kWallThickness;
     AddSolidBox(e, root, "WallNorth", {0, h * 0.5f, hd + t * 0.5f}, {l.width + 2 * t, h, t}, 0, "wall");
     AddSolidBox(e, root, "WallSouth", {0, h * 0.5f, -hd - t * 0.5f}, {l.width + 2 * t, h, t}, 0, "wall");

@@ -29,10 +29,12 @@ uniform float uRim;
 uniform vec3 uEye;
 out vec3 vLight;
 out vec4 vColour;
+out vec2 vGround;
 void main() {
     vec3 world = (uModel * vec4(aPosition, 1.0)).xyz;
     if (uExtrude > 0.0) world += normalize(uNormalMatrix * aOutlineNormal) * uExtrude;
     vColour = aColour;
+    vGround = world.xz;
     gl_Position = uViewProjection * vec4(world, 1.0);
     if (uUnlit != 0) {
         vLight = vec3(1.0);
@@ -47,14 +49,24 @@ void main() {
 }
 )";
 
+// A surface with a pattern (the ground) is modulated by the detail texture laid out in world space: fine
+// grain every 4 m and broad patches every 32 m, both around 1 so the item's colour stays its average.
 constexpr const char* kMeshFragmentShader = R"(#version 330 core
 in vec3 vLight;
 in vec4 vColour;
+in vec2 vGround;
 uniform vec4 uColour;
 uniform vec3 uEmissive;
+uniform int uPattern;
+uniform sampler2D uDetail;
 out vec4 fragColour;
 void main() {
     vec4 base = uColour * vColour;
+    if (uPattern != 0) {
+        vec3 fine = texture(uDetail, vGround * 0.25).rgb;
+        float broad = texture(uDetail, vGround * 0.031 + vec2(0.37, 0.61)).a;
+        base.rgb *= fine * 2.0 * (0.9 + 0.2 * broad);
+    }
     fragColour = vec4(min(base.rgb * vLight + uEmissive, vec3(1.0)), base.a);
 }
 )";
@@ -174,6 +186,8 @@ void MeshProgram::Load() {
     groundAmbient = at("uGroundAmbient");
     rim = at("uRim");
     eye = at("uEye");
+    pattern = at("uPattern");
+    detail = at("uDetail");
 }
 
 void SkyProgram::Load() {

@@ -7,7 +7,7 @@ namespace platform::gl {
 struct MeshProgram {
     GLuint id = 0;
     GLint model, viewProjection, normalMatrix, extrude, colour, emissive, unlit, lightDirection, lightColour, skyAmbient,
-        groundAmbient, rim, eye;
+        groundAmbient, rim, eye, pattern, detail;
 
     void Load();   // throws RenderError with the compiler log
 };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cmath>
 #include <string>
 #include <unordered_set>
@@ -44,7 +45,61 @@ struct Blob {
     glm::vec3 centre;
     float radius;
     float opacity;
+    glm::vec3 axisX{0.0f};   // ellipse half-axes on the ground; zero: a round blob of `radius`
+    glm::vec3 axisZ{0.0f};
 };
+
+// The ground's detail texture: tileable value noise (four octaves) for the grain in rgb, around 0.5 with
+// a slight green-yellow tint shift, darker specks for blades and pebbles, and a broad soft noise in alpha.
+// Its own fixed sequence: the game's random source is never touched by looks.
+std::vector<std::uint8_t> MakeDetailTexture(int size) {
+    std::uint32_t state = 0x9E3779B9u;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / 16777216.0f;
+    };
+    const auto lattice = [&](int cells) {
+        std::vector<float> v(static_cast<std::size_t>(cells * cells));
+        for (float& x : v) x = next();
+        return v;
+    };
+    const auto sample = [size](const std::vector<float>& v, int cells, int x, int y) {
+        const float fx = static_cast<float>(x) * static_cast<float>(cells) / static_cast<float>(size);
+        const float fy = static_cast<float>(y) * static_cast<float>(cells) / static_cast<float>(size);
+        const int x0 = static_cast<int>(fx) % cells, y0 = static_cast<int>(fy) % cells;
+        const int x1 = (x0 + 1) % cells, y1 = (y0 + 1) % cells;
+        float tx = fx - std::floor(fx), ty = fy - std::floor(fy);
+        tx = tx * tx * (3.0f - 2.0f * tx);
+        ty = ty * ty * (3.0f - 2.0f * ty);
+        const auto at = [&](int i, int j) { return v[static_cast<std::size_t>(j * cells + i)]; };
+        return (at(x0, y0) * (1 - tx) + at(x1, y0) * tx) * (1 - ty) + (at(x0, y1) * (1 - tx) + at(x1, y1) * tx) * ty;
+    };
+    const int octaves[4] = {4, 8, 16, 32};
+    std::vector<std::vector<float>> grids;
+    for (int cells : octaves) grids.push_back(lattice(cells));
+    const std::vector<float> broad = lattice(5);
+    const std::vector<float> tint = lattice(6);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size * size * 4));
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            float n = 0.0f, weight = 0.5f, total = 0.0f;
+            for (std::size_t o = 0; o < grids.size(); ++o, weight *= 0.55f) {
+                n += sample(grids[o], octaves[o], x, y) * weight;
+                total += weight;
+            }
+            n /= total;                                            // 0..1, mostly 0.3..0.7
+            float grain = 0.5f + (n - 0.5f) * 0.2f;                // 0.5 +- 0.05
+            if (next() < 0.035f) grain *= 0.82f + 0.1f * next();   // blades, pebbles
+            const float t = (sample(tint, 6, x, y) - 0.5f) * 0.06f;
+            const std::size_t i = static_cast<std::size_t>((y * size + x) * 4);
+            pixels[i + 0] = static_cast<std::uint8_t>(std::clamp(grain + t, 0.0f, 1.0f) * 255.0f);
+            pixels[i + 1] = static_cast<std::uint8_t>(std::clamp(grain, 0.0f, 1.0f) * 255.0f);
+            pixels[i + 2] = static_cast<std::uint8_t>(std::clamp(grain - t, 0.0f, 1.0f) * 255.0f);
+            pixels[i + 3] = static_cast<std::uint8_t>(std::clamp(sample(broad, 5, x, y), 0.0f, 1.0f) * 255.0f);
+        }
+    }
+    return pixels;
+}
 
 // Submitted item with what the passes need precomputed.
 struct Queued {
@@ -68,6 +123,7 @@ struct Renderer3D::State {
     gl::SkyProgram sky;
     GLuint quadVao = 0, quadVbo = 0;
     GLuint skyVao = 0;   // no attributes: the sky's corners come from the vertex index
+    GLuint detailTexture = 0;   // the ground's grain (SurfacePattern::Ground)
     std::vector<GpuMesh> meshes;   // id = index + 1
     std::vector<MeshId> freeIds;
     std::vector<GpuTarget> targets;   // id = index + 1
@@ -126,6 +182,7 @@ struct Renderer3D::State {
         if (quadVbo) glDeleteBuffers(1, &quadVbo);
         if (quadVao) glDeleteVertexArrays(1, &quadVao);
         if (skyVao) glDeleteVertexArrays(1, &skyVao);
+        if (detailTexture) glDeleteTextures(1, &detailTexture);
         if (sky.id) glDeleteProgram(sky.id);
         if (mesh.id) glDeleteProgram(mesh.id);
         if (quad.id) glDeleteProgram(quad.id);
@@ -173,6 +230,9 @@ struct Renderer3D::State {
         glUniform3fv(mesh.groundAmbient, 1, glm::value_ptr(light.groundAmbient));
         glUniform1f(mesh.rim, light.rimStrength);
         glUniform3fv(mesh.eye, 1, glm::value_ptr(eye));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, detailTexture);
+        glUniform1i(mesh.detail, 0);
     }
 
     void DrawMesh(const Queued& q, bool outline) {
@@ -185,11 +245,13 @@ struct Renderer3D::State {
             glUniform4fv(mesh.colour, 1, glm::value_ptr(q.item.outlineColour));
             glUniform3f(mesh.emissive, 0.0f, 0.0f, 0.0f);
             glUniform1i(mesh.unlit, 1);
+            glUniform1i(mesh.pattern, 0);
         } else {
             glUniform1f(mesh.extrude, 0.0f);
             glUniform4fv(mesh.colour, 1, glm::value_ptr(q.item.colour));
             glUniform3fv(mesh.emissive, 1, glm::value_ptr(q.item.emissive));
             glUniform1i(mesh.unlit, q.item.unlit ? 1 : 0);
+            glUniform1i(mesh.pattern, q.item.pattern == SurfacePattern::None ? 0 : 1);
         }
         glBindVertexArray(gpu->vao);
         glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
@@ -253,6 +315,19 @@ Renderer3D::Renderer3D() : state_(std::make_unique<State>()) {
     FloatAttribute<SoftVertex>(3, 1, offsetof(SoftVertex, falloff));
     glBindVertexArray(0);
 
+    {
+        constexpr int kDetailSize = 128;
+        const std::vector<std::uint8_t> detail = MakeDetailTexture(kDetailSize);
+        glGenTextures(1, &s.detailTexture);
+        glBindTexture(GL_TEXTURE_2D, s.detailTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kDetailSize, kDetailSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, detail.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
     s.builtins[static_cast<std::size_t>(MeshShape::Box)] = CreateMesh(MakeBox());
     s.builtins[static_cast<std::size_t>(MeshShape::Cylinder)] = CreateMesh(MakeCylinder());
     s.builtins[static_cast<std::size_t>(MeshShape::Cone)] = CreateMesh(MakeCone());
@@ -459,7 +534,16 @@ void Renderer3D::Submit(const DrawItem& item) {
     const glm::vec4 viewOrigin = s.view * item.model[3];
     Queued q{item, glm::inverseTranspose(linear), -viewOrigin.z};
     ++s.building.items;
-    if (item.castsShadow && item.shadowRadius > 0.0f) {
+    if (item.castsShadow && item.shadowExtent.x > 0.0f && item.shadowExtent.y > 0.0f) {
+        // Along the item's own ground axes, whatever its scale: the extent is in metres.
+        const auto flat = [](glm::vec3 v) {
+            v.y = 0.0f;
+            const float l = glm::length(v);
+            return l > 1e-6f ? v / l : glm::vec3(1.0f, 0.0f, 0.0f);
+        };
+        const glm::vec3 ax = flat(glm::vec3(item.model[0])), az = flat(glm::vec3(item.model[2]));
+        s.blobs.push_back({glm::vec3(item.model[3]), 0.0f, 1.0f, ax * item.shadowExtent.x, az * item.shadowExtent.y});
+    } else if (item.castsShadow && item.shadowRadius > 0.0f) {
         s.blobs.push_back({glm::vec3(item.model[3]), item.shadowRadius, 1.0f});
     }
     if (item.additive || item.colour.w < 0.999f) {
@@ -555,8 +639,22 @@ void Renderer3D::EndFrame() {
     if (!s.blobs.empty()) {
         for (const auto& blob : s.blobs) {
             const glm::vec3 centre{blob.centre.x, s.light.groundHeight + 0.01f, blob.centre.z};
-            s.AddSoftQuad(centre, {blob.radius, 0.0f, 0.0f}, {0.0f, 0.0f, blob.radius},
-                          {0.05f, 0.04f, 0.08f, s.light.shadowOpacity * blob.opacity}, 0.0f);
+            const glm::vec4 shade{0.05f, 0.04f, 0.08f, s.light.shadowOpacity * blob.opacity};
+            if (blob.radius <= 0.0f) {
+                s.AddSoftQuad(centre, blob.axisX, blob.axisZ, shade, 0.0f);
+                continue;
+            }
+            // A round blob falls a little away from the light and stretches along it, as a standing body's would.
+            glm::vec3 away{s.light.direction.x, 0.0f, s.light.direction.z};
+            const float lean = glm::length(away);
+            if (lean > 1e-4f && std::abs(s.light.direction.y) > 1e-4f) {
+                away /= lean;
+                const float shift = std::min(0.45f, lean / std::abs(s.light.direction.y)) * blob.radius;
+                const glm::vec3 across{-away.z, 0.0f, away.x};
+                s.AddSoftQuad(centre + away * shift, away * (blob.radius + 0.5f * shift), across * blob.radius, shade, 0.0f);
+            } else {
+                s.AddSoftQuad(centre, {blob.radius, 0.0f, 0.0f}, {0.0f, 0.0f, blob.radius}, shade, 0.0f);
+            }
         }
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -4.0f);

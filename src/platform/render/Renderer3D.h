@@ -1,6 +1,6 @@
 #pragma once
 // The scene renderer: draws a frame's list of draw items with one directional light, sky/ground ambient,
-// soft blob shadows, silhouettes and glows. It knows nothing about scenes: a bridge turns scene objects
+// soft blob shadows (cast away from the light), silhouettes, glows and a ground texture. It knows nothing about scenes: a bridge turns scene objects
 // into DrawItems each frame. Needs the GL context of a Window to be current.
 //
 // Frame: BeginFrame → SetCamera → Submit... → EndFrame. EndFrame draws the sky backdrop (when enabled), opaque items (grouped by mesh),
@@ -33,6 +33,9 @@ inline constexpr MeshId kNoMesh = 0;
 using TargetId = std::uint32_t;
 inline constexpr TargetId kWindowTarget = 0;
 
+// A surface texture laid out in world space over an item's colour.
+enum class SurfacePattern : std::uint8_t { None, Ground };
+
 enum class MeshShape : std::uint8_t { Box, Cylinder, Cone, Sphere, Capsule, Plane, Teardrop, Bell, Torus, Count };
 
 struct DrawItem {
@@ -45,6 +48,9 @@ struct DrawItem {
     bool doubleSided = false;         // no back-face culling (ribbons, fans)
     bool castsShadow = false;         // soft blob on the ground under the item's origin
     float shadowRadius = 0.5f;        // [m] > 0, blob radius when castsShadow
+    glm::vec2 shadowExtent{0.0f};     // [m] >= 0; when set, the blob is an ellipse of these half-widths along the
+                                      // item's own x and z (long soft shade at the foot of walls)
+    SurfacePattern pattern = SurfacePattern::None;
     float outlineWidth = 0.0f;        // [m] >= 0; > 0 draws a silhouette of this width
     glm::vec4 outlineColour{0.0f, 0.0f, 0.0f, 1.0f};
     float glowRadius = 0.0f;          // [m] >= 0; > 0 draws a camera-facing halo at the origin

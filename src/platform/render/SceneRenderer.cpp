@@ -46,6 +46,8 @@ void SceneRenderer::Submit(Engine& engine) {
     item.additive = r->additive;
     item.castsShadow = r->castsShadow;
     item.shadowRadius = r->shadowRadius;
+    item.shadowExtent = r->shadowExtent;
+    item.pattern = r->groundPattern ? SurfacePattern::Ground : SurfacePattern::None;
     item.outlineWidth = r->outlineWidth;
     item.outlineColour = r->outlineColour;
     item.glowRadius = r->glowRadius;

@@ -5,6 +5,7 @@
 #include "platform/runtime/Component.h"
 
 #include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -30,6 +31,8 @@ class Renderable : public Component {
   bool additive = false;
   bool castsShadow = false;         // soft blob under the object
   float shadowRadius = 0.5f;        // [m] > 0
+  glm::vec2 shadowExtent{0.0f};     // [m] >= 0; set: a long soft shade of these half-widths along x and z
+  bool groundPattern = false;       // the ground's grain and patches over the colour
   float outlineWidth = 0.0f;        // [m] >= 0; the player's outline
   glm::vec4 outlineColour{1.0f, 1.0f, 1.0f, 1.0f};
   float glowRadius = 0.0f;          // [m] >= 0; a camera-facing halo
