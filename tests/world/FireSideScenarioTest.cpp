@@ -39,16 +39,11 @@ TEST(FireSideScenario, PlayerWalksThroughEveryCandleAndEveryLitCountIsReportedIn
         return static_cast<int>(i);
     return -1;
   };
-  // From the player marker at the bottom up to the middle, then the left pair of candles, across below
-  // the rocks and the right pair.
-  const std::vector<Stop> route = {{{0, -1}, -1},
-                                   {{-8, -1}, -1},
-                                   {{-8, 1}, candleAt({-8, 1})},
+  // From the player marker at the bottom: the left pair of candles, along the bottom row, the right pair.
+  const std::vector<Stop> route = {{{-6, -3}, candleAt({-6, -3})},
                                    {{-8, -8}, candleAt({-8, -8})},
-                                   {{-8, -1}, -1},
-                                   {{8, -1}, -1},
-                                   {{8, 1}, candleAt({8, 1})},
-                                   {{8, -8}, candleAt({8, -8})}};
+                                   {{8, -8}, candleAt({8, -8})},
+                                   {{6, -3}, candleAt({6, -3})}};
   for (const Stop& s : route) ASSERT_TRUE(s.candle >= 0 || s.at.y == -1.0f);
   Actor& player = *map.PlayerCharacter();
   size_t next = 0;
