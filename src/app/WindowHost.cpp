@@ -113,6 +113,24 @@ int RunWindow(const Options& options) {
       controllerStick = false;
     }
     input.PushText(events.textInput);
+    // The controller's buttons that work the screens: A presses, B backs out, Start pauses, the d-pad
+    // moves the focus.
+    auto padKey = [](platform::ControllerButton button) -> std::optional<platform::Key> {
+      switch (button) {
+        case platform::ControllerButton::A: return platform::Key::PadA;
+        case platform::ControllerButton::B: return platform::Key::PadB;
+        case platform::ControllerButton::Start: return platform::Key::PadStart;
+        case platform::ControllerButton::DPadUp: return platform::Key::PadUp;
+        case platform::ControllerButton::DPadDown: return platform::Key::PadDown;
+        case platform::ControllerButton::DPadLeft: return platform::Key::PadLeft;
+        case platform::ControllerButton::DPadRight: return platform::Key::PadRight;
+        default: return std::nullopt;
+      }
+    };
+    for (platform::ControllerButton b : events.buttonPresses)
+      if (auto key = padKey(b)) input.SetKey(*key, true);
+    for (platform::ControllerButton b : events.buttonReleases)
+      if (auto key = padKey(b)) input.SetKey(*key, false);
 
     const auto now = std::chrono::steady_clock::now();
     double dt = std::chrono::duration<double>(now - last).count();

@@ -190,6 +190,7 @@ CosmeticShopPanel& BuildShop(platform::Engine& engine, Transform& layer, Cosmeti
   MadeButton close = MakeButton(engine, "CloseButton", c, vec2(1.0f, 1.0f), vec2(-80.0f, -62.0f), vec2(100.0f),
                                 "X", 56.0f, vec4(0.80f, 0.28f, 0.25f, 1.0f), kButtonInset);
   close.button->cornerRadius = 50.0f;
+  close.button->backsOut = true;
   close.button->onClick.Subscribe([&shop] { shop.OnClickClose(); }, shop.LifeToken());
 
   MadeButton skinsTab = MakeButton(engine, "SkinsTab", c, vec2(0.5f, 1.0f), vec2(-190.0f, -170.0f),
@@ -254,7 +255,10 @@ SkinProgressPanel& BuildSkinProgress(platform::Engine& engine, Transform& layer)
   MadeButton decline = MakeButton(engine, "NoThanksButton", c, vec2(0.5f, 0.0f), vec2(0.0f, 95.0f),
                                   vec2(420.0f, 100.0f), "No Thanks", 44.0f, kClear, kButtonInset);
   decline.label->colour = vec4(1.0f, 1.0f, 1.0f, 0.7f);
+  next.button->backsOut = true;
+  decline.button->backsOut = true;
   next.button->onClick.Subscribe([&panel] { panel.OnClickNext(); }, panel.LifeToken());
+  decline.button->backsOut = true;
   decline.button->onClick.Subscribe([&panel] { panel.OnClickNext(); }, panel.LifeToken());
   purchase.button->onClick.Subscribe([&panel] { panel.OnClickPurchase(); }, panel.LifeToken());
   panel.purchaseButtonText = purchase.label;

@@ -137,7 +137,8 @@ AdminPanel& BuildAdminPanel(platform::Engine& engine, platform::Transform& canva
   tools::TextButton(engine, "SaveButton", t, vec2(0.5f, 0.0f), vec2(200.0f, 120.0f), vec2(360.0f, 120.0f),
                     "Save & Play", glm::vec4(0.22f, 0.74f, 0.40f, 1.0f), [adminPtr] { adminPtr->OnClickSave(); }, 48.0f);
   tools::TextButton(engine, "CloseButton", t, vec2(0.5f, 0.0f), vec2(-200.0f, 120.0f), vec2(360.0f, 120.0f), "Close",
-                    glm::vec4(0.45f, 0.48f, 0.58f, 1.0f), [panelPtr] { panelPtr->SetActive(false); }, 48.0f);
+                    glm::vec4(0.45f, 0.48f, 0.58f, 1.0f), [panelPtr] { panelPtr->SetActive(false); }, 48.0f)
+      .backsOut = true;
   panel.SetActive(false);
   return admin;
 }

@@ -14,6 +14,7 @@
 #include "ui/HudWidgets.h"
 #include "ui/IndicatorView.h"
 #include "ui/MenuPanel.h"
+#include "ui/PausePanel.h"
 #include "ui/ResultPanels.h"
 #include "ui/ScreenKit.h"
 #include "ui/ScreenLooks.h"
@@ -405,6 +406,7 @@ BonusGoldPanel& BuildBonusGold(platform::Engine& engine, Transform& root) {
                                   vec2(420.0f, 100.0f), "No Thanks", 44.0f, vec4(0.0f));
   decline.label->colour = vec4(1.0f, 1.0f, 1.0f, 0.7f);
   CallOnClick(*rewarded.button, bonus, &BonusGoldPanel::OnClickPurchase);
+  decline.button->backsOut = true;
   CallOnClick(*decline.button, bonus, &BonusGoldPanel::OnClickNext);
   bonus.goldText = &amount;
   bonus.rewardedButton = &rewarded.button->Object();
@@ -412,6 +414,33 @@ BonusGoldPanel& BuildBonusGold(platform::Engine& engine, Transform& root) {
   decline.button->Object().SetActive(false);
   panel->SetActive(false);
   return bonus;
+}
+
+PausePanel& BuildPause(platform::Engine& engine, Transform& root) {
+  GameObject* panel = nullptr;
+  GameObject& card = Card(engine, "PausePanel", root, vec2(820.0f, 760.0f), &panel);
+  Label(engine, "Title", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -120.0f), vec2(700.0f, 130.0f), "PAUSED",
+        110.0f, kWhite);
+  auto switchRow = [&](const std::string& name, const std::string& caption, float y) {
+    GameObject& row = At(engine, name + "Row", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, y), vec2(640.0f, 110.0f));
+    Label(engine, "Caption", row.GetTransform(), vec2(0.0f, 0.5f), vec2(170.0f, 0.0f), vec2(340.0f, 80.0f), caption,
+          56.0f, kSoftWhite);
+    GameObject& toggleObject = At(engine, name, row.GetTransform(), vec2(1.0f, 0.5f), vec2(-100.0f, 0.0f),
+                                  vec2(150.0f, 72.0f));
+    return &toggleObject.AddComponent<platform::Toggle>();
+  };
+  platform::Toggle* sound = switchRow("SoundToggle", "Sound", -290.0f);
+  platform::Toggle* haptic = switchRow("HapticToggle", "Haptics", -420.0f);
+  MadeButton resume = MakeButton(engine, "ResumeButton", card.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 130.0f),
+                                 vec2(560.0f, 150.0f), "Resume", 64.0f, kGreen);
+  resume.button->backsOut = true;
+  panel->SetActive(false);
+  // Made inactive first: the panel's Awake, which subscribes to its controls, runs when it is first opened.
+  auto& pause = panel->AddComponent<PausePanel>();
+  pause.resumeButton = resume.button;
+  pause.soundToggle = sound;
+  pause.hapticToggle = haptic;
+  return pause;
 }
 
 GameObject& BuildSpinner(platform::Engine& engine, Transform& root) {
@@ -444,6 +473,7 @@ GameScreens BuildGameScreens(platform::Engine& engine) {
   YouWinPanel& win = BuildYouWin(engine, t);
   FailPanel& fail = BuildFail(engine, t);
   BonusGoldPanel& bonus = BuildBonusGold(engine, t);
+  PausePanel& pause = BuildPause(engine, t);
   out.overlayLayer = &Fill(engine, "Overlays", t).GetTransform();
   GameObject& spinner = BuildSpinner(engine, t);
 
@@ -469,6 +499,10 @@ GameScreens BuildGameScreens(platform::Engine& engine) {
                                 "DEV", 30.0f, vec4(0.3f, 0.3f, 0.35f, 0.6f));
   CallOnClick(*admin.button, ui, &UIController::OnClickAdmin);
   admin.button->Object().SetActive(engine.IsDeveloperMode());
+  auto& pauseKeys = root.AddComponent<PauseKeys>();
+  pauseKeys.pausePanel = &pause;
+  pauseKeys.gamePanel = &hud.gamePanel->Object();
+  out.pause = &pause;
   out.ui = &ui;
   return out;
 }

@@ -14,6 +14,7 @@ class Transform;
 namespace emberfrost {
 
 class IndicatorView;
+class PausePanel;
 class UIController;
 
 struct GameScreens {
@@ -24,6 +25,7 @@ struct GameScreens {
   // Where other screens of the scene go (the offer screens, the shop): above the result panels and
   // below the spinner.
   platform::Transform* overlayLayer = nullptr;
+  PausePanel* pause = nullptr;  // the pause overlay of a level in play
 };
 
 GameScreens BuildGameScreens(platform::Engine& engine);

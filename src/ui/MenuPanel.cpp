@@ -5,6 +5,7 @@
 #include "platform/runtime/Log.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/ui/UiTweens.h"
 
 namespace emberfrost {
@@ -33,16 +34,23 @@ void MenuPanel::Start() {
         guard);
 }
 
+// Shortcuts: 1 for ice, 2 for fire (either for the bonus button). The arrows, Tab and Enter move and
+// press the focus like on every screen. A digit typed into a text field is the field's, and a button
+// under another panel (the developer panel, the shop) is out of reach as it is for a tap.
 void MenuPanel::Update() {
   const platform::Input& input = GetEngine().GetInput();
   using platform::Key;
-  if (input.WasKeyPressed(Key::Left) || input.WasKeyPressed(Key::Num1)) {
-    if (iceButton && iceButton->Object().ActiveInHierarchy()) iceButton->Press();
-  } else if (input.WasKeyPressed(Key::Right) || input.WasKeyPressed(Key::Num2)) {
-    if (fireButton && fireButton->Object().ActiveInHierarchy()) fireButton->Press();
-  } else if (input.WasKeyPressed(Key::Enter) || input.WasKeyPressed(Key::Space)) {
-    if (bonusButton && bonusButton->Object().ActiveInHierarchy()) bonusButton->Press();
-  }
+  platform::UiSystem& ui = platform::UiSystem::Of(GetEngine());
+  if (ui.TypingThisFrame() || ui.FocusedField()) return;
+  auto press = [&ui](platform::Button* button) {
+    if (button && button->Object().ActiveInHierarchy() && ui.IsReachable(*button)) button->Press();
+  };
+  const bool one = input.WasKeyPressed(Key::Num1), two = input.WasKeyPressed(Key::Num2);
+  if (!one && !two) return;
+  if (bonusButton && bonusButton->Object().ActiveInHierarchy())
+    press(bonusButton);
+  else
+    press(one ? iceButton : fireButton);
 }
 
 void MenuPanel::Show() {

@@ -62,10 +62,10 @@ TEST_F(ScreensTest, TheKeyboardPressesTheSideButtonsUnderTheSameRules) {
   Choices choices;
   choices.Watch(menu);
   menu.Show();
-  PressKey(platform::Key::Right);  // still inside the first 0.1 s
+  PressKey(platform::Key::Num2);  // still inside the first 0.1 s
   EXPECT_TRUE(choices.modes.empty());
   RunSeconds(0.1);
-  PressKey(platform::Key::Left);
+  PressKey(platform::Key::Num1);
   PressKey(platform::Key::Num2);
   EXPECT_EQ(choices.modes, (std::vector<GameMode>{GameMode::ICE, GameMode::FIRE}));
 }

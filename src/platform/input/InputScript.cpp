@@ -20,7 +20,8 @@ namespace {
 constexpr std::string_view kKeyNames[] = {"W",  "A",  "S",  "D",  "Up", "Down", "Left", "Right",
                                           "Escape", "Space", "Enter", "F1", "F2", "F3", "F4", "F11",
                                           "0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",
-                                          "Backspace"};
+                                          "Backspace", "Tab", "PadA", "PadB", "PadStart", "PadUp",
+                                          "PadDown", "PadLeft", "PadRight"};
 static_assert(std::size(kKeyNames) == static_cast<size_t>(Key::Count));
 
 using Json = nlohmann::json;

@@ -283,6 +283,20 @@ void UiDrawer::Draw(Engine& engine, const glm::mat4& viewProjection, ImDrawList*
   if (!ui) return;
   for (Canvas* canvas : ui->Canvases())
     if (canvas->IsActiveAndEnabled()) DrawCanvas(*canvas, list);
+  DrawNavFocus(*ui, list);
+}
+
+// The keyboard and controller focus: a bright double ring just outside the focused widget.
+void UiDrawer::DrawNavFocus(UiSystem& ui, ImDrawList* list) {
+  Selectable* focus = ui.NavFocus();
+  Canvas* canvas = focus ? focus->GetCanvas() : nullptr;
+  if (!canvas) return;
+  const Frame f = FrameOf(*focus, *canvas);
+  const float pad = 10.0f * f.unit;
+  const glm::vec2 min = f.Min() - glm::vec2(pad), max = f.Max() + glm::vec2(pad);
+  const float rounding = std::min(36.0f * f.unit, 0.5f * std::min(max.x - min.x, max.y - min.y));
+  list->AddRect(V(min), V(max), Col({0.05f, 0.07f, 0.15f, 0.9f}), rounding, 0, std::max(2.0f, 12.0f * f.unit));
+  list->AddRect(V(min), V(max), Col({1.0f, 0.92f, 0.35f, 1.0f}), rounding, 0, std::max(1.5f, 6.0f * f.unit));
 }
 
 void UiDrawer::DrawCanvas(Canvas& canvas, ImDrawList* list) {

@@ -7,7 +7,7 @@
 //
 // Order: the texts placed in the 3D scene first (under the HUD), then every active canvas in
 // sorting order, each depth first (parents under children, later siblings on top), then the open
-// list of a drop-down over everything. Scale and rotation of a widget's transform apply to what it
+// list of a drop-down over everything, then the ring of the keyboard and controller focus. Scale and rotation of a widget's transform apply to what it
 // draws (a pulsing button, a spinner), except the horizontal and vertical fills of icons, which
 // are clipped upright. A disabled graphic is not drawn; a control that takes no taps (disabled or
 // not interactable) is drawn greyed and its children faded.
@@ -27,6 +27,7 @@ namespace platform {
 class Canvas;
 class Engine;
 class UiRenderer;
+class UiSystem;
 class Widget;
 class WorldText;
 struct TextRun;
@@ -58,6 +59,7 @@ class UiDrawer {
   Frame FrameOf(Widget& widget, const Canvas& canvas) const;
   void DrawWidget(Widget& widget, const Canvas& canvas, ImDrawList* list);
   void DrawOpenList(Widget& widget, const Canvas& canvas, ImDrawList* list);
+  void DrawNavFocus(UiSystem& ui, ImDrawList* list);
 
   const UiRenderer& renderer_;
   std::vector<Widget*> widgets_;

@@ -39,6 +39,7 @@ Key TranslateKey(SDL_Keycode code) {
         case SDLK_F4: return Key::F4;
         case SDLK_F11: return Key::F11;
         case SDLK_BACKSPACE: return Key::Backspace;
+        case SDLK_TAB: return Key::Tab;
         default: break;
     }
     if (code >= SDLK_0 && code <= SDLK_9) {
@@ -454,6 +455,8 @@ SDL_Keycode KeycodeOf(Key key) {
         case Key::F3: return SDLK_F3;
         case Key::F4: return SDLK_F4;
         case Key::F11: return SDLK_F11;
+        case Key::Backspace: return SDLK_BACKSPACE;
+        case Key::Tab: return SDLK_TAB;
         default: break;
     }
     if (key >= Key::Num0 && key <= Key::Num9) return SDLK_0 + (static_cast<int>(key) - static_cast<int>(Key::Num0));

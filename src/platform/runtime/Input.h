@@ -15,6 +15,9 @@ enum class Key : uint8_t {
   W, A, S, D, Up, Down, Left, Right, Escape, Space, Enter, F1, F2, F3, F4, F11,
   Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
   Backspace,
+  Tab,
+  // A game controller's buttons, as the window reports them (the stick is SetStick).
+  PadA, PadB, PadStart, PadUp, PadDown, PadLeft, PadRight,
   Count
 };
 

@@ -106,6 +106,7 @@ AdOverlay& AdOverlay::Create(Engine& engine, AdNetwork& network) {
 
   overlay.screen_ = &screen;
   overlay.banner_ = &banner;
+  overlay.close_->backsOut = true;
   overlay.close_->onClick.Subscribe([&network] { network.Close(); });
   overlay.skip_->onClick.Subscribe([&network] { network.Skip(); });
   overlay.learnMore_->onClick.Subscribe([&network] { network.Click(); });

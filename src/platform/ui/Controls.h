@@ -16,6 +16,9 @@ class Button : public Selectable {
  public:
   Button() { colour = {0.25f, 0.55f, 0.95f, 1.0f}; }
   float cornerRadius = 28.0f;  // [canvas units]
+  // Escape, and a controller's B, press it (a tap at its centre) while a tap could reach it: the close,
+  // decline and resume buttons of the screens.
+  bool backsOut = false;
 
   Event<> onClick;
 

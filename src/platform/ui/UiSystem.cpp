@@ -4,9 +4,13 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DynamicJoystick.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Widget.h"
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <utility>
 
 namespace platform {
 
@@ -45,7 +49,11 @@ void UiSystem::OnFrameBegin(float /*deltaTime*/) {
   // Copy: handlers run from here may do anything, the frame's input list stays as it was.
   const std::vector<PointerEvent> events = input.PointerEvents();
   for (const PointerEvent& event : events) Route(event);
+  // A field that had the keyboard as the frame began takes its keys (Enter ends its edit), not the focus.
+  const bool typing = FocusedField() != nullptr;
+  if (typing) typingFrame_ = engine_.GetTime().frameCount;
   FeedKeyboard(input);
+  if (!typing) FeedNavigation(input);
   FeedJoysticks(input);
   Touch();  // calls from outside the frame collect afresh
 }
@@ -58,6 +66,7 @@ void UiSystem::OnPausedFrame(float /*realDeltaTime*/) {
     if (canvas->takesInputWhilePaused && canvas->IsActiveAndEnabled()) canvas->Layout();
   const std::vector<PointerEvent> events = input.PointerEvents();
   for (const PointerEvent& event : events) Route(event);
+  FeedNavigation(input);
   pausedOnly_ = false;
   Touch();
 }
@@ -272,6 +281,164 @@ void UiSystem::Register(DynamicJoystick& joystick) {
   for (const JoystickEntry& e : joysticks_)
     if (e.joystick == &joystick && !e.life.expired()) return;
   joysticks_.push_back({&joystick, joystick.LifeToken()});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Focus navigation
+
+namespace {
+constexpr int kNavPointerId = -1000;  // the tap of a focus press; no finger or mouse uses it
+}
+
+glm::vec2 UiSystem::WindowCentre(Selectable& selectable) {
+  Canvas* canvas = selectable.GetCanvas();
+  if (!canvas) return glm::vec2(0.0f);
+  return canvas->CanvasToWindow(selectable.Rect().CanvasRect().Centre());
+}
+
+bool UiSystem::IsReachable(Selectable& selectable) {
+  Touch();  // asked from outside the frame: the tree may have changed since
+  return Reachable(selectable);
+}
+
+bool UiSystem::Reachable(Selectable& selectable) {
+  if (!selectable.AcceptsPointer() || !selectable.IsRaycastTarget() || !selectable.GetCanvas()) return false;
+  return Resolve(WindowCentre(selectable)).handler == &selectable;
+}
+
+std::vector<Selectable*> UiSystem::Focusable() {
+  Touch();
+  return CollectFocusable();
+}
+
+std::vector<Selectable*> UiSystem::CollectFocusable() {
+  std::vector<Selectable*> out;
+  std::vector<Widget*> widgets;
+  for (const CanvasWidgets& entry : Snapshot())
+    for (Widget* widget : entry.widgets) widgets.push_back(widget);
+  for (Widget* widget : widgets)
+    if (auto* selectable = dynamic_cast<Selectable*>(widget); selectable && Reachable(*selectable))
+      out.push_back(selectable);
+  // Reading order: rows from the top (centres within a few pixels share a row), each from the left.
+  std::vector<std::pair<glm::vec2, Selectable*>> placed;
+  for (Selectable* s : out) placed.emplace_back(WindowCentre(*s), s);
+  std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+    if (std::abs(a.first.y - b.first.y) > 8.0f) return a.first.y < b.first.y;
+    return a.first.x < b.first.x;
+  });
+  out.clear();
+  for (const auto& p : placed) out.push_back(p.second);
+  return out;
+}
+
+Selectable* UiSystem::NavFocus() {
+  Touch();
+  return CurrentNavFocus();
+}
+
+Selectable* UiSystem::CurrentNavFocus() {
+  if (!navFocus_ || navLife_.expired()) return nullptr;
+  return Reachable(*navFocus_) ? navFocus_ : nullptr;
+}
+
+void UiSystem::SetNavFocus(Selectable* selectable) {
+  navFocus_ = selectable;
+  navLife_ = selectable ? selectable->LifeToken() : std::weak_ptr<const void>();
+}
+
+void UiSystem::Navigate(NavMove move) {
+  const std::vector<Selectable*> focusable = CollectFocusable();
+  if (focusable.empty()) {
+    SetNavFocus(nullptr);
+    return;
+  }
+  Selectable* current = CurrentNavFocus();
+  if (!current) {
+    SetNavFocus(focusable.front());
+    return;
+  }
+  if (move == NavMove::Next) {
+    auto it = std::find(focusable.begin(), focusable.end(), current);
+    SetNavFocus(it == focusable.end() || it + 1 == focusable.end() ? focusable.front() : *(it + 1));
+    return;
+  }
+  // The nearest widget that way: distance along the move, plus twice the distance across it.
+  const glm::vec2 from = WindowCentre(*current);
+  glm::vec2 way(0.0f);
+  switch (move) {
+    case NavMove::Up: way = {0.0f, -1.0f}; break;
+    case NavMove::Down: way = {0.0f, 1.0f}; break;
+    case NavMove::Left: way = {-1.0f, 0.0f}; break;
+    case NavMove::Right: way = {1.0f, 0.0f}; break;
+    case NavMove::Next: break;
+  }
+  Selectable* best = nullptr;
+  float bestScore = 0.0f;
+  for (Selectable* candidate : focusable) {
+    if (candidate == current) continue;
+    const glm::vec2 d = WindowCentre(*candidate) - from;
+    const float along = d.x * way.x + d.y * way.y;
+    if (along <= 1.0f) continue;
+    const float across = std::abs(d.x * way.y - d.y * way.x);
+    const float score = along + 2.0f * across;
+    if (!best || score < bestScore) {
+      best = candidate;
+      bestScore = score;
+    }
+  }
+  if (best) SetNavFocus(best);
+}
+
+bool UiSystem::PressNavFocus() {
+  Selectable* focus = CurrentNavFocus();
+  if (!focus) return false;
+  const glm::vec2 at = WindowCentre(*focus);
+  Route({PointerEvent::Kind::Press, at, kNavPointerId});
+  Route({PointerEvent::Kind::Release, at, kNavPointerId});
+  return true;
+}
+
+void UiSystem::FeedNavigation(const Input& input) {
+  if (FocusedField()) return;
+  // Taken by this frame's text field already (Enter or Escape ended its edit).
+  if (TypingThisFrame()) return;
+  const auto pressed = [&input](std::initializer_list<Key> keys) {
+    return std::any_of(keys.begin(), keys.end(), [&input](Key k) { return input.WasKeyPressed(k); });
+  };
+  // An open list: up and down choose among its options, Enter closes it.
+  if (Selectable* focus = CurrentNavFocus())
+    if (auto* dropdown = dynamic_cast<Dropdown*>(focus); dropdown && dropdown->IsExpanded()) {
+      if (pressed({Key::Up, Key::PadUp})) dropdown->SetValue(std::max(0, dropdown->Value() - 1));
+      if (pressed({Key::Down, Key::PadDown}))
+        dropdown->SetValue(std::min(static_cast<int>(dropdown->Options().size()) - 1, dropdown->Value() + 1));
+      if (pressed({Key::Enter, Key::Space, Key::PadA})) dropdown->Hide();
+      Touch();
+      return;
+    }
+  if (pressed({Key::Tab})) Navigate(NavMove::Next);
+  if (pressed({Key::Up, Key::PadUp})) Navigate(NavMove::Up);
+  if (pressed({Key::Down, Key::PadDown})) Navigate(NavMove::Down);
+  if (pressed({Key::Left, Key::PadLeft})) Navigate(NavMove::Left);
+  if (pressed({Key::Right, Key::PadRight})) Navigate(NavMove::Right);
+  if (pressed({Key::Enter, Key::Space, Key::PadA})) PressNavFocus();
+  if (pressed({Key::Escape, Key::PadB}) && PressBackButton()) backFrame_ = engine_.GetTime().frameCount;
+  Touch();
+}
+
+bool UiSystem::PressBackButton() {
+  // Topmost first: the last canvas, and in it the last widget drawn.
+  std::vector<Button*> buttons;
+  for (const CanvasWidgets& entry : Snapshot())
+    for (Widget* widget : entry.widgets)
+      if (auto* button = dynamic_cast<Button*>(widget); button && button->backsOut) buttons.push_back(button);
+  for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+    if (!Reachable(**it)) continue;
+    const glm::vec2 at = WindowCentre(**it);
+    Route({PointerEvent::Kind::Press, at, kNavPointerId});
+    Route({PointerEvent::Kind::Release, at, kNavPointerId});
+    return true;
+  }
+  return false;
 }
 
 }  // namespace platform

@@ -12,6 +12,14 @@
 // before everything: a press outside it only closes it. The handler keeps the pointer (moves are
 // drags) until the release; a handler that is hidden, disabled or destroyed meanwhile loses it.
 // The window size used for hit testing is Input::ScreenSize().
+//
+// Focus navigation (keyboard and controller): Tab, the arrow keys and the d-pad move a focus over the
+// pressable widgets a tap could reach (a tap at the widget's centre would go to it: not covered by a
+// panel above, enabled, interactable), Tab in reading order (top to bottom, left to right) and the
+// arrows to the nearest one that way; Enter, Space and the controller's A press the focused widget as a
+// tap at its centre does, through the same routing. The first move puts the focus on the first widget
+// in reading order. Nothing moves while a text field has the keyboard. The focus is dropped when its
+// widget can no longer be reached.
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Input.h"
 
@@ -26,6 +34,7 @@ class Canvas;
 class Dropdown;
 class DynamicJoystick;
 class InputField;
+class Selectable;
 class Widget;
 
 class UiSystem : public EngineSystem {
@@ -52,6 +61,24 @@ class UiSystem : public EngineSystem {
   // Keyboard focus
   InputField* FocusedField() const;
   void SetFocus(InputField* field);  // ends the edit of the field that had it
+
+  // Focus navigation (see above)
+  enum class NavMove : uint8_t { Next, Up, Down, Left, Right };
+  // The widgets the focus can go to, in reading order.
+  std::vector<Selectable*> Focusable();
+  // Whether a tap at the centre of this widget would go to it.
+  bool IsReachable(Selectable& selectable);
+  Selectable* NavFocus();  // none when nothing is focused or it can no longer be reached
+  void SetNavFocus(Selectable* selectable);
+  void Navigate(NavMove move);
+  // A tap at the centre of the focused widget; false when nothing is focused.
+  bool PressNavFocus();
+  // A tap on the topmost reachable button that backs out; false when there is none.
+  bool PressBackButton();
+  // This frame's Escape or B was taken by a button that backs out.
+  bool BackTakenThisFrame() const { return backFrame_ == engine_.GetTime().frameCount; }
+  // A text field had the keyboard as this frame began: its keys were typing, not shortcuts.
+  bool TypingThisFrame() const { return typingFrame_ == engine_.GetTime().frameCount; }
 
   // Canvases, bottom first.
   std::vector<Canvas*> Canvases() const;
@@ -88,6 +115,12 @@ class UiSystem : public EngineSystem {
   void ValidateCaptures();
   void FeedKeyboard(const Input& input);
   void FeedJoysticks(const Input& input);
+  void FeedNavigation(const Input& input);
+  // As the public ones, on the snapshot as it is (inside the frame's routing).
+  bool Reachable(Selectable& selectable);
+  std::vector<Selectable*> CollectFocusable();
+  Selectable* CurrentNavFocus();
+  glm::vec2 WindowCentre(Selectable& selectable);
   void CloseDropdowns(Widget* except);
 
   Engine& engine_;
@@ -100,6 +133,10 @@ class UiSystem : public EngineSystem {
   std::vector<Capture> captures_;
   InputField* focused_ = nullptr;
   std::weak_ptr<const void> focusedLife_;
+  uint64_t backFrame_ = UINT64_MAX;
+  uint64_t typingFrame_ = UINT64_MAX;
+  Selectable* navFocus_ = nullptr;
+  std::weak_ptr<const void> navLife_;
   std::vector<CanvasWidgets> snapshot_;
   bool snapshotDirty_ = true;
   bool pausedOnly_ = false;  // routing a paused frame
