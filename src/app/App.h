@@ -26,6 +26,11 @@ struct Options {
   std::optional<int> level;
   int levels = 1;
   std::string side = "auto";  // fire | ice | auto
+  bool levelsGiven = false;  // --levels was given (the window then stops after that many, as headless)
+  // A replay: how the recorded run was played (the autopilot's input, and whether a person in the window
+  // closed its advertisements), so its advertisements end as they did then.
+  bool replayOfAutoplay = false;
+  bool replayOfWindowPlayer = false;
   std::string skill = "expert";  // expert | casual | novice | idle: how well the autopilot plays
   bool autoplay = false;
   std::optional<std::string> ads;  // watch | skip | nofill | error

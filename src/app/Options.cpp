@@ -159,6 +159,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     std::cerr << "emberfrost: " << platform::Printable(e.what(), 1000) << "\n(run 'emberfrost --help' for the options)\n";
     return 2;
   }
+  o.levelsGiven = levels->count() > 0;
   if (replay->count() > 0) {
     std::string given;
     for (const CLI::Option* option : replayed)

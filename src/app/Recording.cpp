@@ -78,8 +78,15 @@ Recording LoadRecording(const std::filesystem::path& file) {
       } else if (key == "dev") {
         if (!value.is_boolean()) fail(path, "expected true or false");
         r.dev = value.get<bool>();
+      } else if (key == "autoplay") {
+        if (!value.is_boolean()) fail(path, "expected true or false");
+        r.autoplay = value.get<bool>();
+      } else if (key == "host") {
+        if (!value.is_string() || (value != "window" && value != "headless"))
+          fail(path, "expected \"window\" or \"headless\"");
+        r.window = value == "window";
       } else {
-        fail(path, "not a gameplay option (a replay sets only level, levels, side, skill, ads and dev)");
+        fail(path, "not a gameplay option (a replay sets only level, levels, side, skill, ads, dev, autoplay and host)");
       }
     }
   }
@@ -156,6 +163,8 @@ void SaveRecording(const Recording& r, const std::filesystem::path& file) {
   o["skill"] = r.skill;
   if (r.ads) o["ads"] = *r.ads;
   o["dev"] = r.dev;
+  o["autoplay"] = r.autoplay;
+  o["host"] = r.window ? "window" : "headless";
   root["options"] = o;
   root["input"] = Json::parse(r.script.ToJson());
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -176,6 +185,9 @@ void ApplyRecordingOptions(const Recording& r, Options& options) {
   options.ads = r.ads;
   options.dev = r.dev;
   options.autoplay = false;  // the recorded input drives the replay
+  options.levelsGiven = true;
+  options.replayOfAutoplay = r.autoplay;
+  options.replayOfWindowPlayer = r.window && !r.autoplay;
   if (!options.frames && !options.seconds) options.frames = r.frames;
 }
 
@@ -195,6 +207,8 @@ HostInput::HostInput(const Options& options) {
     r.skill = options.skill;
     r.ads = options.ads;
     r.dev = options.dev;
+    r.autoplay = options.autoplay;
+    r.window = !options.headless;
     recording_ = std::move(r);
   }
 }

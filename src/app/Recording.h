@@ -25,6 +25,8 @@ struct Recording {
   std::string skill = "expert";  // the autopilot's that played it (only named in the replay's reports)
   std::optional<std::string> ads;
   bool dev = false;
+  bool autoplay = false;  // the autopilot played it (its input is what was recorded)
+  bool window = false;    // recorded in the window (else headless)
   int64_t frames = 0;  // length of the recorded run
   platform::InputScript script;
 };

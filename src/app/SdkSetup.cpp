@@ -22,9 +22,11 @@ constexpr const char* kDeviceIdFile = "device-id";
 platform::AdNetworkSettings AdNetworkSettingsFor(const Options& options, HostKind host) {
   platform::AdNetworkSettings settings;
   // In the window a person ends the ad; headless, and when the autopilot plays, ads are watched to the end.
-  settings.viewer = host == HostKind::Window && !options.autoplay ? platform::AdViewer::Player
-                                                                   : platform::AdViewer::WatchToEnd;
-  settings.overlay = host == HostKind::Window;
+  // A replay's ads end as they did in the recorded run: only a person's run in the window shows them
+  // (its recorded taps close them); the others play out unseen, nothing for the person watching to do.
+  const bool person = options.replay ? options.replayOfWindowPlayer : !options.autoplay;
+  settings.viewer = host == HostKind::Window && person ? platform::AdViewer::Player : platform::AdViewer::WatchToEnd;
+  settings.overlay = host == HostKind::Window && (!options.replay || options.replayOfWindowPlayer);
   if (!options.ads) return settings;
   const std::string& mode = *options.ads;
   if (mode == "watch") {

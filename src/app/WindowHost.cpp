@@ -140,6 +140,8 @@ int RunWindow(const Options& options) {
     feed.BeforeFrame(engine, dt);
     engine.Frame(dt);
 
+    // --levels and replays stop after their levels, as the headless host does.
+    if (report && (options.levelsGiven || options.replay) && report->LevelsReported() >= options.levels) break;
     drawer.Draw(engine);
     const bool lastFrame = budget.frames > 0 && frame + 1 >= budget.frames;
     if (options.screenshot && lastFrame) {

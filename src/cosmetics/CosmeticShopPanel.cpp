@@ -1,5 +1,6 @@
 #include "cosmetics/CosmeticShopPanel.h"
 
+#include "ui/Toast.h"
 #include "cosmetics/CosmeticItem.h"
 #include "cosmetics/CosmeticShopHelper.h"
 #include "match/IAds.h"
@@ -100,8 +101,11 @@ void CosmeticShopPanel::OnClickTrailTab() {
 
 void CosmeticShopPanel::OnClickBuy(const SkinItemData& data, CosmeticItem& item) {
   if (!cosmeticShopHelper) return;
-  // Not enough gold: nothing changes and the tile stays for sale.
-  if (!cosmeticShopHelper->PurchaseSkin(data, false)) return;
+  // Not enough gold: nothing changes and the tile stays for sale; the player is told why.
+  if (!cosmeticShopHelper->PurchaseSkin(data, false)) {
+    Toast::Show(GetEngine(), kNotEnoughGoldText);
+    return;
+  }
   DeselectAllSkins();
   item.UpdateVisual(*cosmeticShopHelper);
   item.SetSelectedDesign();

@@ -27,6 +27,7 @@ class IAds;
 class CosmeticShopPanel : public IShopPanel {
  public:
   static constexpr const char* kShopSkinUnlockPlacement = "ShopSkinUnlock";
+  static constexpr const char* kNotEnoughGoldText = "Not enough gold";
 
   // Fields (content)
   CosmeticShopHelper* cosmeticShopHelper = nullptr;

@@ -35,6 +35,8 @@ class IScreens {
   virtual void ShowBoostEnabled() = 0;
   // The advertisement manager's waiting indicator.
   virtual void UpdateAdSpinner(bool show) = 0;
+  // A short message for a moment (a refused request).
+  virtual void ShowToast(const std::string& /*text*/) {}
 };
 
 }  // namespace emberfrost

@@ -147,7 +147,7 @@ platform::Routine AdsManager::PlayAdCoroutine(bool interstitial) {
       ResolveInterstitial(AdResults::Fail);
     } else {
       LoadInterstitial();
-      ResolveRewarded(GetEngine().IsDeveloperMode() ? AdResults::Success : AdResults::Fail);
+      ResolveRewarded(GetEngine().IsDeveloperMode() ? AdResults::Success : AdResults::Fail, kNoVideoText);
     }
   }
   UpdateSpinner(false);
@@ -175,9 +175,11 @@ void AdsManager::UpdateSpinner(bool show) {
 }
 
 // The callback is called before its slot is cleared; a callback that requests again keeps its new one.
-void AdsManager::ResolveRewarded(AdResults result) {
+void AdsManager::ResolveRewarded(AdResults result, const char* why) {
   AdDelegate callback = std::move(rewardedFinishedCallback);
   rewardedFinishedCallback = nullptr;
+  // The player asked for a reward and gets none: say so (the request's buttons do the rest).
+  if (callback && result != AdResults::Success && why && uiController) uiController->ShowToast(why);
   if (callback) callback(result);
 }
 
@@ -206,7 +208,7 @@ void AdsManager::RewardedVideoAdStartedEvent() {
 
 void AdsManager::RewardedVideoAdEndedEvent() {
   Log("I got RewardedVideoAdEndedEvent");
-  ResolveRewarded(AdResults::Fail);
+  ResolveRewarded(AdResults::Fail, kNoRewardText);
 }
 
 void AdsManager::RewardedVideoAdRewardedEvent(const platform::AdPlacement& placement) {
@@ -218,14 +220,14 @@ void AdsManager::RewardedVideoAdRewardedEvent(const platform::AdPlacement& place
 
 void AdsManager::RewardedVideoAdClosedEvent() {
   Log("I got RewardedVideoAdClosedEvent");
-  ResolveRewarded(AdResults::Fail);
+  ResolveRewarded(AdResults::Fail, kNoRewardText);
   UpdateSpinner(false);
 }
 
 void AdsManager::RewardedVideoAdShowFailedEvent(const platform::AdError& error) {
   Log("I got RewardedVideoAdShowFailedEvent, code :  " + std::to_string(error.code) +
       ", description : " + error.description);
-  ResolveRewarded(AdResults::Fail);
+  ResolveRewarded(AdResults::Fail, kShowFailedText);
   UpdateSpinner(false);
 }
 

@@ -32,6 +32,11 @@ class AdsManager : public platform::Component, public IAds {
  public:
   using AdDelegate = emberfrost::AdDelegate;
 
+  // What the player is told when a rewarded video ends without its reward.
+  static constexpr const char* kNoVideoText = "No video right now: try again later";
+  static constexpr const char* kNoRewardText = "Closed early: no reward";
+  static constexpr const char* kShowFailedText = "The video could not be played";
+
   // Tuning (content)
   // The three waits may be set below 0 in content: such a wait counts as 0 (one availability check).
   float _timeoutSecondsRewardedVideo = 5.0f;  // [s] longest wait for a rewarded video to become available
@@ -70,7 +75,8 @@ class AdsManager : public platform::Component, public IAds {
   void HideBanner();
   platform::Routine PlayAdCoroutine(bool interstitial);
   void UpdateSpinner(bool show);
-  void ResolveRewarded(AdResults result);
+  // `why`: what the player is told when a pending request ends without its reward.
+  void ResolveRewarded(AdResults result, const char* why = nullptr);
   void ResolveInterstitial(AdResults result);
   void OnSceneLoaded();
 

@@ -12,6 +12,7 @@
 #include "ui/IOfferPanels.h"
 #include "ui/MenuPanel.h"
 #include "ui/ResultPanels.h"
+#include "ui/Toast.h"
 
 #include <string>
 
@@ -186,6 +187,8 @@ void UIController::OnShopClick() {
 
 // ---------------------------------------------------------------------------------------------
 // Advertisements and buttons
+
+void UIController::ShowToast(const std::string& text) { Toast::Show(GetEngine(), text); }
 
 void UIController::UpdateAdSpinner(bool show) { Show(adSpinner, show); }
 

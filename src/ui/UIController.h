@@ -99,6 +99,7 @@ class UIController : public platform::Component, public IScreens {
 
   // Advertisements
   void UpdateAdSpinner(bool show) override;
+  void ShowToast(const std::string& text) override;
 
   // Button handlers
   void OnClickRestart();

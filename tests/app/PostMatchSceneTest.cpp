@@ -14,6 +14,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/sdk/AdNetwork.h"
 #include "services/AdsManager.h"
+#include "ui/Toast.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphics.h"
 #include "ui/MenuPanel.h"
@@ -236,4 +237,45 @@ TEST(PostMatchScene, ASkippedLevelWaitsForTheRewardedAdToBeClosedBeforeItsWinPan
   EXPECT_TRUE(Shown(ui.youWinPanel));
   level.RunSeconds(0.2);
   EXPECT_TRUE(Shown(&level.Progress()));
+}
+
+// A press that ends without what it asked for says why in a toast.
+TEST(PostMatchScene, ABuyWithoutEnoughGoldAndARewardedVideoWithoutItsRewardSayWhy) {
+  Level level(5, 10);
+  level.Ui().shopButton->Press();
+  level.Frames(1);
+  CosmeticItem* partyHat = level.SkinTile(0);  // 40 gold
+  ASSERT_NE(partyHat, nullptr);
+  partyHat->purchaseButton->Press();
+  Toast* toast = Toast::Find(level.engine);
+  ASSERT_NE(toast, nullptr);
+  EXPECT_TRUE(toast->IsShown());
+  EXPECT_EQ(toast->GetText(), CosmeticShopPanel::kNotEnoughGoldText);
+  EXPECT_EQ(level.store->GetInt("Coin", -1), 10) << "the rules of the button are unchanged";
+  level.RunSeconds(Toast::kShowSeconds + 0.1);
+  EXPECT_FALSE(toast->IsShown());
+  level.Shop().OnClickClose();
+
+  struct Case {
+    platform::AdViewer viewer;
+    bool fill;
+    const char* text;
+  };
+  for (const Case& c : {Case{platform::AdViewer::CloseEarly, true, AdsManager::kNoRewardText},
+                        Case{platform::AdViewer::WatchToEnd, false, AdsManager::kNoVideoText}}) {
+    SCOPED_TRACE(c.text);
+    Level other(5, 0);
+    auto* network = other.engine.GetService<platform::AdNetwork>();
+    network->Settings().viewer = c.viewer;
+    network->Settings().fill = c.fill;
+    other.RunSeconds(1.0);
+    std::optional<AdResults> result;
+    AdsManager::instance->ShowRewarded("StartWithBoost", [&result](AdResults r) { result = r; });
+    for (int i = 0; i < 8 * 60 && !result; ++i) other.Frames(1);
+    ASSERT_EQ(result, AdResults::Fail);
+    Toast* shown = Toast::Find(other.engine);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->IsShown());
+    EXPECT_EQ(shown->GetText(), c.text);
+  }
 }

@@ -1,4 +1,6 @@
 #include "app/Recording.h"
+#include "app/SdkSetup.h"
+#include "platform/sdk/AdNetwork.h"
 
 #include "platform/runtime/Engine.h"
 #include "support/TempDir.h"
@@ -125,5 +127,44 @@ TEST(Recording, MalformedOrOverreachingFilesAreOneClearError) {
       EXPECT_EQ(what.rfind(path.string() + ": ", 0), 0u) << what;
       EXPECT_NE(what.find(c.message), std::string::npos) << what;
     }
+  }
+}
+
+// A recording says how it was played, and a replay's advertisements end as they did then: only a
+// person's run in the window puts them on screen (its recorded taps close them).
+TEST(Recording, SaysItWasAutoplayAndItsReplayShowsNoAdsToTheWatcher) {
+  emberfrost::testing::TempDir dir{"emberfrost-recording"};
+  struct Case {
+    bool autoplay;
+    bool headless;
+    bool overlayInWindowReplay;
+  };
+  for (const Case& c : {Case{true, true, false}, Case{true, false, false}, Case{false, false, true},
+                        Case{false, true, false}}) {
+    SCOPED_TRACE(std::string(c.autoplay ? "autoplay" : "person") + (c.headless ? " headless" : " window"));
+    const auto file = dir / "run.json";
+    Options options;
+    options.autoplay = c.autoplay;
+    options.headless = c.headless;
+    options.record = file.string();
+    {
+      platform::Engine engine(options.seed);
+      HostInput feed(options);
+      for (int frame = 1; frame <= 3; ++frame) {
+        engine.GetInput().BeginFrame();
+        feed.BeforeFrame(engine, 1.0 / 60);
+        engine.Frame(1.0 / 60);
+      }
+      feed.Finish(engine);
+    }
+    const Recording r = LoadRecording(file);
+    EXPECT_EQ(r.autoplay, c.autoplay);
+    EXPECT_EQ(r.window, !c.headless);
+    Options replay;
+    replay.replay = file.string();
+    ApplyRecordingOptions(r, replay);
+    const platform::AdNetworkSettings ads = AdNetworkSettingsFor(replay, HostKind::Window);
+    EXPECT_EQ(ads.overlay, c.overlayInWindowReplay);
+    EXPECT_EQ(ads.viewer, c.overlayInWindowReplay ? platform::AdViewer::Player : platform::AdViewer::WatchToEnd);
   }
 }
