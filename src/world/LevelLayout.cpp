@@ -461,7 +461,7 @@ void BuildCoin(platform::Engine& e, platform::GameObject& parent, glm::vec2 at, 
   coin.coinFeedbacks = &fb;
   PartSpec shadow = Part("Shadow", platform::Shape::Plane, {0.01f, 0.01f, 0.01f}, {0, 0.01f, 0}, {0, 0, 0, 0});
   shadow.shadow = 0.3f;
-  AddPart(o, shadow);
+  coin.shadow = &AddPart(o, shadow).Object();
   ApplyContentHooks(o, "coin");  // the pickup sound, on trigger enter
 }
 

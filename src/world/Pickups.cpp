@@ -20,6 +20,7 @@ void Coin::OnTriggerEnter(platform::Collider& other) {
   isCollected_ = true;
   if (coinFeedbacks) coinFeedbacks->PlayFeedbacks();
   if (child) child->SetActive(false);
+  if (shadow) shadow->SetActive(false);
   platform::GameObject* self = &Object();
   GetEngine().Tweens().DelayedCall(kHideDelay, [self] { self->SetActive(false); })->SetLink(Object().LifeToken());
 }

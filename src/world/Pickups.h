@@ -26,6 +26,7 @@ class Coin : public platform::Component {
  public:
   static constexpr float kHideDelay = 1.0f;  // [s] from pickup to the object's deactivation
   platform::GameObject* child = nullptr;
+  platform::GameObject* shadow = nullptr;  // the blob on the floor: goes with the coin it lies under
   platform::FeedbackPlayer* coinFeedbacks = nullptr;
   bool IsCollected() const { return isCollected_; }
 

@@ -382,5 +382,19 @@ TEST(LevelLayoutCheck, RefusesAnObstacleWhoseTopIsLevelWithTheKingsEye) {
   for (float height : {eye + 0.15f, eye - 0.15f}) EXPECT_EQ(CheckError(layoutWith(height)), "") << height;
 }
 
+TEST(MapController, APickedUpCoinTakesItsShadowWithIt) {
+  LevelRig rig(8);  // a bonus level: coins about the arena
+  const std::vector<Coin*> coins = rig.engine.FindObjectsOfType<Coin>();
+  ASSERT_FALSE(coins.empty());
+  Coin& coin = *coins.front();
+  ASSERT_NE(coin.shadow, nullptr);
+  ASSERT_TRUE(coin.shadow->ActiveInHierarchy());
+  rig.AddFireChar(coin.GetTransform().Position());
+  rig.Frames(3);
+  ASSERT_TRUE(coin.IsCollected());
+  EXPECT_FALSE(coin.child->ActiveInHierarchy());
+  EXPECT_FALSE(coin.shadow->ActiveInHierarchy()) << "no blob left on the floor where the coin was";
+}
+
 }  // namespace
 }  // namespace emberfrost::testing
