@@ -611,9 +611,9 @@ platform::ObjectTemplate BuildLayoutTemplate(const LevelLayout& layout, const Ch
     AddPart(floor, Part("Ground", platform::Shape::Box, {l.width, 0.2f, l.depth}, {0, 0, 0},
                         l.bonus ? glm::vec4(0.86f, 0.74f, 0.45f, 1) : glm::vec4(0.52f, 0.72f, 0.42f, 1)))
         .groundPattern = true;
-    AddPart(floor, Part("Meadow", platform::Shape::Box, {l.width + 60.0f, 0.1f, l.depth + 60.0f}, {0, -0.12f, 0},
-                        {0.36f, 0.55f, 0.32f, 1}))
-        .groundPattern = true;
+    // The meadow lies under the whole floor: plain, so the grain is only paid for once where both are.
+    AddPart(floor, Part("Meadow", platform::Shape::Box, {l.width + 40.0f, 0.1f, l.depth + 40.0f}, {0, -0.12f, 0},
+                        {0.36f, 0.55f, 0.32f, 1}));
     // Scenery past the walls (looks only: no colliders, and none at all in runs that draw nothing).
     if (e.IsDrawing()) BuildScenery(e, root, l.width * 0.5f + 1.2f, l.depth * 0.5f + 1.2f);
     const float hw = l.width * 0.5f, hd = l.depth * 0.5f, h = l.wallHeight, t = kWallThickness;

@@ -29,12 +29,16 @@ uniform float uRim;
 uniform vec3 uEye;
 out vec3 vLight;
 out vec4 vColour;
+#ifdef PATTERN
 out vec2 vGround;
+#endif
 void main() {
     vec3 world = (uModel * vec4(aPosition, 1.0)).xyz;
     if (uExtrude > 0.0) world += normalize(uNormalMatrix * aOutlineNormal) * uExtrude;
     vColour = aColour;
+#ifdef PATTERN
     vGround = world.xz;
+#endif
     gl_Position = uViewProjection * vec4(world, 1.0);
     if (uUnlit != 0) {
         vLight = vec3(1.0);
@@ -49,24 +53,27 @@ void main() {
 }
 )";
 
-// A surface with a pattern (the ground) is modulated by the detail texture laid out in world space: fine
-// grain every 4 m and broad patches every 32 m, both around 1 so the item's colour stays its average.
+// The ground's program (PATTERN defined) modulates the colour by the detail texture laid out in world
+// space (one tile every 8 m): a fine grain and broad patches, both around 1 so the colour stays its average.
+// It is a program of its own: a software rasteriser pays for a texture path in every fragment of a
+// program that has one, taken or not.
 constexpr const char* kMeshFragmentShader = R"(#version 330 core
 in vec3 vLight;
 in vec4 vColour;
-in vec2 vGround;
 uniform vec4 uColour;
 uniform vec3 uEmissive;
-uniform int uPattern;
+#ifdef PATTERN
+in vec2 vGround;
 uniform sampler2D uDetail;
+#endif
 out vec4 fragColour;
 void main() {
     vec4 base = uColour * vColour;
-    if (uPattern != 0) {
-        vec3 fine = texture(uDetail, vGround * 0.25).rgb;
-        float broad = texture(uDetail, vGround * 0.031 + vec2(0.37, 0.61)).a;
-        base.rgb *= fine * 2.0 * (0.9 + 0.2 * broad);
-    }
+#ifdef PATTERN
+    // One fetch: the grain in rgb; alpha holds the broad patches, read at the grain's own scale.
+    vec4 detail = texture(uDetail, vGround * 0.125);
+    base.rgb *= detail.rgb * 2.0 * (0.9 + 0.2 * detail.a);
+#endif
     fragColour = vec4(min(base.rgb * vLight + uEmissive, vec3(1.0)), base.a);
 }
 )";
@@ -170,8 +177,15 @@ GLuint LinkProgram(const char* vertex, const char* fragment, const char* name) {
 
 }  // namespace
 
-void MeshProgram::Load() {
-    id = LinkProgram(kMeshVertexShader, kMeshFragmentShader, "mesh");
+void MeshProgram::Load(bool pattern) {
+    // The variant's define goes right after the version line.
+    const auto variant = [pattern](const char* source) {
+        std::string text(source);
+        if (pattern) text.insert(text.find('\n') + 1, "#define PATTERN 1\n");
+        return text;
+    };
+    const std::string vertex = variant(kMeshVertexShader), fragment = variant(kMeshFragmentShader);
+    id = LinkProgram(vertex.c_str(), fragment.c_str(), pattern ? "ground" : "mesh");
     const auto at = [this](const char* name) { return glGetUniformLocation(id, name); };
     model = at("uModel");
     viewProjection = at("uViewProjection");
@@ -186,7 +200,6 @@ void MeshProgram::Load() {
     groundAmbient = at("uGroundAmbient");
     rim = at("uRim");
     eye = at("uEye");
-    pattern = at("uPattern");
     detail = at("uDetail");
 }
 

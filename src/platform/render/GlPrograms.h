@@ -7,9 +7,11 @@ namespace platform::gl {
 struct MeshProgram {
     GLuint id = 0;
     GLint model, viewProjection, normalMatrix, extrude, colour, emissive, unlit, lightDirection, lightColour, skyAmbient,
-        groundAmbient, rim, eye, pattern, detail;
+        groundAmbient, rim, eye, detail;
 
-    void Load();   // throws RenderError with the compiler log
+    // The plain program, or with `pattern` the ground's (the detail texture on unit 0). Throws RenderError
+    // with the compiler log.
+    void Load(bool pattern = false);
 };
 
 struct SkyProgram {

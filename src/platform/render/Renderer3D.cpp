@@ -50,7 +50,8 @@ struct Blob {
 };
 
 // The ground's detail texture: tileable value noise (four octaves) for the grain in rgb, around 0.5 with
-// a slight green-yellow tint shift, darker specks for blades and pebbles, and a broad soft noise in alpha.
+// a slight green-yellow tint shift, darker specks for blades and pebbles, and a broad soft noise (a few
+// patches a tile) in alpha.
 // Its own fixed sequence: the game's random source is never touched by looks.
 std::vector<std::uint8_t> MakeDetailTexture(int size) {
     std::uint32_t state = 0x9E3779B9u;
@@ -74,7 +75,7 @@ std::vector<std::uint8_t> MakeDetailTexture(int size) {
         const auto at = [&](int i, int j) { return v[static_cast<std::size_t>(j * cells + i)]; };
         return (at(x0, y0) * (1 - tx) + at(x1, y0) * tx) * (1 - ty) + (at(x0, y1) * (1 - tx) + at(x1, y1) * tx) * ty;
     };
-    const int octaves[4] = {4, 8, 16, 32};
+    const int octaves[4] = {6, 12, 24, 48};
     std::vector<std::vector<float>> grids;
     for (int cells : octaves) grids.push_back(lattice(cells));
     const std::vector<float> broad = lattice(5);
@@ -119,6 +120,8 @@ void FloatAttribute(GLuint index, GLint size, std::size_t offset) {
 
 struct Renderer3D::State {
     gl::MeshProgram mesh;
+    gl::MeshProgram ground;             // the mesh program with the ground's pattern
+    gl::MeshProgram* current = &mesh;   // the one UseMeshProgram last made current
     gl::QuadProgram quad;
     gl::SkyProgram sky;
     GLuint quadVao = 0, quadVbo = 0;
@@ -185,6 +188,7 @@ struct Renderer3D::State {
         if (detailTexture) glDeleteTextures(1, &detailTexture);
         if (sky.id) glDeleteProgram(sky.id);
         if (mesh.id) glDeleteProgram(mesh.id);
+        if (ground.id) glDeleteProgram(ground.id);
         if (quad.id) glDeleteProgram(quad.id);
     }
 
@@ -219,7 +223,9 @@ struct Renderer3D::State {
         glBindVertexArray(0);
     }
 
-    void UseMeshProgram() {
+    void UseMeshProgram(bool pattern = false) {
+        current = pattern ? &ground : &mesh;
+        gl::MeshProgram& mesh = *current;
         glUseProgram(mesh.id);
         glUniformMatrix4fv(mesh.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
         const glm::vec3 dir = glm::dot(light.direction, light.direction) > 1e-12f ? glm::normalize(light.direction)
@@ -230,14 +236,17 @@ struct Renderer3D::State {
         glUniform3fv(mesh.groundAmbient, 1, glm::value_ptr(light.groundAmbient));
         glUniform1f(mesh.rim, light.rimStrength);
         glUniform3fv(mesh.eye, 1, glm::value_ptr(eye));
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, detailTexture);
-        glUniform1i(mesh.detail, 0);
+        if (pattern) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, detailTexture);
+            glUniform1i(mesh.detail, 0);
+        }
     }
 
     void DrawMesh(const Queued& q, bool outline) {
         GpuMesh* gpu = Find(q.item.mesh);
         if (!gpu || gpu->indexCount == 0) return;
+        const gl::MeshProgram& mesh = *current;
         glUniformMatrix4fv(mesh.model, 1, GL_FALSE, glm::value_ptr(q.item.model));
         glUniformMatrix3fv(mesh.normalMatrix, 1, GL_FALSE, glm::value_ptr(q.normalMatrix));
         if (outline) {
@@ -245,13 +254,11 @@ struct Renderer3D::State {
             glUniform4fv(mesh.colour, 1, glm::value_ptr(q.item.outlineColour));
             glUniform3f(mesh.emissive, 0.0f, 0.0f, 0.0f);
             glUniform1i(mesh.unlit, 1);
-            glUniform1i(mesh.pattern, 0);
         } else {
             glUniform1f(mesh.extrude, 0.0f);
             glUniform4fv(mesh.colour, 1, glm::value_ptr(q.item.colour));
             glUniform3fv(mesh.emissive, 1, glm::value_ptr(q.item.emissive));
             glUniform1i(mesh.unlit, q.item.unlit ? 1 : 0);
-            glUniform1i(mesh.pattern, q.item.pattern == SurfacePattern::None ? 0 : 1);
         }
         glBindVertexArray(gpu->vao);
         glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
@@ -301,6 +308,7 @@ Renderer3D::Renderer3D() : state_(std::make_unique<State>()) {
     }
     State& s = *state_;
     s.mesh.Load();
+    s.ground.Load(true);
     s.quad.Load();
     s.sky.Load();
     glGenVertexArrays(1, &s.skyVao);
@@ -608,9 +616,21 @@ void Renderer3D::EndFrame() {
     std::stable_sort(s.opaque.begin(), s.opaque.end(), [](const Queued& a, const Queued& b) {
         return a.item.mesh != b.item.mesh ? a.item.mesh < b.item.mesh : a.viewDepth < b.viewDepth;
     });
-    s.UseMeshProgram();
     glDisable(GL_BLEND);
+    // The patterned ground first, with its own program; then everything else.
+    bool anyPattern = false;
+    for (const auto& q : s.opaque) anyPattern = anyPattern || q.item.pattern != SurfacePattern::None;
+    if (anyPattern) {
+        s.UseMeshProgram(true);
+        for (const auto& q : s.opaque) {
+            if (q.item.pattern == SurfacePattern::None) continue;
+            s.SetCulling(!q.item.doubleSided, GL_BACK);
+            s.DrawMesh(q, false);
+        }
+    }
+    s.UseMeshProgram();
     for (const auto& q : s.opaque) {
+        if (q.item.pattern != SurfacePattern::None) continue;
         s.SetCulling(!q.item.doubleSided, GL_BACK);
         s.DrawMesh(q, false);
     }

@@ -34,7 +34,7 @@ using TargetId = std::uint32_t;
 inline constexpr TargetId kWindowTarget = 0;
 
 // A surface texture laid out in world space over an item's colour.
-enum class SurfacePattern : std::uint8_t { None, Ground };
+enum class SurfacePattern : std::uint8_t { None, Ground };   // opaque items only (drawn first, own program)
 
 enum class MeshShape : std::uint8_t { Box, Cylinder, Cone, Sphere, Capsule, Plane, Teardrop, Bell, Torus, Count };
 
