@@ -54,7 +54,9 @@ if ! command -v debootstrap >/dev/null 2>&1; then
     { cat "$work/debootstrap-install.log" >&2; exit 1; }
 fi
 if [ ! -x "$base/bin/bash" ]; then
-  mirror=$(sed -n 's/^URIs: //p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n1)
+  # The machine's own Debian mirror (deb822 or one-line sources), else debootstrap's default.
+  mirror=$( { sed -n 's/^URIs: //p' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true
+              sed -n 's/^deb \(\[[^]]*\] \)\{0,1\}\(http[^ ]*\) .*/\2/p' /etc/apt/sources.list 2>/dev/null || true; } | head -n1)
   echo "fresh-root: making the Debian 12 base in $base (once; a few minutes)"
   rm -rf "$base.tmp"
   if ! debootstrap --variant=minbase bookworm "$base.tmp" ${mirror:+"$mirror"} >"$work/debootstrap.log" 2>&1; then
