@@ -1,4 +1,9 @@
-# Every third-party library comes from a Debian package (scripts/install-deps.sh).
+# Every third-party library comes from a Debian package (scripts/install-deps.sh); the browser build
+# makes the same targets from its own wasm builds of them.
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SDL2 REQUIRED CONFIG)

@@ -8,17 +8,22 @@
 #include "app/Frames.h"
 #include "app/Recording.h"
 #include "app/SimCommand.h"
+#include "app/UrlOptions.h"
 
 #include "platform/input/InputScript.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Printable.h"
+#include "platform/web/Page.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace emberfrost::app {
 
@@ -72,9 +77,47 @@ int RunHeadless(const Options& options) {
   return 0;
 }
 
+namespace {
+
+// In the browser the options come from the page's address and the profile lives in the page's data
+// folder. A bad option is shown on the page (the console alone would leave a blank canvas).
+std::optional<int> ParsePageOptions(const std::string& query, Options& options) {
+  std::string error;
+  const auto words = UrlQueryArguments(query, error);
+  if (!words) {
+    platform::ShowPageMessage("emberfrost: " + error);
+    return 2;
+  }
+  std::vector<std::string> arguments = {"emberfrost"};
+  arguments.insert(arguments.end(), words->begin(), words->end());
+  arguments.push_back("--data-dir");
+  arguments.push_back(platform::PageDataFolder());
+  std::vector<char*> argv;
+  for (std::string& word : arguments) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::ostringstream messages;
+  std::streambuf* const errors = std::cerr.rdbuf(messages.rdbuf());
+  const std::optional<int> status = ParseOptions(static_cast<int>(arguments.size()), argv.data(), options);
+  std::cerr.rdbuf(errors);
+  if (status) {
+    std::string text = messages.str();
+    // The command line's pointer to --help means nothing on a page.
+    if (const size_t hint = text.find("\n(run 'emberfrost --help'"); hint != std::string::npos) text.resize(hint);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    platform::ShowPageMessage(text.empty() ? "emberfrost: the page address's options are not valid" : text);
+  }
+  return status;
+}
+
+}  // namespace
+
 int Main(int argc, char** argv) {
   Options options;
-  if (auto status = ParseOptions(argc, argv, options)) return *status;
+  if (const std::optional<std::string> query = platform::PageQuery()) {
+    if (auto status = ParsePageOptions(*query, options)) return *status;
+  } else if (auto status = ParseOptions(argc, argv, options)) {
+    return *status;
+  }
   if (options.command == "events") return RunEvents(options, std::cout, std::cerr);
   if (const std::optional<std::string> problem = RecordTargetProblem(options)) {
     std::cerr << "emberfrost: " << platform::Printable(*problem, kMessageBytes) << "\n";
@@ -97,6 +140,7 @@ int Main(int argc, char** argv) {
     return RunWindow(options);
   } catch (const std::exception& e) {
     std::cerr << "emberfrost: " << platform::Printable(e.what(), kMessageBytes) << "\n";
+    platform::ShowPageMessage("emberfrost: " + platform::Printable(e.what(), kMessageBytes));
     return 2;
   }
 }

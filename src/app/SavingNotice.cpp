@@ -5,6 +5,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/web/Page.h"
 
 namespace emberfrost::app {
 
@@ -12,9 +13,12 @@ void SavingNotice::Update() {
   if (!store || !band) return;
   const bool pending = store->HasPendingWrites();
   const bool unsaved = !store->IsPersistent() || pending;
-  if (band->ActiveSelf() != unsaved) band->SetActive(unsaved);
-  if (unsaved && line) {
-    const char* text = pending ? kPendingText : kText;
+  // In the browser a write is saved once its copy to the browser's storage has completed.
+  const bool syncing = !unsaved && platform::StorageSyncPending();
+  const bool shown = unsaved || syncing;
+  if (band->ActiveSelf() != shown) band->SetActive(shown);
+  if (shown && line) {
+    const char* text = pending ? kPendingText : unsaved ? kText : kSyncText;
     if (line->GetText() != text) line->SetText(text);
   }
 }

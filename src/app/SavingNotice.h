@@ -1,6 +1,6 @@
 #pragma once
 // The window's notice that the profile is not being saved (the data folder cannot be written, or a
-// write failed during play): one line on a dark pill near the top of the screen, clear of the HUD's top
+// write failed during play), or, in the browser, that the latest change is still being saved: one line on a dark pill near the top of the screen, clear of the HUD's top
 // bars and of the menu's buttons, above every other canvas, kept across scene loads. The log says the same, with the reason, when it happens.
 #include "platform/runtime/Component.h"
 
@@ -17,6 +17,8 @@ class SavingNotice : public platform::Component {
  public:
   static constexpr const char* kText = "Playing without saving: progress is lost when the game closes";
   static constexpr const char* kPendingText = "Progress not saved yet: the profile is in use elsewhere; trying again";
+  // In the browser, while the latest change is being copied to the browser's storage.
+  static constexpr const char* kSyncText = "Saving...";
 
   // Shows the line while the store plays without saving, or while changes wait for the profile's lock.
   void Update() override;

@@ -13,7 +13,9 @@
 #include "platform/render/Screenshot.h"
 #include "platform/render/Window.h"
 #include "platform/runtime/Engine.h"
+#include "platform/runtime/FrameLoop.h"
 #include "platform/runtime/Log.h"
+#include "platform/web/Page.h"
 
 #include <algorithm>
 #include <chrono>
@@ -68,6 +70,7 @@ int RunWindow(const Options& options) {
   } catch (const platform::WindowError& e) {
     std::cerr << "emberfrost: cannot open the game window: " << e.what()
               << "\n";
+    platform::ShowPageMessage(std::string("emberfrost: cannot open the game window: ") + e.what());
     return 2;
   }
   WindowFrame drawer(*window);
@@ -91,11 +94,15 @@ int RunWindow(const Options& options) {
   platform::Input& input = engine.GetInput();
   FrameStats stats;
   bool controllerStick = false;
-  for (int64_t frame = 0; !engine.QuitRequested(); ++frame) {
-    if (budget.frames > 0 && frame >= budget.frames) break;
+  int64_t frame = 0;
+  int status = 0;
+  // One frame of the window; false ends the run (the browser calls it once per animation frame).
+  const auto runFrame = [&]() -> bool {
+    if (engine.QuitRequested()) return false;
+    if (budget.frames > 0 && frame >= budget.frames) return false;
     const auto frameStart = std::chrono::steady_clock::now();
     const platform::WindowEvents& events = window->PollEvents();
-    if (events.quit) break;
+    if (events.quit) return false;
     if (events.focusLost) engine.SetPaused(true);
     if (events.focusGained) engine.SetPaused(false);
 
@@ -147,7 +154,8 @@ int RunWindow(const Options& options) {
     if (options.screenshot && lastFrame) {
       if (!platform::SaveScreenshot(*options.screenshot)) {
         std::cerr << "emberfrost: could not write the screenshot " << *options.screenshot << "\n";
-        return 2;
+        status = 2;
+        return false;
       }
     }
     FollowTargetFrameRate(engine, *window);
@@ -155,11 +163,16 @@ int RunWindow(const Options& options) {
     const auto frameEnd = std::chrono::steady_clock::now();
     if (frame == 0) stats.firstFrameMs = std::chrono::duration<double, std::milli>(frameEnd - started).count();
     stats.frameMs.push_back(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
-  }
-  feed.Finish(engine);
-  if (report) report->Finish();
-  if (options.frameStats) stats.Print(options.json);
-  return 0;
+    ++frame;
+    return true;
+  };
+  return platform::RunFrameLoop(runFrame, [&]() -> int {
+    if (status != 0) return status;
+    feed.Finish(engine);
+    if (report) report->Finish();
+    if (options.frameStats) stats.Print(options.json);
+    return 0;
+  });
 }
 
 }  // namespace emberfrost::app

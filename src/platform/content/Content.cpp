@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -31,10 +33,20 @@ ContentError::ContentError(std::string file, std::string path, std::string reaso
 
 namespace content_detail {
 
+// The shortest text that reads back as `value`.
 std::string Describe(double value) {
   char buffer[64];
+#if defined(__cpp_lib_to_chars) || !defined(_LIBCPP_VERSION)
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
+#else
+  // libc++ before 14 has no floating-point to_chars: the fewest significant digits that read back.
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+    if (std::strtod(buffer, nullptr) == value || std::isnan(value)) break;
+  }
+  return buffer;
+#endif
 }
 
 std::string Describe(int64_t value) { return std::to_string(value); }

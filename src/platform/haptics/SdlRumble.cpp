@@ -4,12 +4,25 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <fmt/format.h>
 
 namespace platform {
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// The browser's Vibration API: phones that have it buzz for the pulse's length (it has no strength);
+// where it is missing (iOS, desktop browsers) nothing happens.
+EM_JS(int, PageCanVibrate, (), { return (typeof navigator !== "undefined" && typeof navigator.vibrate === "function") ? 1 : 0; });
+EM_JS(int, PageVibrate, (int ms), {
+  try { return navigator.vibrate(ms) ? 1 : 0; } catch (e) { return 0; }
+});
+#endif
 
 Uint16 Strength(float v) { return static_cast<Uint16>(std::clamp(v, 0.0f, 1.0f) * 65535.0f + 0.5f); }
 
@@ -27,16 +40,27 @@ class SdlRumble : public RumbleDevice {
     if (ready_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   }
 
-  bool IsConnected() override { return Controller() != nullptr; }
+  bool IsConnected() override {
+#ifdef __EMSCRIPTEN__
+    if (PageCanVibrate()) return true;
+#endif
+    return Controller() != nullptr;
+  }
 
   bool Rumble(float low, float high, float durationSeconds) override {
-    SDL_GameController* c = Controller();
-    if (!c) return false;
     const Uint32 ms = static_cast<Uint32>(std::clamp(durationSeconds, 0.0f, 10.0f) * 1000.0f + 0.5f);
+    SDL_GameController* c = Controller();
+#ifdef __EMSCRIPTEN__
+    if (!c) return PageCanVibrate() && std::max(low, high) > 0.0f && PageVibrate(static_cast<int>(ms)) != 0;
+#endif
+    if (!c) return false;
     return SDL_GameControllerRumble(c, Strength(low), Strength(high), ms) == 0;
   }
 
   void StopRumble() override {
+#ifdef __EMSCRIPTEN__
+    if (PageCanVibrate()) PageVibrate(0);
+#endif
     if (SDL_GameController* c = Controller()) SDL_GameControllerRumble(c, 0, 0, 0);
   }
 

@@ -1,4 +1,5 @@
 #include "platform/prefs/PrefsStore.h"
+#include "platform/web/Page.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -594,7 +595,10 @@ PrefsStore::WriteResult PrefsStore::Run(sqlite3_stmt* statement, std::string_vie
   const std::string message = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_);
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
-  if (rc == SQLITE_DONE) return WriteResult::Done;
+  if (rc == SQLITE_DONE) {
+    RequestStorageSync();  // in the browser the write is saved once the folder is copied to IndexedDB
+    return WriteResult::Done;
+  }
   if (IsPassing(rc)) {
     // Once per stretch of failing writes: the notice on screen says it for as long as it lasts.
     if (!reportedBusy_)

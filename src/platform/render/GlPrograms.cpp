@@ -1,5 +1,6 @@
 #include "platform/render/GlPrograms.h"
 
+#include "platform/render/GlApi.h"
 #include "platform/render/Renderer3D.h"
 
 #include <array>
@@ -11,7 +12,7 @@ namespace {
 
 // Lighting is evaluated per vertex: the shapes are low-poly and flat-coloured, so per-pixel light would look the
 // same while costing most of a software rasteriser's frame.
-constexpr const char* kMeshVertexShader = R"(#version 330 core
+constexpr const char* kMeshVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aOutlineNormal;
@@ -57,7 +58,7 @@ void main() {
 // space (one tile every 8 m): a fine grain and broad patches, both around 1 so the colour stays its average.
 // It is a program of its own: a software rasteriser pays for a texture path in every fragment of a
 // program that has one, taken or not.
-constexpr const char* kMeshFragmentShader = R"(#version 330 core
+constexpr const char* kMeshFragmentShader = R"(
 in vec3 vLight;
 in vec4 vColour;
 uniform vec4 uColour;
@@ -79,7 +80,7 @@ void main() {
 )";
 
 // Soft quads (blobs and halos), batched: corners are placed on the CPU, the fragment fades radially.
-constexpr const char* kQuadVertexShader = R"(#version 330 core
+constexpr const char* kQuadVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aLocal;
 layout(location = 2) in vec4 aColour;
@@ -96,7 +97,7 @@ void main() {
 }
 )";
 
-constexpr const char* kQuadFragmentShader = R"(#version 330 core
+constexpr const char* kQuadFragmentShader = R"(
 in vec2 vLocal;
 in vec4 vColour;
 in float vFalloff;
@@ -112,7 +113,7 @@ void main() {
 
 // The backdrop: one triangle over the whole screen; each pixel's view ray is rebuilt from the inverse
 // view-projection and coloured by how far it climbs above or dips below the horizon.
-constexpr const char* kSkyVertexShader = R"(#version 330 core
+constexpr const char* kSkyVertexShader = R"(
 uniform mat4 uInverseViewProjection;
 out vec4 vNear;
 out vec4 vFar;
@@ -124,7 +125,7 @@ void main() {
 }
 )";
 
-constexpr const char* kSkyFragmentShader = R"(#version 330 core
+constexpr const char* kSkyFragmentShader = R"(
 in vec4 vNear;
 in vec4 vFar;
 uniform vec3 uZenith;
@@ -156,7 +157,9 @@ void Check(GLuint object, GLenum status, GetStatus getStatus, GetLog getLog, Del
 
 GLuint CompileShader(GLenum type, const char* source, const char* name) {
     const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
+    // The version line (and precision, for GLSL ES) comes first; the sources are shared by both targets.
+    const char* parts[] = {kShaderHeader, source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     Check(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, glDeleteShader, name, "compile");
     return shader;

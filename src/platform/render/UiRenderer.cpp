@@ -107,7 +107,7 @@ UiRenderer::UiRenderer(Window& window, UiConfig config) : state_(std::make_uniqu
 
     s.BuildFonts(s.Scale());
     if (!ImGui_ImplSDL2_InitForOpenGL(static_cast<SDL_Window*>(window.NativeWindow()), window.NativeContext()) ||
-        !ImGui_ImplOpenGL3_Init("#version 330 core")) {
+        !ImGui_ImplOpenGL3_Init(gl::kImGuiGlslVersion)) {
         ImGui::DestroyContext(s.context);
         throw UiError("ui: the ImGui SDL2/OpenGL3 backends could not start");
     }

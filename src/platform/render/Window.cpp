@@ -228,10 +228,17 @@ Window::Window(const WindowConfig& config) : state_(std::make_unique<State>()) {
     state_->controllerSubsystem = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (!state_->controllerSubsystem) LogInfo(fmt::format("Game controllers unavailable: {}", SDL_GetError()));
 
+#ifdef EMBERFROST_GL_ES
+    // WebGL2: an OpenGL ES 3.0 context on the page's canvas.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -257,7 +264,7 @@ Window::Window(const WindowConfig& config) : state_(std::make_unique<State>()) {
         return false;
     };
     if (!tryCreate(config.msaaSamples) && (config.msaaSamples == 0 || !tryCreate(0))) {
-        throw WindowError(std::string("could not create a window with an OpenGL 3.3 core context (video driver \"") +
+        throw WindowError(std::string("could not create a window with an " EMBERFROST_GL_CONTEXT_NAME " context (video driver \"") +
                           (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none") + "\"): " + SDL_GetError() +
                           "." + hint);
     }
@@ -376,6 +383,9 @@ bool Window::IsKeyHeld(Key key) const {
 void Window::Present() {
     State& s = *state_;
     SDL_GL_SwapWindow(s.window);
+#ifdef __EMSCRIPTEN__
+    return;  // the browser presents and paces the frames (one per animation frame); a wait here would stall the page
+#endif
     s.ProbeVSync();
     if (!s.LimiterActive()) return;
     using clock = std::chrono::steady_clock;

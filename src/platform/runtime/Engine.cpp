@@ -521,19 +521,19 @@ void Engine::ResumeRoutines(WaitKind kind) {
 
 // Awaiters ------------------------------------------------------------------------------------
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
-    std::coroutine_handle<promise_type> h) noexcept {
+co::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
+    co::coroutine_handle<promise_type> h) noexcept {
   RoutineSlot* slot = h.promise().slot;
   Handle parent = h.promise().parent;
   std::exception_ptr error = h.promise().error;
   h.destroy();
-  if (!slot) return std::noop_coroutine();
+  if (!slot) return co::noop_coroutine();
   if (error) {
     slot->error = error;
     slot->leaf = parent;  // the parents are destroyed when the slot is freed
     if (!parent) slot->root = {};
     slot->done = true;
-    return std::noop_coroutine();
+    return co::noop_coroutine();
   }
   if (parent) {
     slot->leaf = parent;
@@ -542,10 +542,10 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
   slot->leaf = {};
   slot->root = {};
   slot->done = true;
-  return std::noop_coroutine();
+  return co::noop_coroutine();
 }
 
-std::coroutine_handle<> Routine::ChildAwaiter::await_suspend(Handle parent) noexcept {
+co::coroutine_handle<> Routine::ChildAwaiter::await_suspend(Handle parent) noexcept {
   RoutineSlot* slot = parent.promise().slot;
   child.promise().slot = slot;
   child.promise().parent = parent;

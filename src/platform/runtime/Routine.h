@@ -18,7 +18,7 @@
 // Mind the usual coroutine rule: a routine written as a lambda refers to its captures through the
 // lambda object, so that object must outlive the routine. Prefer member functions, or lambdas
 // without captures that take what they need as parameters (parameters are copied into the frame).
-#include <coroutine>
+#include "platform/runtime/Coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -33,23 +33,23 @@ class Routine {
  public:
   struct promise_type {
     RoutineSlot* slot = nullptr;
-    std::coroutine_handle<promise_type> parent;
+    co::coroutine_handle<promise_type> parent;
     std::exception_ptr error;
 
     Routine get_return_object() {
-      return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+      return Routine(co::coroutine_handle<promise_type>::from_promise(*this));
     }
-    std::suspend_always initial_suspend() noexcept { return {}; }
+    co::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
       bool await_ready() noexcept { return false; }
-      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+      co::coroutine_handle<> await_suspend(co::coroutine_handle<promise_type> h) noexcept;
       void await_resume() noexcept {}
     };
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = co::coroutine_handle<promise_type>;
 
   Routine() = default;
   explicit Routine(Handle h) : handle_(h) {}
@@ -74,7 +74,7 @@ class Routine {
   struct ChildAwaiter {
     Handle child;
     bool await_ready() const noexcept { return !child; }
-    std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+    co::coroutine_handle<> await_suspend(Handle parent) noexcept;
     void await_resume() const noexcept {}
   };
   ChildAwaiter operator co_await() && noexcept { return ChildAwaiter{Release()}; }

@@ -1,4 +1,5 @@
 #include "platform/sdk/EventSink.h"
+#include "platform/web/Page.h"
 
 #include "platform/runtime/Log.h"
 
@@ -193,7 +194,10 @@ void EventSink::Write(std::string_view sdk, std::string_view kind, const EventFi
     if (error.empty()) error = Bind(s, 5, text);
     if (error.empty() && sqlite3_step(s) != SQLITE_DONE) error = sqlite3_errmsg(db_);
     sqlite3_reset(s);
-    if (error.empty()) return;
+    if (error.empty()) {
+      if (persistent_) RequestStorageSync();
+      return;
+    }
     if (!persistent_) {
       LogWarn("events: an event was lost: " + error);
       return;

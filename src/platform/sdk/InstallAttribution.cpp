@@ -112,6 +112,29 @@ void InstallAttribution::Start() {
   const bool appOpen = settings_.appOpen;
   const bool appOpenFail = settings_.appOpenFails;
   const auto delay = std::chrono::duration<double>(settings_.deliveryDelaySeconds < 0 ? 0.0 : settings_.deliveryDelaySeconds);
+#ifdef __EMSCRIPTEN__
+  // The browser build has no threads: the wait is main-loop work, looked at once a frame until it is over.
+  struct Wait {
+    InstallAttribution* sdk;
+    std::weak_ptr<Shared> shared;
+    std::chrono::steady_clock::time_point due;
+    bool fail, appOpen, appOpenFail;
+    std::string text;
+    void operator()() const {
+      const auto alive = shared.lock();
+      if (!alive || alive->stopping) return;
+      if (std::chrono::steady_clock::now() < due) {
+        sdk->mainThread_.Post(*this);
+        return;
+      }
+      sdk->Deliver(fail, appOpen, appOpenFail, text);
+    }
+  };
+  mainThread_.Post(Wait{this, shared_,
+                        std::chrono::steady_clock::now() +
+                            std::chrono::duration_cast<std::chrono::steady_clock::duration>(delay),
+                        fail, appOpen, appOpenFail, std::move(text)});
+#else
   std::shared_ptr<Shared> shared = shared_;
   worker_ = std::thread([this, shared, delay, fail, appOpen, appOpenFail, text = std::move(text)]() mutable {
     std::unique_lock lock(shared->mutex);
@@ -119,9 +142,10 @@ void InstallAttribution::Start() {
     lock.unlock();
     Deliver(fail, appOpen, appOpenFail, std::move(text));
   });
+#endif
 }
 
-// Worker thread: posts the callbacks; they run on the main thread.
+// Worker thread (main loop in the browser): posts the callbacks; they run on the main thread.
 void InstallAttribution::Deliver(bool fail, bool appOpen, bool appOpenFail, std::string data) {
   std::weak_ptr<Shared> weak = shared_;
   mainThread_.Post([this, weak, fail, appOpen, appOpenFail, data = std::move(data)] {

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds Emberfrost for the browser (WebAssembly + WebGL2) into build-web/ (or $EMBERFROST_WEB_BUILD_DIR):
+# index.html, emberfrost.js, emberfrost.wasm and emberfrost.data (the content, preloaded).
+#
+# Installs what it needs from Debian (emscripten; chromium for scripts/web/test.sh; the header-only
+# libraries), builds the libraries once for wasm from Debian's source packages into
+# $EMBERFROST_WEB_CACHE (default /var/cache/emberfrost-web), then the game. Safe to run again: the
+# libraries are built only when their cache entry is missing. Extra arguments go to the game's CMake.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${EMBERFROST_WEB_BUILD_DIR:-$root/build-web}
+export EMBERFROST_JOBS=${EMBERFROST_JOBS:-4}
+
+PACKAGES=(emscripten chromium build-essential cmake ninja-build tcl python3 ca-certificates
+          nlohmann-json3-dev libcli11-dev libglm-dev libstb-dev)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "web-build: installing ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+cache=${EMBERFROST_WEB_CACHE:-/var/cache/emberfrost-web}
+if ! mkdir -p "$cache" 2>/dev/null || [ ! -w "$cache" ]; then
+  echo "web-build: the library cache $cache cannot be written; set EMBERFROST_WEB_CACHE to a folder you own" >&2
+  exit 1
+fi
+# shellcheck source=scripts/web/deps.sh
+source "$root/scripts/web/deps.sh"
+build_all_deps
+
+if [ ! -f "$build/CMakeCache.txt" ] || [ $# -gt 0 ]; then
+  echo "web-build: configuring $build"
+  emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DEMBERFROST_WEB_PREFIX="$prefix" -DEMBERFROST_BUILD_TESTS=OFF -DEMBERFROST_BUILD_BENCH=OFF "$@" >/dev/null
+fi
+cmake --build "$build" -j "$EMBERFROST_JOBS"
+out=$build
+for f in index.html emberfrost.js emberfrost.wasm emberfrost.data; do
+  [ -f "$out/$f" ] || { echo "web-build: $out/$f was not made" >&2; exit 1; }
+done
+echo "web-build: the page is in $out (serve it with scripts/web/serve.sh)"

@@ -1,0 +1,81 @@
+#include "platform/web/Page.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <cstdlib>
+#endif
+
+namespace platform {
+
+#ifdef __EMSCRIPTEN__
+
+namespace {
+
+// The page (index.html) sets these up: the folder is mounted and loaded before main runs.
+EM_JS(char*, PageQueryText, (), {
+  var query = (typeof location !== "undefined" && location.search) ? location.search.substring(1) : "";
+  var length = lengthBytesUTF8(query) + 1;
+  var text = _malloc(length);
+  stringToUTF8(query, text, length);
+  return text;
+});
+
+EM_JS(void, PageShowMessage, (const char* text), {
+  var message = UTF8ToString(text);
+  console.error(message);
+  if (typeof Module.showMessage === "function") Module.showMessage(message);
+});
+
+EM_JS(void, PageSync, (), {
+  var state = Module.storageSync || (Module.storageSync = { running: false, again: false, completed: 0 });
+  if (state.running) {
+    state.again = true;
+    return;
+  }
+  var run = function() {
+    state.running = true;
+    state.again = false;
+    FS.syncfs(false, function(error) {
+      state.running = false;
+      if (error) console.error("emberfrost: the profile could not be copied to the browser's storage: " + error);
+      else state.completed++;
+      if (state.again) run();
+    });
+  };
+  run();
+});
+
+EM_JS(int, PageSyncPending, (), {
+  var state = Module.storageSync;
+  return state && (state.running || state.again) ? 1 : 0;
+});
+
+}  // namespace
+
+std::optional<std::string> PageQuery() {
+  char* text = PageQueryText();
+  std::string query = text ? text : "";
+  std::free(text);
+  return query;
+}
+
+void ShowPageMessage(const std::string& text) { PageShowMessage(text.c_str()); }
+
+std::string PageDataFolder() { return "/data"; }
+
+void RequestStorageSync() { PageSync(); }
+
+bool StorageSyncPending() { return PageSyncPending() != 0; }
+
+#else
+
+std::optional<std::string> PageQuery() { return std::nullopt; }
+void ShowPageMessage(const std::string&) {}
+std::string PageDataFolder() { return {}; }
+void RequestStorageSync() {}
+bool StorageSyncPending() { return false; }
+
+#endif
+
+}  // namespace platform

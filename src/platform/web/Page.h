@@ -1,0 +1,32 @@
+#pragma once
+// What the browser build needs from its page: the options in the page's address, a message shown on the
+// page, and the data folder kept in the browser's IndexedDB. On the desktop these do nothing.
+//
+// The data folder: the page mounts it (IDBFS) and loads it from IndexedDB before the game starts. Files
+// written there live in memory until a sync copies them to IndexedDB, which completes a moment later
+// (asynchronously). Each write to the folder asks for a sync; a write counts as saved once a sync that
+// began after it has completed. A tab closed while a sync is pending loses the writes since the last
+// completed one.
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// The page address's query without the leading '?', e.g. "autoplay=1&levels=3" ("" when there is none);
+// nullopt outside a browser.
+std::optional<std::string> PageQuery();
+
+// Shows `text` over the game's canvas and in the page's console (outside a browser: nothing).
+void ShowPageMessage(const std::string& text);
+
+// The folder the page keeps in IndexedDB ("/data"); empty outside a browser.
+std::string PageDataFolder();
+
+// After a write to the data folder: copies the folder to IndexedDB (a sync already under way is followed
+// by one more). Outside a browser a write is already on disk and this does nothing.
+void RequestStorageSync();
+
+// True while a write is not yet copied to IndexedDB; always false outside a browser.
+bool StorageSyncPending();
+
+}  // namespace platform
