@@ -38,21 +38,37 @@ web_library(spdlog::spdlog "${_web_include}" spdlog DEFINITIONS SPDLOG_COMPILED_
 web_library(CLI11::CLI11 "${_web_include}")
 web_library(glm::glm "${_web_include}")
 
-# JavaScript exceptions (the only kind this emscripten offers); without them a throw aborts.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# JavaScript exceptions (the only kind this emscripten offers); without them a throw aborts. The routines'
+# coroutines hand over to each other by tail call (symmetric transfer), which wasm has as a feature.
+# This libc++ has only <experimental/coroutine> (see platform/runtime/Coroutine.h): its notice is known.
+add_compile_options(-fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
+add_link_options(-fexceptions -mtail-call)
 
 # The page: index.html beside emberfrost.js, emberfrost.wasm and emberfrost.data (content/, preloaded
 # into the module's file system at /content before the game starts).
 function(emberfrost_web_page target)
+  set(_web_font_dir /usr/share/fonts/truetype/dejavu)
+  if(NOT EXISTS ${_web_font_dir}/DejaVuSans-Bold.ttf)
+    message(FATAL_ERROR "The page needs the DejaVu fonts in ${_web_font_dir} (Debian package fonts-dejavu-core)")
+  endif()
   set(page ${PROJECT_SOURCE_DIR}/src/platform/web/page)
+  # SDL's audio needs these two JavaScript helpers (without them opening the device throws); a file keeps
+  # their '$' away from the shell.
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/web-library-funcs.json "[\"$autoResumeAudioContext\",\"$dynCall\"]\n")
   target_link_options(${target} PRIVATE
     -sUSE_SDL=0 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1
-    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[\"$autoResumeAudioContext\",\"$dynCall\"]"
-    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sSTACK_SIZE=1048576
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_BINARY_DIR}/web-library-funcs.json"
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
     -sENVIRONMENT=web -sEXIT_RUNTIME=0 -lidbfs.js
-    "-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"IDBFS\"]"
-    --preload-file ${PROJECT_SOURCE_DIR}/content@/content)
+    # The window's present waits for the page's next animation frame: the game keeps its own frame loop.
+    -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+    "-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"IDBFS\",\"ccall\"]" "-sEXPORTED_FUNCTIONS=[\"_main\",\"_malloc\",\"_free\"]"
+    "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
+    # The interface's fonts, at the path the desktop reads them from (Debian's fonts-dejavu-core).
+    "SHELL:--preload-file ${_web_font_dir}/DejaVuSans.ttf@${_web_font_dir}/DejaVuSans.ttf"
+    "SHELL:--preload-file ${_web_font_dir}/DejaVuSans-Bold.ttf@${_web_font_dir}/DejaVuSans-Bold.ttf")
+  # Debian's emscripten finds its JavaScript tools' modules through NODE_PATH, also in a plain cmake --build.
+  set_property(TARGET ${target} PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
   set_target_properties(${target} PROPERTIES SUFFIX ".js" LINK_DEPENDS "${page}/index.html"
     RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
   add_custom_command(TARGET ${target} POST_BUILD

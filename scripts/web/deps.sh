@@ -117,7 +117,7 @@ build_sdl2_mixer() {
   compile_lib sdl2_mixer libSDL2_mixer.a -I"$prefix/include/SDL2" -I"$t/include" -I"$t/src" -I"$t/src/codecs" -DMUSIC_WAV -- \
     "$t"/src/mixer.c "$t"/src/music.c "$t"/src/effect_position.c "$t"/src/effect_stereoreverse.c \
     "$t"/src/effects_internal.c "$t"/src/utils.c "$t"/src/codecs/load_aiff.c "$t"/src/codecs/load_voc.c \
-    "$t"/src/codecs/music_wav.c
+    "$t"/src/codecs/music_wav.c "$t"/src/codecs/mp3utils.c
   cp "$t"/include/SDL_mixer.h "$prefix/include/SDL2/"
   stamp sdl2_mixer
 }

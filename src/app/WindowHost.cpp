@@ -6,6 +6,7 @@
 #include "app/AutoplayReport.h"
 #include "app/EngineSetup.h"
 #include "app/Frames.h"
+#include "app/PageProbe.h"
 #include "app/Recording.h"
 #include "app/WindowFrame.h"
 
@@ -13,7 +14,6 @@
 #include "platform/render/Screenshot.h"
 #include "platform/render/Window.h"
 #include "platform/runtime/Engine.h"
-#include "platform/runtime/FrameLoop.h"
 #include "platform/runtime/Log.h"
 #include "platform/web/Page.h"
 
@@ -94,15 +94,13 @@ int RunWindow(const Options& options) {
   platform::Input& input = engine.GetInput();
   FrameStats stats;
   bool controllerStick = false;
-  int64_t frame = 0;
-  int status = 0;
-  // One frame of the window; false ends the run (the browser calls it once per animation frame).
-  const auto runFrame = [&]() -> bool {
-    if (engine.QuitRequested()) return false;
-    if (budget.frames > 0 && frame >= budget.frames) return false;
+  int64_t framesDrawn = 0;
+  const platform::PageProbeScope probe([&engine, &framesDrawn] { return PageProbeJson(engine, framesDrawn); });
+  for (int64_t frame = 0; !engine.QuitRequested(); ++frame) {
+    if (budget.frames > 0 && frame >= budget.frames) break;
     const auto frameStart = std::chrono::steady_clock::now();
     const platform::WindowEvents& events = window->PollEvents();
-    if (events.quit) return false;
+    if (events.quit) break;
     if (events.focusLost) engine.SetPaused(true);
     if (events.focusGained) engine.SetPaused(false);
 
@@ -154,25 +152,20 @@ int RunWindow(const Options& options) {
     if (options.screenshot && lastFrame) {
       if (!platform::SaveScreenshot(*options.screenshot)) {
         std::cerr << "emberfrost: could not write the screenshot " << *options.screenshot << "\n";
-        status = 2;
-        return false;
+        return 2;
       }
     }
     FollowTargetFrameRate(engine, *window);
     window->Present();
+    framesDrawn = frame + 1;
     const auto frameEnd = std::chrono::steady_clock::now();
     if (frame == 0) stats.firstFrameMs = std::chrono::duration<double, std::milli>(frameEnd - started).count();
     stats.frameMs.push_back(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
-    ++frame;
-    return true;
-  };
-  return platform::RunFrameLoop(runFrame, [&]() -> int {
-    if (status != 0) return status;
-    feed.Finish(engine);
-    if (report) report->Finish();
-    if (options.frameStats) stats.Print(options.json);
-    return 0;
-  });
+  }
+  feed.Finish(engine);
+  if (report) report->Finish();
+  if (options.frameStats) stats.Print(options.json);
+  return 0;
 }
 
 }  // namespace emberfrost::app

@@ -13,9 +13,22 @@
 
 #include <fmt/format.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace platform {
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// Resumes on the page's next animation frame (the build unwinds and rewinds the stack around it). The
+// first call notes when the first frame went out, for the page's load-time figure.
+EM_ASYNC_JS(void, WaitForAnimationFrame, (), {
+  if (Module.firstFrameAt === undefined) Module.firstFrameAt = performance.now();
+  await new Promise(function(resolve) { requestAnimationFrame(resolve); });
+});
+#endif
 
 constexpr float kStickDeadZone = 0.18f;   // fraction of full travel ignored around the centre
 
@@ -384,7 +397,10 @@ void Window::Present() {
     State& s = *state_;
     SDL_GL_SwapWindow(s.window);
 #ifdef __EMSCRIPTEN__
-    return;  // the browser presents and paces the frames (one per animation frame); a wait here would stall the page
+    // The page shows the frame once control goes back to the browser: wait there for its next animation
+    // frame, which also paces the game to the display (a blocking wait would freeze the page).
+    WaitForAnimationFrame();
+    return;
 #endif
     s.ProbeVSync();
     if (!s.LimiterActive()) return;

@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <utility>
 #endif
 
 namespace platform {
@@ -53,6 +54,11 @@ EM_JS(int, PageSyncPending, (), {
 
 }  // namespace
 
+std::function<std::string()>& Probe() {
+  static std::function<std::string()> probe;
+  return probe;
+}
+
 std::optional<std::string> PageQuery() {
   char* text = PageQueryText();
   std::string query = text ? text : "";
@@ -68,6 +74,18 @@ void RequestStorageSync() { PageSync(); }
 
 bool StorageSyncPending() { return PageSyncPending() != 0; }
 
+void SetPageProbe(std::function<std::string()> probe) { Probe() = std::move(probe); }
+
+}  // namespace platform
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* emberfrost_page_probe() {
+  static std::string text;
+  text = platform::Probe() ? platform::Probe()() : std::string("{}");
+  return text.c_str();
+}
+
+namespace platform {
+
 #else
 
 std::optional<std::string> PageQuery() { return std::nullopt; }
@@ -75,6 +93,7 @@ void ShowPageMessage(const std::string&) {}
 std::string PageDataFolder() { return {}; }
 void RequestStorageSync() {}
 bool StorageSyncPending() { return false; }
+void SetPageProbe(std::function<std::string()>) {}
 
 #endif
 

@@ -7,8 +7,10 @@
 // (asynchronously). Each write to the folder asks for a sync; a write counts as saved once a sync that
 // began after it has completed. A tab closed while a sync is pending loses the writes since the last
 // completed one.
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -28,5 +30,19 @@ void RequestStorageSync();
 
 // True while a write is not yet copied to IndexedDB; always false outside a browser.
 bool StorageSyncPending();
+
+// A read-only look at the running game for the page's tests: `probe` returns a JSON text, which the page
+// reads through the exported function emberfrost_page_probe ("{}" before one is set). Outside a browser
+// nothing is kept.
+void SetPageProbe(std::function<std::string()> probe);
+
+// Sets the probe for as long as it lives (the probe usually looks at the owner's locals).
+class PageProbeScope {
+ public:
+  explicit PageProbeScope(std::function<std::string()> probe) { SetPageProbe(std::move(probe)); }
+  ~PageProbeScope() { SetPageProbe(nullptr); }
+  PageProbeScope(const PageProbeScope&) = delete;
+  PageProbeScope& operator=(const PageProbeScope&) = delete;
+};
 
 }  // namespace platform

@@ -1,0 +1,169 @@
+// A small DevTools-protocol client for Debian's headless Chromium (node 20, --experimental-websocket):
+// starts the browser with a private profile folder, opens pages, and drives them (touch, console lines,
+// script evaluation, screenshots). No browser is downloaded: it runs /usr/bin/chromium.
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export class Browser {
+  static async launch({ width = 540, height = 960, binary = process.env.CHROMIUM || "chromium" } = {}) {
+    const profile = mkdtempSync(join(tmpdir(), "emberfrost-chromium-"));
+    const args = ["--headless", "--no-sandbox", "--disable-gpu", "--enable-unsafe-swiftshader",
+      "--use-angle=swiftshader", "--disable-background-networking", "--disable-component-update",
+      "--disable-sync", "--no-first-run", "--no-default-browser-check", "--mute-audio",
+      "--autoplay-policy=user-gesture-required", "--disable-background-timer-throttling",
+      "--disable-renderer-backgrounding", "--disable-backgrounding-occluded-windows",
+      `--window-size=${width},${height}`, `--user-data-dir=${profile}`, "--remote-debugging-port=0", "about:blank"];
+    const proc = spawn(binary, args, { stdio: ["ignore", "ignore", "pipe"] });
+    const url = await new Promise((resolve, reject) => {
+      let text = "";
+      const timer = setTimeout(() => reject(new Error("chromium did not open its DevTools port in 30 s:\n" + text)), 30000);
+      proc.stderr.on("data", (chunk) => {
+        text += chunk;
+        const m = text.match(/DevTools listening on (ws:\/\/\S+)/);
+        if (m) { clearTimeout(timer); resolve(m[1]); }
+      });
+      proc.on("exit", (code) => { clearTimeout(timer); reject(new Error(`chromium exited (${code}):\n${text}`)); });
+    });
+    const browser = new Browser(proc, profile, width, height);
+    await browser.connect(url);
+    return browser;
+  }
+
+  constructor(proc, profile, width, height) {
+    Object.assign(this, { proc, profile, width, height, nextId: 1, pending: new Map(), listeners: [] });
+  }
+
+  connect(url) {
+    this.ws = new WebSocket(url);
+    this.ws.onmessage = (event) => {
+      const msg = JSON.parse(event.data);
+      if (msg.id && this.pending.has(msg.id)) {
+        const { resolve, reject, method } = this.pending.get(msg.id);
+        this.pending.delete(msg.id);
+        if (msg.error) reject(new Error(`${method}: ${msg.error.message}`));
+        else resolve(msg.result);
+      } else if (msg.method) {
+        for (const l of this.listeners) l(msg);
+      }
+    };
+    return new Promise((resolve, reject) => { this.ws.onopen = resolve; this.ws.onerror = reject; });
+  }
+
+  send(method, params = {}, sessionId = undefined) {
+    const id = this.nextId++;
+    const message = { id, method, params };
+    if (sessionId) message.sessionId = sessionId;
+    this.ws.send(JSON.stringify(message));
+    return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject, method }));
+  }
+
+  async newPage() {
+    const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
+    const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
+    const page = new Page(this, targetId, sessionId);
+    await page.setUp();
+    return page;
+  }
+
+  async close() {
+    try { await this.send("Browser.close"); } catch { /* already gone */ }
+    await new Promise((resolve) => { if (this.proc.exitCode !== null) resolve(); else this.proc.on("exit", resolve); setTimeout(resolve, 5000); });
+    if (this.proc.exitCode === null) this.proc.kill("SIGKILL");
+    rmSync(this.profile, { recursive: true, force: true });
+  }
+}
+
+export class Page {
+  constructor(browser, targetId, sessionId) {
+    Object.assign(this, { browser, targetId, sessionId, console: [], errors: [] });
+    browser.listeners.push((msg) => {
+      if (msg.sessionId !== sessionId) return;
+      if (msg.method === "Runtime.consoleAPICalled") {
+        const text = msg.params.args.map((a) => a.value ?? a.description ?? "").join(" ");
+        this.console.push({ type: msg.params.type, text, at: Date.now() });
+        if (process.env.EMBERFROST_WEB_VERBOSE) console.log(`  [page ${msg.params.type}] ${text}`);
+      } else if (msg.method === "Runtime.exceptionThrown") {
+        this.errors.push(msg.params.exceptionDetails.exception?.description || msg.params.exceptionDetails.text);
+      }
+    });
+  }
+
+  send(method, params = {}) { return this.browser.send(method, params, this.sessionId); }
+
+  async setUp() {
+    await this.send("Runtime.enable");
+    await this.send("Page.enable");
+    await this.send("Emulation.setDeviceMetricsOverride",
+      { width: this.browser.width, height: this.browser.height, deviceScaleFactor: 1, mobile: true });
+    await this.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+  }
+
+  async goto(url) {
+    this.console = [];
+    this.errors = [];
+    await this.send("Page.navigate", { url });
+  }
+
+  async evaluate(expression) {
+    const r = await this.send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true });
+    if (r.exceptionDetails) throw new Error(`${expression}: ${r.exceptionDetails.exception?.description || r.exceptionDetails.text}`);
+    return r.result.value;
+  }
+
+  // The game's own look at itself (see src/app/PageProbe.h); null before the module is running.
+  async probe() {
+    const text = await this.evaluate(
+      "typeof Module !== 'undefined' && Module.calledRun && Module._emberfrost_page_probe ? Module.ccall('emberfrost_page_probe', 'string', [], []) : ''");
+    return text ? JSON.parse(text) : null;
+  }
+
+  async waitFor(what, predicate, timeoutMs) {
+    const start = Date.now();
+    for (;;) {
+      const value = await predicate();
+      if (value) return value;
+      if (Date.now() - start > timeoutMs) throw new Error(`timed out after ${timeoutMs / 1000} s waiting for ${what}`);
+      await sleep(100);
+    }
+  }
+
+  lines(pattern) { return this.console.filter((c) => pattern.test(c.text)).map((c) => c.text); }
+
+  async touch(type, points) {
+    await this.send("Input.dispatchTouchEvent",
+      { type, touchPoints: points.map(([x, y], i) => ({ x, y, id: i, radiusX: 4, radiusY: 4, force: 1 })) });
+  }
+
+  async tap(x, y) {
+    await this.touch("touchStart", [[x, y]]);
+    await sleep(80);
+    await this.touch("touchEnd", []);
+  }
+
+  // Presses at `from`, slides to `to` in steps, holds there for `holdMs`, lets go.
+  async drag(from, to, holdMs) {
+    await this.touch("touchStart", [from]);
+    const steps = 10;
+    for (let i = 1; i <= steps; i++) {
+      await sleep(30);
+      await this.touch("touchMove", [[from[0] + (to[0] - from[0]) * i / steps, from[1] + (to[1] - from[1]) * i / steps]]);
+    }
+    const end = Date.now() + holdMs;
+    while (Date.now() < end) {
+      await sleep(100);
+      await this.touch("touchMove", [to]);
+    }
+    await this.touch("touchEnd", []);
+  }
+
+  async screenshot() {
+    const { data } = await this.send("Page.captureScreenshot", { format: "png" });
+    return Buffer.from(data, "base64");
+  }
+
+  async close() { await this.browser.send("Target.closeTarget", { targetId: this.targetId }); }
+}
