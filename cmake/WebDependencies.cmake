@@ -38,11 +38,13 @@ web_library(spdlog::spdlog "${_web_include}" spdlog DEFINITIONS SPDLOG_COMPILED_
 web_library(CLI11::CLI11 "${_web_include}")
 web_library(glm::glm "${_web_include}")
 
-# JavaScript exceptions (the only kind this emscripten offers); without them a throw aborts. The routines'
-# coroutines hand over to each other by tail call (symmetric transfer), which wasm has as a feature.
-# This libc++ has only <experimental/coroutine> (see platform/runtime/Coroutine.h): its notice is known.
-add_compile_options(-fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions -mtail-call)
+# JavaScript exceptions (the only kind this emscripten offers); without them a throw aborts. The routines
+# hand over to each other without symmetric transfer: it needs wasm tail calls, which the frame wait's
+# stack rewriting (Asyncify) cannot take (see platform/runtime/Coroutine.h). This libc++ has only
+# <experimental/coroutine>: its deprecation notice is known.
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
+add_compile_definitions(EMBERFROST_NO_SYMMETRIC_TRANSFER)
+add_link_options(-fexceptions)
 
 # The page: index.html beside emberfrost.js, emberfrost.wasm and emberfrost.data (content/, preloaded
 # into the module's file system at /content before the game starts).
@@ -55,13 +57,16 @@ function(emberfrost_web_page target)
   # SDL's audio needs these two JavaScript helpers (without them opening the device throws); a file keeps
   # their '$' away from the shell.
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/web-library-funcs.json "[\"$autoResumeAudioContext\",\"$dynCall\"]\n")
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/web-asyncify-only.json
+    "[\"main\",\"dynCall_*\",\"__main_argc_argv\",\"__original_main\",\"*emberfrost::app::Main*\",\"*emberfrost::app::RunWindow*\",\"*platform::Window::Present*\"]\n")
   target_link_options(${target} PRIVATE
     -sUSE_SDL=0 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_BINARY_DIR}/web-library-funcs.json"
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
     -sENVIRONMENT=web -sEXIT_RUNTIME=0 -lidbfs.js
     # The window's present waits for the page's next animation frame: the game keeps its own frame loop.
-    -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+    # Only the functions on the stack during that wait are rewritten: the rest runs at full speed.
+    -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_ONLY=@${CMAKE_CURRENT_BINARY_DIR}/web-asyncify-only.json"
     "-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"IDBFS\",\"ccall\"]" "-sEXPORTED_FUNCTIONS=[\"_main\",\"_malloc\",\"_free\"]"
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
     # The interface's fonts, at the path the desktop reads them from (Debian's fonts-dejavu-core).
@@ -69,7 +74,7 @@ function(emberfrost_web_page target)
     "SHELL:--preload-file ${_web_font_dir}/DejaVuSans-Bold.ttf@${_web_font_dir}/DejaVuSans-Bold.ttf")
   # Debian's emscripten finds its JavaScript tools' modules through NODE_PATH, also in a plain cmake --build.
   set_property(TARGET ${target} PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
-  set_target_properties(${target} PROPERTIES SUFFIX ".js" LINK_DEPENDS "${page}/index.html"
+  set_target_properties(${target} PROPERTIES SUFFIX ".js" LINK_DEPENDS "${page}/index.html;${CMAKE_CURRENT_BINARY_DIR}/web-asyncify-only.json;${CMAKE_CURRENT_BINARY_DIR}/web-library-funcs.json;${EMBERFROST_WEB_PREFIX}/lib/libsqlite3.a"
     RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page}/index.html $<TARGET_FILE_DIR:${target}>/index.html)

@@ -116,8 +116,7 @@ export class Page {
 
   // The game's own look at itself (see src/app/PageProbe.h); null before the module is running.
   async probe() {
-    const text = await this.evaluate(
-      "typeof Module !== 'undefined' && Module.calledRun && Module._emberfrost_page_probe ? Module.ccall('emberfrost_page_probe', 'string', [], []) : ''");
+    const text = await this.evaluate("typeof Module !== 'undefined' && Module.probe ? Module.probe : ''");
     return text ? JSON.parse(text) : null;
   }
 

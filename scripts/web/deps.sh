@@ -165,17 +165,19 @@ build_imgui() {
 }
 
 build_sqlite() {
-  stamp_ok sqlite && return
+  stamp_ok sqlite-nosync && return
   fetch sqlite3 sqlite3/bookworm
   log "building SQLite (the amalgamation first; needs tclsh)"
   local b=$cache/build/sqlite
   rm -rf "$b" && mkdir -p "$b"
   (cd "$b" && "$src/sqlite3/tree/configure" --disable-tcl >"$b.log" 2>&1 && make sqlite3.c >>"$b.log" 2>&1) ||
     { echo "web-deps: making the SQLite amalgamation failed; see $b.log" >&2; exit 1; }
-  compile_lib sqlite libsqlite3.a -Os -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -- "$b/sqlite3.c"
+  # No fsync: files in the page's folder live in memory until the game copies the folder to IndexedDB
+  # after each write (platform/web/Page.h); an fsync there would wait for that copy mid-frame.
+  compile_lib sqlite libsqlite3.a -Os -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_NO_SYNC -- "$b/sqlite3.c"
   cp "$b/sqlite3.h" "$prefix/include/"
   rm -rf "$b"
-  stamp sqlite
+  stamp sqlite-nosync
 }
 
 build_fmt_spdlog() {

@@ -2,6 +2,7 @@
 
 #include "platform/render/GlApi.h"
 #include "platform/runtime/Log.h"
+#include "platform/web/Page.h"
 
 #include <SDL.h>
 
@@ -234,6 +235,10 @@ Window::Window(const WindowConfig& config) : state_(std::make_unique<State>()) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+#ifdef __EMSCRIPTEN__
+    // Present waits for the page's animation frame itself; SDL's own yield in the swap is not wanted.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         throw WindowError(std::string("could not start the video system: ") + SDL_GetError() + "." + hint);
     }
@@ -399,6 +404,7 @@ void Window::Present() {
 #ifdef __EMSCRIPTEN__
     // The page shows the frame once control goes back to the browser: wait there for its next animation
     // frame, which also paces the game to the display (a blocking wait would freeze the page).
+    PublishPageProbe();
     WaitForAnimationFrame();
     return;
 #endif

@@ -521,31 +521,31 @@ void Engine::ResumeRoutines(WaitKind kind) {
 
 // Awaiters ------------------------------------------------------------------------------------
 
-co::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
+co::Transfer Routine::promise_type::FinalAwaiter::await_suspend(
     co::coroutine_handle<promise_type> h) noexcept {
   RoutineSlot* slot = h.promise().slot;
   Handle parent = h.promise().parent;
   std::exception_ptr error = h.promise().error;
   h.destroy();
-  if (!slot) return co::noop_coroutine();
+  if (!slot) return co::TransferToNone();
   if (error) {
     slot->error = error;
     slot->leaf = parent;  // the parents are destroyed when the slot is freed
     if (!parent) slot->root = {};
     slot->done = true;
-    return co::noop_coroutine();
+    return co::TransferToNone();
   }
   if (parent) {
     slot->leaf = parent;
-    return parent;
+    return co::TransferTo(parent);
   }
   slot->leaf = {};
   slot->root = {};
   slot->done = true;
-  return co::noop_coroutine();
+  return co::TransferToNone();
 }
 
-co::coroutine_handle<> Routine::ChildAwaiter::await_suspend(Handle parent) noexcept {
+co::Transfer Routine::ChildAwaiter::await_suspend(Handle parent) noexcept {
   RoutineSlot* slot = parent.promise().slot;
   child.promise().slot = slot;
   child.promise().parent = parent;
@@ -553,7 +553,7 @@ co::coroutine_handle<> Routine::ChildAwaiter::await_suspend(Handle parent) noexc
     slot->leaf = child;
     slot->wait = WaitKind::Child;
   }
-  return child;
+  return co::TransferTo(child);
 }
 
 void WaitSeconds::await_suspend(Routine::Handle h) const noexcept {

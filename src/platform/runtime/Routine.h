@@ -42,7 +42,7 @@ class Routine {
     co::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
       bool await_ready() noexcept { return false; }
-      co::coroutine_handle<> await_suspend(co::coroutine_handle<promise_type> h) noexcept;
+      co::Transfer await_suspend(co::coroutine_handle<promise_type> h) noexcept;
       void await_resume() noexcept {}
     };
     FinalAwaiter final_suspend() noexcept { return {}; }
@@ -74,7 +74,7 @@ class Routine {
   struct ChildAwaiter {
     Handle child;
     bool await_ready() const noexcept { return !child; }
-    co::coroutine_handle<> await_suspend(Handle parent) noexcept;
+    co::Transfer await_suspend(Handle parent) noexcept;
     void await_resume() const noexcept {}
   };
   ChildAwaiter operator co_await() && noexcept { return ChildAwaiter{Release()}; }

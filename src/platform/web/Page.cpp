@@ -47,6 +47,8 @@ EM_JS(void, PageSync, (), {
   run();
 });
 
+EM_JS(void, PageSetProbe, (const char* text), { Module.probe = UTF8ToString(text); });
+
 EM_JS(int, PageSyncPending, (), {
   var state = Module.storageSync;
   return state && (state.running || state.again) ? 1 : 0;
@@ -76,15 +78,11 @@ bool StorageSyncPending() { return PageSyncPending() != 0; }
 
 void SetPageProbe(std::function<std::string()> probe) { Probe() = std::move(probe); }
 
-}  // namespace platform
-
-extern "C" EMSCRIPTEN_KEEPALIVE const char* emberfrost_page_probe() {
-  static std::string text;
-  text = platform::Probe() ? platform::Probe()() : std::string("{}");
-  return text.c_str();
+void PublishPageProbe() {
+  if (!Probe()) return;
+  const std::string text = Probe()();
+  PageSetProbe(text.c_str());
 }
-
-namespace platform {
 
 #else
 
@@ -94,6 +92,7 @@ std::string PageDataFolder() { return {}; }
 void RequestStorageSync() {}
 bool StorageSyncPending() { return false; }
 void SetPageProbe(std::function<std::string()>) {}
+void PublishPageProbe() {}
 
 #endif
 

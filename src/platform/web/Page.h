@@ -31,10 +31,11 @@ void RequestStorageSync();
 // True while a write is not yet copied to IndexedDB; always false outside a browser.
 bool StorageSyncPending();
 
-// A read-only look at the running game for the page's tests: `probe` returns a JSON text, which the page
-// reads through the exported function emberfrost_page_probe ("{}" before one is set). Outside a browser
-// nothing is kept.
+// A read-only look at the running game for the page's tests: `probe` returns a JSON text, which
+// PublishPageProbe puts in the page as Module.probe once a frame (the page cannot call into the game
+// while its frame loop waits). Outside a browser nothing is kept.
 void SetPageProbe(std::function<std::string()> probe);
+void PublishPageProbe();
 
 // Sets the probe for as long as it lives (the probe usually looks at the owner's locals).
 class PageProbeScope {
