@@ -106,6 +106,11 @@ export class Page {
     this.console = [];
     this.errors = [];
     await this.send("Page.navigate", { url });
+    // The old document answers until the new one has replaced it.
+    await this.waitFor(`the page ${url}`, async () => {
+      const here = await this.evaluate("location.href + ' ' + document.readyState").catch(() => "");
+      return here === `${new URL(url).href} complete`;
+    }, 30000);
   }
 
   async evaluate(expression) {

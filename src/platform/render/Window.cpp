@@ -25,9 +25,18 @@ namespace {
 #ifdef __EMSCRIPTEN__
 // Resumes on the page's next animation frame (the build unwinds and rewinds the stack around it). The
 // first call notes when the first frame went out, for the page's load-time figure.
+// Module.frameWorkMs keeps the last frames' work (from resuming to the next present) for the page's figures.
 EM_ASYNC_JS(void, WaitForAnimationFrame, (), {
-  if (Module.firstFrameAt === undefined) Module.firstFrameAt = performance.now();
+  var now = performance.now();
+  if (Module.firstFrameAt === undefined) {
+    Module.firstFrameAt = now;
+    Module.frameWorkMs = [];
+  } else if (Module.resumedAt !== undefined) {
+    Module.frameWorkMs.push(now - Module.resumedAt);
+    if (Module.frameWorkMs.length > 4000) Module.frameWorkMs.splice(0, 2000);
+  }
   await new Promise(function(resolve) { requestAnimationFrame(resolve); });
+  Module.resumedAt = performance.now();
 });
 #endif
 

@@ -1,0 +1,149 @@
+// The browser build's smoke test, run by scripts/web/test.sh: Debian's headless Chromium over the DevTools
+// protocol against the page served on the loopback address. Prints one line per check and the figures;
+// exits 1 when a check fails. Usage: node --experimental-websocket browser-test.mjs BASE_URL OUT_DIR
+import { Browser, sleep } from "./cdp.mjs";
+import { writeFileSync, mkdirSync } from "node:fs";
+import { inflateSync } from "node:zlib";
+import { join } from "node:path";
+
+const [base, outDir] = process.argv.slice(2);
+if (!base || !outDir) {
+  console.error("usage: browser-test.mjs BASE_URL OUT_DIR");
+  process.exit(2);
+}
+mkdirSync(outDir, { recursive: true });
+const figures = {};
+let failed = 0;
+function check(name, ok, detail = "") {
+  console.log(`${ok ? "ok  " : "FAIL"} ${name}${detail ? ": " + detail : ""}`);
+  if (!ok) failed++;
+}
+
+// Distinct colours and the share of the commonest one in an 8-bit RGBA PNG (what Chromium writes).
+function pngColours(png) {
+  let pos = 8, width = 0, height = 0, idat = [];
+  while (pos < png.length) {
+    const len = png.readUInt32BE(pos), type = png.toString("ascii", pos + 4, pos + 8);
+    if (type === "IHDR") { width = png.readUInt32BE(pos + 8); height = png.readUInt32BE(pos + 12); }
+    if (type === "IDAT") idat.push(png.subarray(pos + 8, pos + 8 + len));
+    pos += 12 + len;
+  }
+  const raw = inflateSync(Buffer.concat(idat)), bpp = 4, stride = width * bpp;
+  const out = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= bpp ? out[y * stride + x - bpp] : 0, b = y > 0 ? out[(y - 1) * stride + x] : 0;
+      const c = x >= bpp && y > 0 ? out[(y - 1) * stride + x - bpp] : 0;
+      let v = line[x];
+      if (filter === 1) v += a; else if (filter === 2) v += b; else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) { const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c); v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c; }
+      out[y * stride + x] = v & 255;
+    }
+  }
+  const counts = new Map();
+  for (let i = 0; i < out.length; i += 4) { const k = out.readUInt32BE(i); counts.set(k, (counts.get(k) || 0) + 1); }
+  return { distinct: counts.size, commonest: Math.max(...counts.values()) / (width * height) };
+}
+
+const reportLine = /^level (\d+) \((.*)\) (FIRE|ICE): (\w+).* next level (\d+)$/;
+const probeOf = (page) => page.probe();
+async function waitForMenu(page, timeoutMs = 30000) {
+  return page.waitFor("the menu", async () => {
+    const s = await probeOf(page);
+    return s && s.scene === "Game" && s.frames > 2 && page.lines(/waiting in the menu/).length ? s : null;
+  }, timeoutMs);
+}
+const syncIdle = (page) => page.evaluate("!(Module.storageSync && (Module.storageSync.running || Module.storageSync.again))");
+
+const browser = await Browser.launch({ width: 540, height: 960 });
+try {
+  const page = await browser.newPage();
+
+  // 1. The menu appears, and how long the page took to its first drawn frame.
+  await page.goto(`${base}/index.html`);
+  await waitForMenu(page);
+  figures.firstFrameMs = Math.round(await page.evaluate("Module.firstFrameAt"));
+  writeFileSync(join(outDir, "menu.png"), await page.screenshot());
+  check("the menu appears", true, `first frame ${figures.firstFrameMs} ms after the page began loading`);
+  check("page load to the first menu frame within 5 s", figures.firstFrameMs <= 5000, `${figures.firstFrameMs} ms`);
+
+  // 2. A touch on the FIRE card starts the level; a touch-drag moves the player.
+  await sleep(600);
+  await page.tap(395, 600);
+  const playing = await page.waitFor("the level to start on the fire side", async () => {
+    const s = await probeOf(page);
+    return s && s.running && s.side === "FIRE" && s.player ? s : null;
+  }, 15000).catch((e) => { check("a touch on FIRE starts the level", false, e.message); return null; });
+  if (playing) {
+    check("a touch on FIRE starts the level", true, `level ${playing.level}`);
+    await page.drag([270, 780], [270, 640], 1500);
+    const after = await probeOf(page);
+    const moved = Math.hypot(after.player[0] - playing.player[0], after.player[1] - playing.player[1]);
+    check("a touch-drag moves the player", moved > 1.0, `${moved.toFixed(2)} units`);
+    const shot = await page.screenshot();
+    writeFileSync(join(outDir, "play.png"), shot);
+    const colours = pngColours(shot);
+    check("a screenshot of play is not blank", colours.distinct > 64 && colours.commonest < 0.98,
+      `${colours.distinct} colours, the commonest covers ${(colours.commonest * 100).toFixed(0)} %`);
+  }
+
+  // 3. An autoplay run of 3 levels prints 3 report lines with outcomes in the console.
+  await page.goto(`${base}/index.html?autoplay=1&levels=3&seed=5`);
+  const started = Date.now();
+  const reports = await page.waitFor("3 report lines", async () => {
+    const lines = page.lines(reportLine);
+    return lines.length >= 3 ? lines : null;
+  }, 300000).catch((e) => { check("autoplay of 3 levels reports 3 outcomes", false, e.message); return null; });
+  if (reports) {
+    figures.autoplaySeconds = Math.round((Date.now() - started) / 1000);
+    figures.reports = reports;
+    check("autoplay of 3 levels reports 3 outcomes", reports.length === 3, reports.map((l) => l.replace(/ in .*/, "")).join("; "));
+    const reached = Number(reportLine.exec(reports[reports.length - 1])[5]);
+    await page.waitFor("the profile to be saved", () => syncIdle(page), 10000);
+    // 4. After a reload the stored level is the one the run reached.
+    await page.goto(`${base}/index.html`);
+    const menu = await waitForMenu(page);
+    check("after a reload the stored level is the one the run reached", menu.storedLevel === reached && menu.level === reached,
+      `run reached ${reached}, stored ${menu.storedLevel}, playing ${menu.level}`);
+  }
+
+  // 5. A page with a bad option shows its message.
+  for (const [query, mentions] of [["levels=0", "--levels"], ["bogus=1", "unknown option 'bogus'"], ["autoplay=maybe", "takes 1 or 0"]]) {
+    await page.goto(`${base}/index.html?${query}`);
+    const text = await page.waitFor(`the message for ?${query}`, () => page.evaluate(
+      "document.getElementById('message').style.display === 'block' ? document.getElementById('message').textContent : ''"), 20000)
+      .catch(() => "");
+    check(`?${query} shows one clear message`, text.includes(mentions), JSON.stringify(text));
+  }
+
+  // 6. Frame time on level 7 in play (the autopilot plays it), at 540x960 with software WebGL2.
+  await page.goto(`${base}/index.html?level=7&autoplay=1&levels=1&seed=3`);
+  await page.waitFor("level 7 in play", async () => { const s = await probeOf(page); return s && s.running ? s : null; }, 60000);
+  await page.evaluate("Module.frameWorkMs = []");
+  const intervals = await page.evaluate(`new Promise((resolve) => {
+    const times = []; const end = performance.now() + 8000;
+    const step = (t) => { times.push(t); if (t < end) requestAnimationFrame(step); else resolve(times); };
+    requestAnimationFrame(step); })`);
+  const work = await page.evaluate("Module.frameWorkMs.slice()");
+  const stats = (xs) => {
+    const s = [...xs].sort((a, b) => a - b), mean = s.reduce((a, b) => a + b, 0) / s.length;
+    return { frames: s.length, mean: +mean.toFixed(2), p99: +s[Math.max(0, Math.ceil(0.99 * s.length) - 1)].toFixed(2) };
+  };
+  figures.frameIntervalMs = stats(intervals.slice(1).map((t, i) => t - intervals[i]));
+  figures.frameWorkMs = stats(work);
+  writeFileSync(join(outDir, "level7.png"), await page.screenshot());
+  // A figure for the note, not a check: software WebGL's time depends on how busy the machine is.
+  const within = figures.frameIntervalMs.mean <= 16.7 ? "within" : "OVER";
+  console.log(`figure level 7 frame interval mean ${figures.frameIntervalMs.mean} ms (${within} the 16.7 ms budget), ` +
+    `p99 ${figures.frameIntervalMs.p99} ms; the game's own work per frame mean ${figures.frameWorkMs.mean} ms, ` +
+    `p99 ${figures.frameWorkMs.p99} ms`);
+  check("no script errors on the page", page.errors.length === 0, page.errors.slice(0, 3).join(" | "));
+} catch (e) {
+  check("the browser test ran to its end", false, e.stack || String(e));
+} finally {
+  await browser.close();
+}
+writeFileSync(join(outDir, "figures.json"), JSON.stringify(figures, null, 2) + "\n");
+console.log(`figures: ${join(outDir, "figures.json")}; screenshots: ${outDir}/*.png`);
+process.exit(failed ? 1 : 0);
