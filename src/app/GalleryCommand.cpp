@@ -127,7 +127,7 @@ std::vector<Shot> Shots() {
                    [](platform::Engine& e, double) { return CandleBetween(e, 0.45f, 0.9f); }, 0.0});
   shots.push_back({"06_candle_lit", 4, "fire", [](platform::Engine& e, double) { return CandleLitByPlayer(e); }, 0.25});
   shots.push_back({"07_win_panel", 1, "fire", [](platform::Engine& e, double) { return InState(e, State::Won); },
-                   2.5});
+                   1.2});
   shots.push_back({"08_fail_panel", 10, "fire", FrozenThen(0.5, State::Lost), 2.5});
   shots.push_back({"09_shop_skins", 7, nullptr,
                    [](platform::Engine& e, double s) {
