@@ -202,8 +202,12 @@ Hud BuildHud(platform::Engine& engine, Transform& root) {
                                   vec2(70.0f, 80.0f), 0.9f)
       ->SetEase(platform::Ease::InOutSine)
       ->SetLoops(-1, platform::LoopType::Yoyo);
+  // Texts straight over the floor get a dark edge, so they read on grass, sand and ice alike.
+  auto hintOutline = Outline(vec4(0.05f, 0.07f, 0.15f, 0.9f), 4.0f);
+  hintOutline->name = "HintOutline";
   Label(engine, "Text", hint.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 30.0f), vec2(520.0f, 70.0f),
-        "Drag to move", 52.0f, kWhite);
+        "Drag to move", 52.0f, kWhite)
+      .material = hintOutline;
   hint.SetActive(false);
 
   // The frozen countdown: a frosty badge with the seconds left to be thawed.
@@ -216,8 +220,12 @@ Hud BuildHud(platform::Engine& engine, Transform& root) {
   AddShape(rim, platform::SpriteShape::Ring, vec4(0.80f, 0.95f, 1.0f, 1.0f));
   platform::Text& digits = Label(engine, "TimeText", countdownObject.GetTransform(), vec2(0.5f), vec2(0.0f, -6.0f),
                                  vec2(200.0f, 180.0f), "5", 150.0f, kWhite);
-  Label(engine, "Caption", countdownObject.GetTransform(), vec2(0.5f), vec2(0.0f, -178.0f), vec2(600.0f, 70.0f),
-        "<sprite=4> Frozen! <sprite=4>", 56.0f, vec4(0.80f, 0.95f, 1.0f, 1.0f));
+  auto frozenOutline = Outline(vec4(0.03f, 0.12f, 0.32f, 1.0f), 5.0f);
+  frozenOutline->name = "FrozenOutline";
+  platform::Text& caption =
+      Label(engine, "Caption", countdownObject.GetTransform(), vec2(0.5f), vec2(0.0f, -178.0f), vec2(600.0f, 70.0f),
+            "<sprite=4> Frozen! <sprite=4>", 56.0f, vec4(0.80f, 0.95f, 1.0f, 1.0f));
+  caption.material = frozenOutline;
   auto& countdown = countdownObject.AddComponent<CountdownPanel>();
   countdown.timeText = &digits;
   countdownObject.SetActive(false);

@@ -312,3 +312,19 @@ TEST_F(ScreensTest, TheTopBandNamesKeepOutOfCoversTheWholeTopBar) {
   EXPECT_LE(1920.0f - lowest, kHudTopBand);
   EXPECT_GE(1920.0f - lowest, kHudTopBand - 8.0f) << "and not much more, or names near the top are pushed down";
 }
+
+// Texts laid straight over the arena read on any floor (grass, sand, ice): each has a dark outline.
+TEST_F(ScreensTest, TextsOverTheArenaCarryADarkOutline) {
+  for (const char* words : {"Choose your side", "Drag to move", "<sprite=4> Frozen! <sprite=4>"}) {
+    const platform::Text* found = nullptr;
+    for (const platform::Text* text : engine.FindObjectsOfType<platform::Text>(true))
+      if (text->GetText() == words) found = text;
+    ASSERT_NE(found, nullptr) << words;
+    ASSERT_NE(found->material, nullptr) << words;
+    EXPECT_EQ(found->material->look, platform::MaterialLook::Outline) << words;
+    EXPECT_GE(found->material->outlineWidth, 3.0f) << words;
+    const glm::vec4 edge = found->material->outlineColour;
+    EXPECT_LT(edge.x + edge.y + edge.z, 1.0f) << words << ": the edge is dark";
+    EXPECT_GE(edge.w, 0.85f) << words;
+  }
+}
