@@ -213,7 +213,8 @@ Hud BuildHud(platform::Engine& engine, Transform& root) {
   // The frozen countdown: a frosty badge with the seconds left to be thawed.
   GameObject& countdownObject = At(engine, "CountdownPanel", root, vec2(0.5f), vec2(0.0f, 470.0f), vec2(300.0f));
   GameObject& halo = At(engine, "Halo", countdownObject.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(300.0f));
-  AddShape(halo, platform::SpriteShape::Circle, vec4(0.55f, 0.85f, 1.0f, 0.35f));
+  // Names over a crowd around the frozen player keep out of the badge and its caption.
+  AddShape(halo, platform::SpriteShape::Circle, vec4(0.55f, 0.85f, 1.0f, 0.35f)).keepsSceneTextsOut = true;
   GameObject& disc = At(engine, "Disc", countdownObject.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(240.0f));
   AddShape(disc, platform::SpriteShape::Circle, kIceDeep);
   GameObject& rim = At(engine, "Rim", countdownObject.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(240.0f));
@@ -226,6 +227,7 @@ Hud BuildHud(platform::Engine& engine, Transform& root) {
       Label(engine, "Caption", countdownObject.GetTransform(), vec2(0.5f), vec2(0.0f, -178.0f), vec2(600.0f, 70.0f),
             "<sprite=4> Frozen! <sprite=4>", 56.0f, vec4(0.80f, 0.95f, 1.0f, 1.0f));
   caption.material = frozenOutline;
+  caption.keepsSceneTextsOut = true;
   auto& countdown = countdownObject.AddComponent<CountdownPanel>();
   countdown.timeText = &digits;
   countdownObject.SetActive(false);

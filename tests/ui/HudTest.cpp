@@ -328,3 +328,19 @@ TEST_F(ScreensTest, TextsOverTheArenaCarryADarkOutline) {
     EXPECT_GE(edge.w, 0.85f) << words;
   }
 }
+
+// Names over a crowd around the frozen player make way for the countdown badge and its "Frozen!" caption.
+TEST_F(ScreensTest, TheFrozenBadgeAndCaptionKeepNamesOut) {
+  platform::GameObject* countdown = engine.FindByName("CountdownPanel");
+  ASSERT_NE(countdown, nullptr);
+  int marked = 0;
+  for (const platform::Widget* widget : engine.FindObjectsOfType<platform::Widget>(true)) {
+    if (widget->GetTransform().Parent() != &countdown->GetTransform()) continue;
+    const std::string& name = widget->Object().Name();
+    if (name == "Halo" || name == "Caption") {
+      EXPECT_TRUE(widget->keepsSceneTextsOut) << name;
+      ++marked;
+    }
+  }
+  EXPECT_EQ(marked, 2);
+}

@@ -23,7 +23,7 @@ LabelFit FitLabel(glm::vec2 anchor, glm::vec2 size, glm::vec2 areaMin, glm::vec2
 }
 
 std::vector<glm::vec2> SeparateLabels(const std::vector<SceneLabel>& labels, glm::vec2 areaMin, glm::vec2 areaMax,
-                                      float gap) {
+                                      float gap, const std::vector<KeepOutBox>& keepOut) {
   const size_t n = labels.size();
   std::vector<size_t> order(n);
   std::iota(order.begin(), order.end(), size_t{0});
@@ -36,21 +36,33 @@ std::vector<glm::vec2> SeparateLabels(const std::vector<SceneLabel>& labels, glm
   std::vector<glm::vec2> placed(n);
   std::vector<size_t> done;
   done.reserve(n);
-  // The first placed label that `at` would touch, or none.
-  auto blocker = [&](glm::vec2 at, glm::vec2 size) -> const size_t* {
-    for (const size_t& j : done) {
-      const glm::vec2 min = placed[j] - glm::vec2(gap), max = placed[j] + labels[j].size + glm::vec2(gap);
-      if (at.x < max.x && min.x < at.x + size.x && at.y < max.y && min.y < at.y + size.y) return &j;
-    }
-    return nullptr;
+  auto touches = [gap](glm::vec2 at, glm::vec2 size, glm::vec2 min, glm::vec2 max) {
+    min -= glm::vec2(gap);
+    max += glm::vec2(gap);
+    return at.x < max.x && min.x < at.x + size.x && at.y < max.y && min.y < at.y + size.y;
   };
-  // Moves a label up (`direction` -1) or down (+1) past whatever it touches; each placed label can
-  // block it once at most, so this ends. Empty when it runs out of the area.
+  // What `at` would touch first: a keep-out box, else a placed label; its extent, or none.
+  struct Blocker {
+    glm::vec2 min, max;
+    bool keepOut;
+  };
+  auto blocker = [&](glm::vec2 at, glm::vec2 size) -> std::optional<Blocker> {
+    for (const KeepOutBox& box : keepOut)
+      if (touches(at, size, box.min, box.max)) return Blocker{box.min, box.max, true};
+    for (const size_t& j : done)
+      if (touches(at, size, placed[j], placed[j] + labels[j].size))
+        return Blocker{placed[j], placed[j] + labels[j].size, false};
+    return std::nullopt;
+  };
+  // Moves a label up (`direction` -1) or down (+1) past whatever it touches; each placed label and
+  // box can block it once at most, so this ends. Empty when it runs out of the area, or when going up
+  // it meets a keep-out box.
   auto slide = [&](glm::vec2 at, glm::vec2 size, float direction) -> std::optional<glm::vec2> {
-    for (size_t step = 0; step <= done.size(); ++step) {
-      const size_t* j = blocker(at, size);
-      if (!j) return at;
-      at.y = direction < 0.0f ? placed[*j].y - gap - size.y : placed[*j].y + labels[*j].size.y + gap;
+    for (size_t step = 0; step <= done.size() + keepOut.size(); ++step) {
+      const std::optional<Blocker> b = blocker(at, size);
+      if (!b) return at;
+      if (b->keepOut && direction < 0.0f) return std::nullopt;
+      at.y = direction < 0.0f ? b->min.y - gap - size.y : b->max.y + gap;
       if (at.y < areaMin.y || at.y + size.y > areaMax.y) return std::nullopt;
     }
     return std::nullopt;

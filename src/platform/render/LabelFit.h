@@ -26,14 +26,21 @@ LabelFit FitLabel(glm::vec2 anchor, glm::vec2 size, glm::vec2 areaMin, glm::vec2
 // otherwise moves up, just clear of the labels already placed (`gap` [px] between), like a stack of
 // name tags over a crowd; when the stack would leave the area at the top it goes below the crowd
 // instead, and when that fails too it stays where it was. Returns each top-left [px] in input order.
+//
+// `keepOut` are boxes of the interface over the scene (a caption that must stay readable): labels stay
+// out of them as out of one another, except that a stack rising into one goes below the crowd instead
+// of jumping over it (a name far above its character reads as someone else's).
 struct SceneLabel {
   glm::vec2 topLeft{0.0f};  // [px] where FitLabel put it
   glm::vec2 size{0.0f};     // [px]
   int priority = 0;
   bool madeWay = false;     // it was shown away from its place last frame
 };
+struct KeepOutBox {
+  glm::vec2 min{0.0f}, max{0.0f};  // [px]
+};
 std::vector<glm::vec2> SeparateLabels(const std::vector<SceneLabel>& labels, glm::vec2 areaMin, glm::vec2 areaMax,
-                                      float gap);
+                                      float gap, const std::vector<KeepOutBox>& keepOut = {});
 
 // One frame of a label gliding from where it was shown towards where it should be: the remaining
 // distance shrinks by `rate` [1/s] > 0 (exponentially), so a label making way for another does not jump.

@@ -311,6 +311,30 @@ void UiDrawer::DrawCanvas(Canvas& canvas, ImDrawList* list) {
       DrawOpenList(*dropdown, canvas, list);
 }
 
+// The shown widgets that scene texts keep out of, in window pixels; a text's box is the words it shows.
+std::vector<KeepOutBox> UiDrawer::KeepOutBoxes(Engine& engine) {
+  std::vector<KeepOutBox> boxes;
+  UiSystem* ui = engine.GetService<UiSystem>();
+  if (!ui) return boxes;
+  for (Canvas* canvas : ui->Canvases()) {
+    if (!canvas->IsActiveAndEnabled()) continue;
+    canvas->Layout();
+    widgets_.clear();
+    canvas->CollectWidgets(widgets_);
+    for (Widget* widget : widgets_) {
+      if (!widget->keepsSceneTextsOut || !widget->IsActiveAndEnabled()) continue;
+      const Frame f = FrameOf(*widget, *canvas);
+      glm::vec2 size = f.size;
+      if (auto* text = dynamic_cast<Text*>(widget)) {
+        const glm::vec2 words = MeasureRuns(text->Runs(), Weight(text->bold), text->fontSize * f.unit);
+        size = glm::min(size, words);
+      }
+      boxes.push_back({f.centre - size * 0.5f, f.centre + size * 0.5f});
+    }
+  }
+  return boxes;
+}
+
 void UiDrawer::DrawWorldTexts(Engine& engine, const glm::mat4& viewProjection, ImDrawList* list) {
   if (!list) return;
   const glm::vec2 window = engine.GetInput().ScreenSize();
@@ -344,7 +368,8 @@ void UiDrawer::DrawWorldTexts(Engine& engine, const glm::mat4& viewProjection, I
     const bool madeWay = was != textShift_.end() && glm::length(was->second) > 0.5f;
     labels.push_back({t.fit.topLeft, t.size, material && material->look == MaterialLook::Outline ? 1 : 0, madeWay});
   }
-  const std::vector<glm::vec2> separated = SeparateLabels(labels, areaMin, areaMax, kLabelGap * scale);
+  const std::vector<glm::vec2> separated =
+      SeparateLabels(labels, areaMin, areaMax, kLabelGap * scale, KeepOutBoxes(engine));
   const float deltaTime = engine.GetTime().unscaledDeltaTime;
   std::unordered_map<const WorldText*, glm::vec2>& shifts = textShiftNext_;
   shifts.clear();

@@ -3,7 +3,7 @@
 // UiRenderer::BeginFrame and EndFrame.
 //
 // Texts placed in the 3D scene are kept whole inside the window and make way for one another when
-// their characters crowd (see LabelFit.h).
+// their characters crowd (see LabelFit.h), and out of the widgets marked to keep them out.
 //
 // Order: the texts placed in the 3D scene first (under the HUD), then every active canvas in
 // sorting order, each depth first (parents under children, later siblings on top), then the open
@@ -57,6 +57,7 @@ class UiDrawer {
  private:
   struct Frame;
   Frame FrameOf(Widget& widget, const Canvas& canvas) const;
+  std::vector<KeepOutBox> KeepOutBoxes(Engine& engine);
   void DrawWidget(Widget& widget, const Canvas& canvas, ImDrawList* list);
   void DrawOpenList(Widget& widget, const Canvas& canvas, ImDrawList* list);
   void DrawNavFocus(UiSystem& ui, ImDrawList* list);

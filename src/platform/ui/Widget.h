@@ -29,6 +29,9 @@ class Widget : public Component {
  public:
   glm::vec4 colour{1.0f};     // RGBA 0..1
   bool raycastTarget = true;  // takes part in hit testing
+  // While shown, texts placed in the scene (names over characters) are kept out of its box (of the
+  // words themselves for a text), so it stays readable over a crowd.
+  bool keepsSceneTextsOut = false;
 
   RectTransform& Rect();
   Canvas* GetCanvas();

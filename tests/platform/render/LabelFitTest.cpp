@@ -114,3 +114,34 @@ TEST(LabelFit, TwoNamesAtNearlyOneHeightDoNotTradePlacesFrameAfterFrame) {
     before = placed;
   }
 }
+
+TEST(LabelFit, NamesStayOutOfAKeptOutBoxAndGoBelowTheCrowdInstead) {
+  // A caption 60 px above the player's label, and a crowd whose stack would rise into it.
+  const KeepOutBox caption{{180, 330}, {360, 360}};
+  const std::vector<SceneLabel> labels = {
+      {{250, 404}, {60, 16}, 1},  // the player's
+      {{240, 400}, {40, 16}, 0},
+      {{230, 398}, {80, 16}, 0},
+      {{245, 402}, {50, 16}, 0},
+      {{220, 380}, {70, 16}, 0},
+      {{210, 338}, {90, 16}, 0},  // a character right under the caption: its label starts inside it
+      {{400, 340}, {60, 16}, 0},  // beside the caption, clear of it
+  };
+  const std::vector<glm::vec2> placed = SeparateLabels(labels, kAreaMin, kAreaMax, 1.0f, {caption});
+  ASSERT_EQ(placed.size(), labels.size());
+  EXPECT_EQ(placed[6], labels[6].topLeft) << "a label clear of the box keeps its place";
+  const glm::vec2 boxSize = caption.max - caption.min;
+  for (size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_EQ(placed[i].x, labels[i].topLeft.x) << i;
+    EXPECT_FALSE(Overlap(placed[i], labels[i].size, caption.min, boxSize)) << "label " << i << " in the caption";
+    EXPECT_GE(placed[i].y, caption.min.y) << "label " << i << " jumped over the caption";
+    for (size_t j = i + 1; j < labels.size(); ++j)
+      EXPECT_FALSE(Overlap(placed[i], labels[i].size, placed[j], labels[j].size)) << i << " and " << j;
+  }
+  // Without the box the same crowd does rise into it (so the box is what moves them).
+  const std::vector<glm::vec2> free = SeparateLabels(labels, kAreaMin, kAreaMax, 1.0f);
+  bool anyInside = false;
+  for (size_t i = 0; i < labels.size(); ++i)
+    anyInside = anyInside || Overlap(free[i], labels[i].size, caption.min, boxSize);
+  EXPECT_TRUE(anyInside);
+}
