@@ -69,9 +69,13 @@ platform::ObjectTemplate ArrowTemplate(vec4 colour, int icon) {
     rect.sizeDelta = vec2(130.0f);
     GameObject& tip = At(engine, "Tip", root.GetTransform(), vec2(0.5f), vec2(58.0f, 0.0f), vec2(62.0f));
     tip.GetTransform().SetLocalEulerAngles({0.0f, 0.0f, 45.0f});
-    AddShape(tip, platform::SpriteShape::RoundedRect, colour).cornerRadius = 10.0f;
+    auto& tipShape = AddShape(tip, platform::SpriteShape::RoundedRect, colour);
+    tipShape.cornerRadius = 10.0f;
     GameObject& badge = At(engine, "Badge", root.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(112.0f));
-    AddShape(badge, platform::SpriteShape::Circle, colour);
+    auto& badgeShape = AddShape(badge, platform::SpriteShape::Circle, colour);
+    // Names of characters near the edge make way for the arrow rather than print across it.
+    tipShape.keepsSceneTextsOut = true;
+    badgeShape.keepsSceneTextsOut = true;
     GameObject& rim = At(engine, "Rim", badge.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(112.0f));
     AddShape(rim, platform::SpriteShape::Ring, vec4(1.0f, 1.0f, 1.0f, 0.9f));
     GameObject& iconObject = At(engine, "Icon", badge.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(70.0f));
@@ -476,6 +480,8 @@ GameScreens BuildGameScreens(platform::Engine& engine) {
   out.joystick = &BuildJoystick(engine, t);
   out.indicators = &BuildIndicators(engine, t, canvas);
   Hud hud = BuildHud(engine, t);
+  // While the steering hint shows, arrows along the bottom sit above it.
+  out.indicators->keepClearAbove = {hud.joystickTutorial->GetComponent<platform::RectTransform>()};
   TopBar bar = BuildTopBar(engine, t);
   platform::Button* shopButton = nullptr;
   MenuPanel& menu = BuildMenu(engine, t, &shopButton);

@@ -36,6 +36,13 @@ platform::RectTransform* IndicatorView::Acquire(std::vector<platform::RectTransf
   return pool[slot];
 }
 
+float IndicatorView::BottomBand() const {
+  float band = std::max(bottomReserve, 0.0f);
+  for (const platform::RectTransform* rect : keepClearAbove)
+    if (rect && rect->Object().ActiveInHierarchy()) band = std::max(band, rect->CanvasRect().max.y);
+  return band;
+}
+
 void IndicatorView::Update() {
   // Nothing drawn, nothing placed: once every widget is hidden there is nothing to do.
   if (!GetEngine().IsDrawing() && shownSorted_.empty()) return;
@@ -43,7 +50,7 @@ void IndicatorView::Update() {
   if (indicators && canvas) {
     const float scale = canvas->Scale();
     indicators->edgeMargin = std::max(arrowReach, 0.0f) * scale;
-    indicators->reserved = {0.0f, std::max(topReserve, 0.0f) * scale, 0.0f, std::max(bottomReserve, 0.0f) * scale};
+    indicators->reserved = {0.0f, std::max(topReserve, 0.0f) * scale, 0.0f, BottomBand() * scale};
     indicators->arrowSpacing = std::max(arrowSpacing, 0.0f) * scale;
   }
   if (arrows_.size() < arrowTemplates.size()) arrows_.resize(arrowTemplates.size());

@@ -8,7 +8,8 @@
 //
 // The view also tells the facility, in window pixels, where arrows may sit: far enough inside the
 // screen that a whole arrow shows (`arrowReach`), clear of the HUD's top band and of the banner strip
-// along the bottom, and `arrowSpacing` apart so arrows towards one side do not pile up.
+// along the bottom (and of what rises from it while shown, `keepClearAbove`), and `arrowSpacing` apart so
+// arrows towards one side do not pile up. Arrows' badges keep names placed in the scene off them.
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Engine.h"
 
@@ -33,6 +34,11 @@ class IndicatorView : public platform::Component {
   float topReserve = 0.0f;      // >= 0, band along the top kept free (the HUD's bars and counter)
   float bottomReserve = 0.0f;   // >= 0, band along the bottom kept free (the banner strip)
   float arrowSpacing = 130.0f;  // >= 0, least distance between neighbouring arrows' centres
+  // Widgets rising from the bottom (a hint over the stick's place) that arrows keep clear of while they
+  // show: the bottom band then reaches up to the highest of their tops.
+  std::vector<const platform::RectTransform*> keepClearAbove;
+  // The bottom band in use now, in canvas units.
+  float BottomBand() const;
 
   // Widgets made so far (for tests): arrows of a look, boxes.
   size_t ArrowWidgets(int look) const;

@@ -344,3 +344,49 @@ TEST_F(ScreensTest, TheFrozenBadgeAndCaptionKeepNamesOut) {
   }
   EXPECT_EQ(marked, 2);
 }
+
+TEST_F(IndicatorHudTest, ArrowsAlongTheBottomKeepOffTheSteeringHintWhileItShows) {
+  // Fire characters far below the screen, straight down and down to either side.
+  for (float x : {-30.0f, 0.0f, 30.0f}) Marker({x, -100, 10}, false, GameMode::ICE);
+  IndicatorView& view = *screens.indicators;
+  auto shownArrows = [&view] {
+    std::vector<platform::RectTransform*> shown;
+    for (size_t slot = 0; slot < view.ArrowWidgets(2); ++slot)
+      if (view.ArrowWidget(2, slot)->Object().ActiveSelf()) shown.push_back(view.ArrowWidget(2, slot));
+    return shown;
+  };
+  platform::GameObject* hint = ui->joystickTutorial;
+  ASSERT_NE(hint, nullptr);
+
+  ui->ShowGamePanel();
+  Frames(3);
+  ASSERT_TRUE(hint->ActiveInHierarchy());
+  const platform::UiRect hintBox = Bounds(hint->GetTransform());
+  std::vector<platform::RectTransform*> shown = shownArrows();
+  ASSERT_EQ(shown.size(), 3u);
+  for (platform::RectTransform* arrow : shown)
+    EXPECT_FALSE(Overlap(Bounds(arrow->GetTransform()), hintBox))
+        << "arrow at " << arrow->CanvasPosition().x << "," << arrow->CanvasPosition().y << " covers the hint";
+
+  // Once the hint is gone the arrows go back down to the banner strip.
+  ui->HideTutorial();
+  Frames(3);
+  shown = shownArrows();
+  ASSERT_EQ(shown.size(), 3u);
+  float lowest = 1920.0f;
+  for (platform::RectTransform* arrow : shown) lowest = std::min(lowest, Bounds(arrow->GetTransform()).min.y);
+  EXPECT_LT(lowest, hintBox.max.y - 200.0f);
+  EXPECT_GE(lowest, 120.0f) << "still over the banner strip";
+}
+
+// An arrow's badge is kept clear of names placed in the scene, like any box that keeps them out.
+TEST_F(IndicatorHudTest, ArrowBadgesKeepNamesOffThem) {
+  Marker({100, 0, 10}, true);
+  Frames(3);
+  platform::RectTransform* arrow = screens.indicators->ArrowWidget(1, 0);
+  ASSERT_NE(arrow, nullptr);
+  bool marked = false;
+  for (const platform::Widget* widget : arrow->Object().GetComponentsInChildren<platform::Widget>())
+    marked = marked || (widget->Object().Name() == "Badge" && widget->keepsSceneTextsOut);
+  EXPECT_TRUE(marked);
+}
