@@ -273,7 +273,9 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button
     GameObject& disc = At(engine, "IconDisc", bt, vec2(0.5f), vec2(0.0f, 70.0f), vec2(190.0f));
     AddShape(disc, platform::SpriteShape::Circle, side.deep);
     AddIcon(At(engine, "Icon", disc.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(130.0f)), side.icon);
-    Label(engine, "Name", bt, vec2(0.5f), vec2(0.0f, -80.0f), vec2(400.0f, 100.0f), side.name, 88.0f, kWhite);
+    // As wide as the longest name needs, so the tutorial hand can point beside it.
+    Label(engine, "Name", bt, vec2(0.5f), vec2(0.0f, -80.0f), vec2(260.0f, 100.0f), side.name, 88.0f, kWhite)
+        .autoSize = true;
     Label(engine, "Goal", bt, vec2(0.5f), vec2(0.0f, -150.0f), vec2(400.0f, 56.0f), side.goal, 40.0f,
           vec4(1.0f, 1.0f, 1.0f, 0.9f), false);
   }
@@ -343,15 +345,18 @@ TutorialPanel& BuildTutorial(platform::Engine& engine, Transform& root, platform
   auto& coverImage = AddShape(cover, platform::SpriteShape::RoundedRect, vec4(0.0f, 0.0f, 0.05f, 0.6f));
   coverImage.material = spotlight;
 
-  // The fingertip is the hand's origin; the palm and the hint hang below it.
+  // The hand's origin sits just under the button's middle, on the top of its name: the fingertip touches
+  // the button beside the name, the palm rests to its right, and the hint hangs under the button, so
+  // the name is never covered.
   GameObject& hand = At(engine, "Hand", object.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(60.0f));
-  GameObject& tip = At(engine, "Tip", hand.GetTransform(), vec2(0.5f), vec2(0.0f, -10.0f), vec2(48.0f));
+  const vec2 fingertip(175.0f, -40.0f);
+  const vec2 palmAt = fingertip + vec2(64.0f, 0.0f);
+  GameObject& tip = At(engine, "Tip", hand.GetTransform(), vec2(0.5f), fingertip, vec2(48.0f));
   tip.GetTransform().SetLocalEulerAngles({0.0f, 0.0f, 45.0f});
   AddShape(tip, platform::SpriteShape::RoundedRect, kWhite).cornerRadius = 8.0f;
-  GameObject& palm = At(engine, "Palm", hand.GetTransform(), vec2(0.5f), vec2(0.0f, -62.0f), vec2(84.0f));
-  // A see-through palm: the hand rests on the button's name, which must stay readable.
+  GameObject& palm = At(engine, "Palm", hand.GetTransform(), vec2(0.5f), palmAt, vec2(84.0f));
   AddShape(palm, platform::SpriteShape::Circle, vec4(1.0f, 1.0f, 1.0f, 0.28f));
-  GameObject& ring = At(engine, "Ring", hand.GetTransform(), vec2(0.5f), vec2(0.0f, -62.0f), vec2(84.0f));
+  GameObject& ring = At(engine, "Ring", hand.GetTransform(), vec2(0.5f), palmAt, vec2(84.0f));
   AddShape(ring, platform::SpriteShape::Ring, vec4(1.0f, 0.55f, 0.2f, 1.0f));
   Label(engine, "Text", hand.GetTransform(), vec2(0.5f), vec2(0.0f, -196.0f), vec2(400.0f, 64.0f), "Tap here!", 52.0f,
         kWhite);

@@ -390,3 +390,26 @@ TEST_F(IndicatorHudTest, ArrowBadgesKeepNamesOffThem) {
     marked = marked || (widget->Object().Name() == "Badge" && widget->keepsSceneTextsOut);
   EXPECT_TRUE(marked);
 }
+
+TEST_F(ScreensTest, TheTutorialHandLeavesTheNameOfItsButtonUncovered) {
+  for (int level : {1, 3}) {
+    ui->menuPanel->Show();
+    TutorialPanel& tutorial = *ui->tutorialPanel;
+    tutorial.Show(level);
+    platform::RectTransform& button = level == 3 ? *tutorial.iceButton : *tutorial.fireButton;
+    const platform::Text* name = nullptr;
+    for (const platform::Text* text : button.Object().GetComponentsInChildren<platform::Text>())
+      if (text->Object().Name() == "Name") name = text;
+    ASSERT_NE(name, nullptr) << "level " << level;
+    ASSERT_TRUE(name->autoSize) << "the name shrinks to its box rather than spill out of it";
+    const platform::UiRect nameBox = name->Object().GetComponent<platform::RectTransform>()->CanvasRect();
+    const platform::UiRect buttonBox = button.CanvasRect();
+    for (const platform::Transform* part : tutorial.handParent->GetTransform().Children()) {
+      const platform::UiRect box = Bounds(*part);
+      EXPECT_FALSE(Overlap(box, nameBox)) << part->Object().Name() << " over the name, level " << level;
+      if (part->Object().Name() == "Tip") {
+        EXPECT_TRUE(Overlap(box, buttonBox)) << "the fingertip touches the button, level " << level;
+      }
+    }
+  }
+}
