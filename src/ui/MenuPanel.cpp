@@ -6,6 +6,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/UiSystem.h"
+#include "ui/SettingsToggles.h"
 #include "platform/ui/UiTweens.h"
 
 namespace emberfrost {
@@ -20,18 +21,7 @@ void MenuPanel::Start() {
   if (soundToggle) soundToggle->SetIsOn(settings->isSoundOn());
   if (hapticToggle) hapticToggle->SetIsOn(settings->isHapticOn());
   const auto guard = LifeToken();
-  if (soundToggle)
-    soundToggle->onValueChanged.Subscribe(
-        [](bool on) {
-          if (GameSettings::instance) GameSettings::instance->EnableSound(on);
-        },
-        guard);
-  if (hapticToggle)
-    hapticToggle->onValueChanged.Subscribe(
-        [](bool on) {
-          if (GameSettings::instance) GameSettings::instance->EnableHaptic(on);
-        },
-        guard);
+  ListenToSettingsToggles(soundToggle, hapticToggle, guard);
 }
 
 // Shortcuts: 1 for ice, 2 for fire (either for the bonus button). The arrows, Tab and Enter move and

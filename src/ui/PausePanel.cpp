@@ -5,23 +5,13 @@
 #include "platform/runtime/GameObject.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/UiSystem.h"
+#include "ui/SettingsToggles.h"
 
 namespace emberfrost {
 
 void PausePanel::Awake() {
   const auto guard = LifeToken();
-  if (soundToggle)
-    soundToggle->onValueChanged.Subscribe(
-        [](bool on) {
-          if (GameSettings::instance) GameSettings::instance->EnableSound(on);
-        },
-        guard);
-  if (hapticToggle)
-    hapticToggle->onValueChanged.Subscribe(
-        [](bool on) {
-          if (GameSettings::instance) GameSettings::instance->EnableHaptic(on);
-        },
-        guard);
+  ListenToSettingsToggles(soundToggle, hapticToggle, guard);
   if (resumeButton) resumeButton->onClick.Subscribe([this] { Resume(); }, guard);
 }
 
