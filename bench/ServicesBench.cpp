@@ -45,6 +45,7 @@ void BM_AdWaitFrame(benchmark::State& state) {
   settings.fill = false;
   settings.reportNoFill = false;
   auto& ads = engine.AddService(std::make_unique<platform::AdNetwork>(engine, settings));
+  engine.AddServiceAs<platform::IAdMediation>(ads);
   engine.AddSystem(&ads);
   platform::GameObject& services = engine.CreateObject("Services");
   services.AddComponent<emberfrost::Ostrel::Tracking::AnalyticsManager>();

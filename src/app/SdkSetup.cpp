@@ -45,6 +45,9 @@ platform::AdNetworkSettings AdNetworkSettingsFor(const Options& options, HostKin
   return settings;
 }
 
+// The one place where the SDKs are chosen: the game's managers find them only as their interfaces
+// (IAdMediation and IInstallAttribution as engine services, IAnalyticsSdk and IUserAcquisition as the
+// process-wide installed ones); the window and the autopilot also reach the ad network's overlay.
 void InstallSdkServices(platform::Engine& engine, const Options& options, HostKind host) {
   // A throw-away run keeps its events and device id in memory.
   const std::filesystem::path dir = options.throwAwayData ? std::filesystem::path() : platform::ResolveDataDir(options.dataDir);
@@ -64,9 +67,11 @@ void InstallSdkServices(platform::Engine& engine, const Options& options, HostKi
   engine.AddService(std::make_unique<platform::UserAcquisition>(sink));
   // The device id is made once per data directory: the first run would draw more than the later ones
   // and a recording made then would not replay.
-  engine.AddService(std::make_unique<platform::InstallAttribution>(
+  auto& attribution = engine.AddService(std::make_unique<platform::InstallAttribution>(
       engine.GetMainThreadQueue(), dir.empty() ? std::filesystem::path() : dir / kDeviceIdFile, newOwnId, utcNow));
+  engine.AddServiceAs<platform::IInstallAttribution>(attribution);
   auto& ads = engine.AddService(std::make_unique<platform::AdNetwork>(engine, AdNetworkSettingsFor(options, host)));
+  engine.AddServiceAs<platform::IAdMediation>(ads);
   engine.AddSystem(&ads);
 }
 

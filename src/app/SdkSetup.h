@@ -1,6 +1,7 @@
 #pragma once
 // The local stand-ins of the outside SDKs (ad network, analytics, user acquisition, install attribution)
-// and their event sink, installed as engine services for a host.
+// and their event sink, installed as engine services for a host. A real SDK's adapter would be chosen
+// here instead of its stand-in.
 #include "app/EngineSetup.h"
 
 namespace platform {

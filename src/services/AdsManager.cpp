@@ -3,7 +3,7 @@
 #include "emberfrost/BuildSettings.h"
 #include "match/IScreens.h"
 #include "platform/runtime/Log.h"
-#include "platform/sdk/AdNetwork.h"
+#include "platform/sdk/IAdMediation.h"
 #include "services/AnalyticsManager.h"
 
 #include <algorithm>
@@ -26,7 +26,7 @@ void Log(const std::string& text) { platform::LogDebug(kTag + text); }
 void AdsManager::Awake() {
   _lastTime = GetEngine().UtcNow();
   instance = this;
-  sdk_ = GetEngine().GetService<platform::AdNetwork>();
+  sdk_ = GetEngine().GetService<platform::IAdMediation>();
   if (!sdk_) platform::LogWarn("ads: there is no ad network; every request will end in Fail");
   GetEngine().AddSystem(&sceneWatch_);
   watchingScenes_ = true;

@@ -19,7 +19,7 @@
 #include <string>
 
 namespace platform {
-class AdNetwork;
+class IAdMediation;
 struct AdError;
 struct AdPlacement;
 }  // namespace platform
@@ -107,7 +107,7 @@ class AdsManager : public platform::Component, public IAds {
     AdsManager& owner_;
   };
 
-  platform::AdNetwork* sdk_ = nullptr;
+  platform::IAdMediation* sdk_ = nullptr;
   SceneWatch sceneWatch_{*this};
   bool subscribed_ = false;
   bool watchingScenes_ = false;

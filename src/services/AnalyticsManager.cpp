@@ -1,8 +1,8 @@
 #include "services/AnalyticsManager.h"
 
 #include "platform/runtime/Log.h"
-#include "platform/sdk/AnalyticsSdk.h"
-#include "platform/sdk/UserAcquisition.h"
+#include "platform/sdk/IAnalyticsSdk.h"
+#include "platform/sdk/IUserAcquisition.h"
 
 #include <fmt/format.h>
 
@@ -35,13 +35,13 @@ std::string JoinName(const std::string& eventName, const std::vector<std::string
 }
 
 void Publish(const std::string& name, const std::string& d1, const std::string& d2, const std::string& d3) {
-  if (auto* ua = platform::UserAcquisition::Installed()) ua->PublishEvent(name, d1, d2, d3);
+  if (auto* ua = platform::IUserAcquisition::Installed()) ua->PublishEvent(name, d1, d2, d3);
 }
 
 }  // namespace
 
 void AnalyticsManager::Awake() {
-  if (auto* sdk = platform::AnalyticsSdk::Installed()) {
+  if (auto* sdk = platform::IAnalyticsSdk::Installed()) {
     sdk->Initialize();
     sdk->StartSession();
     _intitialized = true;
@@ -84,7 +84,7 @@ void AnalyticsManager::TrackProgress(ProgressEvent progressEvent, int level, con
   Check();
   const ProgressMapping mapping = Map(progressEvent);
   const std::string progression = fmt::format("Level_{0}", level);
-  auto* sdk = platform::AnalyticsSdk::Installed();
+  auto* sdk = platform::IAnalyticsSdk::Installed();
   if (param1.empty()) {
     if (sdk) sdk->AddProgressionEvent(mapping.status, progression);
     Publish(progression, mapping.dimension, "", "");
@@ -102,7 +102,7 @@ void AnalyticsManager::TrackShowShop() { TrackEvent("Shop", {"Show"}); }
 
 void AnalyticsManager::TrackEvent(const std::string& eventName, const std::vector<std::string>& parameters) {
   Check();
-  if (auto* sdk = platform::AnalyticsSdk::Installed()) sdk->AddDesignEvent(JoinName(eventName, parameters));
+  if (auto* sdk = platform::IAnalyticsSdk::Installed()) sdk->AddDesignEvent(JoinName(eventName, parameters));
   // The user-acquisition event is named after the first parameter; three or four parameters send none.
   if (parameters.size() == 1)
     Publish(parameters[0], "", "", "");
@@ -113,7 +113,7 @@ void AnalyticsManager::TrackEvent(const std::string& eventName, const std::vecto
 void AnalyticsManager::TrackEvent(const std::string& eventName, float eventValue,
                                   const std::vector<std::string>& parameters) {
   Check();
-  if (auto* sdk = platform::AnalyticsSdk::Installed()) sdk->AddDesignEvent(JoinName(eventName, parameters), eventValue);
+  if (auto* sdk = platform::IAnalyticsSdk::Installed()) sdk->AddDesignEvent(JoinName(eventName, parameters), eventValue);
   const std::string valueText =
       FormatShortest(eventValue, Instance ? Instance->culture : NumberCulture::Current());
   if (parameters.size() == 1)

@@ -6,12 +6,12 @@
 
 namespace emberfrost {
 
-platform::InstallAttribution* AttributionStartup::Sdk() const {
-  return GetEngine().GetService<platform::InstallAttribution>();
+platform::IInstallAttribution* AttributionStartup::Sdk() const {
+  return GetEngine().GetService<platform::IInstallAttribution>();
 }
 
 void AttributionStartup::Start() {
-  platform::InstallAttribution* sdk = Sdk();
+  platform::IInstallAttribution* sdk = Sdk();
   if (!sdk) {
     platform::LogWarn("attribution: there is no install-attribution SDK; nothing is started");
     return;

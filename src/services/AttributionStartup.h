@@ -4,7 +4,7 @@
 // text to the SDK's debug log; the two success callbacks also turn the text into a key-value map, which
 // nothing else uses. No game flow waits for any of them.
 #include "platform/runtime/Component.h"
-#include "platform/sdk/InstallAttribution.h"
+#include "platform/sdk/IInstallAttribution.h"
 
 #include <map>
 #include <string>
@@ -22,7 +22,7 @@ class AttributionStartup : public platform::Component, public platform::Conversi
   void Start() override;
 
  private:
-  platform::InstallAttribution* Sdk() const;
+  platform::IInstallAttribution* Sdk() const;
 };
 
 }  // namespace emberfrost

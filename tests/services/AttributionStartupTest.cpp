@@ -6,6 +6,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Log.h"
+#include "platform/sdk/InstallAttribution.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ struct AttributionRun {
     sdk = &engine.AddService(std::make_unique<platform::InstallAttribution>(
         engine.GetMainThreadQueue(), std::filesystem::path(), [] { return std::string("00112233445566778899aabbccddeeff"); },
         [] { return 1798761600.0; }, settings));
+    engine.AddServiceAs<platform::IInstallAttribution>(*sdk);
     startup = &engine.CreateObject("Services").AddComponent<AttributionStartup>();
   }
   // Frames until `text` is logged (two seconds of wall time at most).

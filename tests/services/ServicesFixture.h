@@ -62,6 +62,7 @@ struct SdkEngine {
     ua = &engine.AddService(std::make_unique<platform::UserAcquisition>(*sink));
     ua->Initialize("");
     ads = &engine.AddService(std::make_unique<platform::AdNetwork>(engine, settings));
+    engine.AddServiceAs<platform::IAdMediation>(*ads);
     engine.AddSystem(ads);
   }
 

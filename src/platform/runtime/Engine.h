@@ -187,6 +187,13 @@ class Engine {
     services_[std::type_index(typeid(T))] = std::shared_ptr<void>(std::move(service));
     return ref;
   }
+  // `service` (already a service) is found as its Interface too; that entry only points at it.
+  template <typename Interface, typename T>
+  Interface& AddServiceAs(T& service) {
+    Interface& as = service;
+    services_[std::type_index(typeid(Interface))] = std::shared_ptr<void>(std::shared_ptr<void>(), &as);
+    return as;
+  }
   template <typename T>
   T* GetService() const {
     auto it = services_.find(std::type_index(typeid(T)));

@@ -1,7 +1,5 @@
 #pragma once
-// The ad-mediation SDK (local stand-in, no network): initialisation with an application key and ad
-// units, the integration check, interstitials (load, ready, show), rewarded videos (availability,
-// show), a banner (load at a position, hide, destroy), the pause notification and the fifteen events.
+// The local stand-in of the ad-mediation SDK (IAdMediation), no network.
 //
 // Every event is raised on the main thread, in the engine's frame (systems' frame update, after the
 // routines), never inside the call that caused it: a show call returns before "opened" is heard.
@@ -17,6 +15,7 @@
 // The application key is never logged.
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Event.h"
+#include "platform/sdk/IAdMediation.h"
 
 #include <cstdint>
 #include <deque>
@@ -30,21 +29,6 @@
 namespace platform {
 
 class AdOverlay;
-
-enum class AdUnit { RewardedVideo, Interstitial, Offerwall, Banner };
-enum class BannerPosition { Top, Bottom };
-const char* AdUnitName(AdUnit unit);
-
-// A rewarded placement as the SDK reports it.
-struct AdPlacement {
-  std::string rewardName = "Reward";
-  int rewardAmount = 1;
-};
-// An error as the SDK reports it.
-struct AdError {
-  int code = 0;
-  std::string description;
-};
 
 // Who ends a shown ad.
 enum class AdViewer {
@@ -81,42 +65,25 @@ struct AdOverlayState {
   bool bannerVisible = false;
 };
 
-class AdNetwork : public EngineSystem {
+class AdNetwork : public EngineSystem, public IAdMediation {
  public:
   explicit AdNetwork(Engine& engine, AdNetworkSettings settings = {});
 
   AdNetworkSettings& Settings() { return settings_; }
   const AdNetworkSettings& Settings() const { return settings_; }
 
-  // SDK operations
-  void Init(std::string_view appKey, const std::vector<AdUnit>& adUnits);
-  void ValidateIntegration();  // logs what is configured (never the key)
-  void LoadInterstitial();
-  bool IsInterstitialReady() const;
-  void ShowInterstitial();
-  bool IsRewardedVideoAvailable() const;
-  void ShowRewardedVideo();
-  void LoadBanner(std::string_view size, BannerPosition position);
-  void HideBanner();
-  void DestroyBanner();
-  void OnApplicationPause(bool paused);
-
-  // The fifteen events
-  Event<> onRewardedVideoAdOpened;
-  Event<> onRewardedVideoAdClosed;
-  Event<bool> onRewardedVideoAvailabilityChanged;
-  Event<> onRewardedVideoAdStarted;
-  Event<> onRewardedVideoAdEnded;
-  Event<AdPlacement> onRewardedVideoAdRewarded;
-  Event<AdError> onRewardedVideoAdShowFailed;
-  Event<AdPlacement> onRewardedVideoAdClicked;
-  Event<> onInterstitialAdReady;
-  Event<AdError> onInterstitialAdLoadFailed;
-  Event<> onInterstitialAdShowSucceeded;
-  Event<AdError> onInterstitialAdShowFailed;
-  Event<> onInterstitialAdClicked;
-  Event<> onInterstitialAdOpened;
-  Event<> onInterstitialAdClosed;
+  // SDK operations (IAdMediation)
+  void Init(std::string_view appKey, const std::vector<AdUnit>& adUnits) override;
+  void ValidateIntegration() override;  // logs what is configured (never the key)
+  void LoadInterstitial() override;
+  bool IsInterstitialReady() const override;
+  void ShowInterstitial() override;
+  bool IsRewardedVideoAvailable() const override;
+  void ShowRewardedVideo() override;
+  void LoadBanner(std::string_view size, BannerPosition position) override;
+  void HideBanner() override;
+  void DestroyBanner() override;
+  void OnApplicationPause(bool paused) override;
 
   // The overlay, for the window: its state, and the player's buttons (heard in the next frame).
   AdOverlayState Overlay() const;

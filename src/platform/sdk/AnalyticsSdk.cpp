@@ -9,7 +9,6 @@ namespace platform {
 
 namespace {
 constexpr const char* kSdk = "analytics";
-AnalyticsSdk* installed = nullptr;
 }  // namespace
 
 const char* ProgressionStatusName(ProgressionStatus status) {
@@ -23,15 +22,7 @@ const char* ProgressionStatusName(ProgressionStatus status) {
 }
 
 AnalyticsSdk::AnalyticsSdk(EventSink& sink, std::function<std::string()> newSessionId)
-    : sink_(sink), newSessionId_(std::move(newSessionId)) {
-  installed = this;
-}
-
-AnalyticsSdk::~AnalyticsSdk() {
-  if (installed == this) installed = nullptr;
-}
-
-AnalyticsSdk* AnalyticsSdk::Installed() { return installed; }
+    : sink_(sink), newSessionId_(std::move(newSessionId)) {}
 
 void AnalyticsSdk::Initialize() {
   initialized_ = true;

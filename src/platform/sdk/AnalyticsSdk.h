@@ -1,9 +1,8 @@
 #pragma once
-// The analytics SDK (local stand-in, no network): initialisation, sessions, progression and design
-// events, each written to the event sink (sdk "analytics").
-//
-// Like the outside SDK it stands in for, it is reached process-wide: the instance that exists is
-// Installed() (the most recently constructed one; none once it is destroyed). Main thread only.
+// The local stand-in of the analytics SDK (IAnalyticsSdk), no network: initialisation, sessions,
+// progression and design events, each written to the event sink (sdk "analytics"). Main thread only.
+#include "platform/sdk/IAnalyticsSdk.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,31 +11,22 @@ namespace platform {
 
 class EventSink;
 
-// The SDK's own numbering of a progression's status.
-enum class ProgressionStatus { Undefined = 0, Start = 1, Complete = 2, Fail = 3 };
-const char* ProgressionStatusName(ProgressionStatus status);  // "undefined", "start", "complete", "fail"
-
-class AnalyticsSdk {
+class AnalyticsSdk final : public IAnalyticsSdk {
  public:
   // `newSessionId` gives a fresh session id, one of its own for every run.
   AnalyticsSdk(EventSink& sink, std::function<std::string()> newSessionId);
-  ~AnalyticsSdk();
-  AnalyticsSdk(const AnalyticsSdk&) = delete;
-  AnalyticsSdk& operator=(const AnalyticsSdk&) = delete;
 
-  static AnalyticsSdk* Installed();
-
-  void Initialize();
+  void Initialize() override;
   // A new session: its id becomes the session of every following row of the sink.
-  void StartSession();
-  bool IsInitialized() const { return initialized_; }
+  void StartSession() override;
+  bool IsInitialized() const override { return initialized_; }
   const std::string& SessionId() const { return session_; }
 
-  void AddProgressionEvent(ProgressionStatus status, std::string_view progression01);
+  void AddProgressionEvent(ProgressionStatus status, std::string_view progression01) override;
   void AddProgressionEvent(ProgressionStatus status, std::string_view progression01, std::string_view progression02,
-                           std::string_view progression03);
-  void AddDesignEvent(std::string_view eventId);
-  void AddDesignEvent(std::string_view eventId, float value);
+                           std::string_view progression03) override;
+  void AddDesignEvent(std::string_view eventId) override;
+  void AddDesignEvent(std::string_view eventId, float value) override;
 
  private:
   void WarnIfNotReady(std::string_view what);

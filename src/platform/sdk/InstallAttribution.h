@@ -1,6 +1,6 @@
 #pragma once
-// The install-attribution SDK (local stand-in, no network): initialise with a developer key and a
-// receiver, start, a device id made once and kept in the data directory, the SDK's debug log, and
+// The local stand-in of the install-attribution SDK (IInstallAttribution), no network: initialise with a
+// developer key and a receiver, start, a device id made once and kept in the data directory, the SDK's debug log, and
 // conversion text turned into a key-value map.
 //
 // After Start the conversion data is produced on a worker thread, which waits a short delay (as an
@@ -8,6 +8,7 @@
 // receiver is always called on the main thread, at the start of a frame. A receiver that is gone by
 // then (its guard expired) is not called. The developer key is never logged.
 #include "platform/runtime/Event.h"
+#include "platform/sdk/IInstallAttribution.h"
 
 #include <condition_variable>
 #include <filesystem>
@@ -23,16 +24,6 @@ namespace platform {
 
 class MainThreadQueue;
 
-// Receives the conversion callbacks (main thread).
-class ConversionListener {
- public:
-  virtual ~ConversionListener() = default;
-  virtual void OnConversionDataSuccess(const std::string& conversionData) = 0;
-  virtual void OnConversionDataFail(const std::string& error) = 0;
-  virtual void OnAppOpenAttribution(const std::string& attributionData) = 0;
-  virtual void OnAppOpenAttributionFailure(const std::string& error) = 0;
-};
-
 struct InstallAttributionSettings {
   double deliveryDelaySeconds = 0.25;  // [s] wall-clock time from Start to the callbacks' posting, >= 0
   bool conversionFails = false;        // deliver a conversion failure instead of the data
@@ -40,7 +31,7 @@ struct InstallAttributionSettings {
   bool appOpenFails = false;           // ... as a failure
 };
 
-class InstallAttribution {
+class InstallAttribution final : public IInstallAttribution {
  public:
   // `deviceIdFile`: where the device id is kept (empty: made per run, not kept). `newId` makes a fresh
   // id (the engine's seeded random source); `utcNow` stamps the install time.
@@ -51,16 +42,16 @@ class InstallAttribution {
   InstallAttribution(const InstallAttribution&) = delete;
   InstallAttribution& operator=(const InstallAttribution&) = delete;
 
-  void Init(std::string_view devKey, std::string_view appId, ConversionListener* listener, LifeGuard guard = {});
-  void Start();
-  bool IsStarted() const { return started_; }
+  void Init(std::string_view devKey, std::string_view appId, ConversionListener* listener, LifeGuard guard = {}) override;
+  void Start() override;
+  bool IsStarted() const override { return started_; }
   // Read from its file, or made and written there (0600) the first time.
-  const std::string& GetDeviceId();
+  const std::string& GetDeviceId() override;
   // A JSON object of texts, numbers and bools becomes a map of their texts. Malformed text gives an empty
   // map and a warning.
-  std::map<std::string, std::string> ConversionDataToMap(std::string_view conversionData);
+  std::map<std::string, std::string> ConversionDataToMap(std::string_view conversionData) override;
   // The SDK's debug log: one line with the method name and the text.
-  void DebugLog(std::string_view methodName, std::string_view text);
+  void DebugLog(std::string_view methodName, std::string_view text) override;
 
  private:
   void Deliver(bool fail, bool appOpen, bool appOpenFail, std::string data);

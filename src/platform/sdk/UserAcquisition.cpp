@@ -3,7 +3,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Log.h"
 #include "platform/sdk/EventSink.h"
-#include "platform/sdk/InstallAttribution.h"
+#include "platform/sdk/IInstallAttribution.h"
 
 #include <fmt/format.h>
 
@@ -11,16 +11,9 @@ namespace platform {
 
 namespace {
 constexpr const char* kSdk = "user-acquisition";
-UserAcquisition* installed = nullptr;
 }  // namespace
 
-UserAcquisition::UserAcquisition(EventSink& sink) : sink_(sink) { installed = this; }
-
-UserAcquisition::~UserAcquisition() {
-  if (installed == this) installed = nullptr;
-}
-
-UserAcquisition* UserAcquisition::Installed() { return installed; }
+UserAcquisition::UserAcquisition(EventSink& sink) : sink_(sink) {}
 
 void UserAcquisition::Initialize(std::string_view apiToken) {
   initialized_ = true;
@@ -49,13 +42,13 @@ void UserAcquisition::PublishEvent(std::string_view name, std::string_view dimen
 }
 
 void UserAcquisitionStartup::Awake() {
-  UserAcquisition* sdk = UserAcquisition::Installed();
+  IUserAcquisition* sdk = IUserAcquisition::Installed();
   if (!sdk) {
     LogWarn("user acquisition: no SDK is installed; its start-up does nothing");
     return;
   }
   sdk->Initialize(apiToken);
-  if (InstallAttribution* attribution = GetEngine().GetService<InstallAttribution>())
+  if (IInstallAttribution* attribution = GetEngine().GetService<IInstallAttribution>())
     sdk->SetTrackingId(attribution->GetDeviceId());
   else
     LogWarn("user acquisition: no install-attribution SDK, so no device id to track by");
