@@ -275,6 +275,180 @@ struct Renderer3D::State {
         }
     }
 
+    // The passes of a frame's end, in drawing order (Renderer3D::EndFrame).
+    // The frame's target, cleared to the clear colour.
+    void ClearTarget() {
+        State& s = *this;
+        const GpuTarget* gpuTarget = s.FindTarget(s.target);
+        glBindFramebuffer(GL_FRAMEBUFFER, gpuTarget ? gpuTarget->framebuffer : 0);
+        glViewport(0, 0, s.viewport.x, s.viewport.y);
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClearColor(s.clearColour.x, s.clearColour.y, s.clearColour.z, s.clearColour.w);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    // The sky: one full-screen triangle behind everything, when the settings ask for it.
+    void DrawSky() {
+        State& s = *this;
+        if (s.skySettings.enabled) {
+            const glm::mat4 inverse = glm::inverse(s.viewProjection);
+            if (std::isfinite(inverse[0][0] + inverse[1][1] + inverse[2][2] + inverse[3][3])) {
+                const SkySettings& look = s.skySettings;
+                glDisable(GL_DEPTH_TEST);
+                glDepthMask(GL_FALSE);
+                glDisable(GL_CULL_FACE);
+                glDisable(GL_BLEND);
+                glUseProgram(s.sky.id);
+                glUniformMatrix4fv(s.sky.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+                glUniform3fv(s.sky.zenith, 1, glm::value_ptr(look.zenith));
+                glUniform3fv(s.sky.horizon, 1, glm::value_ptr(look.horizon));
+                glUniform3fv(s.sky.ground, 1, glm::value_ptr(look.ground));
+                glUniform1f(s.sky.groundBlend, std::clamp(look.groundBlend, 1e-3f, 1.0f));
+                glBindVertexArray(s.skyVao);
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+                ++s.building.drawCalls;
+                ++s.building.triangles;
+                glDepthMask(GL_TRUE);
+            }
+        }
+    }
+
+    // The depth test on for the rest of the frame, then the opaque items.
+    void DrawOpaque() {
+        State& s = *this;
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        // A mirroring view (the game's world is left-handed: +X right, +Z forward, +Y up) flips the
+        // winding seen on screen, so the front faces flip with it.
+        glFrontFace(glm::determinant(glm::mat3(s.view)) < 0.0f ? GL_CW : GL_CCW);
+
+        // Opaque: grouped by mesh so consecutive draws share a vertex array, near to far within a group so
+        // hidden fragments are rejected by the depth test before shading.
+        std::stable_sort(s.opaque.begin(), s.opaque.end(), [](const Queued& a, const Queued& b) {
+            return a.item.mesh != b.item.mesh ? a.item.mesh < b.item.mesh : a.viewDepth < b.viewDepth;
+        });
+        glDisable(GL_BLEND);
+        // The patterned ground first, with its own program; then everything else.
+        bool anyPattern = false;
+        for (const auto& q : s.opaque) anyPattern = anyPattern || q.item.pattern != SurfacePattern::None;
+        if (anyPattern) {
+            s.UseMeshProgram(true);
+            for (const auto& q : s.opaque) {
+                if (q.item.pattern == SurfacePattern::None) continue;
+                s.SetCulling(!q.item.doubleSided, GL_BACK);
+                s.DrawMesh(q, false);
+            }
+        }
+        s.UseMeshProgram();
+        for (const auto& q : s.opaque) {
+            if (q.item.pattern != SurfacePattern::None) continue;
+            s.SetCulling(!q.item.doubleSided, GL_BACK);
+            s.DrawMesh(q, false);
+        }
+    }
+
+    // Silhouettes: the back faces of a grown copy show only around the item's edge. Drawn after the opaque
+    // items so the part of the shell behind each item fails the depth test early; blending only when asked,
+    // as it is the dearer path on software rasterisers.
+    void DrawOutlines() {
+        State& s = *this;
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        s.SetCulling(true, GL_FRONT);
+        for (const auto* list : {&s.opaque, &s.transparent}) {
+            for (const auto& q : *list) {
+                if (q.item.outlineWidth <= 0.0f) continue;
+                if (q.item.outlineColour.w < 0.999f) {
+                    glEnable(GL_BLEND);
+                } else {
+                    glDisable(GL_BLEND);
+                }
+                s.DrawMesh(q, true);
+            }
+        }
+        glEnable(GL_BLEND);
+    }
+
+    // Blobs lie on the ground plane, drawn before transparent items so those blend over them.
+    void DrawBlobs() {
+        State& s = *this;
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        if (!s.blobs.empty()) {
+            for (const auto& blob : s.blobs) {
+                const glm::vec3 centre{blob.centre.x, s.light.groundHeight + 0.01f, blob.centre.z};
+                const glm::vec4 shade{0.05f, 0.04f, 0.08f, s.light.shadowOpacity * blob.opacity};
+                if (blob.radius <= 0.0f) {
+                    s.AddSoftQuad(centre, blob.axisX, blob.axisZ, shade, 0.0f);
+                    continue;
+                }
+                // A round blob falls a little away from the light and stretches along it, as a standing body's would.
+                glm::vec3 away{s.light.direction.x, 0.0f, s.light.direction.z};
+                const float lean = glm::length(away);
+                if (lean > 1e-4f && std::abs(s.light.direction.y) > 1e-4f) {
+                    away /= lean;
+                    const float shift = std::min(0.45f, lean / std::abs(s.light.direction.y)) * blob.radius;
+                    const glm::vec3 across{-away.z, 0.0f, away.x};
+                    s.AddSoftQuad(centre + away * shift, away * (blob.radius + 0.5f * shift), across * blob.radius, shade, 0.0f);
+                } else {
+                    s.AddSoftQuad(centre, {blob.radius, 0.0f, 0.0f}, {0.0f, 0.0f, blob.radius}, shade, 0.0f);
+                }
+            }
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1.0f, -4.0f);
+            s.FlushSoftQuads();
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+    }
+
+    // Transparent and additive items, far to near.
+    void DrawTransparent() {
+        State& s = *this;
+        std::stable_sort(s.transparent.begin(), s.transparent.end(),
+                         [](const Queued& a, const Queued& b) { return a.viewDepth > b.viewDepth; });
+        s.UseMeshProgram();
+        for (const auto& q : s.transparent) {
+            if (q.item.additive) {
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            } else {
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            }
+            s.SetCulling(!q.item.doubleSided, GL_BACK);
+            s.DrawMesh(q, false);
+        }
+    }
+
+    // Glows: camera-facing halos pulled towards the eye so the item itself does not cut them in half.
+    void DrawGlows() {
+        State& s = *this;
+        glDisable(GL_CULL_FACE);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        const glm::mat4 cameraToWorld = glm::inverse(s.view);
+        const glm::vec3 right = glm::vec3(cameraToWorld[0]);
+        const glm::vec3 up = glm::vec3(cameraToWorld[1]);
+        for (const auto* list : {&s.opaque, &s.transparent}) {
+            for (const auto& q : *list) {
+                if (q.item.glowRadius <= 0.0f) continue;
+                const glm::vec3 origin(q.item.model[3]);
+                const glm::vec3 towardsEye = glm::length(s.eye - origin) > 1e-4f ? glm::normalize(s.eye - origin) : glm::vec3(0.0f);
+                s.AddSoftQuad(origin + towardsEye * q.item.glowRadius * 0.5f, right * q.item.glowRadius, up * q.item.glowRadius,
+                              q.item.glowColour, 1.0f);
+            }
+        }
+        s.FlushSoftQuads();
+    }
+
+    // Back to the state the rest of the frame (the UI) expects.
+    void RestoreGlState() {
+        glBindVertexArray(0);
+        glUseProgram(0);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
     // Adds a quad spanned by two half-axes around a centre to the batch.
     void AddSoftQuad(const glm::vec3& centre, const glm::vec3& axisX, const glm::vec3& axisY, const glm::vec4& colour,
                      float falloff) {
@@ -577,149 +751,15 @@ void Renderer3D::EndFrame() {
         return;
     }
 
-    const GpuTarget* target = s.FindTarget(s.target);
-    glBindFramebuffer(GL_FRAMEBUFFER, target ? target->framebuffer : 0);
-    glViewport(0, 0, s.viewport.x, s.viewport.y);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glClearColor(s.clearColour.x, s.clearColour.y, s.clearColour.z, s.clearColour.w);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (s.skySettings.enabled) {
-        const glm::mat4 inverse = glm::inverse(s.viewProjection);
-        if (std::isfinite(inverse[0][0] + inverse[1][1] + inverse[2][2] + inverse[3][3])) {
-            const SkySettings& sky = s.skySettings;
-            glDisable(GL_DEPTH_TEST);
-            glDepthMask(GL_FALSE);
-            glDisable(GL_CULL_FACE);
-            glDisable(GL_BLEND);
-            glUseProgram(s.sky.id);
-            glUniformMatrix4fv(s.sky.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
-            glUniform3fv(s.sky.zenith, 1, glm::value_ptr(sky.zenith));
-            glUniform3fv(s.sky.horizon, 1, glm::value_ptr(sky.horizon));
-            glUniform3fv(s.sky.ground, 1, glm::value_ptr(sky.ground));
-            glUniform1f(s.sky.groundBlend, std::clamp(sky.groundBlend, 1e-3f, 1.0f));
-            glBindVertexArray(s.skyVao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            ++s.building.drawCalls;
-            ++s.building.triangles;
-            glDepthMask(GL_TRUE);
-        }
-    }
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    // A mirroring view (the game's world is left-handed: +X right, +Z forward, +Y up) flips the
-    // winding seen on screen, so the front faces flip with it.
-    glFrontFace(glm::determinant(glm::mat3(s.view)) < 0.0f ? GL_CW : GL_CCW);
-
-    // Opaque: grouped by mesh so consecutive draws share a vertex array, near to far within a group so
-    // hidden fragments are rejected by the depth test before shading.
-    std::stable_sort(s.opaque.begin(), s.opaque.end(), [](const Queued& a, const Queued& b) {
-        return a.item.mesh != b.item.mesh ? a.item.mesh < b.item.mesh : a.viewDepth < b.viewDepth;
-    });
-    glDisable(GL_BLEND);
-    // The patterned ground first, with its own program; then everything else.
-    bool anyPattern = false;
-    for (const auto& q : s.opaque) anyPattern = anyPattern || q.item.pattern != SurfacePattern::None;
-    if (anyPattern) {
-        s.UseMeshProgram(true);
-        for (const auto& q : s.opaque) {
-            if (q.item.pattern == SurfacePattern::None) continue;
-            s.SetCulling(!q.item.doubleSided, GL_BACK);
-            s.DrawMesh(q, false);
-        }
-    }
-    s.UseMeshProgram();
-    for (const auto& q : s.opaque) {
-        if (q.item.pattern != SurfacePattern::None) continue;
-        s.SetCulling(!q.item.doubleSided, GL_BACK);
-        s.DrawMesh(q, false);
-    }
-
-    // Silhouettes: the back faces of a grown copy show only around the item's edge. Drawn after the opaque
-    // items so the part of the shell behind each item fails the depth test early; blending only when asked,
-    // as it is the dearer path on software rasterisers.
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    s.SetCulling(true, GL_FRONT);
-    for (const auto* list : {&s.opaque, &s.transparent}) {
-        for (const auto& q : *list) {
-            if (q.item.outlineWidth <= 0.0f) continue;
-            if (q.item.outlineColour.w < 0.999f) {
-                glEnable(GL_BLEND);
-            } else {
-                glDisable(GL_BLEND);
-            }
-            s.DrawMesh(q, true);
-        }
-    }
-    glEnable(GL_BLEND);
-
-    // Blobs lie on the ground plane, drawn before transparent items so those blend over them.
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    if (!s.blobs.empty()) {
-        for (const auto& blob : s.blobs) {
-            const glm::vec3 centre{blob.centre.x, s.light.groundHeight + 0.01f, blob.centre.z};
-            const glm::vec4 shade{0.05f, 0.04f, 0.08f, s.light.shadowOpacity * blob.opacity};
-            if (blob.radius <= 0.0f) {
-                s.AddSoftQuad(centre, blob.axisX, blob.axisZ, shade, 0.0f);
-                continue;
-            }
-            // A round blob falls a little away from the light and stretches along it, as a standing body's would.
-            glm::vec3 away{s.light.direction.x, 0.0f, s.light.direction.z};
-            const float lean = glm::length(away);
-            if (lean > 1e-4f && std::abs(s.light.direction.y) > 1e-4f) {
-                away /= lean;
-                const float shift = std::min(0.45f, lean / std::abs(s.light.direction.y)) * blob.radius;
-                const glm::vec3 across{-away.z, 0.0f, away.x};
-                s.AddSoftQuad(centre + away * shift, away * (blob.radius + 0.5f * shift), across * blob.radius, shade, 0.0f);
-            } else {
-                s.AddSoftQuad(centre, {blob.radius, 0.0f, 0.0f}, {0.0f, 0.0f, blob.radius}, shade, 0.0f);
-            }
-        }
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1.0f, -4.0f);
-        s.FlushSoftQuads();
-        glDisable(GL_POLYGON_OFFSET_FILL);
-    }
-
-    // Transparent and additive items, far to near.
-    std::stable_sort(s.transparent.begin(), s.transparent.end(),
-                     [](const Queued& a, const Queued& b) { return a.viewDepth > b.viewDepth; });
-    s.UseMeshProgram();
-    for (const auto& q : s.transparent) {
-        if (q.item.additive) {
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        } else {
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        }
-        s.SetCulling(!q.item.doubleSided, GL_BACK);
-        s.DrawMesh(q, false);
-    }
-
-    // Glows: camera-facing halos pulled towards the eye so the item itself does not cut them in half.
-    glDisable(GL_CULL_FACE);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    const glm::mat4 cameraToWorld = glm::inverse(s.view);
-    const glm::vec3 right = glm::vec3(cameraToWorld[0]);
-    const glm::vec3 up = glm::vec3(cameraToWorld[1]);
-    for (const auto* list : {&s.opaque, &s.transparent}) {
-        for (const auto& q : *list) {
-            if (q.item.glowRadius <= 0.0f) continue;
-            const glm::vec3 origin(q.item.model[3]);
-            const glm::vec3 towardsEye = glm::length(s.eye - origin) > 1e-4f ? glm::normalize(s.eye - origin) : glm::vec3(0.0f);
-            s.AddSoftQuad(origin + towardsEye * q.item.glowRadius * 0.5f, right * q.item.glowRadius, up * q.item.glowRadius,
-                          q.item.glowColour, 1.0f);
-        }
-    }
-    s.FlushSoftQuads();
-
-    glBindVertexArray(0);
-    glUseProgram(0);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The passes, in drawing order.
+    s.ClearTarget();
+    s.DrawSky();
+    s.DrawOpaque();
+    s.DrawOutlines();
+    s.DrawBlobs();
+    s.DrawTransparent();
+    s.DrawGlows();
+    s.RestoreGlState();
     s.stats = s.building;
 }
 
