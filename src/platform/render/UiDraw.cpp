@@ -406,237 +406,312 @@ void UiDrawer::DrawWorldTexts(Engine& engine, const glm::mat4& viewProjection, I
 // ---------------------------------------------------------------------------------------------
 // Widgets
 
+// What every widget's drawing starts from: its frame in window pixels, the fade of a control's children,
+// the draw list's size before it (rotation applies from there) and its corners.
+struct UiDrawer::Paint {
+  const Canvas& canvas;
+  ImDrawList* list;
+  Frame frame;
+  float fade;
+  int mark;
+  glm::vec2 min, max;
+};
+
 void UiDrawer::DrawWidget(Widget& widget, const Canvas& canvas, ImDrawList* list) {
   const Frame f = FrameOf(widget, canvas);
   if (f.size.x <= 0.5f && f.size.y <= 0.5f && !dynamic_cast<DynamicJoystick*>(&widget)) return;
-  const float fade = Dimmed(widget) ? 0.55f : 1.0f;
-  const int mark = list->VtxBuffer.Size;
-  const glm::vec2 min = f.Min(), max = f.Max();
-
+  const Paint p{canvas, list, f, Dimmed(widget) ? 0.55f : 1.0f, list->VtxBuffer.Size, f.Min(), f.Max()};
+  // Controls first, greyed when they take no taps; then graphics, which are not drawn when disabled. A
+  // type is asked for before any type it derives from.
   if (auto* joystick = dynamic_cast<DynamicJoystick*>(&widget)) {
-    if (!joystick->IsShown()) return;
-    const glm::vec2 base = canvas.CanvasToWindow(joystick->BasePosition());
-    const glm::vec2 knob = canvas.CanvasToWindow(joystick->KnobPosition());
-    const float r = joystick->radius * canvas.Scale();
-    const glm::vec4 c = joystick->colour;
-    list->AddCircleFilled(V(base), r, Col({0.05f, 0.07f, 0.12f, 0.28f * c.w}), 48);
-    list->AddCircle(V(base), r, Col(c, 0.9f), 48, std::max(2.0f, r * 0.06f));
-    list->AddCircleFilled(V(knob + glm::vec2(0, r * 0.05f)), r * 0.42f, Col({0, 0, 0, 0.25f}), 32);
-    list->AddCircleFilled(V(knob), r * 0.42f, Col(joystick->knobColour), 32);
-    list->AddCircle(V(knob), r * 0.42f, Col({1, 1, 1, 0.9f}), 32, std::max(1.5f, r * 0.03f));
+    DrawJoystick(joystick, p);
     return;
   }
-
   if (auto* dropdown = dynamic_cast<Dropdown*>(&widget)) {
-    const bool live = dropdown->AcceptsPointer();
-    const glm::vec4 plate = live ? (dropdown->IsPressed() ? Darker(dropdown->colour, 0.9f) : dropdown->colour)
-                                 : Greyed(dropdown->colour);
-    const float rounding = std::min(16.0f * f.unit, f.size.y * 0.5f);
-    list->AddRectFilled(V(min), V(max), Col(plate, fade), rounding);
-    list->AddRect(V(min), V(max), Col({0.35f, 0.40f, 0.52f, 0.9f}, fade), rounding, 0, std::max(1.0f, 3.0f * f.unit));
-    const float px = dropdown->fontSize * f.unit;
-    const float pad = 24.0f * f.unit;
-    const auto runs = ParseMarkup(dropdown->CaptionText());
-    const glm::vec2 size = MeasureRuns(runs, FontWeight::Regular, px);
-    list->PushClipRect(V(min), V({max.x - f.size.y * 0.8f, max.y}), true);
-    DrawRuns(list, runs, FontWeight::Regular, px, {min.x + pad, f.centre.y - size.y * 0.5f}, dropdown->textColour * glm::vec4(1, 1, 1, fade));
-    list->PopClipRect();
-    // Chevron: down when closed, up when open.
-    const float s = f.size.y * 0.16f;
-    const glm::vec2 c{max.x - f.size.y * 0.45f, f.centre.y};
-    const float dir = dropdown->IsExpanded() ? -1.0f : 1.0f;
-    list->AddTriangleFilled(V(c + glm::vec2(-s, -s * 0.5f * dir)), V(c + glm::vec2(s, -s * 0.5f * dir)),
-                            V(c + glm::vec2(0, s * 0.6f * dir)), Col(dropdown->textColour, fade));
-    RotateSince(list, mark, f.centre, f.angle);
+    DrawDropdown(dropdown, p);
     return;
   }
-
   if (auto* field = dynamic_cast<InputField*>(&widget)) {
-    const bool live = field->AcceptsPointer();
-    const float rounding = std::min(14.0f * f.unit, f.size.y * 0.5f);
-    list->AddRectFilled(V(min), V(max), Col(live ? field->colour : Greyed(field->colour), fade), rounding);
-    const glm::vec4 border = field->IsFocused() ? glm::vec4(0.20f, 0.55f, 1.0f, 1.0f) : glm::vec4(0.55f, 0.60f, 0.70f, 1.0f);
-    list->AddRect(V(min), V(max), Col(border, fade), rounding, 0, std::max(1.0f, (field->IsFocused() ? 5.0f : 3.0f) * f.unit));
-    const float px = field->fontSize * f.unit;
-    const float pad = 20.0f * f.unit;
-    const bool empty = field->GetText().empty();
-    const std::string& shown = empty ? field->placeholder : field->GetText();
-    const glm::vec4 colour = empty ? glm::vec4(0.55f, 0.58f, 0.65f, 1.0f) : field->textColour;
-    const glm::vec2 size = renderer_.MeasureText(FontWeight::Regular, px, shown.empty() ? std::string_view("0") : shown);
-    const glm::vec2 textAt{min.x + pad, f.centre.y - size.y * 0.5f};
-    list->PushClipRect(V(min + glm::vec2(pad * 0.5f, 0)), V(max - glm::vec2(pad * 0.5f, 0)), true);
-    if (!shown.empty()) renderer_.DrawText(list, FontWeight::Regular, px, textAt, colour * glm::vec4(1, 1, 1, fade), shown);
-    if (field->IsFocused() && std::fmod(ImGui::GetTime(), 1.0) < 0.6) {
-      const float x = textAt.x + (empty ? 0.0f : renderer_.MeasureText(FontWeight::Regular, px, field->GetText()).x) + 2.0f;
-      list->AddLine({x, textAt.y}, {x, textAt.y + size.y}, Col(field->textColour), std::max(1.5f, 3.0f * f.unit));
-    }
-    list->PopClipRect();
+    DrawInputField(field, p);
     return;
   }
-
   if (auto* toggle = dynamic_cast<Toggle*>(&widget)) {
-    const bool live = toggle->AcceptsPointer();
-    glm::vec4 track = toggle->IsOn() ? toggle->colour : toggle->offColour;
-    if (!live) track = Greyed(track);
-    // A pill as tall as the rectangle allows for its width, knob on the on or off side.
-    const float h = std::min(f.size.y, f.size.x * 0.55f);
-    const float w = std::min(f.size.x, h * 1.8f);
-    const glm::vec2 tMin = f.centre - glm::vec2(w, h) * 0.5f, tMax = f.centre + glm::vec2(w, h) * 0.5f;
-    list->AddRectFilled(V(tMin), V(tMax), Col(track, fade), h * 0.5f);
-    const float r = h * 0.5f - std::max(2.0f, h * 0.08f);
-    const float x = toggle->IsOn() ? tMax.x - h * 0.5f : tMin.x + h * 0.5f;
-    list->AddCircleFilled({x, f.centre.y + r * 0.08f}, r, Col({0, 0, 0, 0.2f}, fade), 32);
-    list->AddCircleFilled({x, f.centre.y}, r, Col(toggle->IsPressed() ? glm::vec4(0.9f, 0.9f, 0.9f, 1) : glm::vec4(1.0f), fade), 32);
-    RotateSince(list, mark, f.centre, f.angle);
+    DrawToggle(toggle, p);
     return;
   }
-
   if (auto* button = dynamic_cast<Button*>(&widget)) {
-    if (button->colour.w <= 0.0f) return;
-    const bool pressed = button->AcceptsPointer() && button->IsPressed();
-    glm::vec4 plate = button->interactable ? button->colour : Greyed(button->colour);
-    if (pressed) plate = Darker(plate, 0.82f);
-    const glm::vec2 half = f.size * (pressed ? 0.48f : 0.5f);
-    const float rounding = std::min(button->cornerRadius * f.unit, std::min(half.x, half.y));
-    const float lip = pressed ? 2.0f * f.unit : 8.0f * f.unit;
-    // A darker lip under the plate gives the button its thickness.
-    list->AddRectFilled(V(f.centre - half + glm::vec2(0, lip)), V(f.centre + half + glm::vec2(0, lip)),
-                        Col(Darker(plate, 0.65f), fade), rounding);
-    list->AddRectFilled(V(f.centre - half), V(f.centre + half), Col(plate, fade), rounding);
-    list->AddRectFilled(V(f.centre - half + glm::vec2(rounding * 0.5f, half.y * 0.12f)),
-                        V(glm::vec2(f.centre.x + half.x - rounding * 0.5f, f.centre.y - half.y * 0.1f)),
-                        Col({1, 1, 1, 0.10f}, fade), rounding * 0.8f);
-    RotateSince(list, mark, f.centre, f.angle);
+    DrawButton(button, p);
     return;
   }
 
   if (!widget.IsEnabled()) return;  // graphics below: a disabled one is not drawn
 
   if (auto* image = dynamic_cast<UiImage*>(&widget)) {
-    const UiMaterial* material = image->material.get();
-    glm::vec4 colour = image->colour * (material ? material->tint : glm::vec4(1.0f));
-    colour.w *= fade;
-    if (material && material->look == MaterialLook::Spotlight) {
-      // Dark cover with a clear circle: a ring whose outer edge lies beyond the rectangle.
-      const glm::vec2 viewport = material->GetVector("_Center", glm::vec4(0.5f));
-      const glm::vec2 centre = canvas.CanvasToWindow(viewport * canvas.Size());
-      const float radius = std::max(1.0f, material->GetVector("_Radius", glm::vec4(0.15f)).x * canvas.Size().x * canvas.Scale());
-      const float reach = glm::length(f.size) + glm::length(f.centre - centre);
-      list->PushClipRect(V(min), V(max), true);
-      list->AddCircle(V(centre), radius + reach * 0.5f, Col(colour), 96, reach);
-      list->PopClipRect();
-      return;
-    }
-    glm::vec2 boxMin = min, boxMax = max;
-    if (image->preserveAspect && (image->sprite.IsIcon() || image->sprite.shape != SpriteShape::RoundedRect)) {
-      const float side = std::min(f.size.x, f.size.y);
-      boxMin = f.centre - glm::vec2(side * 0.5f);
-      boxMax = f.centre + glm::vec2(side * 0.5f);
-    }
-    const glm::vec2 boxSize = boxMax - boxMin;
-    if (material && material->look == MaterialLook::Glow) {
-      for (int k = 3; k >= 1; --k) {
-        const float grow = material->outlineWidth * f.unit * static_cast<float>(k) * 1.5f;
-        list->AddRectFilled(V(boxMin - grow), V(boxMax + grow), Col(material->outlineColour, 0.18f * fade),
-                            image->cornerRadius * f.unit + grow);
-      }
-    }
-    const Sprite& sprite = image->sprite;
-    if (sprite.IsIcon()) {
-      const float side = std::min(boxSize.x, boxSize.y);
-      const bool linear = image->type == ImageType::Filled && image->fillMethod != FillMethod::Radial360;
-      if (linear) {
-        const float amount = image->FillAmount();
-        glm::vec2 clipMin = boxMin, clipMax = boxMax;
-        if (image->fillMethod == FillMethod::Horizontal) clipMax.x = boxMin.x + boxSize.x * amount;
-        else clipMin.y = boxMax.y - boxSize.y * amount;
-        list->PushClipRect(V(clipMin), V(clipMax), true);
-      }
-      const int iconMark = list->VtxBuffer.Size;
-      DrawIcon(list, sprite.icon, f.centre, side, colour.w);
-      TintSince(list, iconMark, {glm::vec3(colour), 1.0f});
-      if (linear) list->PopClipRect();
-      if (image->type == ImageType::Filled && image->fillMethod == FillMethod::Radial360 && image->FillAmount() < 1.0f) {
-        // The part not yet filled is shaded over the icon, like a cool-down.
-        const float amount = image->FillAmount();
-        FillSector(list, CircleOutline(f.centre, side * 0.55f), f.centre, amount * 2.0f * kPi, 2.0f * kPi,
-                   image->fillClockwise, Col({0.02f, 0.03f, 0.06f, 0.6f}, colour.w));
-      }
-    } else {
-      const glm::vec4 fill = (sprite.IsEmpty() ? glm::vec4(1.0f) : SwatchColour(sprite)) * colour;
-      const ImU32 col = Col(fill);
-      const glm::vec2 c = (boxMin + boxMax) * 0.5f;
-      const float r = std::min(boxSize.x, boxSize.y) * 0.5f;
-      switch (sprite.shape) {
-        case SpriteShape::RoundedRect:
-          FillShape(list, RoundedRectOutline(boxMin, boxMax, image->cornerRadius * f.unit), boxMin, boxMax, *image, col);
-          break;
-        case SpriteShape::Circle: FillShape(list, CircleOutline(c, r), boxMin, boxMax, *image, col); break;
-        case SpriteShape::Ring:
-        case SpriteShape::Arc: {
-          const float thickness = std::max(2.0f, r * 0.22f);
-          float sweep = sprite.shape == SpriteShape::Arc ? 1.5f * kPi : 2.0f * kPi;
-          if (image->type == ImageType::Filled) sweep *= image->FillAmount();
-          if (sprite.shape == SpriteShape::Ring)
-            list->AddCircle(V(c), r - thickness * 0.5f, Col(fill, 0.25f), 64, thickness);
-          if (sweep > 1e-3f) {
-            const float start = -0.5f * kPi;  // from the top
-            const float a0 = image->fillClockwise ? start : start - sweep;
-            list->PathArcTo(V(c), r - thickness * 0.5f, a0, a0 + sweep, 64);
-            list->PathStroke(col, 0, thickness);
-            if (sprite.shape == SpriteShape::Arc) {  // a rounded head on the leading end
-              const float head = image->fillClockwise ? a0 + sweep : a0;
-              list->AddCircleFilled(V(c + (r - thickness * 0.5f) * glm::vec2(std::cos(head), std::sin(head))),
-                                    thickness * 0.5f, col, 16);
-            }
-          }
-          break;
-        }
-      }
-    }
-    if (material && material->look == MaterialLook::Outline) {
-      list->AddRect(V(boxMin), V(boxMax), Col(material->outlineColour, colour.w), image->cornerRadius * f.unit, 0,
-                    std::max(1.0f, material->outlineWidth * f.unit));
-    }
-    RotateSince(list, mark, f.centre, f.angle);
+    DrawImage(image, p);
     return;
   }
-
   if (auto* text = dynamic_cast<Text*>(&widget)) {
-    if (text->Runs().empty()) return;
-    const FontWeight weight = Weight(text->bold);
-    float px = text->fontSize * f.unit;
-    glm::vec2 size = MeasureRuns(text->Runs(), weight, px);
-    if (text->autoSize && size.x > f.size.x && size.x > 0.0f) {
-      px *= std::max(0.5f, f.size.x / size.x);
-      size = MeasureRuns(text->Runs(), weight, px);
-    }
-    const float ax = text->horizontal == HorizontalAlign::Left ? 0.0f : text->horizontal == HorizontalAlign::Centre ? 0.5f : 1.0f;
-    const float ay = text->vertical == VerticalAlign::Top ? 0.0f : text->vertical == VerticalAlign::Middle ? 0.5f : 1.0f;
-    const glm::vec2 topLeft{min.x + (f.size.x - size.x) * ax, min.y + (f.size.y - size.y) * ay};
-    const UiMaterial* material = text->material.get();
-    glm::vec4 colour = text->colour * (material ? material->tint : glm::vec4(1.0f));
-    colour.w *= fade;
-    if (material && (material->look == MaterialLook::Outline || material->look == MaterialLook::Glow)) {
-      const float width = std::clamp(material->outlineWidth * f.unit, 1.0f, 8.0f);
-      const glm::vec4 edge{glm::vec3(material->outlineColour), material->outlineColour.w * colour.w};
-      for (int k = 0; k < 8; ++k) {
-        const float a = kPi * 0.25f * static_cast<float>(k);
-        DrawRuns(list, text->Runs(), weight, px, topLeft + width * glm::vec2(std::cos(a), std::sin(a)), edge, ax, false);
-      }
-    }
-    DrawRuns(list, text->Runs(), weight, px, topLeft, colour, ax);
-    RotateSince(list, mark, f.centre, f.angle);
+    DrawTextWidget(text, p);
     return;
   }
-
   if (auto* panel = dynamic_cast<Panel*>(&widget)) {
-    const float rounding = std::min(panel->cornerRadius * f.unit, 0.5f * std::min(f.size.x, f.size.y));
-    list->AddRectFilled(V(min), V(max), Col(panel->colour, fade), rounding);
-    if (panel->outlineColour.w > 0.0f && panel->outlineWidth > 0.0f)
-      list->AddRect(V(min), V(max), Col(panel->outlineColour, fade), rounding, 0, std::max(1.0f, panel->outlineWidth * f.unit));
-    RotateSince(list, mark, f.centre, f.angle);
+    DrawPanel(panel, p);
   }
+}
+
+void UiDrawer::DrawJoystick(DynamicJoystick* joystick, const Paint& p) {
+  const Canvas& canvas = p.canvas;
+  ImDrawList* list = p.list;
+  if (!joystick->IsShown()) return;
+  const glm::vec2 base = canvas.CanvasToWindow(joystick->BasePosition());
+  const glm::vec2 knob = canvas.CanvasToWindow(joystick->KnobPosition());
+  const float r = joystick->radius * canvas.Scale();
+  const glm::vec4 c = joystick->colour;
+  list->AddCircleFilled(V(base), r, Col({0.05f, 0.07f, 0.12f, 0.28f * c.w}), 48);
+  list->AddCircle(V(base), r, Col(c, 0.9f), 48, std::max(2.0f, r * 0.06f));
+  list->AddCircleFilled(V(knob + glm::vec2(0, r * 0.05f)), r * 0.42f, Col({0, 0, 0, 0.25f}), 32);
+  list->AddCircleFilled(V(knob), r * 0.42f, Col(joystick->knobColour), 32);
+  list->AddCircle(V(knob), r * 0.42f, Col({1, 1, 1, 0.9f}), 32, std::max(1.5f, r * 0.03f));
+}
+
+void UiDrawer::DrawDropdown(Dropdown* dropdown, const Paint& p) {
+  const Frame& f = p.frame;
+  const float fade = p.fade;
+  const int mark = p.mark;
+  const glm::vec2 min = p.min;
+  const glm::vec2 max = p.max;
+  ImDrawList* list = p.list;
+  const bool live = dropdown->AcceptsPointer();
+  const glm::vec4 plate = live ? (dropdown->IsPressed() ? Darker(dropdown->colour, 0.9f) : dropdown->colour)
+                               : Greyed(dropdown->colour);
+  const float rounding = std::min(16.0f * f.unit, f.size.y * 0.5f);
+  list->AddRectFilled(V(min), V(max), Col(plate, fade), rounding);
+  list->AddRect(V(min), V(max), Col({0.35f, 0.40f, 0.52f, 0.9f}, fade), rounding, 0, std::max(1.0f, 3.0f * f.unit));
+  const float px = dropdown->fontSize * f.unit;
+  const float pad = 24.0f * f.unit;
+  const auto runs = ParseMarkup(dropdown->CaptionText());
+  const glm::vec2 size = MeasureRuns(runs, FontWeight::Regular, px);
+  list->PushClipRect(V(min), V({max.x - f.size.y * 0.8f, max.y}), true);
+  DrawRuns(list, runs, FontWeight::Regular, px, {min.x + pad, f.centre.y - size.y * 0.5f}, dropdown->textColour * glm::vec4(1, 1, 1, fade));
+  list->PopClipRect();
+  // Chevron: down when closed, up when open.
+  const float s = f.size.y * 0.16f;
+  const glm::vec2 c{max.x - f.size.y * 0.45f, f.centre.y};
+  const float dir = dropdown->IsExpanded() ? -1.0f : 1.0f;
+  list->AddTriangleFilled(V(c + glm::vec2(-s, -s * 0.5f * dir)), V(c + glm::vec2(s, -s * 0.5f * dir)),
+                          V(c + glm::vec2(0, s * 0.6f * dir)), Col(dropdown->textColour, fade));
+  RotateSince(list, mark, f.centre, f.angle);
+}
+
+void UiDrawer::DrawInputField(InputField* field, const Paint& p) {
+  const Frame& f = p.frame;
+  const float fade = p.fade;
+  const glm::vec2 min = p.min;
+  const glm::vec2 max = p.max;
+  ImDrawList* list = p.list;
+  const bool live = field->AcceptsPointer();
+  const float rounding = std::min(14.0f * f.unit, f.size.y * 0.5f);
+  list->AddRectFilled(V(min), V(max), Col(live ? field->colour : Greyed(field->colour), fade), rounding);
+  const glm::vec4 border = field->IsFocused() ? glm::vec4(0.20f, 0.55f, 1.0f, 1.0f) : glm::vec4(0.55f, 0.60f, 0.70f, 1.0f);
+  list->AddRect(V(min), V(max), Col(border, fade), rounding, 0, std::max(1.0f, (field->IsFocused() ? 5.0f : 3.0f) * f.unit));
+  const float px = field->fontSize * f.unit;
+  const float pad = 20.0f * f.unit;
+  const bool empty = field->GetText().empty();
+  const std::string& shown = empty ? field->placeholder : field->GetText();
+  const glm::vec4 colour = empty ? glm::vec4(0.55f, 0.58f, 0.65f, 1.0f) : field->textColour;
+  const glm::vec2 size = renderer_.MeasureText(FontWeight::Regular, px, shown.empty() ? std::string_view("0") : shown);
+  const glm::vec2 textAt{min.x + pad, f.centre.y - size.y * 0.5f};
+  list->PushClipRect(V(min + glm::vec2(pad * 0.5f, 0)), V(max - glm::vec2(pad * 0.5f, 0)), true);
+  if (!shown.empty()) renderer_.DrawText(list, FontWeight::Regular, px, textAt, colour * glm::vec4(1, 1, 1, fade), shown);
+  if (field->IsFocused() && std::fmod(ImGui::GetTime(), 1.0) < 0.6) {
+    const float x = textAt.x + (empty ? 0.0f : renderer_.MeasureText(FontWeight::Regular, px, field->GetText()).x) + 2.0f;
+    list->AddLine({x, textAt.y}, {x, textAt.y + size.y}, Col(field->textColour), std::max(1.5f, 3.0f * f.unit));
+  }
+  list->PopClipRect();
+}
+
+void UiDrawer::DrawToggle(Toggle* toggle, const Paint& p) {
+  const Frame& f = p.frame;
+  const float fade = p.fade;
+  const int mark = p.mark;
+  ImDrawList* list = p.list;
+  const bool live = toggle->AcceptsPointer();
+  glm::vec4 track = toggle->IsOn() ? toggle->colour : toggle->offColour;
+  if (!live) track = Greyed(track);
+  // A pill as tall as the rectangle allows for its width, knob on the on or off side.
+  const float h = std::min(f.size.y, f.size.x * 0.55f);
+  const float w = std::min(f.size.x, h * 1.8f);
+  const glm::vec2 tMin = f.centre - glm::vec2(w, h) * 0.5f, tMax = f.centre + glm::vec2(w, h) * 0.5f;
+  list->AddRectFilled(V(tMin), V(tMax), Col(track, fade), h * 0.5f);
+  const float r = h * 0.5f - std::max(2.0f, h * 0.08f);
+  const float x = toggle->IsOn() ? tMax.x - h * 0.5f : tMin.x + h * 0.5f;
+  list->AddCircleFilled({x, f.centre.y + r * 0.08f}, r, Col({0, 0, 0, 0.2f}, fade), 32);
+  list->AddCircleFilled({x, f.centre.y}, r, Col(toggle->IsPressed() ? glm::vec4(0.9f, 0.9f, 0.9f, 1) : glm::vec4(1.0f), fade), 32);
+  RotateSince(list, mark, f.centre, f.angle);
+}
+
+void UiDrawer::DrawButton(Button* button, const Paint& p) {
+  const Frame& f = p.frame;
+  const float fade = p.fade;
+  const int mark = p.mark;
+  ImDrawList* list = p.list;
+  if (button->colour.w <= 0.0f) return;
+  const bool pressed = button->AcceptsPointer() && button->IsPressed();
+  glm::vec4 plate = button->interactable ? button->colour : Greyed(button->colour);
+  if (pressed) plate = Darker(plate, 0.82f);
+  const glm::vec2 half = f.size * (pressed ? 0.48f : 0.5f);
+  const float rounding = std::min(button->cornerRadius * f.unit, std::min(half.x, half.y));
+  const float lip = pressed ? 2.0f * f.unit : 8.0f * f.unit;
+  // A darker lip under the plate gives the button its thickness.
+  list->AddRectFilled(V(f.centre - half + glm::vec2(0, lip)), V(f.centre + half + glm::vec2(0, lip)),
+                      Col(Darker(plate, 0.65f), fade), rounding);
+  list->AddRectFilled(V(f.centre - half), V(f.centre + half), Col(plate, fade), rounding);
+  list->AddRectFilled(V(f.centre - half + glm::vec2(rounding * 0.5f, half.y * 0.12f)),
+                      V(glm::vec2(f.centre.x + half.x - rounding * 0.5f, f.centre.y - half.y * 0.1f)),
+                      Col({1, 1, 1, 0.10f}, fade), rounding * 0.8f);
+  RotateSince(list, mark, f.centre, f.angle);
+}
+
+void UiDrawer::DrawImage(UiImage* image, const Paint& p) {
+  const Frame& f = p.frame;
+  const float fade = p.fade;
+  const int mark = p.mark;
+  const glm::vec2 min = p.min;
+  const glm::vec2 max = p.max;
+  const Canvas& canvas = p.canvas;
+  ImDrawList* list = p.list;
+  const UiMaterial* material = image->material.get();
+  glm::vec4 colour = image->colour * (material ? material->tint : glm::vec4(1.0f));
+  colour.w *= fade;
+  if (material && material->look == MaterialLook::Spotlight) {
+    // Dark cover with a clear circle: a ring whose outer edge lies beyond the rectangle.
+    const glm::vec2 viewport = material->GetVector("_Center", glm::vec4(0.5f));
+    const glm::vec2 centre = canvas.CanvasToWindow(viewport * canvas.Size());
+    const float radius = std::max(1.0f, material->GetVector("_Radius", glm::vec4(0.15f)).x * canvas.Size().x * canvas.Scale());
+    const float reach = glm::length(f.size) + glm::length(f.centre - centre);
+    list->PushClipRect(V(min), V(max), true);
+    list->AddCircle(V(centre), radius + reach * 0.5f, Col(colour), 96, reach);
+    list->PopClipRect();
+    return;
+  }
+  glm::vec2 boxMin = min, boxMax = max;
+  if (image->preserveAspect && (image->sprite.IsIcon() || image->sprite.shape != SpriteShape::RoundedRect)) {
+    const float side = std::min(f.size.x, f.size.y);
+    boxMin = f.centre - glm::vec2(side * 0.5f);
+    boxMax = f.centre + glm::vec2(side * 0.5f);
+  }
+  const glm::vec2 boxSize = boxMax - boxMin;
+  if (material && material->look == MaterialLook::Glow) {
+    for (int k = 3; k >= 1; --k) {
+      const float grow = material->outlineWidth * f.unit * static_cast<float>(k) * 1.5f;
+      list->AddRectFilled(V(boxMin - grow), V(boxMax + grow), Col(material->outlineColour, 0.18f * fade),
+                          image->cornerRadius * f.unit + grow);
+    }
+  }
+  const Sprite& sprite = image->sprite;
+  if (sprite.IsIcon()) {
+    const float side = std::min(boxSize.x, boxSize.y);
+    const bool linear = image->type == ImageType::Filled && image->fillMethod != FillMethod::Radial360;
+    if (linear) {
+      const float amount = image->FillAmount();
+      glm::vec2 clipMin = boxMin, clipMax = boxMax;
+      if (image->fillMethod == FillMethod::Horizontal) clipMax.x = boxMin.x + boxSize.x * amount;
+      else clipMin.y = boxMax.y - boxSize.y * amount;
+      list->PushClipRect(V(clipMin), V(clipMax), true);
+    }
+    const int iconMark = list->VtxBuffer.Size;
+    DrawIcon(list, sprite.icon, f.centre, side, colour.w);
+    TintSince(list, iconMark, {glm::vec3(colour), 1.0f});
+    if (linear) list->PopClipRect();
+    if (image->type == ImageType::Filled && image->fillMethod == FillMethod::Radial360 && image->FillAmount() < 1.0f) {
+      // The part not yet filled is shaded over the icon, like a cool-down.
+      const float amount = image->FillAmount();
+      FillSector(list, CircleOutline(f.centre, side * 0.55f), f.centre, amount * 2.0f * kPi, 2.0f * kPi,
+                 image->fillClockwise, Col({0.02f, 0.03f, 0.06f, 0.6f}, colour.w));
+    }
+  } else {
+    const glm::vec4 fill = (sprite.IsEmpty() ? glm::vec4(1.0f) : SwatchColour(sprite)) * colour;
+    const ImU32 col = Col(fill);
+    const glm::vec2 c = (boxMin + boxMax) * 0.5f;
+    const float r = std::min(boxSize.x, boxSize.y) * 0.5f;
+    switch (sprite.shape) {
+      case SpriteShape::RoundedRect:
+        FillShape(list, RoundedRectOutline(boxMin, boxMax, image->cornerRadius * f.unit), boxMin, boxMax, *image, col);
+        break;
+      case SpriteShape::Circle: FillShape(list, CircleOutline(c, r), boxMin, boxMax, *image, col); break;
+      case SpriteShape::Ring:
+      case SpriteShape::Arc: {
+        const float thickness = std::max(2.0f, r * 0.22f);
+        float sweep = sprite.shape == SpriteShape::Arc ? 1.5f * kPi : 2.0f * kPi;
+        if (image->type == ImageType::Filled) sweep *= image->FillAmount();
+        if (sprite.shape == SpriteShape::Ring)
+          list->AddCircle(V(c), r - thickness * 0.5f, Col(fill, 0.25f), 64, thickness);
+        if (sweep > 1e-3f) {
+          const float start = -0.5f * kPi;  // from the top
+          const float a0 = image->fillClockwise ? start : start - sweep;
+          list->PathArcTo(V(c), r - thickness * 0.5f, a0, a0 + sweep, 64);
+          list->PathStroke(col, 0, thickness);
+          if (sprite.shape == SpriteShape::Arc) {  // a rounded head on the leading end
+            const float head = image->fillClockwise ? a0 + sweep : a0;
+            list->AddCircleFilled(V(c + (r - thickness * 0.5f) * glm::vec2(std::cos(head), std::sin(head))),
+                                  thickness * 0.5f, col, 16);
+          }
+        }
+        break;
+      }
+    }
+  }
+  if (material && material->look == MaterialLook::Outline) {
+    list->AddRect(V(boxMin), V(boxMax), Col(material->outlineColour, colour.w), image->cornerRadius * f.unit, 0,
+                  std::max(1.0f, material->outlineWidth * f.unit));
+  }
+  RotateSince(list, mark, f.centre, f.angle);
+}
+
+void UiDrawer::DrawTextWidget(Text* text, const Paint& p) {
+  const Frame& f = p.frame;
+  const float fade = p.fade;
+  const int mark = p.mark;
+  const glm::vec2 min = p.min;
+  ImDrawList* list = p.list;
+  if (text->Runs().empty()) return;
+  const FontWeight weight = Weight(text->bold);
+  float px = text->fontSize * f.unit;
+  glm::vec2 size = MeasureRuns(text->Runs(), weight, px);
+  if (text->autoSize && size.x > f.size.x && size.x > 0.0f) {
+    px *= std::max(0.5f, f.size.x / size.x);
+    size = MeasureRuns(text->Runs(), weight, px);
+  }
+  const float ax = text->horizontal == HorizontalAlign::Left ? 0.0f : text->horizontal == HorizontalAlign::Centre ? 0.5f : 1.0f;
+  const float ay = text->vertical == VerticalAlign::Top ? 0.0f : text->vertical == VerticalAlign::Middle ? 0.5f : 1.0f;
+  const glm::vec2 topLeft{min.x + (f.size.x - size.x) * ax, min.y + (f.size.y - size.y) * ay};
+  const UiMaterial* material = text->material.get();
+  glm::vec4 colour = text->colour * (material ? material->tint : glm::vec4(1.0f));
+  colour.w *= fade;
+  if (material && (material->look == MaterialLook::Outline || material->look == MaterialLook::Glow)) {
+    const float width = std::clamp(material->outlineWidth * f.unit, 1.0f, 8.0f);
+    const glm::vec4 edge{glm::vec3(material->outlineColour), material->outlineColour.w * colour.w};
+    for (int k = 0; k < 8; ++k) {
+      const float a = kPi * 0.25f * static_cast<float>(k);
+      DrawRuns(list, text->Runs(), weight, px, topLeft + width * glm::vec2(std::cos(a), std::sin(a)), edge, ax, false);
+    }
+  }
+  DrawRuns(list, text->Runs(), weight, px, topLeft, colour, ax);
+  RotateSince(list, mark, f.centre, f.angle);
+}
+
+void UiDrawer::DrawPanel(Panel* panel, const Paint& p) {
+  const Frame& f = p.frame;
+  const float fade = p.fade;
+  const int mark = p.mark;
+  const glm::vec2 min = p.min;
+  const glm::vec2 max = p.max;
+  ImDrawList* list = p.list;
+  const float rounding = std::min(panel->cornerRadius * f.unit, 0.5f * std::min(f.size.x, f.size.y));
+  list->AddRectFilled(V(min), V(max), Col(panel->colour, fade), rounding);
+  if (panel->outlineColour.w > 0.0f && panel->outlineWidth > 0.0f)
+    list->AddRect(V(min), V(max), Col(panel->outlineColour, fade), rounding, 0, std::max(1.0f, panel->outlineWidth * f.unit));
+  RotateSince(list, mark, f.centre, f.angle);
 }
 
 void UiDrawer::DrawOpenList(Widget& widget, const Canvas& canvas, ImDrawList* list) {

@@ -24,8 +24,16 @@ struct ImDrawList;
 
 namespace platform {
 
+class Button;
 class Canvas;
+class Dropdown;
+class DynamicJoystick;
 class Engine;
+class InputField;
+class Panel;
+class Text;
+class Toggle;
+class UiImage;
 class UiRenderer;
 class UiSystem;
 class Widget;
@@ -59,6 +67,16 @@ class UiDrawer {
   Frame FrameOf(Widget& widget, const Canvas& canvas) const;
   std::vector<KeepOutBox> KeepOutBoxes(Engine& engine);
   void DrawWidget(Widget& widget, const Canvas& canvas, ImDrawList* list);
+  // One per kind of widget, called by DrawWidget.
+  struct Paint;
+  void DrawJoystick(DynamicJoystick* joystick, const Paint& p);
+  void DrawDropdown(Dropdown* dropdown, const Paint& p);
+  void DrawInputField(InputField* field, const Paint& p);
+  void DrawToggle(Toggle* toggle, const Paint& p);
+  void DrawButton(Button* button, const Paint& p);
+  void DrawImage(UiImage* image, const Paint& p);
+  void DrawTextWidget(Text* text, const Paint& p);
+  void DrawPanel(Panel* panel, const Paint& p);
   void DrawOpenList(Widget& widget, const Canvas& canvas, ImDrawList* list);
   void DrawNavFocus(UiSystem& ui, ImDrawList* list);
 
