@@ -122,6 +122,179 @@ std::string CheckBoxes(const std::vector<NavBox>& boxes, const char* what) {
   return {};
 }
 
+// --- The stages of a build, in order ------------------------------------------------------------
+
+// A set of boxes as triangles (walkable boxes: their tops only).
+struct Triangles {
+  std::vector<float> verts;
+  std::vector<int> tris;
+  int VertCount() const { return static_cast<int>(verts.size() / 3); }
+  int TriCount() const { return static_cast<int>(tris.size() / 3); }
+};
+
+Triangles Triangulate(const std::vector<NavBox>& boxes, bool walkable) {
+  Triangles out;
+  for (const NavBox& b : boxes) AppendBoxTriangles(b, out.verts, out.tris, walkable);
+  return out;
+}
+
+// Recast's configuration: the settings in cells, and the grid over the floor. Empty, or what is wrong.
+std::string Configure(const NavBuildSettings& s, const Triangles& floor, rcConfig& cfg) {
+  std::memset(&cfg, 0, sizeof(cfg));
+  cfg.cs = s.cellSize;
+  cfg.ch = s.cellHeight;
+  cfg.walkableSlopeAngle = s.maxSlope;
+  cfg.walkableHeight = std::max(1, static_cast<int>(std::ceil(s.agentHeight / s.cellHeight)));
+  cfg.walkableClimb = static_cast<int>(std::floor(s.agentClimb / s.cellHeight));
+  cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize - 1e-4f));
+  cfg.maxEdgeLen = static_cast<int>(12.0f / s.cellSize);
+  cfg.maxSimplificationError = 1.3f;
+  cfg.minRegionArea = static_cast<int>(s.minRegionArea / (s.cellSize * s.cellSize));
+  cfg.mergeRegionArea = 400;
+  cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+  cfg.detailSampleDist = s.cellSize * 6.0f;
+  cfg.detailSampleMaxError = s.cellHeight;
+
+  rcCalcBounds(floor.verts.data(), floor.VertCount(), cfg.bmin, cfg.bmax);
+  // Voxel tops are rounded up to whole cells above the grid's base; a base a whole number of
+  // cells below the highest floor (less a hair, against rounding) puts that floor's surface at
+  // its true height instead of up to a cell above it.
+  const float top = cfg.bmax[1];
+  const float cellsBelow = std::ceil((top - cfg.bmin[1]) / cfg.ch) + 1.0f;
+  cfg.bmin[1] = top - cellsBelow * cfg.ch + 0.01f * cfg.ch;
+  // Room above the floor for the obstacles and the clearance test.
+  cfg.bmax[1] += s.agentHeight + s.cellHeight;
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  if (cfg.width > kMaxGridCells || cfg.height > kMaxGridCells)
+    return fmt::format("navigation mesh: {} x {} cells is too large (cellSize {} over {:.1f} x {:.1f} m)",
+                       cfg.width, cfg.height, s.cellSize, cfg.bmax[0] - cfg.bmin[0], cfg.bmax[2] - cfg.bmin[2]);
+  return {};
+}
+
+// The height field: the floor, then the obstacles rasterised into it; low obstacles, ledges and low
+// spans filtered.
+std::string Rasterise(rcContext& ctx, const rcConfig& cfg, const Triangles& floor, const Triangles& obstacles,
+                      std::unique_ptr<rcHeightfield, HeightfieldDeleter>& solid) {
+  solid.reset(rcAllocHeightfield());
+  if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    return "navigation mesh: out of memory for the height field";
+
+  const int floorTriCount = floor.TriCount();
+  std::vector<unsigned char> areas(static_cast<size_t>(floorTriCount), RC_NULL_AREA);
+  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, floor.verts.data(), floor.VertCount(), floor.tris.data(),
+                          floorTriCount, areas.data());
+  if (!rcRasterizeTriangles(&ctx, floor.verts.data(), floor.VertCount(), floor.tris.data(), areas.data(),
+                            floorTriCount, *solid, cfg.walkableClimb))
+    return "navigation mesh: rasterising the walkable boxes failed";
+  if (!obstacles.tris.empty()) {
+    const int obstacleTriCount = obstacles.TriCount();
+    std::vector<unsigned char> none(static_cast<size_t>(obstacleTriCount), RC_NULL_AREA);
+    if (!rcRasterizeTriangles(&ctx, obstacles.verts.data(), obstacles.VertCount(), obstacles.tris.data(),
+                              none.data(), obstacleTriCount, *solid, cfg.walkableClimb))
+      return "navigation mesh: rasterising the obstacle boxes failed";
+  }
+
+  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+  // Erosion already takes the radius from every edge and drop (a cell missing a walkable
+  // neighbour counts as the edge); filtering ledges first would take one cell more.
+  if (cfg.walkableRadius == 0) rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+  return {};
+}
+
+// The compact height field, with every obstacle's footprint cut out and the walkable area eroded by
+// the agent radius.
+std::string CompactAndErode(rcContext& ctx, const rcConfig& cfg, const NavBuildSettings& s,
+                            const std::vector<NavBox>& obstacles, rcHeightfield& solid,
+                            std::unique_ptr<rcCompactHeightfield, CompactDeleter>& chf) {
+  chf.reset(rcAllocCompactHeightfield());
+  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, solid, *chf))
+    return "navigation mesh: building the compact height field failed";
+
+  // Obstacles lower than a step would merge into the floor as walkable: cut every obstacle's
+  // footprint out explicitly, before eroding, so the agent radius is kept from it too.
+  for (const NavBox& b : obstacles) {
+    const auto corners = Corners(b);
+    float minY = corners[0].y, maxY = corners[0].y;
+    for (const glm::vec3& c : corners) {
+      minY = std::min(minY, c.y);
+      maxY = std::max(maxY, c.y);
+    }
+    const std::vector<float> hull = FootprintHull(corners);
+    if (hull.size() < 9) continue;  // degenerate outline (a box seen edge-on from above)
+    rcMarkConvexPolyArea(&ctx, hull.data(), static_cast<int>(hull.size() / 3), minY - s.agentClimb, maxY,
+                         RC_NULL_AREA, *chf);
+  }
+  if (cfg.walkableRadius > 0 && !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
+    return "navigation mesh: eroding by the agent radius failed";
+  return {};
+}
+
+// The regions of the walkable area and their outlines.
+std::string Partition(rcContext& ctx, const rcConfig& cfg, const NavBuildInput& input, rcCompactHeightfield& chf,
+                      std::unique_ptr<rcContourSet, ContourDeleter>& cset) {
+  // Monotone partitioning: no distance field, and small regions whose outlines merge into
+  // polygons cheaply (one big region with holes made the polygon merge cost ~6 ms here). Its
+  // long thin polygons are fine for paths: the corners come from string pulling.
+  if (!rcBuildRegionsMonotone(&ctx, chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+    return "navigation mesh: building regions failed";
+
+  cset.reset(rcAllocContourSet());
+  if (!cset || !rcBuildContours(&ctx, chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
+    return "navigation mesh: building contours failed";
+  if (cset->nconts == 0)
+    return fmt::format("navigation mesh: nothing walkable is left (agent radius {} m, {} walkable and {} "
+                       "obstacle boxes)",
+                       input.settings.agentRadius, input.walkable.size(), input.obstacles.size());
+  return {};
+}
+
+// The polygons, their detail meshes and every polygon's walk flag.
+std::string BuildPolygons(rcContext& ctx, const rcConfig& cfg, rcContourSet& cset,
+                          const rcCompactHeightfield& chf, std::unique_ptr<rcPolyMesh, PolyMeshDeleter>& pmesh,
+                          std::unique_ptr<rcPolyMeshDetail, DetailDeleter>& dmesh) {
+  pmesh.reset(rcAllocPolyMesh());
+  if (!pmesh || !rcBuildPolyMesh(&ctx, cset, cfg.maxVertsPerPoly, *pmesh))
+    return "navigation mesh: building polygons failed";
+  dmesh.reset(rcAllocPolyMeshDetail());
+  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+    return "navigation mesh: building the detail mesh failed";
+
+  if (pmesh->npolys == 0) return "navigation mesh: nothing walkable is left";
+  if (pmesh->nverts >= 0xffff) return fmt::format("navigation mesh: {} vertices exceed one tile's limit", pmesh->nverts);
+  for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+  return {};
+}
+
+// The Detour tile of the polygons; the caller owns `navData` (dtFree).
+std::string PackDetour(const rcConfig& cfg, const NavBuildSettings& s, const rcPolyMesh& pmesh,
+                       const rcPolyMeshDetail& dmesh, unsigned char*& navData, int& navDataSize) {
+  dtNavMeshCreateParams params;
+  std::memset(&params, 0, sizeof(params));
+  params.verts = pmesh.verts;
+  params.vertCount = pmesh.nverts;
+  params.polys = pmesh.polys;
+  params.polyAreas = pmesh.areas;
+  params.polyFlags = pmesh.flags;
+  params.polyCount = pmesh.npolys;
+  params.nvp = pmesh.nvp;
+  params.detailMeshes = dmesh.meshes;
+  params.detailVerts = dmesh.verts;
+  params.detailVertsCount = dmesh.nverts;
+  params.detailTris = dmesh.tris;
+  params.detailTriCount = dmesh.ntris;
+  params.walkableHeight = s.agentHeight;
+  params.walkableRadius = s.agentRadius;
+  params.walkableClimb = s.agentClimb;
+  rcVcopy(params.bmin, pmesh.bmin);
+  rcVcopy(params.bmax, pmesh.bmax);
+  params.cs = cfg.cs;
+  params.ch = cfg.ch;
+  params.buildBvTree = true;
+  if (!dtCreateNavMeshData(&params, &navData, &navDataSize)) return "navigation mesh: packing the Detour data failed";
+  return {};
+}
+
 }  // namespace
 
 NavMeshData::~NavMeshData() { dtFreeNavMesh(mesh_); }
@@ -154,145 +327,30 @@ std::unique_ptr<NavMeshData> NavMeshBuilder::Build(const NavBuildInput& input, s
 
   // Geometry: walkable boxes first, so that an obstacle standing on a floor wins the merge of
   // their voxel spans (Recast keeps the area of the later, higher span).
-  std::vector<float> floorVerts, obstacleVerts;
-  std::vector<int> floorTris, obstacleTris;
-  for (const NavBox& b : input.walkable) AppendBoxTriangles(b, floorVerts, floorTris, true);
-  for (const NavBox& b : input.obstacles) AppendBoxTriangles(b, obstacleVerts, obstacleTris, false);
-
+  const Triangles floor = Triangulate(input.walkable, true);
+  const Triangles obstacles = Triangulate(input.obstacles, false);
   rcConfig cfg;
-  std::memset(&cfg, 0, sizeof(cfg));
-  cfg.cs = s.cellSize;
-  cfg.ch = s.cellHeight;
-  cfg.walkableSlopeAngle = s.maxSlope;
-  cfg.walkableHeight = std::max(1, static_cast<int>(std::ceil(s.agentHeight / s.cellHeight)));
-  cfg.walkableClimb = static_cast<int>(std::floor(s.agentClimb / s.cellHeight));
-  cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize - 1e-4f));
-  cfg.maxEdgeLen = static_cast<int>(12.0f / s.cellSize);
-  cfg.maxSimplificationError = 1.3f;
-  cfg.minRegionArea = static_cast<int>(s.minRegionArea / (s.cellSize * s.cellSize));
-  cfg.mergeRegionArea = 400;
-  cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
-  cfg.detailSampleDist = s.cellSize * 6.0f;
-  cfg.detailSampleMaxError = s.cellHeight;
-
-  rcCalcBounds(floorVerts.data(), static_cast<int>(floorVerts.size() / 3), cfg.bmin, cfg.bmax);
-  // Voxel tops are rounded up to whole cells above the grid's base; a base a whole number of
-  // cells below the highest floor (less a hair, against rounding) puts that floor's surface at
-  // its true height instead of up to a cell above it.
-  const float top = cfg.bmax[1];
-  const float cellsBelow = std::ceil((top - cfg.bmin[1]) / cfg.ch) + 1.0f;
-  cfg.bmin[1] = top - cellsBelow * cfg.ch + 0.01f * cfg.ch;
-  // Room above the floor for the obstacles and the clearance test.
-  cfg.bmax[1] += s.agentHeight + s.cellHeight;
-  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-  if (cfg.width > kMaxGridCells || cfg.height > kMaxGridCells)
-    return fail(fmt::format("navigation mesh: {} x {} cells is too large (cellSize {} over {:.1f} x {:.1f} m)",
-                            cfg.width, cfg.height, s.cellSize, cfg.bmax[0] - cfg.bmin[0],
-                            cfg.bmax[2] - cfg.bmin[2]));
+  if (std::string problem = Configure(s, floor, cfg); !problem.empty()) return fail(problem);
 
   rcContext ctx(false);
-  std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
-  if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-    return fail("navigation mesh: out of memory for the height field");
-
-  const int floorTriCount = static_cast<int>(floorTris.size() / 3);
-  std::vector<unsigned char> areas(static_cast<size_t>(floorTriCount), RC_NULL_AREA);
-  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, floorVerts.data(), static_cast<int>(floorVerts.size() / 3),
-                          floorTris.data(), floorTriCount, areas.data());
-  if (!rcRasterizeTriangles(&ctx, floorVerts.data(), static_cast<int>(floorVerts.size() / 3), floorTris.data(),
-                            areas.data(), floorTriCount, *solid, cfg.walkableClimb))
-    return fail("navigation mesh: rasterising the walkable boxes failed");
-  if (!obstacleTris.empty()) {
-    const int obstacleTriCount = static_cast<int>(obstacleTris.size() / 3);
-    std::vector<unsigned char> none(static_cast<size_t>(obstacleTriCount), RC_NULL_AREA);
-    if (!rcRasterizeTriangles(&ctx, obstacleVerts.data(), static_cast<int>(obstacleVerts.size() / 3),
-                              obstacleTris.data(), none.data(), obstacleTriCount, *solid, cfg.walkableClimb))
-      return fail("navigation mesh: rasterising the obstacle boxes failed");
-  }
-
-  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-  // Erosion already takes the radius from every edge and drop (a cell missing a walkable
-  // neighbour counts as the edge); filtering ledges first would take one cell more.
-  if (cfg.walkableRadius == 0) rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
-  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
-
-  std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
-  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
-    return fail("navigation mesh: building the compact height field failed");
+  std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid;
+  if (std::string problem = Rasterise(ctx, cfg, floor, obstacles, solid); !problem.empty()) return fail(problem);
+  std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf;
+  if (std::string problem = CompactAndErode(ctx, cfg, s, input.obstacles, *solid, chf); !problem.empty())
+    return fail(problem);
   solid.reset();
-
-  // Obstacles lower than a step would merge into the floor as walkable: cut every obstacle's
-  // footprint out explicitly, before eroding, so the agent radius is kept from it too.
-  for (const NavBox& b : input.obstacles) {
-    const auto corners = Corners(b);
-    float minY = corners[0].y, maxY = corners[0].y;
-    for (const glm::vec3& c : corners) {
-      minY = std::min(minY, c.y);
-      maxY = std::max(maxY, c.y);
-    }
-    const std::vector<float> hull = FootprintHull(corners);
-    if (hull.size() < 9) continue;  // degenerate outline (a box seen edge-on from above)
-    rcMarkConvexPolyArea(&ctx, hull.data(), static_cast<int>(hull.size() / 3), minY - s.agentClimb, maxY,
-                         RC_NULL_AREA, *chf);
-  }
-  if (cfg.walkableRadius > 0 && !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
-    return fail("navigation mesh: eroding by the agent radius failed");
-
-  // Monotone partitioning: no distance field, and small regions whose outlines merge into
-  // polygons cheaply (one big region with holes made the polygon merge cost ~6 ms here). Its
-  // long thin polygons are fine for paths: the corners come from string pulling.
-  if (!rcBuildRegionsMonotone(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
-    return fail("navigation mesh: building regions failed");
-
-  std::unique_ptr<rcContourSet, ContourDeleter> cset(rcAllocContourSet());
-  if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
-    return fail("navigation mesh: building contours failed");
-  if (cset->nconts == 0)
-    return fail(fmt::format("navigation mesh: nothing walkable is left (agent radius {} m, {} walkable and {} "
-                            "obstacle boxes)",
-                            s.agentRadius, input.walkable.size(), input.obstacles.size()));
-
-  std::unique_ptr<rcPolyMesh, PolyMeshDeleter> pmesh(rcAllocPolyMesh());
-  if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh))
-    return fail("navigation mesh: building polygons failed");
-  std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
-  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
-    return fail("navigation mesh: building the detail mesh failed");
+  std::unique_ptr<rcContourSet, ContourDeleter> cset;
+  if (std::string problem = Partition(ctx, cfg, input, *chf, cset); !problem.empty()) return fail(problem);
+  std::unique_ptr<rcPolyMesh, PolyMeshDeleter> pmesh;
+  std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh;
+  if (std::string problem = BuildPolygons(ctx, cfg, *cset, *chf, pmesh, dmesh); !problem.empty()) return fail(problem);
   chf.reset();
   cset.reset();
 
-  if (pmesh->npolys == 0) return fail("navigation mesh: nothing walkable is left");
-  if (pmesh->nverts >= 0xffff)
-    return fail(fmt::format("navigation mesh: {} vertices exceed one tile's limit", pmesh->nverts));
-  for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
-
-  dtNavMeshCreateParams params;
-  std::memset(&params, 0, sizeof(params));
-  params.verts = pmesh->verts;
-  params.vertCount = pmesh->nverts;
-  params.polys = pmesh->polys;
-  params.polyAreas = pmesh->areas;
-  params.polyFlags = pmesh->flags;
-  params.polyCount = pmesh->npolys;
-  params.nvp = pmesh->nvp;
-  params.detailMeshes = dmesh->meshes;
-  params.detailVerts = dmesh->verts;
-  params.detailVertsCount = dmesh->nverts;
-  params.detailTris = dmesh->tris;
-  params.detailTriCount = dmesh->ntris;
-  params.walkableHeight = s.agentHeight;
-  params.walkableRadius = s.agentRadius;
-  params.walkableClimb = s.agentClimb;
-  rcVcopy(params.bmin, pmesh->bmin);
-  rcVcopy(params.bmax, pmesh->bmax);
-  params.cs = cfg.cs;
-  params.ch = cfg.ch;
-  params.buildBvTree = true;
-
   unsigned char* navData = nullptr;
   int navDataSize = 0;
-  if (!dtCreateNavMeshData(&params, &navData, &navDataSize))
-    return fail("navigation mesh: packing the Detour data failed");
+  if (std::string problem = PackDetour(cfg, s, *pmesh, *dmesh, navData, navDataSize); !problem.empty())
+    return fail(problem);
 
   std::unique_ptr<NavMeshData> out(new NavMeshData());
   out->mesh_ = dtAllocNavMesh();
