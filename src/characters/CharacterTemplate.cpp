@@ -182,151 +182,194 @@ CharacterTemplate LoadCharacterTemplate(platform::Content& content, const std::s
 }
 
 // --- Building --------------------------------------------------------------------------------------
+// A character is built in steps, in this order (the order components are added is the order the engine
+// finds and updates them): body, model, character, name label, marker, feedback players and the side's
+// own parts, then hooks, dressing and AI.
+
+namespace {
+
+// The root's identity and its body: agent, kinematic body and contact capsule.
+void AddBody(platform::GameObject& root, const CharacterTemplate& t, bool king) {
+  root.SetName(king ? "IceKing" : "FireChar");
+  root.SetTag(king ? "IceChar" : "FireChar");
+  root.SetLayer(kCharacterLayer);
+
+  auto& navAgent = root.AddComponent<platform::NavMeshAgent>();
+  navAgent.radius = t.agent.radius;
+  navAgent.height = t.agent.height;
+  navAgent.speed = t.agent.speed;
+  navAgent.angularSpeed = t.agent.angularSpeed;
+  navAgent.acceleration = t.agent.acceleration;
+  navAgent.stoppingDistance = t.agent.stoppingDistance;
+  root.AddComponent<platform::Rigidbody>(true);
+  auto& capsule = root.AddComponent<platform::CapsuleCollider>(t.triggerRadius, t.triggerHeight, true);
+  capsule.SetCenter({0.0f, t.triggerHeight * 0.5f, 0.0f});
+}
+
+struct BuiltModel {
+  platform::GameObject* object = nullptr;
+  platform::Animator* animator = nullptr;
+  std::vector<platform::Renderable*> bodyParts;  // one per part of the template's model
+  platform::GameObject* iceBlock = nullptr;
+  platform::GameObject* glow = nullptr;
+};
+
+// The model object: animator, body parts, and the hidden ice block and boost glow.
+BuiltModel AddModel(platform::GameObject& root, const CharacterTemplate& t) {
+  BuiltModel built;
+  platform::GameObject& modelObject = root.GetEngine().CreateObject("Model", &root.GetTransform());
+  built.object = &modelObject;
+  modelObject.SetLayer(kCharacterLayer);
+  built.animator = &modelObject.AddComponent<platform::Animator>();
+  if (t.animator) built.animator->SetController(*t.animator);
+  for (const PartSpec& p : t.model) built.bodyParts.push_back(&AddPart(modelObject, p));
+  if (!t.iceBlock.empty()) {
+    built.iceBlock = &AddParts(modelObject, "IceBlock", t.iceBlock);
+    built.iceBlock->SetActive(false);
+  }
+  if (!t.boostGlow.empty()) {
+    built.glow = &AddParts(modelObject, "BoostGlow", t.boostGlow);
+    built.glow->SetActive(false);
+  }
+  return built;
+}
+
+// The character component of the side, its outline and trail holder, and the look that switches parts.
+Actor& AddCharacter(platform::GameObject& root, const CharacterTemplate& t, bool king, const BuiltModel& built,
+                    const platform::ObjectTemplate& trailHolder) {
+  Actor* actor = nullptr;
+  if (king) {
+    actor = &root.AddComponent<IceChar>();
+  } else {
+    actor = &root.AddComponent<FireChar>();
+    root.AddComponent<VisionTarget>();
+  }
+  actor->animator = built.animator;
+  actor->outlineWidth = t.outlineWidth;
+  actor->outlineColour = t.outlineColour;
+  for (size_t i = 0; i < t.model.size(); ++i)
+    for (const std::string& name : t.outlined)
+      if (t.model[i].name == name) actor->outlinable.push_back(built.bodyParts[i]);
+  actor->trailHelperPrefab = trailHolder;
+
+  auto& characterLook = root.AddComponent<CharacterLook>();
+  characterLook.animator = built.animator;
+  characterLook.model = built.object;
+  characterLook.iceBlock = built.iceBlock;
+  characterLook.boostGlow = built.glow;
+  return *actor;
+}
+
+NameText& AddNameLabel(platform::GameObject& root, const CharacterTemplate& t, Actor& actor) {
+  platform::GameObject& label = root.GetEngine().CreateObject("NameLabel", &root.GetTransform());
+  label.GetTransform().SetLocalPosition(t.nameOffset);
+  auto& worldText = label.AddComponent<platform::WorldText>();
+  worldText.fontSize = t.nameFontSize;
+  auto& nameText = label.AddComponent<NameText>();
+  nameText.SetText(t.nameText);
+  actor.nameText = &nameText;
+  return nameText;
+}
+
+void AddMarker(platform::GameObject& root, const CharacterTemplate& t, bool king) {
+  auto& marker = root.AddComponent<Target>();
+  marker.isKing = king;
+  marker.arrowWanted = t.markerArrow;
+  marker.boxWanted = t.markerBox;
+  marker.offset = t.markerOffset;
+  marker.SetEnabled(t.markerEnabled);
+}
+
+// The king's own parts: attack feedback, eye, freeze sensor with its view cone, proximity sphere.
+void AddKingParts(platform::GameObject& root, const CharacterTemplate& t, IceChar& ice) {
+  platform::Engine& engine = root.GetEngine();
+  ice.attackFeedback = AddFeedback(root, t, "attack");
+
+  platform::GameObject& eye = engine.CreateObject("Eye", &root.GetTransform());
+  eye.GetTransform().SetLocalPosition({0.0f, t.eyeHeight, 0.0f});
+  auto& frostgaze = root.AddComponent<Frostgaze>();
+  frostgaze.vision_angle = t.sensor.angle;
+  frostgaze.vision_range = t.sensor.range;
+  frostgaze.vision_near_range = t.sensor.nearRange;
+  frostgaze.vision_height_above = t.sensor.heightAbove;
+  frostgaze.vision_height_below = t.sensor.heightBelow;
+  frostgaze.touch_range = t.sensor.touchRange;
+  frostgaze.vision_mask = t.sensor.mask;
+  frostgaze.eye = &eye.GetTransform();
+  if (t.hasCone) {
+    const CharacterTemplate::ConeSpec coneSpec = t.cone;
+    frostgaze.vision_prefab = [coneSpec](platform::GameObject& o) {
+      auto& vc = o.AddComponent<VisionCone>();
+      vc.show_two_levels = coneSpec.twoLevels;
+      vc.cone_material = coneSpec.colour;
+      vc.cone_far_material = coneSpec.farColour;
+      vc.precision = coneSpec.precision;
+      vc.refresh_rate = coneSpec.refreshRate;
+      vc.obstacle_mask = coneSpec.mask;
+    };
+  }
+  // The proximity sphere has its own body, so its contacts reach the trigger and not the king.
+  platform::GameObject& proximity = engine.CreateObject("Proximity", &root.GetTransform());
+  proximity.SetLayer(kCharacterLayer);
+  proximity.AddComponent<platform::Rigidbody>(true);
+  proximity.AddComponent<platform::SphereCollider>(t.proximityRadius, true).SetCenter({0.0f, 0.8f, 0.0f});
+  proximity.AddComponent<DistanceTrigger>();
+}
+
+// The fire character's own parts: its feedback players and the help bubble its name keeps clear of.
+void AddFireParts(platform::GameObject& root, const CharacterTemplate& t, FireChar& fire, NameText& nameText) {
+  fire.freezeFeedback = AddFeedback(root, t, "freeze");
+  fire.unFreezeFeedback = AddFeedback(root, t, "unFreeze");
+  fire.boostFeedback = AddFeedback(root, t, "boost");
+  fire.iceFieldFeedback = AddFeedback(root, t, "iceField");
+  platform::GameObject& helpBubble = AddParts(root, "HelpBubble", t.bubble);
+  helpBubble.GetTransform().SetLocalPosition(t.bubbleOffset);
+  helpBubble.AddComponent<HelpBubble>();
+  helpBubble.SetActive(false);
+  fire.helpBubble = &helpBubble;
+  // A frozen character's name goes over its bubble: the label's middle a text half-height (about
+  // 0.3 m from the game's camera) above the bubble's top.
+  float bubbleTop = 0.0f;
+  for (const PartSpec& part : t.bubble) bubbleTop = std::max(bubbleTop, part.offset.y + part.size.y * 0.5f);
+  constexpr float kNameOverBubble = 0.3f;  // [m]
+  nameText.KeepClearOf(helpBubble, t.bubbleOffset.y + bubbleTop + kNameOverBubble - t.nameOffset.y);
+}
+
+// Hooks, skins (or the king's default crown) and the AI named in the template.
+void DressAndStartAi(platform::GameObject& root, const CharacterTemplate& t, bool king, platform::GameObject& modelObject,
+                     Actor& actor, const ModelDresser& dresser, const AiConfig& aiConfig) {
+  // Footsteps, dust and attack bursts come from the model's animation events (content hook sets).
+  ApplyContentHooks(modelObject, king ? "iceKing" : "fireChar");
+  if (dresser) dresser(modelObject, actor, king);
+  if (!dresser && king && !t.crown.empty()) AddParts(modelObject, "Crown", t.crown);
+
+  if (!t.ai.empty()) {
+    actor.aiComponent = CharacterAiRegistry::Of(root.GetEngine()).Create(t.ai, root, aiConfig);
+    if (actor.aiComponent) actor.aiName = t.ai;
+  }
+}
+
+}  // namespace
 
 platform::ObjectTemplate CharacterTemplate::Build(ModelDresser dresser, platform::ObjectTemplate trailHolder,
                                                   AiConfig config) const {
   auto shared = std::make_shared<const CharacterTemplate>(*this);
-  return [shared, dresser = std::move(dresser), trailHolder = std::move(trailHolder),
-          config = std::move(config)](platform::GameObject& root) {
+  return [shared, modelDresser = std::move(dresser), trailHolderTemplate = std::move(trailHolder),
+          aiConfig = std::move(config)](platform::GameObject& root) {
     const CharacterTemplate& t = *shared;
     const bool king = t.kind == Kind::King;
-    platform::Engine& engine = root.GetEngine();
-    root.SetName(king ? "IceKing" : "FireChar");
-    root.SetTag(king ? "IceChar" : "FireChar");
-    root.SetLayer(kCharacterLayer);
-
-    auto& agent = root.AddComponent<platform::NavMeshAgent>();
-    agent.radius = t.agent.radius;
-    agent.height = t.agent.height;
-    agent.speed = t.agent.speed;
-    agent.angularSpeed = t.agent.angularSpeed;
-    agent.acceleration = t.agent.acceleration;
-    agent.stoppingDistance = t.agent.stoppingDistance;
-    root.AddComponent<platform::Rigidbody>(true);
-    auto& capsule = root.AddComponent<platform::CapsuleCollider>(t.triggerRadius, t.triggerHeight, true);
-    capsule.SetCenter({0.0f, t.triggerHeight * 0.5f, 0.0f});
-
-    // Model and looks
-    platform::GameObject& model = engine.CreateObject("Model", &root.GetTransform());
-    model.SetLayer(kCharacterLayer);
-    auto& animator = model.AddComponent<platform::Animator>();
-    if (t.animator) animator.SetController(*t.animator);
-    std::vector<platform::Renderable*> bodyParts;
-    for (const PartSpec& p : t.model) bodyParts.push_back(&AddPart(model, p));
-    platform::GameObject* iceBlock = nullptr;
-    platform::GameObject* glow = nullptr;
-    if (!t.iceBlock.empty()) {
-      iceBlock = &AddParts(model, "IceBlock", t.iceBlock);
-      iceBlock->SetActive(false);
-    }
-    if (!t.boostGlow.empty()) {
-      glow = &AddParts(model, "BoostGlow", t.boostGlow);
-      glow->SetActive(false);
-    }
-
-    Actor* actor = nullptr;
+    AddBody(root, t, king);
+    const BuiltModel built = AddModel(root, t);
+    Actor& actor = AddCharacter(root, t, king, built, trailHolderTemplate);
+    NameText& label = AddNameLabel(root, t, actor);
+    AddMarker(root, t, king);
+    actor.initialBoostFeedback = AddFeedback(root, t, "initialBoost");
     if (king) {
-      auto& ice = root.AddComponent<IceChar>();
-      actor = &ice;
+      AddKingParts(root, t, static_cast<IceChar&>(actor));
     } else {
-      auto& fire = root.AddComponent<FireChar>();
-      actor = &fire;
-      root.AddComponent<VisionTarget>();
+      AddFireParts(root, t, static_cast<FireChar&>(actor), label);
     }
-    actor->animator = &animator;
-    actor->outlineWidth = t.outlineWidth;
-    actor->outlineColour = t.outlineColour;
-    for (size_t i = 0; i < t.model.size(); ++i)
-      for (const std::string& name : t.outlined)
-        if (t.model[i].name == name) actor->outlinable.push_back(bodyParts[i]);
-    actor->trailHelperPrefab = trailHolder;
-
-    auto& look = root.AddComponent<CharacterLook>();
-    look.animator = &animator;
-    look.model = &model;
-    look.iceBlock = iceBlock;
-    look.boostGlow = glow;
-
-    // Name label
-    platform::GameObject& label = engine.CreateObject("NameLabel", &root.GetTransform());
-    label.GetTransform().SetLocalPosition(t.nameOffset);
-    auto& worldText = label.AddComponent<platform::WorldText>();
-    worldText.fontSize = t.nameFontSize;
-    auto& nameText = label.AddComponent<NameText>();
-    nameText.SetText(t.nameText);
-    actor->nameText = &nameText;
-
-    // Marker
-    auto& marker = root.AddComponent<Target>();
-    marker.isKing = king;
-    marker.arrowWanted = t.markerArrow;
-    marker.boxWanted = t.markerBox;
-    marker.offset = t.markerOffset;
-    marker.SetEnabled(t.markerEnabled);
-
-    // Feedback players
-    actor->initialBoostFeedback = AddFeedback(root, t, "initialBoost");
-    if (king) {
-      auto& ice = static_cast<IceChar&>(*actor);
-      ice.attackFeedback = AddFeedback(root, t, "attack");
-
-      platform::GameObject& eye = engine.CreateObject("Eye", &root.GetTransform());
-      eye.GetTransform().SetLocalPosition({0.0f, t.eyeHeight, 0.0f});
-      auto& sensor = root.AddComponent<Frostgaze>();
-      sensor.vision_angle = t.sensor.angle;
-      sensor.vision_range = t.sensor.range;
-      sensor.vision_near_range = t.sensor.nearRange;
-      sensor.vision_height_above = t.sensor.heightAbove;
-      sensor.vision_height_below = t.sensor.heightBelow;
-      sensor.touch_range = t.sensor.touchRange;
-      sensor.vision_mask = t.sensor.mask;
-      sensor.eye = &eye.GetTransform();
-      if (t.hasCone) {
-        const ConeSpec cone = t.cone;
-        sensor.vision_prefab = [cone](platform::GameObject& o) {
-          auto& vc = o.AddComponent<VisionCone>();
-          vc.show_two_levels = cone.twoLevels;
-          vc.cone_material = cone.colour;
-          vc.cone_far_material = cone.farColour;
-          vc.precision = cone.precision;
-          vc.refresh_rate = cone.refreshRate;
-          vc.obstacle_mask = cone.mask;
-        };
-      }
-      // The proximity sphere has its own body, so its contacts reach the trigger and not the king.
-      platform::GameObject& proximity = engine.CreateObject("Proximity", &root.GetTransform());
-      proximity.SetLayer(kCharacterLayer);
-      proximity.AddComponent<platform::Rigidbody>(true);
-      proximity.AddComponent<platform::SphereCollider>(t.proximityRadius, true).SetCenter({0.0f, 0.8f, 0.0f});
-      proximity.AddComponent<DistanceTrigger>();
-    } else {
-      auto& fire = static_cast<FireChar&>(*actor);
-      fire.freezeFeedback = AddFeedback(root, t, "freeze");
-      fire.unFreezeFeedback = AddFeedback(root, t, "unFreeze");
-      fire.boostFeedback = AddFeedback(root, t, "boost");
-      fire.iceFieldFeedback = AddFeedback(root, t, "iceField");
-      platform::GameObject& bubble = AddParts(root, "HelpBubble", t.bubble);
-      bubble.GetTransform().SetLocalPosition(t.bubbleOffset);
-      bubble.AddComponent<HelpBubble>();
-      bubble.SetActive(false);
-      fire.helpBubble = &bubble;
-      // A frozen character's name goes over its bubble: the label's middle a text half-height (about
-      // 0.3 m from the game's camera) above the bubble's top.
-      float bubbleTop = 0.0f;
-      for (const PartSpec& part : t.bubble) bubbleTop = std::max(bubbleTop, part.offset.y + part.size.y * 0.5f);
-      constexpr float kNameOverBubble = 0.3f;  // [m]
-      nameText.KeepClearOf(bubble, t.bubbleOffset.y + bubbleTop + kNameOverBubble - t.nameOffset.y);
-    }
-
-    // Footsteps, dust and attack bursts come from the model's animation events (content hook sets).
-    ApplyContentHooks(model, king ? "iceKing" : "fireChar");
-    if (dresser) dresser(model, *actor, king);
-    if (!dresser && king && !t.crown.empty()) AddParts(model, "Crown", t.crown);
-
-    if (!t.ai.empty()) {
-      actor->aiComponent = CharacterAiRegistry::Of(engine).Create(t.ai, root, config);
-      if (actor->aiComponent) actor->aiName = t.ai;
-    }
+    DressAndStartAi(root, t, king, *built.object, actor, modelDresser, aiConfig);
   };
 }
 
