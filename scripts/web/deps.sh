@@ -47,23 +47,23 @@ prepare_apt_sources() {
   apt_sources_ready=1
 }
 
-# fetch NAME SPEC: downloads the source package SPEC ("name/bookworm", "name=version") into $src/NAME/ and
+# fetch NAME PACKAGE: downloads the source package PACKAGE ("name/bookworm", "name=version") into $src/NAME/ and
 # unpacks its tarballs there.
 fetch() {
-  local name=$1 spec=$2 dir=$src/$1
+  local name=$1 package=$2 dir=$src/$1
   [ -f "$dir/.unpacked" ] && return
   prepare_apt_sources
   rm -rf "$dir" && mkdir -p "$dir/dl"
-  log "fetching the source package $spec"
+  log "fetching the source package $package"
   # Only the tarballs: one .dsc in the unstable suite answers 404, the tarballs do not.
-  apt_private source --print-uris "$spec" | awk -F"'" '/^'"'"'/ { print $2, $0 }' |
+  apt_private source --print-uris "$package" | awk -F"'" '/^'"'"'/ { print $2, $0 }' |
     while read -r uri line; do
       file=$(echo "$line" | awk '{ print $2 }')
       sum=$(echo "$line" | awk '{ print $4 }')
       case $file in *.dsc) continue ;; esac
       /usr/lib/apt/apt-helper "${sandbox[@]}" download-file "$uri" "$dir/dl/$file" "$sum" >/dev/null
     done
-  ls "$dir"/dl/*.orig.tar.* >/dev/null 2>&1 || { echo "web-deps: no source tarball for $spec" >&2; exit 1; }
+  ls "$dir"/dl/*.orig.tar.* >/dev/null 2>&1 || { echo "web-deps: no source tarball for $package" >&2; exit 1; }
   mkdir -p "$dir/tree"
   tar -xf "$dir"/dl/*.orig.tar.* -C "$dir/tree" --strip-components=1
   for t in "$dir"/dl/*.debian.tar.*; do [ -f "$t" ] && tar -xf "$t" -C "$dir/tree"; done
