@@ -4,8 +4,8 @@
 #   scripts/build.sh --target emberfrost     # only these targets (repeatable)
 #   scripts/build.sh -DEMBERFROST_WERROR=ON  # other arguments go to CMake (and configure again)
 #   scripts/build.sh --configure-only        # configure (when needed) and stop
-# It configures whenever the build files are missing, the last configure failed, or CMake arguments are
-# given; a failed configure prints CMake's own messages. EMBERFROST_JOBS sets the parallelism.
+# It configures whenever the build files are missing (a failed configure leaves none) or CMake arguments
+# are given; a failed configure prints CMake's own messages. EMBERFROST_JOBS sets the parallelism.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${EMBERFROST_BUILD_DIR:-$root/build}
@@ -24,10 +24,8 @@ while [ $# -gt 0 ]; do
 done
 
 mkdir -p "$build"
-failed_marker="$build/.configure-failed"
-if [ ! -f "$build/build.ninja" ] || [ -f "$failed_marker" ] || [ ${#cmake_args[@]} -gt 0 ]; then
+if [ ! -f "$build/build.ninja" ] || [ ${#cmake_args[@]} -gt 0 ]; then
   echo "build: configuring $build (CMake, RelWithDebInfo)"
-  touch "$failed_marker"
   if ! cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cmake_args[@]}" \
       >"$build/configure.log" 2>&1; then
     # Leave nothing that looks like a usable build behind: the next run configures again.
@@ -36,7 +34,6 @@ if [ ! -f "$build/build.ninja" ] || [ -f "$failed_marker" ] || [ ${#cmake_args[@
     grep -v '^-- ' "$build/configure.log" >&2 || cat "$build/configure.log" >&2
     exit 1
   fi
-  rm -f "$failed_marker"
 fi
 [ $configure_only = 1 ] && exit 0
 
