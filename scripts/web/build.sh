@@ -26,11 +26,20 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-cache=${EMBERFROST_WEB_CACHE:-/var/cache/emberfrost-web}
-if ! mkdir -p "$cache" 2>/dev/null || [ ! -w "$cache" ]; then
-  echo "web-build: the library cache $cache cannot be written; set EMBERFROST_WEB_CACHE to a folder you own" >&2
-  exit 1
+writable() { mkdir -p "$1" 2>/dev/null && [ -w "$1" ]; }
+if [ -n "${EMBERFROST_WEB_CACHE:-}" ]; then
+  cache=$EMBERFROST_WEB_CACHE
+  writable "$cache" || { echo "web-build: the library cache $cache (EMBERFROST_WEB_CACHE) cannot be written" >&2; exit 1; }
+else
+  # The machine-wide cache when this user may write it, else the user's own (an ordinary user on a fresh machine).
+  cache=/var/cache/emberfrost-web
+  if ! writable "$cache"; then
+    cache=${XDG_CACHE_HOME:-$HOME/.cache}/emberfrost-web
+    writable "$cache" || { echo "web-build: neither /var/cache/emberfrost-web nor $cache can be written; set EMBERFROST_WEB_CACHE to a folder you own" >&2; exit 1; }
+  fi
 fi
+export EMBERFROST_WEB_CACHE=$cache
+echo "web-build: libraries for wasm cached in $cache"
 # shellcheck source=scripts/web/deps.sh
 source "$root/scripts/web/deps.sh"
 build_all_deps
