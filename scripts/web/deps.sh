@@ -40,8 +40,10 @@ prepare_apt_sources() {
     echo "web-deps: no Debian mirror found in /etc/apt/sources.list.d/debian.sources or /etc/apt/sources.list" >&2
     exit 1
   fi
-  printf 'deb-src [trusted=no] %s bookworm main\ndeb-src %s sid main\n' "$mirror" "$mirror" |
-    sed 's/ \[trusted=no\]//' > "$cache/apt/sources.list"
+  # The unstable suite's Release file can be past its Valid-Until date on a mirror that is a snapshot;
+  # its signature is still checked.
+  printf 'deb-src %s bookworm main\ndeb-src [check-valid-until=no] %s sid main\n' "$mirror" "$mirror" \
+    > "$cache/apt/sources.list"
   log "source lists from $mirror (bookworm, sid)"
   apt_private update >/dev/null
   apt_sources_ready=1
