@@ -56,6 +56,129 @@ async function waitForMenu(page, timeoutMs = 30000) {
 }
 const syncIdle = (page) => page.evaluate("!(Module.storageSync && (Module.storageSync.running || Module.storageSync.again))");
 
+// The buttons a tap could press now come with the probe, at their centres in CSS pixels: the tests find
+// them by name (and label) wherever the layout puts them.
+const findButton = (s, name, label) => s && s.buttons && s.buttons.find((b) => b.name === name && (!label || label.test(b.label)));
+async function waitForButton(page, name, label, timeoutMs = 15000) {
+  return page.waitFor(`the button ${name}${label ? " " + label : ""}`, async () => findButton(await probeOf(page), name, label), timeoutMs);
+}
+async function tapButton(page, name, label) {
+  const b = await waitForButton(page, name, label);
+  await page.tap(b.x, b.y);
+  return b;
+}
+// The button nearest a point (a shop tile's button changes name as the skin is bought and chosen).
+const buttonNear = (s, x, y) => s.buttons.reduce((best, b) =>
+  !best || Math.hypot(b.x - x, b.y - y) < Math.hypot(best.x - x, best.y - y) ? b : best, null);
+
+// A rewarded advertisement in the ad stand-in, once it is up: waits until it has run, closes it. Returns
+// what the countdown said when Close appeared.
+async function watchAdToTheEnd(page) {
+  await page.waitFor("the advertisement to open", async () => { const s = await probeOf(page); return s && s.ad && s.ad.shown; }, 15000);
+  const close = await waitForButton(page, "Close", null, 60000);
+  const said = (await probeOf(page)).ad.countdown;
+  await page.tap(close.x, close.y);
+  await page.waitFor("the advertisement to close", async () => { const s = await probeOf(page); return s && s.ad && !s.ad.shown; }, 15000);
+  return said;
+}
+async function metrics(page, width, height, deviceScaleFactor) {
+  await page.send("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor, mobile: true });
+}
+const canvasSize = (page) => page.evaluate(
+  "({ width: Module.canvas.width, height: Module.canvas.height, cssWidth: Module.canvas.clientWidth, " +
+  "cssHeight: Module.canvas.clientHeight, viewWidth: innerWidth, viewHeight: innerHeight, dpr: devicePixelRatio })");
+
+// By touch from a menu past the tutorials (level 4 or later, the store's level at this point): the boosted
+// start's rewarded ad from opening to its reward, the ice side, the shop with a skin got through an ad and
+// kept over a reload, and the layout at other sizes and pixel ratios with the buttons still pressable.
+async function touchThroughTheMenu(page) {
+  await page.goto(`${base}/index.html`);
+  let menu = await waitForMenu(page);
+  if (menu.level < 4) await page.goto(`${base}/index.html?level=4`), menu = await waitForMenu(page);
+
+  // The boosted start: the ad opens, runs, is closed, and the button says the boost is on.
+  await tapButton(page, "StartWithBoostButton");
+  const said = await watchAdToTheEnd(page);
+  const boosted = await waitForButton(page, "StartWithBoostButton", /Boost Active!/).catch(() => null);
+  check("a rewarded ad by touch: open, wait, close, reward seen", said === "Reward earned" && boosted,
+    `countdown "${said}", boost button "${boosted ? boosted.label : "(still offered)"}"`);
+
+  // Rotation and resizes: the canvas fills the viewport at the pixel ratio, and a tap still presses.
+  const shapes = [["portrait", 390, 844, 3], ["landscape", 844, 390, 3], ["portrait", 412, 915, 2.625]];
+  for (const [name, width, height, dpr] of shapes) {
+    await metrics(page, width, height, dpr);
+    const size = await page.waitFor(`the canvas at ${width}x${height}@${dpr}`, async () => {
+      const c = await canvasSize(page);
+      return c.viewWidth === width && Math.abs(c.width - width * dpr) <= 1 && Math.abs(c.height - height * dpr) <= 1 ? c : null;
+    }, 10000).catch(() => canvasSize(page));
+    check(`${name} ${width}x${height} at ${dpr}x: the canvas fills the viewport at the pixel ratio`,
+      size.cssWidth === width && size.cssHeight === height &&
+        Math.abs(size.width - width * dpr) <= 1 && Math.abs(size.height - height * dpr) <= 1,
+      `backing ${size.width}x${size.height}, shown at ${size.cssWidth}x${size.cssHeight} CSS px`);
+    // The layout follows: the shop opens from its button where it now is, and closes from its own.
+    await tapButton(page, "ShopButton");
+    const shop = await waitForButton(page, "CloseButton", /^X$/).catch(() => null);
+    writeFileSync(join(outDir, `menu-${width}x${height}.png`), await page.screenshot());
+    if (shop) {
+      await page.tap(shop.x, shop.y);
+      await waitForButton(page, "ShopButton").catch(() => null);
+    }
+    check(`${name} ${width}x${height} at ${dpr}x: a tap on a button presses it`, !!shop, shop ? "the shop opened and closed" : "the shop did not open");
+  }
+  await metrics(page, browser.width, browser.height, 1);
+  await sleep(500);
+
+  // The ice side by touch; a drag moves the ice king.
+  await tapButton(page, "IceButton");
+  const ice = await page.waitFor("the level to start on the ice side", async () => {
+    const s = await probeOf(page);
+    return s && s.running && s.side === "ICE" && s.player ? s : null;
+  }, 15000).catch(() => null);
+  check("a touch on ICE starts the level", !!ice, ice ? `level ${ice.level}` : "no level on the ice side");
+  if (ice) {
+    await page.drag([270, 780], [400, 700], 1500);
+    const after = await probeOf(page);
+    const moved = Math.hypot(after.player[0] - ice.player[0], after.player[1] - ice.player[1]);
+    check("a touch-drag moves the ice king", moved > 1.0, `${moved.toFixed(2)} units`);
+    writeFileSync(join(outDir, "play-ice.png"), await page.screenshot());
+  }
+
+  // The shop: a skin got through a rewarded ad, chosen, and still owned and chosen after a reload.
+  await page.goto(`${base}/index.html`);
+  await waitForMenu(page);
+  await tapButton(page, "ShopButton");
+  const video = await waitForButton(page, "VideoButton").catch(() => null);
+  check("the shop offers a skin for an ad", !!video);
+  if (!video) return;
+  writeFileSync(join(outDir, "shop.png"), await page.screenshot());
+  await page.tap(video.x, video.y);
+  await watchAdToTheEnd(page);
+  const owned = await page.waitFor("the skin to be owned", async () => {
+    const b = buttonNear(await probeOf(page), video.x, video.y);
+    return b && b.name === "SelectButton" ? b : null;
+  }, 15000).catch(() => null);
+  check("a skin got through the shop's ad is owned", !!owned, owned ? owned.label : "its tile still offers it");
+  if (!owned) return;
+  if (!/SELECTED/.test(owned.label)) await page.tap(owned.x, owned.y);
+  const chosen = await page.waitFor("the skin to be chosen", async () => {
+    const b = buttonNear(await probeOf(page), video.x, video.y);
+    return b && /SELECTED/.test(b.label) ? b : null;
+  }, 15000).catch(() => null);
+  check("a tap chooses the skin", !!chosen);
+  writeFileSync(join(outDir, "shop-after.png"), await page.screenshot());
+  await page.waitFor("the profile to be saved", () => syncIdle(page), 10000);
+  await page.goto(`${base}/index.html`);
+  await waitForMenu(page);
+  await tapButton(page, "ShopButton");
+  await waitForButton(page, "CloseButton", /^X$/);
+  const kept = buttonNear(await probeOf(page), video.x, video.y);
+  check("after a reload the skin is still owned and chosen", kept && kept.name === "SelectButton" && /SELECTED/.test(kept.label),
+    kept ? `${kept.name} "${kept.label}"` : "no button there");
+  await tapButton(page, "CloseButton", /^X$/);
+  const back = await waitForButton(page, "IceButton").catch(() => null);
+  check("the shop closes by touch back to the menu", !!back);
+}
+
 const browser = await Browser.launch({ width: 540, height: 960 });
 try {
   const page = await browser.newPage();
@@ -69,8 +192,7 @@ try {
   check("page load to the first menu frame within 5 s", figures.firstFrameMs <= 5000, `${figures.firstFrameMs} ms`);
 
   // 2. A touch on the FIRE card starts the level; a touch-drag moves the player.
-  await sleep(600);
-  await page.tap(395, 600);
+  await tapButton(page, "FireButton");
   const playing = await page.waitFor("the level to start on the fire side", async () => {
     const s = await probeOf(page);
     return s && s.running && s.side === "FIRE" && s.player ? s : null;
@@ -107,6 +229,7 @@ try {
     check("after a reload the stored level is the one the run reached", menu.storedLevel === reached && menu.level === reached,
       `run reached ${reached}, stored ${menu.storedLevel}, playing ${menu.level}`);
   }
+  await touchThroughTheMenu(page);
 
   // 5. A page with a bad option shows its message.
   for (const [query, mentions] of [["levels=0", "--levels"], ["bogus=1", "unknown option 'bogus'"], ["autoplay=maybe", "takes 1 or 0"]]) {

@@ -7,6 +7,12 @@
 #include "platform/prefs/PrefsStore.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Transform.h"
+#include "platform/sdk/AdOverlay.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/Widget.h"
 #include "world/MapController.h"
 
 #include <nlohmann/json.hpp>
@@ -21,7 +27,10 @@ std::string PageProbeJson(platform::Engine& engine, int64_t frames) {
     j["storedLevel"] = store->GetInt("Level", 1);
     j["saved"] = store->IsPersistent();
   }
-  if (const ApplicationManager* app = ApplicationManager::instance) j["level"] = app->level();
+  if (const ApplicationManager* app = ApplicationManager::instance) {
+    j["level"] = app->level();
+    j["gold"] = app->gold();
+  }
   if (const auto* match = engine.FindObjectOfType<GameController>()) {
     j["running"] = match->isGameRunning();
     j["side"] = GameModeName(match->gameMode());
@@ -31,6 +40,25 @@ std::string PageProbeJson(platform::Engine& engine, int64_t frames) {
       const glm::vec3 p = player->GetTransform().Position();
       j["player"] = {p.x, p.z};
     }
+  }
+  // What a tap could press now, where (window pixels: the page's CSS pixels) and what it says, so the
+  // page's tests find a button by name however the layout moves it.
+  nlohmann::ordered_json buttons = nlohmann::ordered_json::array();
+  for (platform::Selectable* s : platform::UiSystem::Of(engine).Focusable()) {
+    platform::Canvas* canvas = s->GetCanvas();
+    if (!canvas) continue;
+    const glm::vec2 at = canvas->CanvasToWindow(s->Rect().CanvasRect().Centre());
+    const platform::Transform* parent = s->GetTransform().Parent();
+    const platform::Text* label = s->Object().GetComponentInChildren<platform::Text>();
+    buttons.push_back({{"name", s->Object().Name()},
+                       {"parent", parent ? parent->Object().Name() : std::string()},
+                       {"label", label ? label->GetText() : std::string()},
+                       {"x", at.x},
+                       {"y", at.y}});
+  }
+  j["buttons"] = std::move(buttons);
+  if (const auto* ad = engine.FindObjectOfType<platform::AdOverlay>(true)) {
+    j["ad"] = {{"shown", ad->Screen().ActiveInHierarchy()}, {"countdown", ad->Countdown().GetText()}};
   }
   return j.dump();
 }
