@@ -1,6 +1,6 @@
 // The browser build's smoke test, run by scripts/web/test.sh: Debian's headless Chromium over the DevTools
 // protocol against the page served on the loopback address. Prints one line per check and the figures;
-// exits 1 when a check fails. Usage: node --experimental-websocket browser-test.mjs BASE_URL OUT_DIR
+// exits 1 when a check fails. Usage: node browser-test.mjs BASE_URL OUT_DIR
 import { Browser, sleep } from "./cdp.mjs";
 import { writeFileSync, mkdirSync } from "node:fs";
 import { inflateSync } from "node:zlib";

@@ -1,4 +1,4 @@
-// A small DevTools-protocol client for Debian's headless Chromium (node 20, --experimental-websocket):
+// A small DevTools-protocol client for Debian's headless Chromium (Debian 12's node 18 or later):
 // starts the browser with a private profile folder, opens pages, and drives them (touch, console lines,
 // script evaluation, screenshots). No browser is downloaded: it runs /usr/bin/chromium.
 import { spawn } from "node:child_process";
@@ -9,6 +9,8 @@ import { join } from "node:path";
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 export class Browser {
+  // The DevTools protocol over a pipe (--remote-debugging-pipe: JSON messages ended by a NUL byte, written
+  // to the browser's fd 3, read from its fd 4): no WebSocket client is needed, which Debian 12's node lacks.
   static async launch({ width = 540, height = 960, binary = process.env.CHROMIUM || "chromium" } = {}) {
     const profile = mkdtempSync(join(tmpdir(), "emberfrost-chromium-"));
     const args = ["--headless", "--no-sandbox", "--disable-gpu", "--enable-unsafe-swiftshader",
@@ -16,20 +18,28 @@ export class Browser {
       "--disable-sync", "--no-first-run", "--no-default-browser-check", "--mute-audio",
       "--autoplay-policy=user-gesture-required", "--disable-background-timer-throttling",
       "--disable-renderer-backgrounding", "--disable-backgrounding-occluded-windows",
-      `--window-size=${width},${height}`, `--user-data-dir=${profile}`, "--remote-debugging-port=0", "about:blank"];
-    const proc = spawn(binary, args, { stdio: ["ignore", "ignore", "pipe"] });
-    const url = await new Promise((resolve, reject) => {
-      let text = "";
-      const timer = setTimeout(() => reject(new Error("chromium did not open its DevTools port in 30 s:\n" + text)), 30000);
-      proc.stderr.on("data", (chunk) => {
-        text += chunk;
-        const m = text.match(/DevTools listening on (ws:\/\/\S+)/);
-        if (m) { clearTimeout(timer); resolve(m[1]); }
-      });
-      proc.on("exit", (code) => { clearTimeout(timer); reject(new Error(`chromium exited (${code}):\n${text}`)); });
-    });
+      `--window-size=${width},${height}`, `--user-data-dir=${profile}`, "--remote-debugging-pipe", "about:blank"];
+    const proc = spawn(binary, args, { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
+    let stderr = "";
+    proc.stderr.on("data", (chunk) => { stderr = (stderr + chunk).slice(-4000); });
     const browser = new Browser(proc, profile, width, height);
-    await browser.connect(url);
+    await new Promise((resolve, reject) => {
+      proc.once("spawn", resolve);
+      proc.once("error", (e) => reject(new Error(`${binary} could not be started: ${e.message}`)));
+    });
+    browser.connect(proc.stdio[3], proc.stdio[4]);
+    proc.on("exit", (code) => {
+      for (const { reject, method } of browser.pending.values()) reject(new Error(`chromium exited (${code}) during ${method}:\n${stderr}`));
+      browser.pending.clear();
+    });
+    const timer = setTimeout(() => proc.kill("SIGKILL"), 30000);
+    try {
+      await browser.send("Browser.getVersion");
+    } catch (e) {
+      throw new Error(`chromium did not answer on its DevTools pipe in 30 s: ${e.message}`);
+    } finally {
+      clearTimeout(timer);
+    }
     return browser;
   }
 
@@ -37,28 +47,40 @@ export class Browser {
     Object.assign(this, { proc, profile, width, height, nextId: 1, pending: new Map(), listeners: [] });
   }
 
-  connect(url) {
-    this.ws = new WebSocket(url);
-    this.ws.onmessage = (event) => {
-      const msg = JSON.parse(event.data);
-      if (msg.id && this.pending.has(msg.id)) {
-        const { resolve, reject, method } = this.pending.get(msg.id);
-        this.pending.delete(msg.id);
-        if (msg.error) reject(new Error(`${method}: ${msg.error.message}`));
-        else resolve(msg.result);
-      } else if (msg.method) {
-        for (const l of this.listeners) l(msg);
+  connect(output, input) {
+    this.output = output;
+    output.on("error", () => {});   // the browser gone: its exit fails what is pending
+    let buffered = [];
+    input.on("data", (chunk) => {
+      let start = 0;
+      for (let end = chunk.indexOf(0); end !== -1; end = chunk.indexOf(0, start)) {
+        buffered.push(chunk.subarray(start, end));
+        this.receive(JSON.parse(Buffer.concat(buffered).toString("utf8")));
+        buffered = [];
+        start = end + 1;
       }
-    };
-    return new Promise((resolve, reject) => { this.ws.onopen = resolve; this.ws.onerror = reject; });
+      if (start < chunk.length) buffered.push(chunk.subarray(start));
+    });
+  }
+
+  receive(msg) {
+    if (msg.id && this.pending.has(msg.id)) {
+      const { resolve, reject, method } = this.pending.get(msg.id);
+      this.pending.delete(msg.id);
+      if (msg.error) reject(new Error(`${method}: ${msg.error.message}`));
+      else resolve(msg.result);
+    } else if (msg.method) {
+      for (const l of this.listeners) l(msg);
+    }
   }
 
   send(method, params = {}, sessionId = undefined) {
     const id = this.nextId++;
     const message = { id, method, params };
     if (sessionId) message.sessionId = sessionId;
-    this.ws.send(JSON.stringify(message));
-    return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject, method }));
+    const reply = new Promise((resolve, reject) => this.pending.set(id, { resolve, reject, method }));
+    this.output.write(JSON.stringify(message) + "\0");
+    return reply;
   }
 
   async newPage() {

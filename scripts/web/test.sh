@@ -40,4 +40,4 @@ for _ in range(100):
     except OSError:
         time.sleep(0.1)
 PY
-node --experimental-websocket --no-warnings "$root/scripts/web/browser-test.mjs" "http://127.0.0.1:$port" "$out"
+node --no-warnings "$root/scripts/web/browser-test.mjs" "http://127.0.0.1:$port" "$out"
