@@ -62,6 +62,8 @@ int RunHeadless(const Options& options) {
       levelBegan = i;
     }
     if (reported >= options.levels) break;
+    // The last level's outcome is all such a run is for: its chain is not played.
+    if (options.stopAtOutcome && reported + 1 >= options.levels && report->LevelDecided()) break;
     if (untilPlayed && i - levelBegan > framesPerLevel) {
       stuck = true;
       break;

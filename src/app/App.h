@@ -47,6 +47,10 @@ struct Options {
   std::string simSide = "both";
   bool simProcessPerRun = false;  // one process per run instead of workers that play many
   bool simWorker = false;         // this process is a sim worker (RunSimWorker)
+  // A headless autoplay run ends at the outcome of its last level instead of after its post-match chain:
+  // its report's gold and stored level are then those at the outcome. Set by sim for its workers when
+  // no --reports file asks for the whole reports (the table needs only what the outcome decides).
+  bool stopAtOutcome = false;
   // The run's profile and event log live in memory only and are thrown away at its end. Set only for sim
   // runs, never from the command line: a player's profile is always the durable store.
   bool throwAwayData = false;

@@ -39,6 +39,8 @@ class AutoplayReport : public platform::EngineSystem {
   void Finish();
 
   int LevelsReported() const { return reported_; }
+  // A level is decided and waits for its post-match chain to end before it is written.
+  bool LevelDecided() const { return pending_.has_value(); }
   const std::optional<LevelReport>& Last() const { return last_; }
 
   void OnLateFrame(float deltaTime) override;

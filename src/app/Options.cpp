@@ -118,6 +118,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   const std::vector<CLI::Option*> replayed = {seed, autoplay, level, levels, side, skill, ads, dev, input};
   // Started by sim for its worker processes; not for people.
   cli.add_flag("--sim-worker", o.simWorker, "Play the runs a sim hands out on stdin")->group("");
+  cli.add_flag("--sim-stop-at-outcome", o.stopAtOutcome, "End each run at its last level's outcome")->group("");
 
   auto* sim = cli.add_subcommand("sim", "Balance simulator: many seeded autoplay runs per level and side");
   sim->add_option("--from", o.simFrom, "First level")->check(CLI::Range(1, 1000000));

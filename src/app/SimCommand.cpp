@@ -194,6 +194,9 @@ void RunOnWorkers(const Options& o, const std::vector<Job>& jobs, int jobsAtOnce
   };
   std::vector<std::string> args = RunArguments(SelfExe(), o);
   args.push_back("--sim-worker");
+  // The table reads only what a level's outcome decides (side, outcome, reason, seconds): without a
+  // reports file, whose gold and stored level come after the post-match chain, a run ends there.
+  if (!o.simReports) args.push_back("--sim-stop-at-outcome");
   const int workerCount = std::min<int>(jobsAtOnce, static_cast<int>(jobs.size()));
   std::vector<Worker> workers;
   size_t next = 0;

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <sstream>
 
 namespace emberfrost::app::testing {
 namespace {
@@ -31,6 +33,13 @@ std::vector<std::string> GameEvents(const ProgramRun& events, std::set<std::stri
     lines.push_back(event.dump());
   }
   return lines;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -91,17 +100,30 @@ TEST(AutoplayRun, AShortSimulationGivesOneRowPerSideAndTheSameTableForTheSameSee
 }
 
 // Workers play many runs each, one after the other in fresh engines with throw-away stores; the table
-// must be the one that a process per run gives.
-TEST(AutoplayRun, SimWorkersGiveTheSameTableAsAProcessPerRun) {
+// must be the one that a process per run gives. Without a reports file a worker's run ends at the
+// outcome; with one it plays the post-match chain, and every run's report is the one of its own process.
+TEST(AutoplayRun, SimWorkersGiveTheSameTableAndReportsAsAProcessPerRun) {
+  TempDir files;
+  const std::string workerReports = (files / "workers.jsonl").string();
+  const std::string perRunReports = (files / "per-run.jsonl").string();
   const std::vector<std::string> args = {"--content", kContentDir.string(), "sim", "--from", "3", "--to", "6",
                                          "--runs", "2", "--side", "both", "--jobs", "3", "--json", "--seed", "5"};
-  const ProgramRun workers = RunEmberfrost(args);
-  const ProgramRun perRun = RunEmberfrost(Join(args, {"--process-per-run"}));
+  const ProgramRun atOutcome = RunEmberfrost(args);
+  const ProgramRun workers = RunEmberfrost(Join(args, {"--reports", workerReports}));
+  const ProgramRun perRun = RunEmberfrost(Join(args, {"--process-per-run", "--reports", perRunReports}));
+  ASSERT_EQ(atOutcome.status, 0) << atOutcome.out;
   ASSERT_EQ(workers.status, 0) << workers.out;
   ASSERT_EQ(perRun.status, 0) << perRun.out;
-  EXPECT_EQ(workers.Lines().size(), 8u) << workers.out;
+  EXPECT_EQ(atOutcome.Lines().size(), 8u) << atOutcome.out;
+  EXPECT_EQ(atOutcome.out, perRun.out);
   EXPECT_EQ(workers.out, perRun.out);
-  for (const std::string& line : workers.Lines()) EXPECT_EQ(nlohmann::json::parse(line)["errors"], 0) << line;
+  for (const std::string& line : atOutcome.Lines()) EXPECT_EQ(nlohmann::json::parse(line)["errors"], 0) << line;
+  const std::string reports = ReadFile(perRunReports);
+  EXPECT_EQ(ReadFile(workerReports), reports);
+  // The chain was played: a won level 4 stores level 5.
+  EXPECT_NE(reports.find(R"("level":4,"layout":"Meadow","bonus":false,"side":"FIRE","skill":"expert","outcome":"win")"),
+            std::string::npos);
+  EXPECT_NE(reports.find(R"("storedLevel":5})"), std::string::npos) << reports;
 }
 
 // A worker answers every line it is handed, a bad one with a failed status, and goes on with the next.
