@@ -155,7 +155,9 @@ void BuildGame(platform::Engine& engine) {
   match.AddComponent<AIHelper>();
   // The cosmetics: the catalogue and ownership beside the match controller; the characters wear its skins
   // and the player's trail holder carries its trail effects.
-  const CosmeticContent& cosmetics = InstallCosmeticContent(engine, GetContent(engine));
+  CosmeticContent& cosmetics = InstallCosmeticContent(engine, GetContent(engine));
+  // The shop's pictures dress the body its preview character has.
+  if (cosmetics.pictures.body.empty()) cosmetics.pictures.body = SharedLevelCatalogue(engine).fireChar.model;
   auto& shopHelper = match.AddComponent<CosmeticShopHelper>();
   auto& map = match.AddComponent<MapController>();
   map.SetCatalogue(SharedLevelCatalogue(engine), MakeModelDresser(cosmetics.wardrobe),

@@ -25,7 +25,7 @@ platform::CameraView DefaultCamera(glm::ivec2 viewport) {
 }  // namespace
 
 WindowFrame::WindowFrame(platform::Window& window)
-    : window_(window), ui_(window), sceneRenderer_(renderer_), uiDrawer_(ui_) {
+    : window_(window), ui_(window), pictures_(renderer_, ui_), sceneRenderer_(renderer_), uiDrawer_(ui_) {
   // Past the arena's meadow the ground goes on in the meadow's lit colour up to a hazy horizon, so the
   // tilted cameras never look out at an empty band of clear colour.
   platform::SkySettings sky;
@@ -36,6 +36,7 @@ WindowFrame::WindowFrame(platform::Window& window)
   sky.groundBlend = 0.3f;
   renderer_.SetSky(sky);
   // Names over characters near the top or bottom edge stay readable beside the top bar and the banner.
+  uiDrawer_.pictures = &pictures_;
   uiDrawer_.sceneTextInsets = {0.0f, emberfrost::kHudTopBand, 0.0f, emberfrost::kHudBottomBand};
 }
 

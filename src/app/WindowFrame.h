@@ -1,6 +1,7 @@
 #pragma once
 // One drawn frame of the game in a window: the scene through the live camera (or a default view), then
 // the game's interface. Shared by the window host and the gallery so both draw the same pictures.
+#include "platform/render/ModelPictures.h"
 #include "platform/render/Renderer3D.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/UiDraw.h"
@@ -19,11 +20,13 @@ class WindowFrame {
   // Draws the engine's scene and interface into the window's back buffer (before Window::Present).
   void Draw(platform::Engine& engine);
   platform::Renderer3D& Renderer() { return renderer_; }
+  const platform::PictureTextures& Pictures() const { return pictures_; }
 
  private:
   platform::Window& window_;
   platform::Renderer3D renderer_;
   platform::UiRenderer ui_;
+  platform::PictureTextures pictures_;  // the model pictures the interface shows, drawn on first use
   platform::SceneRenderer sceneRenderer_;
   platform::UiDrawer uiDrawer_;
 };

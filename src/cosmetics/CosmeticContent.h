@@ -3,6 +3,7 @@
 // model wears which (skins.json), the trail effects (trails.json) and the catalogue (shop.json), checked
 // against the other two so that every skin on sale can be worn and every trail has an effect.
 #include "characters/SkinData.h"
+#include "cosmetics/CosmeticPictures.h"
 #include "core/ShopData.h"
 #include "characters/TrailEffect.h"
 
@@ -23,6 +24,7 @@ struct CosmeticContent {
   SkinWardrobe wardrobe;
   std::vector<TrailLook> trails;
   ShopData shop;
+  CosmeticPictures pictures;  // of the catalogue's entries; its body is set with the character templates
 };
 
 CosmeticContent LoadCosmeticContent(platform::Content& content);

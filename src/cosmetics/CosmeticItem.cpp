@@ -23,7 +23,7 @@ void SetActive(platform::Component* widget, bool active) {
 
 }  // namespace
 
-platform::Sprite SkinPicture(const SkinItemData& data, const CosmeticContent* looks) {
+platform::Sprite SkinPicture(const SkinItemData& data, CosmeticContent* looks) {
   platform::Sprite sprite;
   sprite.name = data.sprite;
   sprite.shape = platform::SpriteShape::Circle;
@@ -34,10 +34,11 @@ platform::Sprite SkinPicture(const SkinItemData& data, const CosmeticContent* lo
       sprite.swatch = look->parts.front().colour;
   }
   sprite.swatch.w = sprite.swatch.w > 0.0f ? 1.0f : 0.0f;
+  if (looks) sprite.model = looks->pictures.Skin(looks->wardrobe, data.ID);
   return sprite;
 }
 
-platform::Sprite TrailPicture(const TrailItemData& data, const CosmeticContent* looks) {
+platform::Sprite TrailPicture(const TrailItemData& data, CosmeticContent* looks) {
   platform::Sprite sprite;
   sprite.name = data.sprite;
   sprite.shape = platform::SpriteShape::Ring;
@@ -48,6 +49,7 @@ platform::Sprite TrailPicture(const TrailItemData& data, const CosmeticContent* 
                                            [](const RibbonLook& a, const RibbonLook& b) { return a.width < b.width; });
       sprite.swatch = glm::vec4(glm::vec3(widest->colour), 1.0f);
     }
+    sprite.model = looks->pictures.Trail(looks->trails, data.ID);
   }
   return sprite;
 }

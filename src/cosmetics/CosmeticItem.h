@@ -83,11 +83,12 @@ class CosmeticItem : public platform::Component {
 
 struct CosmeticContent;
 
-// The pictures of catalogue entries, drawn from the looks themselves (there is no picture set): a skin is
-// a disc in the main colour of its parts (the default look in the fire character's colour), a trail a
-// ring in the colour of its widest ribbon. The sprite keeps the entry's picture name. Without the looks
-// the colour comes from the name.
-platform::Sprite SkinPicture(const SkinItemData& data, const CosmeticContent* looks);
-platform::Sprite TrailPicture(const TrailItemData& data, const CosmeticContent* looks);
+// The pictures of catalogue entries, drawn from the models (CosmeticPictures): the character dressed in the
+// skin, the trail's ribbons. The sprite keeps the entry's picture name, and for where no model picture can be
+// drawn a shape in the look's main colour: a disc in the colour of the skin's first part (the default look in
+// the fire character's colour), a ring in the colour of the trail's widest ribbon. Without the looks the
+// colour comes from the name.
+platform::Sprite SkinPicture(const SkinItemData& data, CosmeticContent* looks);
+platform::Sprite TrailPicture(const TrailItemData& data, CosmeticContent* looks);
 
 }  // namespace emberfrost

@@ -2,6 +2,7 @@
 
 #include "platform/render/GlApi.h"
 #include "platform/render/GlPrograms.h"
+#include "platform/render/Screenshot.h"
 #include "platform/runtime/Log.h"
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -657,6 +658,26 @@ glm::ivec2 Renderer3D::TargetSize(TargetId id) const {
 std::uintptr_t Renderer3D::TargetTexture(TargetId id) const {
     const GpuTarget* t = state_->FindTarget(id);
     return t ? static_cast<std::uintptr_t>(t->colour) : 0;
+}
+
+Image Renderer3D::ReadTarget(TargetId id) const {
+    const GpuTarget* t = state_->FindTarget(id);
+    Image image;
+    if (!t) return image;
+    image.width = t->size.x;
+    image.height = t->size.y;
+    image.rgba.resize(static_cast<std::size_t>(t->size.x) * static_cast<std::size_t>(t->size.y) * 4u);
+    glBindFramebuffer(GL_FRAMEBUFFER, t->framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, t->size.x, t->size.y, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // GL's rows run bottom-up.
+    const std::size_t row = static_cast<std::size_t>(t->size.x) * 4u;
+    for (int y = 0; y < t->size.y / 2; ++y)
+        std::swap_ranges(image.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)),
+                         image.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y + 1)),
+                         image.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(t->size.y - 1 - y)));
+    return image;
 }
 
 void Renderer3D::BeginFrame(TargetId target, const glm::vec4& clearColour) {

@@ -21,6 +21,8 @@
 
 namespace platform {
 
+struct Image;
+
 class RenderError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -110,6 +112,8 @@ public:
     void DestroyTarget(TargetId id);
     glm::ivec2 TargetSize(TargetId id) const;
     std::uintptr_t TargetTexture(TargetId id) const;
+    // The target's pixels as drawn, top row first (empty for an unknown target). Waits for the GPU.
+    Image ReadTarget(TargetId id) const;
 
     // Frame. The first form draws into the window's framebuffer with the given viewport.
     void BeginFrame(const glm::ivec2& viewport, const glm::vec4& clearColour);

@@ -1,5 +1,6 @@
 #include "platform/render/UiDraw.h"
 
+#include "platform/render/ModelPictures.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Canvas.h"
@@ -609,6 +610,7 @@ void UiDrawer::DrawImage(UiImage* image, const Paint& p) {
     }
   }
   const Sprite& sprite = image->sprite;
+  if (sprite.IsModel() && pictures && DrawModelPicture(image, p, boxMin, boxMax, colour)) return;
   if (sprite.IsIcon()) {
     const float side = std::min(boxSize.x, boxSize.y);
     const bool linear = image->type == ImageType::Filled && image->fillMethod != FillMethod::Radial360;
@@ -666,6 +668,30 @@ void UiDrawer::DrawImage(UiImage* image, const Paint& p) {
                   std::max(1.0f, material->outlineWidth * f.unit));
   }
   RotateSince(list, mark, f.centre, f.angle);
+}
+
+// A model picture fills the largest square of the box; a linear fill shows the part from the bottom (vertical)
+// or the left (horizontal) edge. False when the picture has no texture (it then shows as its shape).
+bool UiDrawer::DrawModelPicture(UiImage* image, const Paint& p, glm::vec2 boxMin, glm::vec2 boxMax, glm::vec4 colour) {
+  const Frame& f = p.frame;
+  const float side = std::min(boxMax.x - boxMin.x, boxMax.y - boxMin.y);
+  const std::uintptr_t texture = pictures->Texture(*image->sprite.model, side);
+  if (texture == 0) return false;
+  glm::vec2 low = f.centre - glm::vec2(side * 0.5f), high = f.centre + glm::vec2(side * 0.5f);
+  glm::vec2 uvLow(0.0f), uvHigh(1.0f);
+  if (image->type == ImageType::Filled) {
+    const float amount = image->FillAmount();
+    if (image->fillMethod == FillMethod::Vertical) {
+      low.y = high.y - side * amount;
+      uvLow.y = 1.0f - amount;
+    } else if (image->fillMethod == FillMethod::Horizontal) {
+      high.x = low.x + side * amount;
+      uvHigh.x = amount;
+    }
+  }
+  if (high.x > low.x && high.y > low.y) renderer_.DrawImage(p.list, texture, low, high, colour, uvLow, uvHigh);
+  RotateSince(p.list, p.mark, f.centre, f.angle);
+  return true;
 }
 
 void UiDrawer::DrawTextWidget(Text* text, const Paint& p) {

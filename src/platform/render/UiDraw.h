@@ -31,6 +31,7 @@ class DynamicJoystick;
 class Engine;
 class InputField;
 class Panel;
+class PictureTextures;
 class Text;
 class Toggle;
 class UiImage;
@@ -51,6 +52,9 @@ class UiDrawer {
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
   };
   Insets sceneTextInsets;
+
+  // Where images showing a model picture get its texture; without one they show the sprite's shape.
+  PictureTextures* pictures = nullptr;
 
   // World texts projected through viewProjection, then every canvas of the engine.
   void Draw(Engine& engine, const glm::mat4& viewProjection, ImDrawList* list);
@@ -75,6 +79,7 @@ class UiDrawer {
   void DrawToggle(Toggle* toggle, const Paint& p);
   void DrawButton(Button* button, const Paint& p);
   void DrawImage(UiImage* image, const Paint& p);
+  bool DrawModelPicture(UiImage* image, const Paint& p, glm::vec2 boxMin, glm::vec2 boxMax, glm::vec4 colour);
   void DrawTextWidget(Text* text, const Paint& p);
   void DrawPanel(Panel* panel, const Paint& p);
   void DrawOpenList(Widget& widget, const Canvas& canvas, ImDrawList* list);

@@ -1,6 +1,7 @@
 #pragma once
 // The drawn parts of an interface: panels, images, text labels, and text placed in the 3D scene.
 // A disabled graphic component is not drawn and takes no pointer.
+#include "platform/scene/ModelPicture.h"
 #include "platform/ui/TextMarkup.h"
 #include "platform/ui/Widget.h"
 
@@ -15,16 +16,19 @@
 
 namespace platform {
 
-// A picture: an icon of the interface's icon set, or a plain shape in a colour of its own.
+// A picture: an icon of the interface's icon set, a picture drawn from a 3D model, or a plain shape in a
+// colour of its own. Where no model pictures can be drawn (headless), a model sprite shows as its shape.
 enum class SpriteShape : uint8_t { RoundedRect, Circle, Ring, Arc };
 struct Sprite {
   std::string name;   // content id; when swatch is unset, the shape's colour is derived from it
   int icon = -1;      // icon set index (0 gold coin, 2 video, 6 selected mark), -1 for a shape
   SpriteShape shape = SpriteShape::RoundedRect;
   glm::vec4 swatch{0.0f};  // RGBA 0..1; alpha 0 means "from the name"
+  std::shared_ptr<const ModelPicture> model;  // shown instead of the shape when set (not for icons)
 
-  bool IsEmpty() const { return name.empty() && icon < 0; }
+  bool IsEmpty() const { return name.empty() && icon < 0 && !model; }
   bool IsIcon() const { return icon >= 0; }
+  bool IsModel() const { return icon < 0 && model && !model->IsEmpty(); }
 };
 // The colour a shape sprite shows: swatch if set, else a stable colour picked from the name.
 glm::vec4 SwatchColour(const Sprite& sprite);

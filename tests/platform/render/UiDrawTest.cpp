@@ -93,11 +93,11 @@ TEST_F(UiDrawTest, EveryWidgetKindDrawsItsLook) {
     Place<UiImage>("Icon", {x, 1240}, {x + 110, 1350}).sprite.icon = i;
   }
   UiImage& radial = Place<UiImage>("Radial", {80, 1030}, {280, 1220});
-  radial.sprite = {"skin_fire_2", -1, SpriteShape::RoundedRect, {1.0f, 0.45f, 0.15f, 1.0f}};
+  radial.sprite = {"skin_fire_2", -1, SpriteShape::RoundedRect, {1.0f, 0.45f, 0.15f, 1.0f}, {}};
   radial.type = ImageType::Filled;
   radial.SetFillAmount(0.65f);
   UiImage& bar = Place<UiImage>("Bar", {320, 1080}, {620, 1170});
-  bar.sprite = {"bar", -1, SpriteShape::RoundedRect, {0.3f, 0.75f, 0.35f, 1.0f}};
+  bar.sprite = {"bar", -1, SpriteShape::RoundedRect, {0.3f, 0.75f, 0.35f, 1.0f}, {}};
   bar.type = ImageType::Filled;
   bar.fillMethod = FillMethod::Horizontal;
   bar.SetFillAmount(0.4f);
@@ -107,7 +107,7 @@ TEST_F(UiDrawTest, EveryWidgetKindDrawsItsLook) {
   cooldown.type = ImageType::Filled;
   cooldown.SetFillAmount(0.3f);
   UiImage& spinner = Place<UiImage>("Spinner", {860, 1050}, {1020, 1210});
-  spinner.sprite = {"spinner", -1, SpriteShape::Arc, {0.30f, 0.40f, 0.85f, 1.0f}};
+  spinner.sprite = {"spinner", -1, SpriteShape::Arc, {0.30f, 0.40f, 0.85f, 1.0f}, {}};
   spinner.GetTransform().SetLocalEulerAngles({0, 0, -45});
 
   Dropdown& levels = Place<Dropdown>("Levels", {80, 900}, {600, 980});
