@@ -11,12 +11,15 @@
 #include "characters/FireChar.h"
 #include "cosmetics/CosmeticContent.h"
 #include "cosmetics/CosmeticShopPanel.h"
+#include "cosmetics/SkinProgressPanel.h"
 #include "match/GameController.h"
+#include "match/PostMatchFlows.h"
 #include "platform/render/Screenshot.h"
 #include "platform/render/Window.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/GameObject.h"
 #include "ui/MenuPanel.h"
+#include "ui/ResultPanels.h"
 #include "ui/UIController.h"
 #include "world/Candle.h"
 
@@ -153,8 +156,8 @@ std::vector<Shot> Shots() {
                      HideMenu(e);
                      LevelProgressData progress;
                      progress.item = shop->skinItems.size() > 1 ? shop->skinItems[1] : shop->skinItems[0];
-                     progress.prevPercentage = 75.0f;
-                     progress.currPercentage = 100.0f;
+                     progress.prevPercentage = 0.75f;
+                     progress.currPercentage = 1.0f;
                      ui->ShowSkinProgress(progress, [](const SkinItemData&) {}, [] {});
                      return true;
                    },
@@ -180,6 +183,30 @@ std::vector<Shot> Shots() {
                      return true;
                    },
                    1.5});
+  // Level 8 won: its progress fills the viking horns, the offer is watched and the shop opens with them on
+  // the preview character.
+  shots.push_back({"14_shop_after_reward", 8, nullptr,
+                   [started = std::make_shared<bool>(false)](platform::Engine& e, double s) {
+                     GameController* match = Match(e);
+                     auto* flows = match ? match->Object().GetComponent<PostMatchFlows>() : nullptr;
+                     UIController* ui = Screens(e);
+                     auto* progress = ui ? dynamic_cast<SkinProgressPanel*>(ui->skinProgressPanel) : nullptr;
+                     if (!flows || !progress || !ui->shopPanel) return InMenuFor(e, s);
+                     const bool shopShown = ui->shopPanel->Object().ActiveInHierarchy();
+                     if (!*started) {
+                       if (!InMenuFor(e, s)) return false;
+                       *started = true;
+                       HideMenu(e);
+                       flows->ShowSuccessFlow(*match);
+                     } else if (!shopShown && progress->purchaseButton && progress->purchaseButton->ActiveInHierarchy()) {
+                       progress->OnClickPurchase();
+                     } else if (BonusGoldPanel* bonus = ui->bonusGoldPanel;
+                                bonus && bonus->noThanksButton && bonus->noThanksButton->ActiveInHierarchy()) {
+                       bonus->OnClickNext();  // a bonus level's gold offer comes first
+                     }
+                     return shopShown;
+                   },
+                   1.0});
   return shots;
 }
 

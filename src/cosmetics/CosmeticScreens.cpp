@@ -121,7 +121,7 @@ platform::ObjectTemplate TileTemplate(platform::MaterialRef active, platform::Ma
 
     GameObject& halo = At(engine, "Halo", t, vec2(0.5f), vec2(0.0f, 48.0f), vec2(170.0f));
     AddImage(halo, vec4(1.0f, 1.0f, 1.0f, 0.08f)).sprite.shape = platform::SpriteShape::Circle;
-    GameObject& picture = At(engine, "Image", t, vec2(0.5f), vec2(0.0f, 48.0f), vec2(140.0f));
+    GameObject& picture = At(engine, "Image", t, vec2(0.5f), vec2(0.0f, 50.0f), vec2(164.0f));
     item.image = &AddImage(picture, kWhite);
     item.image->sprite.shape = platform::SpriteShape::Circle;
 

@@ -3,6 +3,8 @@
 // advertisements are the local stand-in, watched to their end headless.
 #include "app/App.h"
 #include "app/EngineSetup.h"
+#include "characters/ActorSkinHelper.h"
+#include "characters/SkinData.h"
 #include "cosmetics/CosmeticItem.h"
 #include "cosmetics/CosmeticShopHelper.h"
 #include "cosmetics/CosmeticShopPanel.h"
@@ -69,6 +71,22 @@ struct Level {
 bool Shown(const platform::Component* c) { return c && c->Object().ActiveInHierarchy(); }
 bool Shown(const platform::GameObject* o) { return o && o->ActiveInHierarchy(); }
 
+// The skin the shop's preview character shows: the one whose parts are all in sight (-1: none is).
+int PreviewSkin(const UIController& ui) {
+  const ActorSkinHelper* skins = nullptr;
+  if (ui.shopPreview)
+    for (platform::Transform* child : ui.shopPreview->GetTransform().Children())
+      if ((skins = child->Object().GetComponent<ActorSkinHelper>())) break;
+  if (!skins) return -2;
+  int shown = -1;
+  for (const SkinData& entry : skins->skinData) {
+    const bool all = !entry.parts.empty() && std::all_of(entry.parts.begin(), entry.parts.end(),
+                                                         [](const platform::GameObject* p) { return Shown(p); });
+    if (all) shown = shown == -1 ? entry.id : -3;  // -3: more than one
+  }
+  return shown;
+}
+
 }  // namespace
 
 TEST(PostMatchScene, TheShopButtonOpensTheShopWhereABoughtSkinShowsTheNewBalance) {
@@ -94,11 +112,22 @@ TEST(PostMatchScene, TheShopButtonOpensTheShopWhereABoughtSkinShowsTheNewBalance
   EXPECT_EQ(level.store->GetInt("Coin", -1), 0);
   EXPECT_EQ(level.Match().gold(), 0);
   EXPECT_EQ(partyHat->selectText->GetText(), "SELECTED <sprite=6>");
+  EXPECT_EQ(PreviewSkin(ui), 0) << "the preview character wears the skin just bought";
 
   level.Shop().OnClickClose();
   EXPECT_FALSE(Shown(&level.Shop()));
   EXPECT_FALSE(Shown(ui.shopPreview)) << "the shop button's close action hides the preview";
   EXPECT_TRUE(Shown(ui.menuPanel));
+  // Opened again, and in the next level's scene, the preview still wears it.
+  ui.shopButton->Press();
+  level.Frames(1);
+  EXPECT_EQ(PreviewSkin(ui), 0);
+  level.Shop().OnClickClose();
+  level.engine.LoadSceneNow("Game");
+  level.Frames(3);
+  level.Ui().shopButton->Press();
+  level.Frames(1);
+  EXPECT_EQ(PreviewSkin(level.Ui()), 0) << "after the scene reload";
 }
 
 TEST(PostMatchScene, AWinShowsTheWinScreenForTwoSecondsThenTheProgressThenTheNextLevel) {
@@ -153,6 +182,7 @@ TEST(PostMatchScene, ASkinObtainedOnTheProgressScreenOpensTheShopBeforeTheNextLe
   EXPECT_EQ(helper->GetSelectedSkin(), 2);
   ASSERT_NE(level.SkinTile(2), nullptr);
   EXPECT_EQ(level.SkinTile(2)->selectText->GetText(), "SELECTED <sprite=6>");
+  EXPECT_EQ(PreviewSkin(ui), 2) << "the preview character wears the skin just won";
   EXPECT_EQ(level.engine.SceneLoadCount(), loads) << "the next level waits for the shop";
   level.Shop().OnClickClose();
   level.Frames(2);
