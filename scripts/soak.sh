@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Soak: 1,000 consecutive headless levels in one run (the autopilot on both sides, the post-match chains,
 # each advertisement answered at random) built with AddressSanitizer, LeakSanitizer and UBSan, and the same
-# run in the normal build for memory. Prints crashes, leaks and the resident memory along the way.
+# run in the normal build for memory. Prints crashes, leaks and the resident memory along the way. Then, where
+# Xvfb is installed, three levels in the sanitized build's real window (GL driver, D-Bus and all).
 #   scripts/soak.sh               # 1,000 levels, seed 1
 #   scripts/soak.sh 200 5         # levels, seed
 set -euo pipefail
@@ -63,7 +64,36 @@ soak() {
   fi
 }
 
+# Three levels in the window on a private X display: what the window brings in (the GL driver, D-Bus)
+# must leave no report either.
+window_soak() {
+  local exe=$1 err="$work/window.log" display=":$((90 + RANDOM % 800))"
+  if ! command -v Xvfb >/dev/null; then
+    echo "window: skipped (no Xvfb; apt-get install xvfb)"
+    return 0
+  fi
+  Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+  local xvfb=$!
+  sleep 1
+  local status=0 start
+  start=$(date +%s)
+  DISPLAY=$display SDL_AUDIODRIVER=dummy timeout 600 "$exe" --autoplay --levels 3 --seed "$seed" \
+    --data-dir "$work/window-data" --log-level warn >"$work/window.report" 2>"$err" || status=$?
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  local leaks crashes
+  leaks=$(grep -c 'ERROR: LeakSanitizer' "$err" || true)
+  crashes=$(grep -cE 'ERROR: AddressSanitizer|runtime error:' "$err" || true)
+  echo "window: exit $status, sanitizer errors $crashes, leak reports $leaks, $(( $(date +%s) - start )) s"
+  if [ "$status" -ne 0 ] || [ "$leaks" -ne 0 ] || [ "$crashes" -ne 0 ]; then
+    echo "window: the end of its log:"
+    tail -30 "$err"
+    return 1
+  fi
+}
+
 failed=0
 soak sanitized "$sanitize_build/src/app/emberfrost" || failed=1
 soak normal "$normal_build/src/app/emberfrost" || failed=1
+window_soak "$sanitize_build/src/app/emberfrost" || failed=1
 exit $failed

@@ -1,6 +1,7 @@
 #include "platform/render/Window.h"
 
 #include "platform/render/GlApi.h"
+#include "platform/render/KeepDriverLoaded.h"
 #include "platform/runtime/Log.h"
 #include "platform/web/Page.h"
 
@@ -296,6 +297,7 @@ Window::Window(const WindowConfig& config) : state_(std::make_unique<State>()) {
                           "." + hint);
     }
     SDL_GL_MakeCurrent(state_->window, state_->context);
+    KeepDriverLoadedForLeakReport();
 
     state_->pacing = config.pacing;
     state_->targetFrameRate = config.targetFrameRate;
