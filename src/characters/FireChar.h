@@ -13,7 +13,7 @@ class FeedbackPlayer;
 
 namespace emberfrost {
 
-class FireChar : public Actor {
+class FireChar final : public Actor {
  public:
   platform::Event<> onFreeze;
   platform::Event<> onUnFreeze;

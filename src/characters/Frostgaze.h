@@ -46,7 +46,7 @@ class VisionTarget : public platform::Component {
   void OnDestroy() override;
 };
 
-class Frostgaze : public platform::Component {
+class Frostgaze final : public platform::Component {
  public:
   float vision_angle = 30.0f;        // [deg] > 0, full width of the view sector
   float vision_range = 10.0f;        // [m] > 0, on the floor plane

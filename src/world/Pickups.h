@@ -22,7 +22,7 @@ class SphereCollider;
 
 namespace emberfrost {
 
-class Coin : public platform::Component {
+class Coin final : public platform::Component {
  public:
   static constexpr float kHideDelay = 1.0f;  // [s] from pickup to the object's deactivation
   platform::GameObject* child = nullptr;

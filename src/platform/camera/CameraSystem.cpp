@@ -153,7 +153,7 @@ void CameraSystem::Unregister(VirtualCamera& camera) {
 }
 
 void CameraSystem::OnComponentReleased(Component& component) {
-  if (auto* camera = dynamic_cast<VirtualCamera*>(&component); camera && camera->system_ == this)
+  if (auto* camera = GameObject::CastTo<VirtualCamera>(&component); camera && camera->system_ == this)
     Unregister(*camera);
 }
 

@@ -65,7 +65,7 @@ struct GroundFrame {
 glm::vec3 ConfineFollowPoint(glm::vec3 point, glm::vec3 offset, float fieldOfView, float aspect,
                              const GroundFrame& frame);
 
-class VirtualCamera : public Component {
+class VirtualCamera final : public Component {
  public:
   int priority = 10;                      // the highest enabled one is shown
   glm::vec3 followOffset{0.0f, 10.0f, -8.0f};  // [m] world offset from the follow target

@@ -19,7 +19,7 @@ namespace platform {
 
 class NavigationWorld;
 
-class NavMeshAgent : public Component {
+class NavMeshAgent final : public Component {
  public:
   // Steering (read every frame; changes apply at the next frame's advance)
   float speed = 3.5f;             // [m/s] >= 0; maximum travel speed along a path

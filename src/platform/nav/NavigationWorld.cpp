@@ -328,6 +328,7 @@ bool NavigationWorld::Rebuild(const NavBuildInput& input) {
   dtFreeNavMeshQuery(impl_->query);
   impl_->query = query;
   impl_->mesh = std::move(built);
+  impl_->lastNearest = {};
   ++impl_->builds;
   impl_->CreateCrowd(impl_->capacity);
   return true;
@@ -362,6 +363,7 @@ void NavigationWorld::Clear() {
   dtFreeNavMeshQuery(impl_->query);
   impl_->query = nullptr;
   impl_->mesh.reset();
+  impl_->lastNearest = {};
 }
 
 bool NavigationWorld::HasMesh() const { return impl_->mesh != nullptr; }
@@ -479,9 +481,14 @@ void NavigationWorld::OnFrameUpdate(float deltaTime) {
     dtCrowdAgent* ag = w.AgentOf(*a);
     if (!ag) continue;
     if (a->halted_) {
-      const float pinned[3] = {a->pinned_.x, a->pinned_.y, a->pinned_.z};
-      ag->corridor.movePosition(pinned, w.query, &w.filter);
-      dtVcopy(ag->npos, ag->corridor.getPos());
+      // Pushed by the crowd: back to where it stood. An agent the step left where it was is there
+      // already (the corridor's position is the agent's after a step), and moving it onto its own
+      // position would change nothing.
+      if (ToGlm(ag->npos) != a->pinned_) {
+        const float pinned[3] = {a->pinned_.x, a->pinned_.y, a->pinned_.z};
+        ag->corridor.movePosition(pinned, w.query, &w.filter);
+        dtVcopy(ag->npos, ag->corridor.getPos());
+      }
       dtVset(ag->vel, 0, 0, 0);
       dtVset(ag->nvel, 0, 0, 0);
       dtVset(ag->dvel, 0, 0, 0);
@@ -495,7 +502,7 @@ void NavigationWorld::OnFrameUpdate(float deltaTime) {
 }
 
 void NavigationWorld::OnComponentReleased(Component& component) {
-  if (auto* agent = dynamic_cast<NavMeshAgent*>(&component)) impl_->Unregister(*agent);
+  if (auto* agent = GameObject::CastTo<NavMeshAgent>(&component)) impl_->Unregister(*agent);
 }
 
 }  // namespace platform

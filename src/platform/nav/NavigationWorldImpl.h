@@ -35,12 +35,29 @@ struct NavigationWorldImpl {
   bool Nearest(glm::vec3 p, glm::vec3 halfExtents, dtPolyRef* ref, glm::vec3* out) const;
   // A near box first (most points lie on or just by the mesh): a polygon found there within half the
   // box is nearer than anything outside it, so the answer is the same as the wide search's.
+  // The answer for the same point and reach as the last call is kept (until the mesh changes): the
+  // autopilot's rays, for one, all start where the player stands.
   bool NearestWithin(glm::vec3 p, float reach, dtPolyRef* ref, glm::vec3* out) const {
+    if (lastNearest.valid && lastNearest.point == p && lastNearest.reach == reach) {
+      *ref = lastNearest.ref;
+      *out = lastNearest.found;
+      return lastNearest.hit;
+    }
     constexpr float kNearBox = 2.0f;  // [m]
-    if (reach > kNearBox && Nearest(p, glm::vec3(kNearBox), ref, out) && glm::distance(*out, p) <= kNearBox * 0.5f)
-      return true;
-    return Nearest(p, glm::vec3(reach), ref, out);
+    bool hit = reach > kNearBox && Nearest(p, glm::vec3(kNearBox), ref, out) && glm::distance(*out, p) <= kNearBox * 0.5f;
+    if (!hit) hit = Nearest(p, glm::vec3(reach), ref, out);
+    lastNearest = {true, p, reach, hit, hit ? *ref : 0, hit ? *out : glm::vec3(0.0f)};
+    return hit;
   }
+  struct NearestAnswer {
+    bool valid = false;
+    glm::vec3 point{0.0f};
+    float reach = 0.0f;
+    bool hit = false;
+    dtPolyRef ref = 0;
+    glm::vec3 found{0.0f};
+  };
+  mutable NearestAnswer lastNearest;  // forgotten whenever the query or the mesh changes
 
   // Crowd life: (re)creates the crowd on the current mesh and places every registered agent.
   void CreateCrowd(int slots);

@@ -202,10 +202,10 @@ void PhysicsWorld::RigidbodiesChanged() {
 }
 
 void PhysicsWorld::OnComponentReleased(Component& component) {
-  if (auto* collider = dynamic_cast<Collider*>(&component)) {
-    if (collider->world_ == this || collider->body_) Unregister(*collider, true);
-  } else if (dynamic_cast<Rigidbody*>(&component)) {
+  if (GameObject::CastTo<Rigidbody>(&component)) {
     RigidbodiesChanged();
+  } else if (auto* collider = dynamic_cast<Collider*>(&component)) {
+    if (collider->world_ == this || collider->body_) Unregister(*collider, true);
   }
 }
 

@@ -151,7 +151,7 @@ class Engine {
       if (!o || o->destroyed_ || (!includeInactive && !o->activeInHierarchy_)) continue;
       for (const auto& c : o->components_)
         if (c && !c->destroyed_)
-          if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+          if (auto* t = GameObject::CastTo<T>(c.get())) out.push_back(t);
     }
     return out;
   }
@@ -161,7 +161,7 @@ class Engine {
       if (!o || o->destroyed_ || (!includeInactive && !o->activeInHierarchy_)) continue;
       for (const auto& c : o->components_)
         if (c && !c->destroyed_)
-          if (auto* t = dynamic_cast<T*>(c.get())) return t;
+          if (auto* t = GameObject::CastTo<T>(c.get())) return t;
     }
     return nullptr;
   }

@@ -74,7 +74,7 @@ class GameObject {
     std::vector<T*> out;
     for (const auto& c : components_)
       if (c && !c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = CastTo<T>(c.get())) out.push_back(t);
     return out;
   }
   // Depth-first, this object first. Inactive children only when includeInactive.

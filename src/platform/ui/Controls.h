@@ -12,7 +12,7 @@
 
 namespace platform {
 
-class Button : public Selectable {
+class Button final : public Selectable {
  public:
   Button() { colour = {0.25f, 0.55f, 0.95f, 1.0f}; }
   float cornerRadius = 28.0f;  // [canvas units]
