@@ -40,17 +40,27 @@ WindowFrame::WindowFrame(platform::Window& window)
   uiDrawer_.sceneTextInsets = {0.0f, emberfrost::kHudTopBand, 0.0f, emberfrost::kHudBottomBand};
 }
 
+platform::GameViewport WindowFrame::Viewport() const { return platform::FitGameViewport(glm::vec2(window_.WindowSize())); }
+
 void WindowFrame::Draw(platform::Engine& engine) {
+  const glm::vec2 windowSize(window_.WindowSize());
+  const platform::GameViewport viewport = platform::FitGameViewport(windowSize);
   const glm::ivec2 drawable = window_.DrawableSize();
-  renderer_.BeginFrame(drawable, glm::vec4(0.11f, 0.13f, 0.20f, 1.0f));
+  const platform::PixelRect pixels = platform::ToFramebuffer(viewport, windowSize, drawable);
+  platform::WindowArea area;
+  area.framebufferSize = drawable;
+  area.origin = pixels.origin;
+  area.size = pixels.size;
+  renderer_.BeginFrame(area, glm::vec4(0.11f, 0.13f, 0.20f, 1.0f));
+  ui_.SetViewport(viewport);
   glm::mat4 viewProjection(1.0f);
   auto* cameras = engine.GetService<platform::CameraSystem>();
   if (cameras && cameras->LiveCamera()) {
-    cameras->SetScreenSize(glm::vec2(window_.WindowSize()));
+    cameras->SetScreenSize(viewport.size);
     renderer_.SetCamera(cameras->ViewMatrix(), cameras->ProjectionMatrix(), cameras->MainPose().position);
     viewProjection = cameras->ProjectionMatrix() * cameras->ViewMatrix();
   } else {
-    const platform::CameraView camera = DefaultCamera(drawable);
+    const platform::CameraView camera = DefaultCamera(pixels.size);
     renderer_.SetCamera(camera.view, camera.projection, camera.eye);
     viewProjection = camera.projection * camera.view;
   }

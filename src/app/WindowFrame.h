@@ -6,6 +6,7 @@
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/UiDraw.h"
 #include "platform/render/UiRenderer.h"
+#include "platform/ui/GameViewport.h"
 
 namespace platform {
 class Engine;
@@ -17,8 +18,11 @@ namespace emberfrost::app {
 class WindowFrame {
  public:
   explicit WindowFrame(platform::Window& window);  // needs the window's GL context; throws RenderError
-  // Draws the engine's scene and interface into the window's back buffer (before Window::Present).
+  // Draws the engine's scene and interface into the window's back buffer (before Window::Present): the
+  // picture in the window's game viewport, bars beside it when the window is wider than the layout takes.
   void Draw(platform::Engine& engine);
+  // Where the picture goes in the window as it is now (window pixels); the host maps pointers with it.
+  platform::GameViewport Viewport() const;
   platform::Renderer3D& Renderer() { return renderer_; }
   const platform::PictureTextures& Pictures() const { return pictures_; }
 

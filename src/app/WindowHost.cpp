@@ -93,6 +93,7 @@ int RunWindow(const Options& options) {
   auto last = std::chrono::steady_clock::now();
   platform::Input& input = engine.GetInput();
   FrameStats stats;
+  platform::ViewportPointers pointers;
   bool controllerStick = false;
   int64_t framesDrawn = 0;
   const platform::PageProbeScope probe([&engine, &framesDrawn] { return PageProbeJson(engine, framesDrawn); });
@@ -105,8 +106,11 @@ int RunWindow(const Options& options) {
     if (events.focusGained) engine.SetPaused(false);
 
     input.BeginFrame();
-    input.SetScreenSize(glm::vec2(events.windowSize));
-    for (const platform::PointerEvent& p : events.pointers) input.PushPointer(p);
+    // The game sees the picture alone: its size, and pointers in its pixels (none from a press on the bars).
+    const platform::GameViewport viewport = drawer.Viewport();
+    input.SetScreenSize(viewport.size);
+    for (const platform::PointerEvent& p : events.pointers)
+      if (const auto mapped = pointers.Map(p, viewport)) input.PushPointer(*mapped);
     for (const platform::KeyEvent& k : events.keys)
       if (!k.repeat) input.SetKey(k.key, k.down);
     // The controller's stick, while one is connected; otherwise scripts and the autopilot own it.

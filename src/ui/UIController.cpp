@@ -124,6 +124,8 @@ void UIController::ShowYouWin(Callback onClose) {
   HideCountdownPanel();
   Hide(gamePanel);
   Hide(uiTimer);  // the clock has nothing more to say behind a result
+  // A player who never touched the stick (or a demo that never steered) still had the hint up.
+  Show(joystickTutorial, false);
 }
 
 void UIController::ShowBonusGold(int goldCount, Callback onRewarded, Callback onClose) {
@@ -161,6 +163,7 @@ void UIController::ShowFailPanel(Callback onRestart, Callback onSkip) {
   Hide(uiTimer);  // the clock has nothing more to say behind a result
   if (failPanel) failPanel->Show(std::move(onRestart), std::move(onSkip));
   HideCountdownPanel();
+  Show(joystickTutorial, false);
 }
 
 void UIController::HideFailPanel() { Hide(failPanel); }

@@ -154,8 +154,10 @@ TEST_F(ScreensTest, ResultScreensHideTheCountdownAndTheGamePanel) {
   for (bool win : {true, false}) {
     SetUpLevel(5);
     ui->menuPanel->OnSelectFire();
+    ui->ShowGamePanel();  // the steering hint is up until the first tap, which never came
     ui->ShowCountdownPanel();
     ASSERT_TRUE(Shown(ui->countdownPanel));
+    ASSERT_TRUE(Shown(ui->joystickTutorial));
     if (win)
       ui->ShowYouWin({});
     else
@@ -163,6 +165,7 @@ TEST_F(ScreensTest, ResultScreensHideTheCountdownAndTheGamePanel) {
     EXPECT_FALSE(Shown(ui->countdownPanel)) << (win ? "win" : "fail");
     EXPECT_FALSE(Shown(ui->gamePanel)) << (win ? "win" : "fail");
     EXPECT_FALSE(Shown(ui->uiTimer)) << "the running clock stays out of sight behind the result";
+    EXPECT_FALSE(Shown(ui->joystickTutorial)) << "no steering hint behind the result";
     EXPECT_TRUE(Shown(win ? static_cast<platform::Component*>(ui->youWinPanel) : ui->failPanel));
     ui->failPanel->Object().SetActive(false);
   }

@@ -137,6 +137,7 @@ struct Renderer3D::State {
     SkySettings skySettings;
 
     glm::ivec2 viewport{0};
+    WindowArea area;   // where viewport sits in the window's framebuffer (window target only)
     glm::vec4 clearColour{0.0f};
     glm::mat4 view{1.0f};
     glm::mat4 projection{1.0f};
@@ -282,11 +283,21 @@ struct Renderer3D::State {
         State& s = *this;
         const GpuTarget* gpuTarget = s.FindTarget(s.target);
         glBindFramebuffer(GL_FRAMEBUFFER, gpuTarget ? gpuTarget->framebuffer : 0);
-        glViewport(0, 0, s.viewport.x, s.viewport.y);
         glDisable(GL_SCISSOR_TEST);
         glDepthMask(GL_TRUE);
+        const bool letterboxed = s.target == kWindowTarget && s.area.framebufferSize != s.area.size;
+        if (letterboxed) {
+            // The bars first, then the picture's own rectangle alone.
+            glViewport(0, 0, s.area.framebufferSize.x, s.area.framebufferSize.y);
+            glClearColor(s.area.barColour.x, s.area.barColour.y, s.area.barColour.z, s.area.barColour.w);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(s.area.origin.x, s.area.origin.y, s.viewport.x, s.viewport.y);
+        }
+        glViewport(s.area.origin.x, s.area.origin.y, s.viewport.x, s.viewport.y);
         glClearColor(s.clearColour.x, s.clearColour.y, s.clearColour.z, s.clearColour.w);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
     }
 
     // The sky: one full-screen triangle behind everything, when the settings ask for it.
@@ -685,18 +696,25 @@ void Renderer3D::BeginFrame(TargetId target, const glm::vec4& clearColour) {
     if (!t) {
         LogError(fmt::format("renderer: BeginFrame on unknown target {}; drawing nothing this frame", target));
     }
-    BeginFrame(t ? t->size : glm::ivec2(1), clearColour);
+    const glm::ivec2 size = t ? t->size : glm::ivec2(1);
+    BeginFrame(WindowArea{size, glm::ivec2(0), size}, clearColour);
     state_->target = t ? target : kWindowTarget;
     state_->skipFrame = t == nullptr;
 }
 
 void Renderer3D::BeginFrame(const glm::ivec2& viewport, const glm::vec4& clearColour) {
+    BeginFrame(WindowArea{viewport, glm::ivec2(0), viewport}, clearColour);
+}
+
+void Renderer3D::BeginFrame(const WindowArea& area, const glm::vec4& clearColour) {
     State& s = *state_;
     s.target = kWindowTarget;
     s.skipFrame = false;
     if (s.inFrame) LogWarn("renderer: BeginFrame called twice without EndFrame; the earlier items are dropped");
     s.inFrame = true;
-    s.viewport = glm::max(viewport, glm::ivec2(1));
+    s.viewport = glm::max(area.size, glm::ivec2(1));
+    s.area = area;
+    s.area.framebufferSize = glm::max(area.framebufferSize, glm::ivec2(1));
     s.clearColour = clearColour;
     s.opaque.clear();
     s.transparent.clear();

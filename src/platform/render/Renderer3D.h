@@ -79,6 +79,15 @@ struct SkySettings {
     float groundBlend = 0.3f;                 // (0,1] sine of the dip below the horizon where the haze is gone
 };
 
+// A rectangle of the window's framebuffer that a frame draws into, in framebuffer pixels with the origin at
+// the bottom-left corner; the framebuffer outside it shows barColour (a letterboxed picture).
+struct WindowArea {
+    glm::ivec2 framebufferSize{1};
+    glm::ivec2 origin{0};
+    glm::ivec2 size{1};
+    glm::vec4 barColour{0.0f, 0.0f, 0.0f, 1.0f};
+};
+
 struct RenderStats {
     int items = 0;
     int drawCalls = 0;
@@ -115,8 +124,10 @@ public:
     // The target's pixels as drawn, top row first (empty for an unknown target). Waits for the GPU.
     Image ReadTarget(TargetId id) const;
 
-    // Frame. The first form draws into the window's framebuffer with the given viewport.
+    // Frame. The first form draws into the whole of the window's framebuffer of the given size, the
+    // second into a rectangle of it (the rest cleared to the bars' colour), the third into a target.
     void BeginFrame(const glm::ivec2& viewport, const glm::vec4& clearColour);
+    void BeginFrame(const WindowArea& area, const glm::vec4& clearColour);
     void BeginFrame(TargetId target, const glm::vec4& clearColour);
     void SetCamera(const glm::mat4& view, const glm::mat4& projection, const glm::vec3& eye);
     void Submit(const DrawItem& item);

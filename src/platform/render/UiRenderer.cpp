@@ -55,8 +55,12 @@ struct UiRenderer::State {
     bool inFrame = false;
     bool backendsReady = false;
 
+    GameViewport viewport;   // size 0: the whole window
+
+    glm::vec2 PictureSize() const { return viewport.size.x > 0.0f ? viewport.size : glm::vec2(window.WindowSize()); }
+
     float Scale() const {
-        const glm::vec2 size = window.WindowSize();
+        const glm::vec2 size = PictureSize();
         return std::max(0.05f, std::min(size.x / config.referenceSize.x, size.y / config.referenceSize.y));
     }
 
@@ -148,6 +152,14 @@ void UiRenderer::BeginFrame() {
     ImGui_ImplOpenGL3_NewFrame();
     s.deviceReady = true;
     ImGui_ImplSDL2_NewFrame();
+    // ImGui's display is the picture: its size, and the mouse in its pixels.
+    ImGuiIO& io = ImGui::GetIO();
+    const glm::vec2 picture = s.PictureSize();
+    io.DisplaySize = ImVec2(picture.x, picture.y);
+    if (ImGui::IsMousePosValid(&io.MousePos)) {
+        io.MousePos.x -= s.viewport.origin.x;
+        io.MousePos.y -= s.viewport.origin.y;
+    }
     ImGui::NewFrame();
     s.inFrame = true;
 }
@@ -162,7 +174,13 @@ void UiRenderer::EndFrame() {
     ImGui::Render();
     const glm::ivec2 drawable = s.window.DrawableSize();
     glViewport(0, 0, drawable.x, drawable.y);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    // The picture's pixels are laid onto the whole window shifted by its origin; the lists' clip rectangles
+    // (the picture's by default) keep everything inside it.
+    ImDrawData* data = ImGui::GetDrawData();
+    const glm::vec2 windowSize = s.window.WindowSize();
+    data->DisplayPos = ImVec2(-s.viewport.origin.x, -s.viewport.origin.y);
+    data->DisplaySize = ImVec2(windowSize.x, windowSize.y);
+    ImGui_ImplOpenGL3_RenderDrawData(data);
     s.inFrame = false;
 }
 
@@ -176,9 +194,11 @@ ImDrawList* UiRenderer::BackgroundDrawList() const {
     return state_->inFrame ? ImGui::GetBackgroundDrawList() : nullptr;
 }
 
+void UiRenderer::SetViewport(const GameViewport& viewport) { state_->viewport = viewport; }
+
 float UiRenderer::CanvasScale() const { return state_->Scale(); }
 
-glm::vec2 UiRenderer::CanvasSize() const { return glm::vec2(state_->window.WindowSize()) / state_->Scale(); }
+glm::vec2 UiRenderer::CanvasSize() const { return state_->PictureSize() / state_->Scale(); }
 
 ImFont* UiRenderer::Font(FontWeight weight, float pixelSize) const {
     const auto& fonts = weight == FontWeight::Bold ? state_->bold : state_->regular;

@@ -3,6 +3,8 @@
 // sizes the interface uses, and a reference canvas (1080 x 1920 portrait) scaled to the window. The UI layer
 // draws into the foreground or background draw list between BeginFrame and EndFrame.
 
+#include "platform/ui/GameViewport.h"
+
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
@@ -43,6 +45,10 @@ public:
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
+    // Where the game's picture sits in the window (window pixels); by default the whole window. Everything
+    // drawn between BeginFrame and EndFrame is in the picture's own pixels and is clipped to it.
+    void SetViewport(const GameViewport& viewport);
+
     // Frame: BeginFrame after the scene is drawn, then draw, then EndFrame before Window::Present.
     void BeginFrame();
     void EndFrame();
@@ -51,8 +57,8 @@ public:
     ImDrawList* ForegroundDrawList() const;
     ImDrawList* BackgroundDrawList() const;
 
-    // Canvas: window pixels per reference pixel (the smaller of both axes' ratios), and the window's size in
-    // reference pixels (at least the reference size on one axis). Draw lists work in window pixels.
+    // Canvas: picture pixels per reference pixel (the smaller of both axes' ratios), and the picture's size in
+    // reference pixels (at least the reference size on one axis). Draw lists work in picture pixels.
     float CanvasScale() const;
     glm::vec2 CanvasSize() const;
     glm::vec2 ToWindow(const glm::vec2& canvasPoint) const { return canvasPoint * CanvasScale(); }

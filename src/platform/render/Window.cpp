@@ -148,6 +148,8 @@ struct Window::State {
     std::function<void(const void*)> nativeHook;
     SDL_Joystick* virtualJoystick = nullptr;
     int virtualDevice = -1;
+    glm::ivec2 windowedPosition{0};   // where the window was before fullscreen, to go back to
+    glm::ivec2 windowedSize{0};
 
     ~State() {
         for (auto& [id, controller] : controllers) SDL_GameControllerClose(controller);
@@ -444,10 +446,35 @@ void Window::SetTargetFrameRate(int framesPerSecond) {
 int Window::TargetFrameRate() const { return state_->targetFrameRate; }
 bool Window::IsVSyncActive() const { return state_->vsync; }
 
+// Desktop fullscreen, with the window's own place and size kept for the way back. Without a window
+// manager (a bare X server) nobody acts on the fullscreen request: the window is moved over the whole
+// display and put back by hand, so the window, SDL's idea of its size and the picture agree either way.
+// With a window manager these moves are what it does anyway.
 void Window::SetFullscreen(bool fullscreen) {
-    if (SDL_SetWindowFullscreen(state_->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    State& s = *state_;
+    if (fullscreen == IsFullscreen()) return;
+#ifndef __EMSCRIPTEN__
+    if (fullscreen) {
+        SDL_GetWindowPosition(s.window, &s.windowedPosition.x, &s.windowedPosition.y);
+        SDL_GetWindowSize(s.window, &s.windowedSize.x, &s.windowedSize.y);
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(s.window)), &bounds) == 0) {
+            SDL_SetWindowPosition(s.window, bounds.x, bounds.y);
+            SDL_SetWindowSize(s.window, bounds.w, bounds.h);
+        }
+    }
+#endif
+    if (SDL_SetWindowFullscreen(s.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         LogWarn(fmt::format("window: could not {} fullscreen: {}", fullscreen ? "enter" : "leave", SDL_GetError()));
     }
+#ifndef __EMSCRIPTEN__
+    if (!fullscreen && s.windowedSize.x > 0) {
+        SDL_SetWindowSize(s.window, s.windowedSize.x, s.windowedSize.y);
+        SDL_SetWindowPosition(s.window, s.windowedPosition.x, s.windowedPosition.y);
+    }
+#endif
+    const glm::ivec2 size = WindowSize();
+    LogInfo(fmt::format("window: {} ({}x{})", IsFullscreen() ? "fullscreen" : "windowed", size.x, size.y));
 }
 
 bool Window::IsFullscreen() const { return (SDL_GetWindowFlags(state_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }

@@ -85,15 +85,24 @@ TEST_F(WindowTest, FingersGetSmallIdsThatAreReusedAfterRelease) {
     EXPECT_NEAR(events.pointers[2].position.y, 500.0f, 0.5f);
 }
 
-TEST_F(WindowTest, F11TogglesFullscreenAndIsStillReported) {
+TEST_F(WindowTest, F11TogglesFullscreenBothWaysAndTheWindowGetsItsSizeBack) {
     ASSERT_FALSE(window_->IsFullscreen());
+    const glm::ivec2 windowed = window_->WindowSize();
     window_->SimulateKey(Key::F11, true);
     window_->SimulateKey(Key::F11, false);
     EXPECT_TRUE(window_->PollEvents().WasKeyPressed(Key::F11));
     EXPECT_TRUE(window_->IsFullscreen());
     window_->SimulateKey(Key::F11, true);
+    window_->SimulateKey(Key::F11, false);
     window_->PollEvents();
     EXPECT_FALSE(window_->IsFullscreen());
+    EXPECT_EQ(window_->PollEvents().windowSize, windowed);
+    window_->SetFullscreen(true);
+    EXPECT_TRUE(window_->IsFullscreen());
+    window_->SetFullscreen(true);   // asking again changes nothing
+    window_->SetFullscreen(false);
+    EXPECT_FALSE(window_->IsFullscreen());
+    EXPECT_EQ(window_->WindowSize(), windowed);
 }
 
 TEST_F(WindowTest, ControllerStickHasADeadZoneAndUpIsPositive) {
