@@ -72,6 +72,8 @@ void WindowFrame::Draw(platform::Engine& engine) {
   ui_.EndFrame();
 }
 
+bool ShowsFrame(const platform::Engine& engine) { return !engine.IsSceneStarting(); }
+
 void FollowTargetFrameRate(const platform::Engine& engine, platform::Window& window) {
   const int wanted = engine.GetTime().targetFrameRate;
   if (wanted > 0 && wanted != window.TargetFrameRate()) window.SetTargetFrameRate(wanted);

@@ -35,6 +35,10 @@ class WindowFrame {
   platform::UiDrawer uiDrawer_;
 };
 
+// Whether the window shows the engine's state after this frame: not while a scene that has just been
+// loaded waits for its first frame (its objects not yet set up).
+bool ShowsFrame(const platform::Engine& engine);
+
 // The window's limiter paces at the frame rate the game asked the engine for (the profile asks for 60 at
 // start-up); while the game asks for none (-1) the window keeps its own. Called once per frame.
 void FollowTargetFrameRate(const platform::Engine& engine, platform::Window& window);

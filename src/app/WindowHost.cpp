@@ -151,20 +151,26 @@ int RunWindow(const Options& options) {
 
     // --levels and replays stop after their levels, as the headless host does.
     if (report && (options.levelsGiven || options.replay) && report->LevelsReported() >= options.levels) break;
-    drawer.Draw(engine);
     const bool lastFrame = budget.frames > 0 && frame + 1 >= budget.frames;
+    FollowTargetFrameRate(engine, *window);
+    // A scene loaded at the end of this frame has not set itself up yet (empty top bar, no level): the
+    // last level's picture stays up for this frame instead.
+    if (!ShowsFrame(engine) && !(options.screenshot && lastFrame)) {
+      window->Hold();
+      continue;
+    }
+    drawer.Draw(engine);
     if (options.screenshot && lastFrame) {
       if (!platform::SaveScreenshot(*options.screenshot)) {
         std::cerr << "emberfrost: could not write the screenshot " << *options.screenshot << "\n";
         return 2;
       }
     }
-    FollowTargetFrameRate(engine, *window);
     window->Present();
-    framesDrawn = frame + 1;
     const auto frameEnd = std::chrono::steady_clock::now();
-    if (frame == 0) stats.firstFrameMs = std::chrono::duration<double, std::milli>(frameEnd - started).count();
+    if (framesDrawn == 0) stats.firstFrameMs = std::chrono::duration<double, std::milli>(frameEnd - started).count();
     stats.frameMs.push_back(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
+    ++framesDrawn;
   }
   feed.Finish(engine);
   if (report) report->Finish();

@@ -3,6 +3,7 @@
 // advertisements are the local stand-in, watched to their end headless.
 #include "app/App.h"
 #include "app/EngineSetup.h"
+#include "app/WindowFrame.h"
 #include "characters/ActorSkinHelper.h"
 #include "characters/SkinData.h"
 #include "cosmetics/CosmeticItem.h"
@@ -26,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <optional>
 
 using namespace emberfrost;
@@ -154,6 +157,44 @@ TEST(PostMatchScene, AWinShowsTheWinScreenForTwoSecondsThenTheProgressThenTheNex
   level.Frames(2);
   EXPECT_EQ(level.engine.SceneLoadCount(), loads + 1);
   EXPECT_EQ(level.Match().level(), 6);
+}
+
+// The window shows a frame only once the scene in it has set itself up: through a reload, no shown frame
+// has the top bar's pills empty or the level missing.
+TEST(PostMatchScene, EveryFrameTheWindowShowsBetweenLevelsHasItsTopBarFilledIn) {
+  struct Case {
+    const char* how;
+    std::function<void(Level&)> reload;
+  };
+  const Case cases[] = {
+      {"next level", [](Level& l) { l.Progress().OnClickNext(); }},
+      {"restart", [](Level& l) { l.Ui().OnClickRestart(); }},
+  };
+  for (const Case& c : cases) {
+    Level level(5, 12);
+    if (std::string(c.how) == "next level") {
+      GameController& match = level.Match();
+      match.Object().GetComponent<PostMatchFlows>()->ShowSuccessFlow(match);
+      level.RunSeconds(4.6);
+      ASSERT_TRUE(Shown(level.Progress().nextButton)) << c.how;
+    }
+    const uint64_t loads = level.engine.SceneLoadCount();
+    c.reload(level);
+    int held = 0;
+    for (int frame = 0; frame < 6; ++frame) {
+      level.Frames(1);
+      if (!app::ShowsFrame(level.engine)) {
+        ++held;
+        continue;
+      }
+      UIController& ui = level.Ui();
+      EXPECT_FALSE(ui.levelText->GetText().empty()) << c.how << ", frame " << frame;
+      EXPECT_FALSE(ui.goldText->GetText().empty()) << c.how << ", frame " << frame;
+      EXPECT_NE(level.engine.FindObjectOfType<GameController>(), nullptr) << c.how << ", frame " << frame;
+    }
+    EXPECT_EQ(level.engine.SceneLoadCount(), loads + 1) << c.how;
+    EXPECT_EQ(held, 1) << c.how << ": the frame that loaded the level is not shown, and only that one";
+  }
 }
 
 TEST(PostMatchScene, ASkinObtainedOnTheProgressScreenOpensTheShopBeforeTheNextLevel) {

@@ -229,6 +229,8 @@ struct Window::State {
         }
     }
 
+    void WaitForNextFrame();   // the limiter's sleep to the next frame's start
+
     // The limiter runs without vsync, and also with it when the display refreshes clearly faster than
     // the target (a 144 Hz screen would otherwise run the game at 144 frames per second).
     bool LimiterActive() const {
@@ -423,6 +425,22 @@ void Window::Present() {
 #endif
     s.ProbeVSync();
     if (!s.LimiterActive()) return;
+    s.WaitForNextFrame();
+}
+
+void Window::Hold() {
+    State& s = *state_;
+#ifdef __EMSCRIPTEN__
+    PublishPageProbe();
+    WaitForAnimationFrame();
+    return;
+#endif
+    // No swap to wait on: the limiter keeps the pace, also where vsync would have.
+    if (s.pacing != FramePacing::Unlimited) s.WaitForNextFrame();
+}
+
+void Window::State::WaitForNextFrame() {
+    State& s = *this;
     using clock = std::chrono::steady_clock;
     const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / s.targetFrameRate));
     const auto now = clock::now();

@@ -81,8 +81,10 @@ public:
     const WindowEvents& PollEvents();
     bool IsKeyHeld(Key key) const;
 
-    // Presentation: swaps buffers and waits as the pacing asks.
+    // Presentation: swaps buffers and waits as the pacing asks. Hold instead leaves the last presented
+    // picture on screen for this frame (nothing new was drawn) and keeps the same pace.
     void Present();
+    void Hold();
     void SetTargetFrameRate(int framesPerSecond);
     int TargetFrameRate() const;
     bool IsVSyncActive() const;

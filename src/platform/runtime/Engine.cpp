@@ -242,6 +242,7 @@ void Engine::DoSceneLoad(std::string name) {
   FlushReleased();
   activeScene_ = name;
   ++sceneLoads_;
+  sceneStarting_ = true;
   scenes_.at(name)(*this);
   for (EngineSystem* s : systems_) s->OnSceneLoaded(name);
 }
@@ -375,6 +376,7 @@ void Engine::Frame(double realDeltaSeconds) {
 
   mainQueue_.Drain();
   RunStarts();
+  sceneStarting_ = false;
   // By index: a handler run from here may install another system.
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFrameBegin(time_.deltaTime);
 

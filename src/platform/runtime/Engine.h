@@ -177,6 +177,10 @@ class Engine {
   void LoadSceneNow(const std::string& name);  // only outside a frame
   const std::string& ActiveScene() const { return activeScene_; }
   uint64_t SceneLoadCount() const { return sceneLoads_; }
+  // From a scene load until the end of the next frame that is not paused, when its components have had
+  // their Start: the scene's objects stand as built, nothing set up yet (empty labels, no level), so a
+  // host keeps showing its last picture rather than drawing it.
+  bool IsSceneStarting() const { return sceneStarting_; }
 
   // Systems and services
   void AddSystem(EngineSystem* system);  // not owned
@@ -269,6 +273,7 @@ class Engine {
   std::string activeScene_;
   std::string pendingScene_;
   uint64_t sceneLoads_ = 0;
+  bool sceneStarting_ = false;
 
   std::vector<EngineSystem*> systems_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,35 @@ TEST(Lifecycle, SceneLoadKeepsKeptObjectsAndHappensAtEndOfFrame) {
   EXPECT_TRUE(token.expired());
   EXPECT_NE(engine.FindByName("kept"), nullptr);
   EXPECT_EQ(engine.FindObjectsWithTag("Level").size(), 1u);
+}
+
+TEST(Lifecycle, ALoadedSceneIsStartingUntilItsComponentsHadTheirFirstFrame) {
+  Engine engine;
+  std::vector<std::string> log;
+  engine.RegisterScene("Game", [&](Engine& e) { e.CreateObject("level").AddComponent<Recorder>(log, "level"); });
+  EXPECT_FALSE(engine.IsSceneStarting());
+  engine.LoadSceneNow("Game");
+  EXPECT_TRUE(engine.IsSceneStarting()) << "built, not started";
+  engine.Frame(kFrame);
+  EXPECT_FALSE(engine.IsSceneStarting());
+  EXPECT_EQ(log.front(), "level.Awake");
+  EXPECT_NE(std::find(log.begin(), log.end(), "level.Start"), log.end());
+
+  // A load at the end of a frame: that frame ends on the new scene, not yet started; a paused frame
+  // starts nothing and keeps it so; the next frame in play starts it.
+  engine.LoadScene("Game");
+  engine.Frame(kFrame);
+  EXPECT_TRUE(engine.IsSceneStarting());
+  engine.SetPaused(true);
+  engine.Frame(kFrame);
+  EXPECT_TRUE(engine.IsSceneStarting());
+  engine.SetPaused(false);
+  log.clear();
+  engine.Frame(kFrame);
+  EXPECT_FALSE(engine.IsSceneStarting());
+  EXPECT_EQ(log.front(), "level.Start");
+  engine.Frame(kFrame);
+  EXPECT_FALSE(engine.IsSceneStarting()) << "frames without a load leave it alone";
 }
 
 TEST(Lifecycle, PauseAndResumeReachActiveComponentsAndHoldTheClock) {
