@@ -125,6 +125,8 @@ CandleCounter& BuildCounter(platform::Engine& engine, const std::string& name, T
     auto& plate = AddShape(step, platform::SpriteShape::RoundedRect, vec4(0.22f, 0.13f, 0.09f, 0.9f));
     plate.cornerRadius = stepSize * 0.3f;
     plate.preserveAspect = false;
+    // A name over a character at the top of the arena shows below the counter, not under it.
+    plate.keepsSceneTextsOut = true;
     GameObject& flameObject = At(engine, "Flame", step.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(stepSize * 0.7f));
     auto& flame = AddIcon(flameObject, 5, vec4(0.45f, 0.38f, 0.34f, 0.8f));
     auto& look = step.AddComponent<CandleStepLook>();

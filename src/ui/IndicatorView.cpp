@@ -36,11 +36,16 @@ platform::RectTransform* IndicatorView::Acquire(std::vector<platform::RectTransf
   return pool[slot];
 }
 
-float IndicatorView::BottomBand() const {
-  float band = std::max(bottomReserve, 0.0f);
-  for (const platform::RectTransform* rect : keepClearAbove)
-    if (rect && rect->Object().ActiveInHierarchy()) band = std::max(band, rect->CanvasRect().max.y);
-  return band;
+glm::vec2 IndicatorView::ClearOfRisers(glm::vec2 arrowCentre) const {
+  const float reach = std::max(arrowReach, 0.0f);
+  for (const platform::RectTransform* rect : keepClearAbove) {
+    if (!rect || !rect->Object().ActiveInHierarchy()) continue;
+    const platform::UiRect box = rect->CanvasRect();
+    // Only an arrow that would reach into the widget stands on it; the others keep their place at the edge.
+    const bool over = arrowCentre.x > box.min.x - reach && arrowCentre.x < box.max.x + reach;
+    if (over && arrowCentre.y < box.max.y + reach) arrowCentre.y = box.max.y + reach;
+  }
+  return arrowCentre;
 }
 
 void IndicatorView::Update() {
@@ -50,7 +55,7 @@ void IndicatorView::Update() {
   if (indicators && canvas) {
     const float scale = canvas->Scale();
     indicators->edgeMargin = std::max(arrowReach, 0.0f) * scale;
-    indicators->reserved = {0.0f, std::max(topReserve, 0.0f) * scale, 0.0f, BottomBand() * scale};
+    indicators->reserved = {0.0f, std::max(topReserve, 0.0f) * scale, 0.0f, std::max(bottomReserve, 0.0f) * scale};
     indicators->arrowSpacing = std::max(arrowSpacing, 0.0f) * scale;
   }
   if (arrows_.size() < arrowTemplates.size()) arrows_.resize(arrowTemplates.size());
@@ -73,7 +78,8 @@ void IndicatorView::Update() {
         widget = Acquire(arrows_[static_cast<size_t>(p.look)], p.slot, arrowTemplates[static_cast<size_t>(p.look)]);
       }
       widget->Object().SetActive(true);
-      widget->SetCanvasPosition(canvas->WindowToCanvas(p.screenPosition));
+      const glm::vec2 at = canvas->WindowToCanvas(p.screenPosition);
+      widget->SetCanvasPosition(p.kind == platform::IndicatorKind::Arrow ? ClearOfRisers(at) : at);
       widget->GetTransform().SetLocalEulerAngles(glm::vec3(0.0f, 0.0f, p.angle));
       used.push_back(widget);
     }

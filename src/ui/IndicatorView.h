@@ -8,10 +8,13 @@
 //
 // The view also tells the facility, in window pixels, where arrows may sit: far enough inside the
 // screen that a whole arrow shows (`arrowReach`), clear of the HUD's top band and of the banner strip
-// along the bottom (and of what rises from it while shown, `keepClearAbove`), and `arrowSpacing` apart so
-// arrows towards one side do not pile up. Arrows' badges keep names placed in the scene off them.
+// along the bottom, and `arrowSpacing` apart so arrows towards one side do not pile up. An arrow that
+// would reach into a widget rising from the bottom while it shows (`keepClearAbove`) stands on its top.
+// Arrows' badges keep names placed in the scene off them.
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Engine.h"
+
+#include <glm/vec2.hpp>
 
 #include <vector>
 
@@ -35,10 +38,10 @@ class IndicatorView : public platform::Component {
   float bottomReserve = 0.0f;   // >= 0, band along the bottom kept free (the banner strip)
   float arrowSpacing = 130.0f;  // >= 0, least distance between neighbouring arrows' centres
   // Widgets rising from the bottom (a hint over the stick's place) that arrows keep clear of while they
-  // show: the bottom band then reaches up to the highest of their tops.
+  // show: an arrow that would reach into one stands on its top instead; arrows beside it stay at the edge.
   std::vector<const platform::RectTransform*> keepClearAbove;
-  // The bottom band in use now, in canvas units.
-  float BottomBand() const;
+  // Where an arrow centred at arrowCentre (canvas units) is shown, clear of those widgets.
+  glm::vec2 ClearOfRisers(glm::vec2 arrowCentre) const;
 
   // Widgets made so far (for tests): arrows of a look, boxes.
   size_t ArrowWidgets(int look) const;

@@ -345,14 +345,17 @@ TEST_F(ScreensTest, TheFrozenBadgeAndCaptionKeepNamesOut) {
   EXPECT_EQ(marked, 2);
 }
 
-TEST_F(IndicatorHudTest, ArrowsAlongTheBottomKeepOffTheSteeringHintWhileItShows) {
-  // Fire characters far below the screen, straight down and down to either side.
-  for (float x : {-30.0f, 0.0f, 30.0f}) Marker({x, -100, 10}, false, GameMode::ICE);
+TEST_F(IndicatorHudTest, ArrowsAlongTheBottomKeepOffTheSteeringHintWhileItShowsAndOnlyThoseOverIt) {
+  // Fire characters below the screen: straight down, and low to the left and to the right.
+  for (glm::vec3 at : {glm::vec3(0, -100, 10), glm::vec3(-60, -100, 10), glm::vec3(60, -100, 10)})
+    Marker(at, false, GameMode::ICE);
   IndicatorView& view = *screens.indicators;
+  // The shown arrows' boxes, from left to right.
   auto shownArrows = [&view] {
-    std::vector<platform::RectTransform*> shown;
+    std::vector<platform::UiRect> shown;
     for (size_t slot = 0; slot < view.ArrowWidgets(2); ++slot)
-      if (view.ArrowWidget(2, slot)->Object().ActiveSelf()) shown.push_back(view.ArrowWidget(2, slot));
+      if (view.ArrowWidget(2, slot)->Object().ActiveSelf()) shown.push_back(Bounds(view.ArrowWidget(2, slot)->GetTransform()));
+    std::sort(shown.begin(), shown.end(), [](const platform::UiRect& a, const platform::UiRect& b) { return a.min.x < b.min.x; });
     return shown;
   };
   platform::GameObject* hint = ui->joystickTutorial;
@@ -362,21 +365,40 @@ TEST_F(IndicatorHudTest, ArrowsAlongTheBottomKeepOffTheSteeringHintWhileItShows)
   Frames(3);
   ASSERT_TRUE(hint->ActiveInHierarchy());
   const platform::UiRect hintBox = Bounds(hint->GetTransform());
-  std::vector<platform::RectTransform*> shown = shownArrows();
+  std::vector<platform::UiRect> shown = shownArrows();
   ASSERT_EQ(shown.size(), 3u);
-  for (platform::RectTransform* arrow : shown)
-    EXPECT_FALSE(Overlap(Bounds(arrow->GetTransform()), hintBox))
-        << "arrow at " << arrow->CanvasPosition().x << "," << arrow->CanvasPosition().y << " covers the hint";
+  for (const platform::UiRect& arrow : shown)
+    EXPECT_FALSE(Overlap(arrow, hintBox)) << "arrow at " << arrow.Centre().x << "," << arrow.Centre().y << " covers the hint";
+  EXPECT_GE(shown[1].min.y, hintBox.max.y - 1.0f) << "the arrow straight down stands on the hint";
+  const std::vector<platform::UiRect> withHint = shown;
 
-  // Once the hint is gone the arrows go back down to the banner strip.
+  // Once the hint is gone the middle arrow goes back down to the banner strip; the arrows beside the
+  // hint were there all along.
   ui->HideTutorial();
   Frames(3);
   shown = shownArrows();
   ASSERT_EQ(shown.size(), 3u);
-  float lowest = 1920.0f;
-  for (platform::RectTransform* arrow : shown) lowest = std::min(lowest, Bounds(arrow->GetTransform()).min.y);
-  EXPECT_LT(lowest, hintBox.max.y - 200.0f);
-  EXPECT_GE(lowest, 120.0f) << "still over the banner strip";
+  EXPECT_LT(shown[1].min.y, hintBox.max.y - 200.0f);
+  EXPECT_GE(shown[1].min.y, 120.0f) << "still over the banner strip";
+  for (size_t side : {size_t{0}, size_t{2}}) {
+    EXPECT_LT(shown[side].min.y, hintBox.max.y - 200.0f) << "low at the edge, near the corner";
+    EXPECT_EQ(withHint[side], shown[side]) << "an arrow beside the hint keeps its place while it shows";
+  }
+}
+
+// Names over characters at the top of the arena show below the candle counter, not under its plates.
+TEST_F(ScreensTest, TheCandleCountersKeepNamesOut) {
+  for (const char* counterName : {"CandleCounter", "CandleCounterTutorial"}) {
+    platform::GameObject* counter = engine.FindByName(counterName);
+    ASSERT_NE(counter, nullptr) << counterName;
+    int plates = 0;
+    for (const platform::Widget* widget : counter->GetComponentsInChildren<platform::Widget>(true)) {
+      if (widget->GetTransform().Parent() != &counter->GetTransform()) continue;  // a step's own plate
+      EXPECT_TRUE(widget->keepsSceneTextsOut) << counterName << " " << widget->Object().Name();
+      ++plates;
+    }
+    EXPECT_GT(plates, 0) << counterName;
+  }
 }
 
 // An arrow's badge is kept clear of names placed in the scene, like any box that keeps them out.

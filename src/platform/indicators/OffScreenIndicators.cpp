@@ -46,6 +46,8 @@ void OffScreenIndicators::OnComponentReleased(Component& component) {
     Unregister(*target);
 }
 
+void OffScreenIndicators::OnSceneLoaded(const std::string& /*name*/) { placements_.clear(); }
+
 size_t OffScreenIndicators::ArrowPoolSize(int look) const {
   return look >= 0 && static_cast<size_t>(look) < arrowPools_.size() ? arrowPools_[static_cast<size_t>(look)] : 0;
 }

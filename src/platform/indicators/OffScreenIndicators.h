@@ -99,6 +99,8 @@ class OffScreenIndicators : public EngineSystem {
   EdgeRect ArrowRect(glm::vec2 size) const;
   // A released marker leaves the system, also when the engine tears down silently (no OnDestroy).
   void OnComponentReleased(Component& component) override;
+  // The last scene's placements go with it: a new scene shows no arrow before its own first late frame.
+  void OnSceneLoaded(const std::string& name) override;
 
   const std::vector<IndicatorPlacement>& Placements() const { return placements_; }
   // Pools: how many slots exist, and which are in use this frame.

@@ -155,6 +155,18 @@ TEST_F(OffScreenIndicatorsTest, DestroyedMarkerLeavesTheFacility) {
   EXPECT_TRUE(indicators.Placements().empty());
 }
 
+// A new scene's first frame has nothing to show of the last scene's arrows and boxes.
+TEST_F(OffScreenIndicatorsTest, ASceneLoadTakesTheLastScenesPlacementsAlong) {
+  engine.RegisterScene("Level", [](Engine&) {});
+  Marker({100, 0, 10});
+  Marker({0, 0, 10});
+  engine.Frame(0.1);
+  ASSERT_EQ(indicators.Placements().size(), 2u);
+  engine.LoadScene("Level");
+  engine.Frame(0.1);
+  EXPECT_TRUE(indicators.Placements().empty());
+}
+
 namespace {
 struct KingMarker : IndicatorTarget {
   bool isKing = false;
