@@ -84,4 +84,13 @@ glm::vec2 GlideTowards(glm::vec2 shown, glm::vec2 target, float rate, float delt
   return glm::length(next - target) < 0.25f ? target : next;
 }
 
+glm::vec2 GlideLabelShift(glm::vec2 shown, glm::vec2 target, glm::vec2 topLeft, glm::vec2 size, float rate,
+                          float deltaTime, const std::vector<KeepOutBox>& keepOut) {
+  const glm::vec2 glided = GlideTowards(shown, target, rate, deltaTime);
+  const glm::vec2 at = topLeft + glided;
+  for (const KeepOutBox& box : keepOut)
+    if (at.x < box.max.x && box.min.x < at.x + size.x && at.y < box.max.y && box.min.y < at.y + size.y) return target;
+  return glided;
+}
+
 }  // namespace platform

@@ -46,4 +46,11 @@ std::vector<glm::vec2> SeparateLabels(const std::vector<SceneLabel>& labels, glm
 // distance shrinks by `rate` [1/s] > 0 (exponentially), so a label making way for another does not jump.
 glm::vec2 GlideTowards(glm::vec2 shown, glm::vec2 target, float rate, float deltaTime);
 
+// The shift [px] a label is shown at this frame, from the shift it was shown at and the one it should have
+// (both from its own place `topLeft`, `size` [px]): it glides (GlideTowards), but never into a keep-out box.
+// A label whose glided place would touch one is shown at its target at once: a label under a moving
+// character chases its place, and gliding would keep it a few pixels inside the box it makes way for.
+glm::vec2 GlideLabelShift(glm::vec2 shown, glm::vec2 target, glm::vec2 topLeft, glm::vec2 size, float rate,
+                          float deltaTime, const std::vector<KeepOutBox>& keepOut);
+
 }  // namespace platform

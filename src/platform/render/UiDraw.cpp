@@ -369,8 +369,8 @@ void UiDrawer::DrawWorldTexts(Engine& engine, const glm::mat4& viewProjection, I
     const bool madeWay = was != textShift_.end() && glm::length(was->second) > 0.5f;
     labels.push_back({t.fit.topLeft, t.size, material && material->look == MaterialLook::Outline ? 1 : 0, madeWay});
   }
-  const std::vector<glm::vec2> separated =
-      SeparateLabels(labels, areaMin, areaMax, kLabelGap * scale, KeepOutBoxes(engine));
+  const std::vector<KeepOutBox> keepOut = KeepOutBoxes(engine);
+  const std::vector<glm::vec2> separated = SeparateLabels(labels, areaMin, areaMax, kLabelGap * scale, keepOut);
   const float deltaTime = engine.GetTime().unscaledDeltaTime;
   std::unordered_map<const WorldText*, glm::vec2>& shifts = textShiftNext_;
   shifts.clear();
@@ -378,8 +378,9 @@ void UiDrawer::DrawWorldTexts(Engine& engine, const glm::mat4& viewProjection, I
     const glm::vec2 target = separated[i] - texts_[i].fit.topLeft;
     const auto was = textShift_.find(texts_[i].text);
     // A label that just appeared starts where it belongs; one already shown glides there.
-    const glm::vec2 shift =
-        was == textShift_.end() ? target : GlideTowards(was->second, target, kLabelGlideRate, deltaTime);
+    const glm::vec2 shift = was == textShift_.end() ? target
+                                                    : GlideLabelShift(was->second, target, texts_[i].fit.topLeft,
+                                                                      texts_[i].size, kLabelGlideRate, deltaTime, keepOut);
     shifts[texts_[i].text] = shift;
     texts_[i].fit.topLeft += shift;
   }

@@ -95,6 +95,25 @@ TEST(LabelFit, ALabelMakingWayGlidesThereOverAFewFrames) {
   EXPECT_EQ(GlideTowards(shown, target, 14.0f, 0.0f), target);
 }
 
+// A name under a character walking up towards a box it keeps out of (the candle counter): its own place
+// rises every frame while its target stays under the box. Gliding would lag a few pixels inside the box.
+TEST(LabelFit, ALabelMakingWayForABoxIsNeverShownInsideIt) {
+  const std::vector<KeepOutBox> boxes{{{100, 100}, {160, 140}}};
+  const glm::vec2 size(60, 15);
+  glm::vec2 shown(0.0f);
+  for (int frame = 0; frame < 30; ++frame) {
+    const glm::vec2 place(110, 150 - 2.0f * frame);  // rising 2 px a frame into the box
+    const std::vector<glm::vec2> separated = SeparateLabels({{place, size}}, {0, 0}, {540, 960}, 1.0f, boxes);
+    shown = GlideLabelShift(shown, separated[0] - place, place, size, 14.0f, 1.0f / 60.0f, boxes);
+    const glm::vec2 at = place + shown;
+    EXPECT_GE(at.y, 140.0f) << "frame " << frame << ": drawn at " << at.y << ", inside the box";
+  }
+  // Away from any box a label still glides rather than jumps.
+  const glm::vec2 glided = GlideLabelShift({0, 0}, {0, -20}, {300, 500}, size, 14.0f, 1.0f / 60.0f, boxes);
+  EXPECT_GT(glided.y, -20.0f);
+  EXPECT_LT(glided.y, 0.0f);
+}
+
 TEST(LabelFit, TwoNamesAtNearlyOneHeightDoNotTradePlacesFrameAfterFrame) {
   // Two characters side by side, their labels bobbing a pixel up and down out of step.
   bool firstMadeWay = false, secondMadeWay = false;
