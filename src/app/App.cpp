@@ -11,6 +11,7 @@
 #include "app/UrlOptions.h"
 
 #include "platform/input/InputScript.h"
+#include "platform/nav/NavMeshCache.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Printable.h"
@@ -133,6 +134,12 @@ int Main(int argc, char** argv) {
   }
   platform::LogLevel level;
   if (platform::ParseLogLevel(options.logLevel, level)) platform::SetLogLevel(level);
+  // Navigation meshes built by an earlier run are read instead of built again (a page has no such folder).
+  if (!platform::PageQuery())
+    platform::NavMeshCache::SetFolder(ResolveCacheDir([](const char* name) -> std::optional<std::string> {
+      const char* value = std::getenv(name);
+      return value ? std::optional<std::string>(value) : std::nullopt;
+    }));
   try {
     if (options.command == "sim") return RunSim(options);
     if (options.simWorker) return RunSimWorker(options);

@@ -70,6 +70,16 @@ void OpenProfileStore(platform::Engine& engine, const Options& options) {
 // Every engine service the game needs is created here, once per engine, for both hosts.
 // Each service is added as an engine service (engine.AddService) and, where it runs at fixed
 // points of the frame, as an engine system (engine.AddSystem).
+std::filesystem::path ResolveCacheDir(const std::function<std::optional<std::string>(const char* name)>& env) {
+  if (const std::optional<std::string> dir = env("EMBERFROST_CACHE_DIR")) return std::filesystem::path(*dir);
+  if (const std::optional<std::string> xdg = env("XDG_CACHE_HOME");
+      xdg && !xdg->empty() && std::filesystem::path(*xdg).is_absolute())
+    return std::filesystem::path(*xdg) / "emberfrost";
+  if (const std::optional<std::string> home = env("HOME"); home && !home->empty())
+    return std::filesystem::path(*home) / ".cache" / "emberfrost";
+  return {};
+}
+
 void InstallEngineServices(platform::Engine& engine, const Options& options, HostKind host) {
   engine.SetDeveloperMode(options.dev);
   if (host == HostKind::Window) engine.SetTargetFrameRate(60);

@@ -4,8 +4,11 @@
 #include "app/AutoplayReport.h"
 #include "app/Recording.h"
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace emberfrost::app {
 
@@ -13,6 +16,10 @@ enum class HostKind { Headless, Window };
 
 // Creates the engine services (physics, navigation, audio, ...) for a host.
 void InstallEngineServices(platform::Engine& engine, const Options& options, HostKind host);
+
+// Where built navigation meshes are kept for later runs: $EMBERFROST_CACHE_DIR (set but empty: nowhere),
+// else $XDG_CACHE_HOME/emberfrost (when absolute), else ~/.cache/emberfrost; empty: nowhere.
+std::filesystem::path ResolveCacheDir(const std::function<std::optional<std::string>(const char* name)>& env);
 
 }  // namespace emberfrost::app
 

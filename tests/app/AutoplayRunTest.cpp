@@ -138,7 +138,10 @@ TEST(AutoplayRun, ASimWorkerEndsEachRunWithItsStatusAndSkipsBadLines) {
   }
   // Where a run's profile would go if it were kept: the worker must leave it alone.
   TempDir home;
-  const std::string command = "HOME='" + home.Path().string() + "' XDG_DATA_HOME= EMBERFROST_DATA_DIR='" +
+  // Meshes may be kept for later runs, but not among the player's files.
+  TempDir cache;
+  const std::string command = "HOME='" + home.Path().string() + "' EMBERFROST_CACHE_DIR='" + cache.Path().string() +
+                              "' XDG_DATA_HOME= EMBERFROST_DATA_DIR='" +
                               (home / "data").string() + "' '" + EMBERFROST_BINARY + "' --content '" + kContentDir.string() +
                               "' --headless --autoplay --json --levels 1 --log-level error --sim-worker < '" + input +
                               "'";

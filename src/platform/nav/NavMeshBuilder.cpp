@@ -299,6 +299,12 @@ std::string PackDetour(const rcConfig& cfg, const NavBuildSettings& s, const rcP
 
 NavMeshData::~NavMeshData() { dtFreeNavMesh(mesh_); }
 
+std::vector<unsigned char> NavMeshData::PackedData() const {
+  const dtMeshTile* tile = mesh_ ? static_cast<const dtNavMesh*>(mesh_)->getTile(0) : nullptr;
+  if (!tile || !tile->data || tile->dataSize <= 0) return {};
+  return {tile->data, tile->data + tile->dataSize};
+}
+
 std::string NavMeshBuilder::CheckSettings(const NavBuildSettings& s) {
   auto bad = [](const char* name, float value, const char* rule) {
     return fmt::format("navigation mesh setting {} = {} must be {}", name, value, rule);

@@ -52,9 +52,12 @@ class NavMeshData {
   glm::vec3 BoundsMax() const { return boundsMax_; }
   const NavBuildSettings& Settings() const { return settings_; }
   dtNavMesh* Detour() const { return mesh_; }
+  // The packed Detour data the mesh was made from, byte for byte (what a store keeps of it).
+  std::vector<unsigned char> PackedData() const;
 
  private:
   friend class NavMeshBuilder;
+  friend class NavMeshCache;
   NavMeshData() = default;
   dtNavMesh* mesh_ = nullptr;
   int polygonCount_ = 0;

@@ -1,8 +1,21 @@
 #include "platform/nav/NavMeshCache.h"
 
+#include <DetourAlloc.h>
+#include <DetourNavMesh.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <list>
 #include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -41,8 +54,10 @@ struct Entry {
 struct State {
   std::mutex mutex;
   std::list<Entry> entries;  // most recently used first
+  std::filesystem::path folder;
   uint64_t builds = 0;
   uint64_t reuses = 0;
+  uint64_t loads = 0;
 };
 
 State& Shared() {
@@ -50,7 +65,221 @@ State& Shared() {
   return state;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Meshes on disk. A file: magic, the build's identity, the input's key, the mesh's figures, the
+// Detour data, and an FNV-1a checksum of everything before it. Native byte order: a file is only
+// ever read by the build that wrote it (the identity says which).
+
+constexpr uint64_t kMagic = 0x314853454d564e45ull;  // "ENVMESH1" read as little-endian
+constexpr size_t kMaxFileBytes = 64u << 20;
+
+uint64_t Fnv1a(const unsigned char* bytes, size_t n, uint64_t h = 1469598103934665603ull) {
+  for (size_t i = 0; i < n; ++i) {
+    h ^= bytes[i];
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// What builds and reads the meshes: this executable and the navigation libraries it runs with, each
+// by size and modification time. Another build of either never takes a mesh the other wrote.
+const std::vector<uint32_t>& BuildIdentity() {
+  static const std::vector<uint32_t> identity = [] {
+    std::vector<uint32_t> id = {static_cast<uint32_t>(DT_NAVMESH_VERSION)};
+    auto add = [&id](const std::string& path) {
+      struct stat st {};
+      if (::stat(path.c_str(), &st) != 0) {
+        id.push_back(0xffffffffu);
+        return;
+      }
+      for (const uint64_t v : {static_cast<uint64_t>(st.st_size), static_cast<uint64_t>(st.st_mtim.tv_sec),
+                               static_cast<uint64_t>(st.st_mtim.tv_nsec)}) {
+        id.push_back(static_cast<uint32_t>(v));
+        id.push_back(static_cast<uint32_t>(v >> 32));
+      }
+    };
+    add("/proc/self/exe");
+    std::set<std::string> libraries;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+      const size_t at = line.find('/');
+      if (at == std::string::npos) continue;
+      const std::string path = line.substr(at);
+      if (path.find("libRecast") != std::string::npos || path.find("libDetour") != std::string::npos)
+        libraries.insert(path);
+    }
+    for (const std::string& path : libraries) add(path);
+    return id;
+  }();
+  return identity;
+}
+
+void Put(std::vector<unsigned char>& out, const void* data, size_t n) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  out.insert(out.end(), p, p + n);
+}
+template <typename T>
+void Put(std::vector<unsigned char>& out, T v) {
+  Put(out, &v, sizeof v);
+}
+
+struct Reader {
+  const std::vector<unsigned char>& bytes;
+  size_t at = 0;
+  size_t end;
+  bool Take(void* out, size_t n) {
+    if (end - at < n) return false;
+    std::memcpy(out, bytes.data() + at, n);
+    at += n;
+    return true;
+  }
+  template <typename T>
+  bool Take(T& v) {
+    return Take(&v, sizeof v);
+  }
+};
+
+std::filesystem::path FileFor(const std::filesystem::path& folder, const std::vector<uint32_t>& key) {
+  const std::vector<uint32_t>& identity = BuildIdentity();
+  uint64_t h = Fnv1a(reinterpret_cast<const unsigned char*>(identity.data()), identity.size() * sizeof(uint32_t));
+  h = Fnv1a(reinterpret_cast<const unsigned char*>(key.data()), key.size() * sizeof(uint32_t), h);
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx.navmesh", static_cast<unsigned long long>(h));
+  return folder / name;
+}
+
+size_t Align4(size_t n) { return (n + 3) & ~size_t(3); }
+
+// The Detour data's parts, as its header counts them, fill it exactly.
+bool SizesAgree(const unsigned char* data, size_t size) {
+  dtMeshHeader h;
+  if (size < sizeof h) return false;
+  std::memcpy(&h, data, sizeof h);
+  if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return false;
+  constexpr int kMaxCount = 1 << 24;
+  for (const int n : {h.vertCount, h.polyCount, h.maxLinkCount, h.detailMeshCount, h.detailVertCount,
+                      h.detailTriCount, h.bvNodeCount, h.offMeshConCount})
+    if (n < 0 || n > kMaxCount) return false;
+  auto count = [](int n) { return static_cast<size_t>(n); };
+  const size_t need = Align4(sizeof(dtMeshHeader)) + Align4(sizeof(float) * 3 * count(h.vertCount)) +
+                      Align4(sizeof(dtPoly) * count(h.polyCount)) + Align4(sizeof(dtLink) * count(h.maxLinkCount)) +
+                      Align4(sizeof(dtPolyDetail) * count(h.detailMeshCount)) +
+                      Align4(sizeof(float) * 3 * count(h.detailVertCount)) + Align4(4 * count(h.detailTriCount)) +
+                      Align4(sizeof(dtBVNode) * count(h.bvNodeCount)) +
+                      Align4(sizeof(dtOffMeshConnection) * count(h.offMeshConCount));
+  return need == size;
+}
+
 }  // namespace
+
+// Reads the mesh of `key` from its file; null when there is none or it does not match in every part.
+std::shared_ptr<const NavMeshData> NavMeshCache::Load(const std::filesystem::path& file, const std::vector<uint32_t>& key,
+                                                      const NavBuildSettings& settings) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return nullptr;
+  std::vector<unsigned char> bytes;
+  in.seekg(0, std::ios::end);
+  const std::streamoff length = in.tellg();
+  if (length < static_cast<std::streamoff>(sizeof(uint64_t) * 2) || length > static_cast<std::streamoff>(kMaxFileBytes))
+    return nullptr;
+  bytes.resize(static_cast<size_t>(length));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), length)) return nullptr;
+  uint64_t checksum = 0;
+  std::memcpy(&checksum, bytes.data() + bytes.size() - sizeof checksum, sizeof checksum);
+  if (Fnv1a(bytes.data(), bytes.size() - sizeof checksum) != checksum) return nullptr;
+
+  Reader r{bytes, 0, bytes.size() - sizeof checksum};
+  auto takeWords = [&r](const std::vector<uint32_t>& expected) {
+    uint32_t n = 0;
+    if (!r.Take(n) || n != expected.size()) return false;
+    std::vector<uint32_t> words(n);
+    return r.Take(words.data(), n * sizeof(uint32_t)) && words == expected;
+  };
+  uint64_t magic = 0;
+  if (!r.Take(magic) || magic != kMagic || !takeWords(BuildIdentity()) || !takeWords(key)) return nullptr;
+  int32_t polygons = 0, vertices = 0;
+  float bounds[6];
+  uint32_t dataSize = 0;
+  if (!r.Take(polygons) || !r.Take(vertices) || !r.Take(bounds, sizeof bounds) || !r.Take(dataSize)) return nullptr;
+  if (dataSize != r.end - r.at || !SizesAgree(bytes.data() + r.at, dataSize)) return nullptr;
+
+  auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(dataSize), DT_ALLOC_PERM));
+  if (!data) return nullptr;
+  std::memcpy(data, bytes.data() + r.at, dataSize);
+  std::unique_ptr<NavMeshData> out(new NavMeshData());
+  out->mesh_ = dtAllocNavMesh();
+  if (!out->mesh_ || dtStatusFailed(out->mesh_->init(data, static_cast<int>(dataSize), DT_TILE_FREE_DATA))) {
+    dtFree(data);
+    return nullptr;
+  }
+  out->polygonCount_ = polygons;
+  out->vertexCount_ = vertices;
+  out->boundsMin_ = glm::vec3(bounds[0], bounds[1], bounds[2]);
+  out->boundsMax_ = glm::vec3(bounds[3], bounds[4], bounds[5]);
+  out->settings_ = settings;
+  return out;
+}
+
+// Writes the mesh's file whole under a name of its own, then puts it in place: a reader (another
+// process of a sim, say) sees the old file or the new one, never half of one.
+void NavMeshCache::Save(const std::filesystem::path& file, const std::vector<uint32_t>& key, const NavMeshData& mesh) {
+  const std::vector<unsigned char> data = mesh.PackedData();
+  if (data.empty()) return;
+  std::vector<unsigned char> bytes;
+  Put(bytes, kMagic);
+  for (const std::vector<uint32_t>* words : {&BuildIdentity(), &key}) {
+    Put(bytes, static_cast<uint32_t>(words->size()));
+    Put(bytes, words->data(), words->size() * sizeof(uint32_t));
+  }
+  Put(bytes, static_cast<int32_t>(mesh.PolygonCount()));
+  Put(bytes, static_cast<int32_t>(mesh.VertexCount()));
+  const float bounds[6] = {mesh.BoundsMin().x, mesh.BoundsMin().y, mesh.BoundsMin().z,
+                           mesh.BoundsMax().x, mesh.BoundsMax().y, mesh.BoundsMax().z};
+  Put(bytes, bounds, sizeof bounds);
+  Put(bytes, static_cast<uint32_t>(data.size()));
+  Put(bytes, data.data(), data.size());
+  Put(bytes, Fnv1a(bytes.data(), bytes.size()));
+
+  std::error_code ec;
+  const std::filesystem::path folder = file.parent_path();
+  if (!std::filesystem::is_directory(folder, ec)) {
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return;
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+  }
+  static std::atomic<uint64_t> written{0};
+  const std::filesystem::path part =
+      file.string() + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(written++);
+  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  const bool whole = done == bytes.size();
+  if (::close(fd) != 0 || !whole || std::rename(part.c_str(), file.c_str()) != 0) {
+    std::filesystem::remove(part, ec);
+    return;
+  }
+  Prune(folder);
+}
+
+// Every build of the game writes files of its own: past kMaxFiles the oldest go, down to three quarters.
+void NavMeshCache::Prune(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> files;
+  for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    if (it->path().extension() != ".navmesh") continue;
+    files.emplace_back(it->last_write_time(ec), it->path());
+  }
+  if (files.size() <= kMaxFiles) return;
+  std::sort(files.begin(), files.end());
+  for (size_t i = 0; i < files.size() - kMaxFiles * 3 / 4; ++i) std::filesystem::remove(files[i].second, ec);
+}
 
 std::shared_ptr<const NavMeshData> NavMeshCache::Get(const NavBuildInput& input, std::string* error) {
   State& s = Shared();
@@ -64,13 +293,35 @@ std::shared_ptr<const NavMeshData> NavMeshCache::Get(const NavBuildInput& input,
       return s.entries.front().mesh;
     }
   }
-  std::shared_ptr<const NavMeshData> built = NavMeshBuilder::Build(input, error);
-  if (!built) return nullptr;
+  const std::filesystem::path folder = Folder();
+  const std::filesystem::path file = folder.empty() ? folder : FileFor(folder, key);
+  std::shared_ptr<const NavMeshData> mesh = file.empty() ? nullptr : Load(file, key, input.settings);
+  const bool loaded = mesh != nullptr;
+  if (!mesh) {
+    mesh = NavMeshBuilder::Build(input, error);
+    if (!mesh) return nullptr;
+    if (!file.empty()) Save(file, key, *mesh);
+  }
   std::lock_guard lock(s.mutex);
-  ++s.builds;
-  s.entries.push_front(Entry{std::move(key), built});
+  ++(loaded ? s.loads : s.builds);
+  s.entries.push_front(Entry{std::move(key), mesh});
   while (s.entries.size() > kCapacity) s.entries.pop_back();
-  return built;
+  return mesh;
+}
+
+void NavMeshCache::SetFolder(std::filesystem::path folder) {
+  std::lock_guard lock(Shared().mutex);
+  Shared().folder = std::move(folder);
+}
+
+std::filesystem::path NavMeshCache::Folder() {
+  std::lock_guard lock(Shared().mutex);
+  return Shared().folder;
+}
+
+uint64_t NavMeshCache::Loads() {
+  std::lock_guard lock(Shared().mutex);
+  return Shared().loads;
 }
 
 uint64_t NavMeshCache::Builds() {

@@ -3,11 +3,19 @@
 // (settings and every box, bit for bit): loading a layout again, in this engine or a later one,
 // reuses its mesh instead of building it again, and any change to the geometry builds anew.
 // A mesh is only read once built (queries and crowds never write to it), so engines share it.
+//
+// With a folder set, built meshes are also kept on disk for later processes: one file per input,
+// named by a hash of it, holding the input's bits, the build's identity (this executable and the
+// navigation library it loaded), the Detour data and a checksum. A file that does not match in every
+// part (another input or build, damaged, cut short) is built anew and replaced, never trusted.
 #include "platform/nav/NavMeshBuilder.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -17,13 +25,26 @@ class NavMeshCache {
   // and kept. Null (with *error set) when the build fails; failures are not kept.
   static std::shared_ptr<const NavMeshData> Get(const NavBuildInput& input, std::string* error);
 
+  // Where meshes are kept on disk (made, 0700, when missing); empty: nowhere (the default). A folder
+  // that cannot be read or written only costs the builds.
+  static void SetFolder(std::filesystem::path folder);
+  static std::filesystem::path Folder();
+
   // Figures for tests and benchmarks.
   static uint64_t Builds();  // meshes built (misses) so far in this process
   static uint64_t Reuses();  // requests answered with a kept mesh
+  static uint64_t Loads();   // meshes read from the folder
   static size_t Size();      // meshes kept now
   static void Clear();       // forgets every kept mesh (those in use stay alive with their users)
 
   static constexpr size_t kCapacity = 24;  // meshes kept at most; the least recently used goes first
+
+ private:
+  static std::shared_ptr<const NavMeshData> Load(const std::filesystem::path& file, const std::vector<uint32_t>& key,
+                                                 const NavBuildSettings& settings);
+  static void Save(const std::filesystem::path& file, const std::vector<uint32_t>& key, const NavMeshData& mesh);
+  static void Prune(const std::filesystem::path& folder);
+  static constexpr size_t kMaxFiles = 256;  // files kept in the folder at most
 };
 
 }  // namespace platform
