@@ -322,10 +322,10 @@ int RunBench(const Options& options) {
         whole.push_back(t->wholeLevelMs);
         end.push_back(t->endFrameMs);
       }
-    print(Figure(std::string("level 4 (") + side + "): 30 s of play, autopilot", perThirty, "ms", "<= 30", 30.0,
+    print(Figure(std::string("level 4 (") + side + "): 30 s of play, autopilot", perThirty, "ms", "<= 10", 10.0,
                  "x" + Fixed(perThirty.empty() ? 0.0 : 30000.0 / std::max(1e-9, Median(perThirty)), 0) +
                      " real time; the outcome's frame " + Fixed(Median(end), 2) + " ms of it"));
-    print(Figure(std::string("level 4 (") + side + "): menu to next level", whole, "ms", "", std::nullopt));
+    print(Figure(std::string("level 4 (") + side + "): menu to next level", whole, "ms", "<= 10", 10.0));
   }
 
   // Reload of "Game": the load at the end of a frame and the next frame's level build (navmesh included).
@@ -361,6 +361,18 @@ int RunBench(const Options& options) {
     print(Figure("start-up to the menu, headless (in process)", inProcess, "ms", "<= 300", 300.0));
     print(Figure("start-up to the menu, headless (fresh process)", process, "ms", "<= 300", 300.0,
                  "exec to exit, two frames"));
+    // Ten levels in a process of their own: start-up, every reload and post-match chain included.
+    std::vector<double> tenLevels;
+    for (int repeat = 0; repeat < 5; ++repeat) {
+      TempDir dir;
+      std::vector<std::string> args = {"--headless", "--autoplay", "--level", "4", "--levels", "10", "--side", "ice",
+                                       "--seed", "5", "--ads", "skip", "--log-level", "error", "--data-dir", dir.Path()};
+      if (options.contentDir) args.insert(args.end(), {"--content", *options.contentDir});
+      const ChildRun run = RunChild(args);
+      if (run.status == 0) tenLevels.push_back(run.wallMs);
+    }
+    print(Figure("10-level run from level 4 (ice), fresh process", tenLevels, "ms", "<= 100", 100.0,
+                 "exec to exit, a fresh durable profile each run"));
   }
 
   // Peak memory of headless autoplay runs.
