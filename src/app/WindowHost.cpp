@@ -34,6 +34,13 @@ namespace {
 struct FrameStats {
   double firstFrameMs = 0.0;
   std::vector<double> frameMs;
+  // What the scene renderer drew, summed over the frames.
+  double drawCalls = 0.0, items = 0.0, triangles = 0.0;
+  void Add(const platform::RenderStats& drawn) {
+    drawCalls += drawn.drawCalls;
+    items += drawn.items;
+    triangles += static_cast<double>(drawn.triangles);
+  }
   void Print(bool json) const {
     if (frameMs.empty()) return;
     std::vector<double> sorted = frameMs;
@@ -43,12 +50,16 @@ struct FrameStats {
     const double mean = sum / static_cast<double>(sorted.size());
     const size_t rank = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(sorted.size())));
     const double p99 = sorted[std::max<size_t>(rank, 1) - 1];
+    const double n = static_cast<double>(sorted.size());
     if (json) {
-      std::printf("{\"frames\":%zu,\"startupToFirstFrameMs\":%.2f,\"meanFrameMs\":%.3f,\"p99FrameMs\":%.3f}\n",
-                  sorted.size(), firstFrameMs, mean, p99);
+      std::printf("{\"frames\":%zu,\"startupToFirstFrameMs\":%.2f,\"meanFrameMs\":%.3f,\"p99FrameMs\":%.3f,"
+                  "\"meanDrawCalls\":%.1f,\"meanDrawItems\":%.1f,\"meanTriangles\":%.0f}\n",
+                  sorted.size(), firstFrameMs, mean, p99, drawCalls / n, items / n, triangles / n);
     } else {
       std::printf("frames %zu, start-up to first frame %.1f ms, frame time mean %.2f ms, p99 %.2f ms\n",
                   sorted.size(), firstFrameMs, mean, p99);
+      std::printf("scene per frame: %.1f draw calls, %.1f items, %.0f triangles (means)\n", drawCalls / n, items / n,
+                  triangles / n);
     }
   }
 };
@@ -171,6 +182,7 @@ int RunWindow(const Options& options) {
     if (framesDrawn == 0) stats.firstFrameMs = std::chrono::duration<double, std::milli>(frameEnd - started).count();
     stats.frameMs.push_back(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
     ++framesDrawn;
+    stats.Add(drawer.Renderer().LastFrameStats());
   }
   feed.Finish(engine);
   if (report) report->Finish();

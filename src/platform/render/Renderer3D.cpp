@@ -34,7 +34,13 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei indexCount = 0;
     bool alive = false;
+    MeshId coarse = 0;   // a built-in shape's version with fewer facets, drawn where it shows small
 };
+
+// Round shapes showing a radius under this many pixels are drawn from their coarse version: at that size a
+// tenth of a circle strays less than a pixel from the round, and most of the scene's small parts (eyes,
+// hands, feet, flames, far bushes) are that small, so their facets were most of the vertices of a frame.
+constexpr float kCoarseBelowPixels = 14.0f;
 
 struct GpuTarget {
     GLuint framebuffer = 0, colour = 0, depth = 0;
@@ -531,6 +537,15 @@ Renderer3D::Renderer3D() : state_(std::make_unique<State>()) {
     s.builtins[static_cast<std::size_t>(MeshShape::Teardrop)] = CreateMesh(MakeTeardrop());
     s.builtins[static_cast<std::size_t>(MeshShape::Bell)] = CreateMesh(MakeBell());
     s.builtins[static_cast<std::size_t>(MeshShape::Torus)] = CreateMesh(MakeTorus());
+    const auto coarse = [&](MeshShape shape, const MeshData& data) {
+        const MeshId id = CreateMesh(data);
+        if (GpuMesh* fine = s.Find(s.builtins[static_cast<std::size_t>(shape)])) fine->coarse = id;
+    };
+    coarse(MeshShape::Sphere, MakeSphere(0.5f, 10, 6));
+    coarse(MeshShape::Capsule, MakeCapsule(0.5f, 2.0f, 10, 3));
+    coarse(MeshShape::Teardrop, MakeTeardrop(10, 7));
+    coarse(MeshShape::Bell, MakeBell(10, 6));
+    coarse(MeshShape::Torus, MakeTorus(0.08f, 14, 5));
 }
 
 Renderer3D::~Renderer3D() = default;
@@ -754,6 +769,14 @@ void Renderer3D::Submit(const DrawItem& item) {
     if (item.colour.w <= 0.0f && item.outlineWidth <= 0.0f && item.glowRadius <= 0.0f && !item.castsShadow) return;
     const glm::vec4 viewOrigin = s.view * item.model[3];
     Queued q{item, glm::inverseTranspose(linear), -viewOrigin.z};
+    if (const GpuMesh* mesh = s.Find(item.mesh); mesh && mesh->coarse != kNoMesh) {
+        // Half the largest extent of the unit shape, in pixels on the target.
+        const float extent = std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])}) * 0.5f;
+        const bool perspective = s.projection[2][3] != 0.0f;
+        const float depth = perspective ? std::max(q.viewDepth, 1e-3f) : 1.0f;
+        const float pixels = extent * std::abs(s.projection[1][1]) * 0.5f * static_cast<float>(s.viewport.y) / depth;
+        if (pixels < kCoarseBelowPixels) q.item.mesh = mesh->coarse;
+    }
     ++s.building.items;
     if (item.castsShadow && item.shadowExtent.x > 0.0f && item.shadowExtent.y > 0.0f) {
         // Along the item's own ground axes, whatever its scale: the extent is in metres.
@@ -799,7 +822,8 @@ void Renderer3D::EndFrame() {
     s.DrawTransparent();
     s.DrawGlows();
     s.RestoreGlState();
-    s.stats = s.building;
+    // Pictures drawn off-screen between frames leave the window's figures as they were.
+    if (s.target == kWindowTarget) s.stats = s.building;
 }
 
 const RenderStats& Renderer3D::LastFrameStats() const { return state_->stats; }
