@@ -204,6 +204,15 @@ void CheckLayout(const platform::JsonCursor& json, const LevelLayout& l, const L
       fail(c.path, "the candle at " + Describe(c.position) + " stands on the player marker at " +
                        Describe(l.player.position));
   }
+  // A computer fire character starting inside a candle's volume lights it before anyone moves, and
+  // keeps lighting it while it stands there: the level is partly won with no one playing.
+  const float reach = kCandleTriggerRadius + rules.fireTriggerRadius;
+  for (const LayoutPoint& f : l.fireSpawners)
+    for (const LayoutPoint& c : l.candles)
+      if (glm::distance(f.position, c.position) < reach)
+        fail(f.path, "layout \"" + l.name + "\": the fire spawner at " + Describe(f.position) +
+                         " stands within reach of the candle at " + Describe(c.position) + " (" + c.path +
+                         "); fire spawners need " + Describe(reach) + " m between them and every candle");
 
   // Reachability on a grid of the walkable floor: the arena inside its walls, minus the obstacles,
   // both kept one agent radius away (as the navigation mesh keeps them).

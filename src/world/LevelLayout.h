@@ -15,7 +15,8 @@
 // the arena, whose candles, spawners or player marker cannot be reached from the player marker,
 // without an ice spawner where the ice side can be chosen, or where a fire character would start
 // inside a king's view sector or touch range (kings start facing +z) — it would freeze in the menu —
-// or with an obstacle whose top is level with the king's eye (see kEyeLevelMargin), or where the
+// or with a fire spawner within a candle's reach (its character would light it standing at the
+// start), or with an obstacle whose top is level with the king's eye (see kEyeLevelMargin), or where the
 // player's character (the player marker, and the first ice spawner where the ice side can be chosen)
 // starts penned in: held towards the arena's centre it must reach open ground within kPenSeconds.
 #include "characters/CharacterTemplate.h"
@@ -79,6 +80,7 @@ LevelLayout ReadLevelLayout(const platform::JsonCursor& json);
 struct LayoutCheckRules {
   bool iceSideChoosable = true;
   float agentRadius = 0.45f;         // [m]
+  float fireTriggerRadius = 0.55f;   // [m] the fire character's contact capsule
   CharacterTemplate::SensorSpec sensor;  // the king's
   float eyeHeight = 1.2f;            // [m]
   // The player's speeds (the tuning record's), for the way out of the start.

@@ -41,6 +41,7 @@ LevelCatalogue ReadLevelCatalogue(platform::Content& content, const std::string&
 
   LayoutCheckRules rules;
   rules.agentRadius = c.fireChar.agent.radius;
+  rules.fireTriggerRadius = c.fireChar.triggerRadius;
   rules.sensor = c.iceKing.sensor;
   rules.eyeHeight = c.iceKing.eyeHeight;
   if (content.Exists(kGameDataFile)) {
