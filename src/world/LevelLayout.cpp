@@ -193,6 +193,8 @@ void CheckLayout(const platform::JsonCursor& json, const LevelLayout& l, const L
   if (l.candles.size() > static_cast<size_t>(kMaxCandlesPerLevel))
     fail("/candles", "a level may have at most " + std::to_string(kMaxCandlesPerLevel) + " candles (the candle counter's steps), found " +
                          std::to_string(l.candles.size()));
+  // A fire character touches a candle when its contact capsule meets the candle's volume.
+  const float candleReach = kCandleTriggerRadius + rules.fireTriggerRadius;
   for (size_t i = 0; i < l.candles.size(); ++i) {
     const LayoutPoint& c = l.candles[i];
     for (size_t k = 0; k < i; ++k)
@@ -200,19 +202,18 @@ void CheckLayout(const platform::JsonCursor& json, const LevelLayout& l, const L
         fail(c.path, "the candle at " + Describe(c.position) + " overlaps the candle at " +
                          Describe(l.candles[k].position) + " (" + l.candles[k].path + "); candles need " +
                          Describe(2.0f * kCandleTriggerRadius) + " m between them");
-    if (glm::distance(c.position, l.player.position) < kCandleTriggerRadius + r)
+    if (glm::distance(c.position, l.player.position) < candleReach)
       fail(c.path, "the candle at " + Describe(c.position) + " stands on the player marker at " +
                        Describe(l.player.position));
   }
   // A computer fire character starting inside a candle's volume lights it before anyone moves, and
   // keeps lighting it while it stands there: the level is partly won with no one playing.
-  const float reach = kCandleTriggerRadius + rules.fireTriggerRadius;
   for (const LayoutPoint& f : l.fireSpawners)
     for (const LayoutPoint& c : l.candles)
-      if (glm::distance(f.position, c.position) < reach)
+      if (glm::distance(f.position, c.position) < candleReach)
         fail(f.path, "layout \"" + l.name + "\": the fire spawner at " + Describe(f.position) +
                          " stands within reach of the candle at " + Describe(c.position) + " (" + c.path +
-                         "); fire spawners need " + Describe(reach) + " m between them and every candle");
+                         "); fire spawners need " + Describe(candleReach) + " m between them and every candle");
 
   // Reachability on a grid of the walkable floor: the arena inside its walls, minus the obstacles,
   // both kept one agent radius away (as the navigation mesh keeps them).

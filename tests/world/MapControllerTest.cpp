@@ -316,7 +316,8 @@ TEST(LevelLayoutCheck, RefusesBrokenLayoutsNamingTheFileAndEntry) {
       {R"("iceSpawners": [[0, 5]], "candles": [[4, 4], [6.3, 4]]})", ""},
       {R"("iceSpawners": [[0, 5]], "candles": [[4, 4], [0, -7]]})",
        "/candles/1: the candle at [0, -7] stands on the player marker at [0, -8]"},
-      {R"("iceSpawners": [[0, 5]], "candles": [[4, 4], [0, -6.4]]})", ""},
+      {R"("iceSpawners": [[0, 5]], "candles": [[4, 4], [0, -6.4]]})", "/candles/1: the candle at [0, -6.4] stands on the player marker"},
+      {R"("iceSpawners": [[0, 5]], "candles": [[4, 4], [0, -6.3]]})", ""},
       // A fire spawner within a candle's reach (1.1 m volume + 0.55 m character) would light it from the start.
       {R"("iceSpawners": [[0, 5]], "candles": [[4, 4], [-6, -4]], "fireSpawners": [[-8, -8], [-6, -5.4]]})",
        "/fireSpawners/1: layout \"T\": the fire spawner at [-6, -5.4] stands within reach of the candle at [-6, -4] (/candles/1)"},
