@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <sstream>
@@ -89,8 +90,9 @@ TEST(SightBehindObstacles, EveryObstacleOfEveryLayoutHidesWhatStandsBehindIt) {
     map.CreateLevel(level);
     f.Frame();
     platform::GameObject& king = f.engine.Instantiate(map.iceCharPrefab, nullptr, "ProbeKing");
-    const Frostgaze* sensor = king.GetComponent<Frostgaze>();
+    Frostgaze* sensor = king.GetComponent<Frostgaze>();
     ASSERT_NE(sensor, nullptr);
+    const float templateRange = sensor->vision_range;
     FireChar& fire = f.AddFireChar({}, "ProbeFire");
     // Where a character stands in play: on the navigation mesh, a little off the floor.
     auto onMesh = [&](glm::vec2 p) {
@@ -98,7 +100,11 @@ TEST(SightBehindObstacles, EveryObstacleOfEveryLayoutHidesWhatStandsBehindIt) {
       return q ? *q : LevelLayout::World(p);
     };
     for (size_t i = 0; i < layout.obstacles.size(); ++i) {
-      const std::optional<Placement> p = PlaceAround(layout, layout.obstacles[i], sensor->vision_range);
+      // What is tested is the cover, not the reach: a block thicker than the king's view range gets a
+      // probe that sees far enough to look past it.
+      const LayoutBox& box = layout.obstacles[i];
+      sensor->vision_range = std::max(templateRange, std::min(box.size.x, box.size.z) + 3.0f);
+      const std::optional<Placement> p = PlaceAround(layout, box, sensor->vision_range);
       ASSERT_TRUE(p.has_value()) << "level " << level << ": no free floor around obstacle " << i;
       const std::string where = Where(level, i, *p);
       const glm::vec3 kingAt = onMesh(p->king);
