@@ -135,7 +135,7 @@ void BuildGame(platform::Engine& engine) {
   CameraController& camera = BuildCameraRig(engine, scene["CameraRig"]);
   // The screens, with the on-screen joystick the player's controller reads.
   const GameScreens screens = BuildGameScreens(engine);
-  camera.topCovered = kHudTopBand / platform::kReferenceResolution.y;
+  camera.topCovered = kHudPlayTopBand / platform::kReferenceResolution.y;
   camera.bottomCovered = kHudBottomBand / platform::kReferenceResolution.y;
   // The feedback controller (haptics, bonus texts, coins flying to the gold counter) and the content hooks of
   // the level's candles, coins, grass and characters.

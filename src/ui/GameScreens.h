@@ -35,5 +35,8 @@ GameScreens BuildGameScreens(platform::Engine& engine);
 // Texts placed in the scene (names over characters) are kept out of them.
 inline constexpr float kHudTopBand = 156.0f;
 inline constexpr float kHudBottomBand = 120.0f;
+// In play the candle counter hangs below the top bar (to 312 below the edge on tutorials): the follow
+// camera keeps the arena below it, so a character at the top wall is not hidden under its plates.
+inline constexpr float kHudPlayTopBand = 320.0f;
 
 }  // namespace emberfrost

@@ -1,6 +1,7 @@
 #include "ScreensFixture.h"
 
 #include "characters/Target.h"
+#include "core/LevelRules.h"
 
 #include "platform/anim/Animator.h"
 #include "platform/camera/CameraSystem.h"
@@ -311,6 +312,27 @@ TEST_F(ScreensTest, TheTopBandNamesKeepOutOfCoversTheWholeTopBar) {
   }
   EXPECT_LE(1920.0f - lowest, kHudTopBand);
   EXPECT_GE(1920.0f - lowest, kHudTopBand - 8.0f) << "and not much more, or names near the top are pushed down";
+}
+
+// The band the follow camera keeps the arena below in play reaches past both candle counters, however
+// many candles they show.
+TEST_F(ScreensTest, TheCameraBandOfPlayCoversBothCandleCounters) {
+  GamePanel& panel = *ui->gamePanel;
+  panel.Object().SetActive(true);
+  for (CandleCounter* counter : {panel.candleCounter, panel.candleCounterTutorial}) {
+    counter->Object().SetActive(true);
+    for (int candles : {1, kMaxCandlesPerLevel}) {
+      counter->SetStepCount(candles);
+      screens.canvas->Layout();
+      const float lowest = counter->Object().GetComponent<platform::RectTransform>()->CanvasRect().min.y;
+      EXPECT_LE(1920.0f - lowest, kHudPlayTopBand) << counter->Object().Name() << " with " << candles;
+      for (platform::Animator* step : counter->candleSteps) {
+        if (!step->Object().ActiveInHierarchy()) continue;
+        const float stepLowest = step->Object().GetComponent<platform::RectTransform>()->CanvasRect().min.y;
+        EXPECT_LE(1920.0f - stepLowest, kHudPlayTopBand) << counter->Object().Name() << " with " << candles;
+      }
+    }
+  }
 }
 
 // Texts laid straight over the arena read on any floor (grass, sand, ice): each has a dark outline.
