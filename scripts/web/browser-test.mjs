@@ -1,14 +1,15 @@
 // The browser build's smoke test, run by scripts/web/test.sh: Debian's headless Chromium over the DevTools
 // protocol against the page served on the loopback address. Prints one line per check and the figures;
-// exits 1 when a check fails. Usage: node browser-test.mjs BASE_URL OUT_DIR
+// exits 1 when a check fails. Usage: node browser-test.mjs BASE_URL OUT_DIR [--load-time-as-figure]
 import { Browser, sleep } from "./cdp.mjs";
 import { writeFileSync, mkdirSync } from "node:fs";
 import { inflateSync } from "node:zlib";
 import { join } from "node:path";
 
-const [base, outDir] = process.argv.slice(2);
-if (!base || !outDir) {
-  console.error("usage: browser-test.mjs BASE_URL OUT_DIR");
+const [base, outDir, ...flags] = process.argv.slice(2);
+const loadTimeAsFigure = flags.includes("--load-time-as-figure");
+if (!base || !outDir || flags.some((f) => f !== "--load-time-as-figure")) {
+  console.error("usage: browser-test.mjs BASE_URL OUT_DIR [--load-time-as-figure]");
   process.exit(2);
 }
 mkdirSync(outDir, { recursive: true });
@@ -189,7 +190,8 @@ try {
   figures.firstFrameMs = Math.round(await page.evaluate("Module.firstFrameAt"));
   writeFileSync(join(outDir, "menu.png"), await page.screenshot());
   check("the menu appears", true, `first frame ${figures.firstFrameMs} ms after the page began loading`);
-  check("page load to the first menu frame within 5 s", figures.firstFrameMs <= 5000, `${figures.firstFrameMs} ms`);
+  if (loadTimeAsFigure) console.log(`figure page load to the first menu frame ${figures.firstFrameMs} ms (budget 5 s)`);
+  else check("page load to the first menu frame within 5 s", figures.firstFrameMs <= 5000, `${figures.firstFrameMs} ms`);
 
   // 2. A touch on the FIRE card starts the level; a touch-drag moves the player.
   await tapButton(page, "FireButton");

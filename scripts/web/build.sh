@@ -42,7 +42,14 @@ export EMBERFROST_WEB_CACHE=$cache
 echo "web-build: libraries for wasm cached in $cache"
 # shellcheck source=scripts/web/deps.sh
 source "$root/scripts/web/deps.sh"
+# One build of the libraries at a time per cache (two checkouts, or CI beside a developer, share it).
+exec 9>"$cache/.lock"
+if ! flock -n 9; then
+  echo "web-build: another build is filling $cache; waiting for it"
+  flock 9
+fi
 build_all_deps
+exec 9>&-
 
 if [ ! -f "$build/CMakeCache.txt" ] || [ $# -gt 0 ]; then
   echo "web-build: configuring $build"

@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
 # The browser build's smoke test: builds it (scripts/web/build.sh, unless --no-build), serves build-web/ on
 # 127.0.0.1, and drives Debian's headless Chromium over the DevTools protocol (scripts/web/browser-test.mjs):
-# the menu, a touch on FIRE and a touch-drag, a 3-level autoplay run, the stored level after a reload,
-# bad page options, and level 7's frame time. Screenshots and figures go to build-web/test/ (or
-# $EMBERFROST_WEB_TEST_OUT); the download sizes (gzipped) are printed too.
+# the menu; by touch the fire side with a drag, a rewarded ad to its reward, the ice side, the shop's skin
+# kept over a reload, and the layout at other sizes and pixel ratios; a 3-level autoplay run and the stored
+# level after a reload; bad page options; level 7's frame time. Screenshots and figures go to
+# build-web/test/ (or $EMBERFROST_WEB_TEST_OUT); the download sizes (gzipped) are printed too.
+#   scripts/web/test.sh [--no-build] [--load-time-as-figure]
+# --load-time-as-figure: the page's load time is reported, not checked against its 5 s budget (for a
+# machine busy with other work, as CI's is: a budget there would fail on load, not on a fault).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${EMBERFROST_WEB_BUILD_DIR:-$root/build-web}
 out=${EMBERFROST_WEB_TEST_OUT:-$build/test}
-if [ "${1:-}" != "--no-build" ]; then
+do_build=1
+test_args=()
+for arg in "$@"; do
+  case $arg in
+    --no-build) do_build=0 ;;
+    --load-time-as-figure) test_args+=(--load-time-as-figure) ;;
+    *) echo "web-test: unknown option '$arg' (known: --no-build, --load-time-as-figure)" >&2; exit 2 ;;
+  esac
+done
+if [ "$do_build" = 1 ]; then
   "$root/scripts/web/build.sh"
 fi
 command -v chromium >/dev/null || { echo "web-test: chromium is missing (scripts/web/build.sh installs it)" >&2; exit 1; }
@@ -40,4 +53,4 @@ for _ in range(100):
     except OSError:
         time.sleep(0.1)
 PY
-node --no-warnings "$root/scripts/web/browser-test.mjs" "http://127.0.0.1:$port" "$out"
+node --no-warnings "$root/scripts/web/browser-test.mjs" "http://127.0.0.1:$port" "$out" "${test_args[@]}"
