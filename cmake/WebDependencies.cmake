@@ -60,7 +60,7 @@ function(emberfrost_web_page target)
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/web-asyncify-only.json
     "[\"main\",\"dynCall_*\",\"__main_argc_argv\",\"__original_main\",\"*emberfrost::app::Main*\",\"*emberfrost::app::RunWindow*\",\"*platform::Window::Present*\"]\n")
   target_link_options(${target} PRIVATE
-    -sUSE_SDL=0 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1
+    -sUSE_SDL=0 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_BINARY_DIR}/web-library-funcs.json"
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
     -sENVIRONMENT=web -sEXIT_RUNTIME=0 -lidbfs.js
