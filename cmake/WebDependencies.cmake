@@ -58,13 +58,14 @@ function(emberfrost_web_page target)
   # their '$' away from the shell.
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/web-library-funcs.json "[\"$autoResumeAudioContext\",\"$dynCall\"]\n")
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/web-asyncify-only.json
-    "[\"main\",\"dynCall_*\",\"__main_argc_argv\",\"__original_main\",\"*emberfrost::app::Main*\",\"*emberfrost::app::RunWindow*\",\"*platform::Window::Present*\"]\n")
+    "[\"main\",\"dynCall_*\",\"__main_argc_argv\",\"__original_main\",\"*emberfrost::app::Main*\",\"*emberfrost::app::RunWindow*\",\"*platform::Window::Present*\",\"*platform::Window::Hold*\"]\n")
   target_link_options(${target} PRIVATE
     -sUSE_SDL=0 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_BINARY_DIR}/web-library-funcs.json"
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
     -sENVIRONMENT=web -sEXIT_RUNTIME=0 -lidbfs.js
-    # The window's present waits for the page's next animation frame: the game keeps its own frame loop.
+    # The window's present (and its hold of the last picture) waits for the page's next animation frame:
+    # the game keeps its own frame loop.
     # Only the functions on the stack during that wait are rewritten: the rest runs at full speed.
     -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_ONLY=@${CMAKE_CURRENT_BINARY_DIR}/web-asyncify-only.json"
     "-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"IDBFS\",\"ccall\"]" "-sEXPORTED_FUNCTIONS=[\"_main\",\"_malloc\",\"_free\"]"

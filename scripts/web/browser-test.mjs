@@ -116,6 +116,13 @@ async function touchThroughTheMenu(page) {
       size.cssWidth === width && size.cssHeight === height &&
         Math.abs(size.width - width * dpr) <= 1 && Math.abs(size.height - height * dpr) <= 1,
       `backing ${size.width}x${size.height}, shown at ${size.cssWidth}x${size.cssHeight} CSS px`);
+    // The game's picture follows: the whole height, centred (a landscape window shows bars at the sides).
+    const [px, py, pw, ph] = await page.waitFor("the picture to follow", async () => {
+      const p = (await probeOf(page)).picture;
+      return p && p[3] === height && Math.abs(p[0] * 2 + p[2] - width) <= 1 ? p : null;
+    }, 10000).catch(async () => (await probeOf(page)).picture);
+    check(`${name} ${width}x${height} at ${dpr}x: the picture fills the height, centred`,
+      py === 0 && ph === height && pw <= width && Math.abs(px * 2 + pw - width) <= 1, `${pw}x${ph} at (${px}, ${py})`);
     // The layout follows: the shop opens from its button where it now is, and closes from its own.
     await tapButton(page, "ShopButton");
     const shop = await waitForButton(page, "CloseButton", /^X$/).catch(() => null);

@@ -19,7 +19,7 @@
 
 namespace emberfrost::app {
 
-std::string PageProbeJson(platform::Engine& engine, int64_t frames) {
+std::string PageProbeJson(platform::Engine& engine, int64_t frames, const platform::GameViewport& picture) {
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
   j["scene"] = engine.ActiveScene();
   j["frames"] = frames;
@@ -41,13 +41,15 @@ std::string PageProbeJson(platform::Engine& engine, int64_t frames) {
       j["player"] = {p.x, p.z};
     }
   }
+  j["picture"] = {picture.origin.x, picture.origin.y, picture.size.x, picture.size.y};
   // What a tap could press now, where (window pixels: the page's CSS pixels) and what it says, so the
-  // page's tests find a button by name however the layout moves it.
+  // page's tests find a button by name however the layout moves it. The game counts from the picture's
+  // corner; the page from the window's.
   nlohmann::ordered_json buttons = nlohmann::ordered_json::array();
   for (platform::Selectable* s : platform::UiSystem::Of(engine).Focusable()) {
     platform::Canvas* canvas = s->GetCanvas();
     if (!canvas) continue;
-    const glm::vec2 at = canvas->CanvasToWindow(s->Rect().CanvasRect().Centre());
+    const glm::vec2 at = picture.origin + canvas->CanvasToWindow(s->Rect().CanvasRect().Centre());
     const platform::Transform* parent = s->GetTransform().Parent();
     const platform::Text* label = s->Object().GetComponentInChildren<platform::Text>();
     buttons.push_back({{"name", s->Object().Name()},

@@ -1,7 +1,10 @@
 #pragma once
 // What the browser page's tests read of the running game (platform::SetPageProbe): one JSON object with
 // the scene, the stored and the current level, whether a level is in play and on which side, the
-// player's position and the frames drawn.
+// player's position, the frames drawn, where the game's picture sits in the window, and the buttons a tap
+// could press with their centres in window pixels (the page's CSS pixels).
+#include "platform/ui/GameViewport.h"
+
 #include <cstdint>
 #include <string>
 
@@ -11,6 +14,6 @@ class Engine;
 
 namespace emberfrost::app {
 
-std::string PageProbeJson(platform::Engine& engine, int64_t frames);
+std::string PageProbeJson(platform::Engine& engine, int64_t frames, const platform::GameViewport& picture);
 
 }  // namespace emberfrost::app

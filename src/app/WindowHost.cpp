@@ -107,7 +107,8 @@ int RunWindow(const Options& options) {
   platform::ViewportPointers pointers;
   bool controllerStick = false;
   int64_t framesDrawn = 0;
-  const platform::PageProbeScope probe([&engine, &framesDrawn] { return PageProbeJson(engine, framesDrawn); });
+  const platform::PageProbeScope probe(
+      [&engine, &framesDrawn, &drawer] { return PageProbeJson(engine, framesDrawn, drawer.Viewport()); });
   for (int64_t frame = 0; !engine.QuitRequested(); ++frame) {
     if (budget.frames > 0 && frame >= budget.frames) break;
     const auto frameStart = std::chrono::steady_clock::now();
