@@ -40,10 +40,10 @@ TEST(FireSideScenario, PlayerWalksThroughEveryCandleAndEveryLitCountIsReportedIn
     return -1;
   };
   // From the player marker at the bottom: the left pair of candles, along the bottom row, the right pair.
-  const std::vector<Stop> route = {{{-6, -3}, candleAt({-6, -3})},
+  const std::vector<Stop> route = {{{-7, -1}, candleAt({-7, -1})},
                                    {{-8, -8}, candleAt({-8, -8})},
                                    {{8, -8}, candleAt({8, -8})},
-                                   {{6, -3}, candleAt({6, -3})}};
+                                   {{7, -1}, candleAt({7, -1})}};
   for (const Stop& s : route) ASSERT_TRUE(s.candle >= 0 || s.at.y == -1.0f);
   Actor& player = *map.PlayerCharacter();
   size_t next = 0;
