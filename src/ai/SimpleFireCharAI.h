@@ -43,7 +43,7 @@ class FireChar;
 class IceChar;
 class Target;
 
-class SimpleFireCharAI : public SimpleAI {
+class SimpleFireCharAI final : public SimpleAI {
  public:
   static constexpr int kFireSideCandleChance = 15;  // [%]
   static constexpr int kIceSideCandleChance = 20;   // [%]

@@ -31,7 +31,7 @@ class DistanceTrigger;
 class FireChar;
 class IceChar;
 
-class SimpleKingAI : public SimpleAI {
+class SimpleKingAI final : public SimpleAI {
  public:
   static constexpr float kArrivalDistance = 0.5f;  // [m]
   static constexpr int kPlayerPreferenceLevel = 10;  // above this level the player is preferred
@@ -66,7 +66,7 @@ class SimpleKingAI : public SimpleAI {
   platform::Routine MoveDownAfterDelay(float val);
 };
 
-class TutorialKingAI : public SimpleAI {
+class TutorialKingAI final : public SimpleAI {
  public:
   static constexpr float kArrivalDistance = 0.5f;  // [m]
   static constexpr float kDecisionTime = 1.0f;     // [s] at least this long between departures

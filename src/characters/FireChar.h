@@ -52,7 +52,7 @@ class FireChar final : public Actor {
   bool inIceField_ = false;
 };
 
-class IceChar : public Actor {
+class IceChar final : public Actor {
  public:
   platform::FeedbackPlayer* attackFeedback = nullptr;
   int AttackCount() const { return attackCount_; }

@@ -28,7 +28,7 @@ class Animator;
 
 namespace emberfrost {
 
-class Candle : public platform::Component, public ICandle {
+class Candle final : public platform::Component, public ICandle {
  public:
   platform::Animator* animator = nullptr;
   // onLit (ICandle) is raised when it lights.

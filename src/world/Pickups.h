@@ -38,7 +38,7 @@ class Coin final : public platform::Component {
   bool isCollected_ = false;
 };
 
-class PickableTrailObject : public platform::Component, public ITrailPickup {
+class PickableTrailObject final : public platform::Component, public ITrailPickup {
  public:
   platform::Event<> onCollect;
   platform::FeedbackPlayer* collectFeedback = nullptr;
