@@ -365,6 +365,11 @@ glm::vec4 LookColour(const std::string& look) {
   return {0.5f, 0.52f, 0.56f, 1.0f};  // rock
 }
 
+// The layout's walls, blocks and scenery never move: the renderer may draw them from one buffer.
+void MarkStatic(platform::GameObject& o) {
+  for (platform::Renderable* r : o.GetComponentsInChildren<platform::Renderable>(true)) r->isStatic = true;
+}
+
 void AddSolidBox(platform::Engine& e, platform::GameObject& parent, const std::string& name, glm::vec3 centre,
                  glm::vec3 size, float rotation, const std::string& look) {
   platform::GameObject& o = e.CreateObject(name, &parent.GetTransform());
@@ -410,6 +415,7 @@ void AddSolidBox(platform::Engine& e, platform::GameObject& parent, const std::s
                       {0.74f, 0.53f, 0.33f, 1.0f}));
     }
   }
+  MarkStatic(o);
 }
 
 platform::GameObject& Marker(platform::Engine& e, platform::GameObject& parent, std::string name, const char* tag,
@@ -541,6 +547,7 @@ void BuildDecoration(platform::Engine& e, platform::GameObject& parent, const Le
   } else {
     AddPart(o, Part("Pebble", platform::Shape::Sphere, {0.28f, 0.14f, 0.22f}, {0, 0.05f, 0}, {0.6f, 0.6f, 0.62f, 1}));
   }
+  MarkStatic(o);
 }
 
 // Trees, bushes and rocks in a band around the arena, placed by a fixed sequence of their own (the game's
@@ -593,6 +600,7 @@ void BuildScenery(platform::Engine& e, platform::GameObject& parent, float halfW
       }
     }
   }
+  MarkStatic(scenery);
 }
 
 }  // namespace

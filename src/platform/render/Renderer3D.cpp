@@ -528,24 +528,40 @@ Renderer3D::Renderer3D() : state_(std::make_unique<State>()) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
-    s.builtins[static_cast<std::size_t>(MeshShape::Box)] = CreateMesh(MakeBox());
-    s.builtins[static_cast<std::size_t>(MeshShape::Cylinder)] = CreateMesh(MakeCylinder());
-    s.builtins[static_cast<std::size_t>(MeshShape::Cone)] = CreateMesh(MakeCone());
-    s.builtins[static_cast<std::size_t>(MeshShape::Sphere)] = CreateMesh(MakeSphere());
-    s.builtins[static_cast<std::size_t>(MeshShape::Capsule)] = CreateMesh(MakeCapsule());
-    s.builtins[static_cast<std::size_t>(MeshShape::Plane)] = CreateMesh(MakePlane());
-    s.builtins[static_cast<std::size_t>(MeshShape::Teardrop)] = CreateMesh(MakeTeardrop());
-    s.builtins[static_cast<std::size_t>(MeshShape::Bell)] = CreateMesh(MakeBell());
-    s.builtins[static_cast<std::size_t>(MeshShape::Torus)] = CreateMesh(MakeTorus());
-    const auto coarse = [&](MeshShape shape, const MeshData& data) {
-        const MeshId id = CreateMesh(data);
-        if (GpuMesh* fine = s.Find(s.builtins[static_cast<std::size_t>(shape)])) fine->coarse = id;
-    };
-    coarse(MeshShape::Sphere, MakeSphere(0.5f, 10, 6));
-    coarse(MeshShape::Capsule, MakeCapsule(0.5f, 2.0f, 10, 3));
-    coarse(MeshShape::Teardrop, MakeTeardrop(10, 7));
-    coarse(MeshShape::Bell, MakeBell(10, 6));
-    coarse(MeshShape::Torus, MakeTorus(0.08f, 14, 5));
+    for (std::size_t i = 0; i < s.builtins.size(); ++i) s.builtins[i] = CreateMesh(BuiltinShape(static_cast<MeshShape>(i)));
+    for (std::size_t i = 0; i < s.builtins.size(); ++i) {
+        if (!HasCoarseShape(static_cast<MeshShape>(i))) continue;
+        const MeshId coarse = CreateMesh(BuiltinShape(static_cast<MeshShape>(i), true));
+        if (GpuMesh* fine = s.Find(s.builtins[i])) fine->coarse = coarse;
+    }
+}
+
+bool HasCoarseShape(MeshShape shape) {
+    switch (shape) {
+        case MeshShape::Sphere:
+        case MeshShape::Capsule:
+        case MeshShape::Teardrop:
+        case MeshShape::Bell:
+        case MeshShape::Torus: return true;
+        default: return false;
+    }
+}
+
+MeshData BuiltinShape(MeshShape shape, bool coarse) {
+    coarse = coarse && HasCoarseShape(shape);
+    switch (shape) {
+        case MeshShape::Box: return MakeBox();
+        case MeshShape::Cylinder: return MakeCylinder();
+        case MeshShape::Cone: return MakeCone();
+        case MeshShape::Sphere: return coarse ? MakeSphere(0.5f, 10, 6) : MakeSphere();
+        case MeshShape::Capsule: return coarse ? MakeCapsule(0.5f, 2.0f, 10, 3) : MakeCapsule();
+        case MeshShape::Plane: return MakePlane();
+        case MeshShape::Teardrop: return coarse ? MakeTeardrop(10, 7) : MakeTeardrop();
+        case MeshShape::Bell: return coarse ? MakeBell(10, 6) : MakeBell();
+        case MeshShape::Torus: return coarse ? MakeTorus(0.08f, 14, 5) : MakeTorus();
+        case MeshShape::Count: break;
+    }
+    return MakeBox();
 }
 
 Renderer3D::~Renderer3D() = default;
@@ -778,7 +794,18 @@ void Renderer3D::Submit(const DrawItem& item) {
         if (pixels < kCoarseBelowPixels) q.item.mesh = mesh->coarse;
     }
     ++s.building.items;
-    if (item.castsShadow && item.shadowExtent.x > 0.0f && item.shadowExtent.y > 0.0f) {
+    SubmitShadow(item);
+    if (item.additive || item.colour.w < 0.999f) {
+        s.transparent.push_back(q);
+    } else {
+        s.opaque.push_back(q);
+    }
+}
+
+void Renderer3D::SubmitShadow(const DrawItem& item) {
+    State& s = *state_;
+    if (!s.inFrame || !item.castsShadow) return;
+    if (item.shadowExtent.x > 0.0f && item.shadowExtent.y > 0.0f) {
         // Along the item's own ground axes, whatever its scale: the extent is in metres.
         const auto flat = [](glm::vec3 v) {
             v.y = 0.0f;
@@ -787,13 +814,8 @@ void Renderer3D::Submit(const DrawItem& item) {
         };
         const glm::vec3 ax = flat(glm::vec3(item.model[0])), az = flat(glm::vec3(item.model[2]));
         s.blobs.push_back({glm::vec3(item.model[3]), 0.0f, 1.0f, ax * item.shadowExtent.x, az * item.shadowExtent.y});
-    } else if (item.castsShadow && item.shadowRadius > 0.0f) {
+    } else if (item.shadowRadius > 0.0f) {
         s.blobs.push_back({glm::vec3(item.model[3]), item.shadowRadius, 1.0f});
-    }
-    if (item.additive || item.colour.w < 0.999f) {
-        s.transparent.push_back(q);
-    } else {
-        s.opaque.push_back(q);
     }
 }
 

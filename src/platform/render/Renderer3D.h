@@ -40,6 +40,11 @@ enum class SurfacePattern : std::uint8_t { None, Ground };   // opaque items onl
 
 enum class MeshShape : std::uint8_t { Box, Cylinder, Cone, Sphere, Capsule, Plane, Teardrop, Bell, Torus, Count };
 
+// The geometry of a built-in shape (Renderer3D::Builtin), or of its version with fewer facets, which the
+// renderer draws where a round shape shows small. Shapes without a coarse version give the same geometry.
+MeshData BuiltinShape(MeshShape shape, bool coarse = false);
+bool HasCoarseShape(MeshShape shape);
+
 struct DrawItem {
     MeshId mesh = kNoMesh;
     glm::mat4 model{1.0f};
@@ -131,6 +136,7 @@ public:
     void BeginFrame(TargetId target, const glm::vec4& clearColour);
     void SetCamera(const glm::mat4& view, const glm::mat4& projection, const glm::vec3& eye);
     void Submit(const DrawItem& item);
+    void SubmitShadow(const DrawItem& item);   // only the item's shadow (its geometry drawn as part of another)
     void SubmitShadowBlob(const glm::vec3& groundCentre, float radius, float opacity = 1.0f);
     void EndFrame();
     const RenderStats& LastFrameStats() const;

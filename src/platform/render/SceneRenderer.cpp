@@ -5,11 +5,18 @@
 #include "platform/runtime/Engine.h"
 #include "platform/scene/Renderable.h"
 
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
 
 namespace platform {
 
 namespace {
+// [m] half the largest extent under which a static round part takes the coarse shape: at the cameras'
+// usual distance it then shows under the renderer's own threshold for coarse shapes.
+constexpr float kStaticCoarseBelow = 0.3f;
+
 MeshShape ToMeshShape(Shape s) {
   switch (s) {
     case Shape::Box: return MeshShape::Box;
@@ -30,16 +37,93 @@ SceneRenderer::SceneRenderer(Renderer3D& renderer) : renderer_(renderer) {}
 
 SceneRenderer::~SceneRenderer() {
   for (auto& [key, mesh] : dynamicMeshes_) renderer_.DestroyMesh(mesh.mesh);
+  for (uint32_t mesh : staticMeshes_) renderer_.DestroyMesh(mesh);
+}
+
+// One mesh per look (lit or not, light of its own): each part's unit shape placed in the world, its colour
+// in the vertices. Small round parts take the coarse shapes, as they would drawn one by one from afar.
+// Parts are laid in from near the usual camera (south, low z) to far, so the depth test rejects what
+// they hide before it is shaded.
+void SceneRenderer::MergeStatics() {
+  ++merges_;
+  for (uint32_t mesh : staticMeshes_) renderer_.DestroyMesh(mesh);
+  staticMeshes_.clear();
+  staticItems_.clear();
+  std::vector<const StaticPart*> order;
+  order.reserve(statics_.size());
+  for (const StaticPart& part : statics_) order.push_back(&part);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const StaticPart* a, const StaticPart* b) { return a->model[3].z < b->model[3].z; });
+  struct Group {
+    bool unlit;
+    glm::vec3 emissive;
+    MeshData mesh;
+  };
+  std::vector<Group> groups;
+  std::unordered_map<int, MeshData> shapes;  // unit shapes by (shape, coarse)
+  for (const StaticPart* part : order) {
+    auto group = std::find_if(groups.begin(), groups.end(), [part](const Group& g) {
+      return g.unlit == part->unlit && g.emissive == part->emissive;
+    });
+    if (group == groups.end()) group = groups.insert(groups.end(), Group{part->unlit, part->emissive, {}});
+    const glm::mat3 linear(part->model);
+    const float extent = std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])}) * 0.5f;
+    const MeshShape shape = ToMeshShape(part->renderable->shape);
+    const bool coarse = HasCoarseShape(shape) && extent < kStaticCoarseBelow;
+    const int key = static_cast<int>(shape) * 2 + (coarse ? 1 : 0);
+    auto unit = shapes.find(key);
+    if (unit == shapes.end()) unit = shapes.emplace(key, BuiltinShape(shape, coarse)).first;
+    const glm::mat3 normals = glm::inverseTranspose(linear);
+    const bool mirrored = glm::determinant(linear) < 0.0f;
+    MeshData& out = group->mesh;
+    const auto base = static_cast<uint32_t>(out.vertices.size());
+    for (MeshVertex v : unit->second.vertices) {
+      v.position = glm::vec3(part->model * glm::vec4(v.position, 1.0f));
+      v.normal = glm::normalize(normals * v.normal);
+      v.outlineNormal = glm::normalize(normals * v.outlineNormal);
+      v.colour *= part->colour;
+      out.vertices.push_back(v);
+    }
+    const std::vector<uint32_t>& indices = unit->second.indices;
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+      // A mirroring placement turns the triangles inside out; their winding is turned back.
+      out.indices.push_back(base + indices[i]);
+      out.indices.push_back(base + indices[mirrored ? i + 2 : i + 1]);
+      out.indices.push_back(base + indices[mirrored ? i + 1 : i + 2]);
+    }
+  }
+  for (Group& group : groups) {
+    DrawItem item;
+    item.mesh = renderer_.CreateMesh(group.mesh);
+    item.emissive = group.emissive;
+    item.unlit = group.unlit;
+    staticMeshes_.push_back(item.mesh);
+    staticItems_.push_back(item);
+  }
 }
 
 void SceneRenderer::Submit(Engine& engine) {
   ++frame_;
+  staticsNow_.clear();
   for (Renderable* r : engine.FindObjectsOfType<Renderable>()) {
     if (!r->IsEnabled()) continue;
     DrawItem item;
     item.mesh = renderer_.Builtin(ToMeshShape(r->shape));
     item.model = r->GetTransform().LocalToWorld() * glm::translate(glm::mat4(1.0f), r->offset) *
                  glm::mat4_cast(r->rotation) * glm::scale(glm::mat4(1.0f), r->size);
+    // Opaque, plain static parts go into the merged meshes; only their shadows are submitted one by one.
+    const bool mergeable = r->isStatic && r->colour.w >= 0.999f && !r->additive && !r->groundPattern &&
+                           r->outlineWidth <= 0.0f && r->glowRadius <= 0.0f;
+    if (mergeable) {
+      staticsNow_.push_back({r, item.model, r->colour, r->emissive, r->unlit});
+      if (r->castsShadow) {
+        item.castsShadow = true;
+        item.shadowRadius = r->shadowRadius;
+        item.shadowExtent = r->shadowExtent;
+        renderer_.SubmitShadow(item);
+      }
+      continue;
+    }
     item.colour = r->colour;
     item.emissive = r->emissive;
     item.unlit = r->unlit;
@@ -54,6 +138,11 @@ void SceneRenderer::Submit(Engine& engine) {
     item.glowColour = r->glowColour;
     renderer_.Submit(item);
   }
+  if (staticsNow_ != statics_) {
+    statics_.swap(staticsNow_);
+    MergeStatics();
+  }
+  for (const DrawItem& item : staticItems_) renderer_.Submit(item);
   for (DynamicMeshRenderable* d : engine.FindObjectsOfType<DynamicMeshRenderable>()) {
     if (!d->IsEnabled() || d->Triangles().empty()) continue;
     DynamicMesh& mesh = dynamicMeshes_[d];

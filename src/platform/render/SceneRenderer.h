@@ -1,5 +1,7 @@
 #pragma once
-// Turns the scene's Renderable and DynamicMeshRenderable components into draw items each frame.
+// Turns the scene's Renderable and DynamicMeshRenderable components into draw items each frame. Opaque
+// static parts (Renderable::isStatic) are merged into one mesh per look and drawn with one call each; the
+// merge is made again whenever the set of those parts or any of their places or colours changed.
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -7,10 +9,13 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
+struct DrawItem;
 class Engine;
+class Renderable;
 class Renderer3D;
 
 struct CameraView {
@@ -35,6 +40,27 @@ class SceneRenderer {
   };
   std::unordered_map<const void*, DynamicMesh> dynamicMeshes_;
   uint64_t frame_ = 0;
+
+  // The static parts as last merged, and the merged meshes' draw items.
+  struct StaticPart {
+    const Renderable* renderable = nullptr;
+    glm::mat4 model{1.0f};
+    glm::vec4 colour{1.0f};
+    glm::vec3 emissive{0.0f};
+    bool unlit = false;
+    bool operator==(const StaticPart&) const = default;
+  };
+  void MergeStatics();
+  std::vector<StaticPart> statics_, staticsNow_;
+  std::vector<uint32_t> staticMeshes_;
+  std::vector<DrawItem> staticItems_;
+
+ public:
+  int StaticMergeCount() const { return merges_; }  // times the static parts were merged
+  int StaticDrawCount() const { return static_cast<int>(staticMeshes_.size()); }
+
+ private:
+  int merges_ = 0;
 };
 
 }  // namespace platform

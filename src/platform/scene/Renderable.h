@@ -37,6 +37,9 @@ class Renderable : public Component {
   glm::vec4 outlineColour{1.0f, 1.0f, 1.0f, 1.0f};
   float glowRadius = 0.0f;          // [m] >= 0; a camera-facing halo
   glm::vec4 glowColour{1.0f, 0.6f, 0.2f, 0.8f};
+  // Stands still with the same look for as long as it is shown (walls, scenery): the renderer draws such
+  // parts together from one buffer. A change is still drawn right, only dearer for that frame.
+  bool isStatic = false;
 };
 
 // Geometry the game rebuilds at run time (the freeze sensor's view sector, trails), in world space.
