@@ -153,8 +153,9 @@ Image PictureRenderer::Render(const ModelPicture& picture, int size) {
         item.unlit = true;
         item.additive = ribbon.additive;
         item.doubleSided = true;
-        // Vertex colours carry the fade; a touch under 1 keeps the strip in the blended pass.
-        item.colour = glm::vec4(1.0f, 1.0f, 1.0f, 0.999f);
+        // Vertex colours carry the colour and its fade; an alpha under the renderer's opaque limit keeps the
+        // strip in the blended pass.
+        item.colour = glm::vec4(1.0f, 1.0f, 1.0f, 0.99f);
         renderer_.Submit(item);
     }
     if (picture.groundShadow > 0.0f) renderer_.SubmitShadowBlob(glm::vec3(middle.x, 0.0f, middle.z), picture.groundShadow);
