@@ -270,6 +270,15 @@ try {
   console.log(`figure level 7 frame interval mean ${figures.frameIntervalMs.mean} ms (${within} the 16.7 ms budget), ` +
     `p99 ${figures.frameIntervalMs.p99} ms; the game's own work per frame mean ${figures.frameWorkMs.mean} ms, ` +
     `p99 ${figures.frameWorkMs.p99} ms`);
+  // The settings the page remembers for the interface's renderer are the ones the browser holds.
+  const kept = await page.evaluate(`(() => {
+    const gl = Module.canvas.getContext("webgl2"), kept = gl.__kept || {};
+    const list = (v) => typeof v === "number" ? [v] : Array.from(v || []);
+    return Object.keys(kept).map((k) => [Number(k).toString(16), list(kept[k]), list(gl.getParameter.fromBrowser.call(gl, Number(k)))]);
+  })()`);
+  const differ = kept.filter(([, mine, theirs]) => mine.join() !== theirs.join());
+  check("the WebGL settings the page remembers match the browser's", kept.length > 0 && differ.length === 0,
+    differ.length ? differ.map(([k, m, t]) => `0x${k}: ${m} vs ${t}`).join("; ") : `${kept.length} settings`);
   check("no script errors on the page", page.errors.length === 0, page.errors.slice(0, 3).join(" | "));
 } catch (e) {
   check("the browser test ran to its end", false, e.stack || String(e));
