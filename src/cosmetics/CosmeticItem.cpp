@@ -96,13 +96,16 @@ void CosmeticItem::UpdateSkinVisual(CosmeticShopHelper& helper) {
   const bool rewardedOnly = data.isOnlyForShopRewarded;
   isUnlocked = unlocked;
   isPurchased = purchased;
-  SetActive(lockImage, !unlocked);
-  SetActive(levelTextParent, !unlocked);
+  // A skin owned before its level (a rewarded-only skin got through a video) is the player's: no lock,
+  // level label or silhouette on it.
+  const bool shownLocked = !unlocked && !purchased;
+  SetActive(lockImage, shownLocked);
+  SetActive(levelTextParent, shownLocked);
   SetActive(purchaseButton, unlocked && !purchased && !rewardedOnly);
   SetActive(videoButton, !purchased && rewardedOnly);
   SetActive(selectButton, purchased);
   SetActive(rewardedBg, rewardedOnly);
-  if (image) image->colour = unlocked ? kUnlockedColour : kSilhouetteColour;
+  if (image) image->colour = shownLocked ? kSilhouetteColour : kUnlockedColour;
   // A tile that is not selected keeps its look: only Deselect sets it back to "SELECT".
   if (data.ID == helper.GetSelectedSkin()) SetSelectedDesign();
 }

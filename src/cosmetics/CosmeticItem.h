@@ -2,9 +2,10 @@
 // CosmeticItem: one tile of the shop, showing a skin or a trail.
 //
 // Skin tile states: locked (black silhouette, lock and "Unlock At Level N"; the video button when the skin
-// is rewarded-only), for sale (buy button "BUY <sprite=0>" + price), owned (select button), owned and
-// selected ("SELECTED <sprite=6>"). Trail tile states: not owned (lock, select button not interactable),
-// owned, owned and selected; there is no buying here ("Find in Game!").
+// is rewarded-only), for sale (buy button "BUY <sprite=0>" + price), owned (select button; also a skin
+// got through a video before its level, which shows no lock), owned and selected ("SELECTED <sprite=6>").
+// Trail tile states: not owned (lock, select button not interactable), owned, owned and selected; there is
+// no buying here ("Find in Game!").
 // The tile only shows and raises its events; CosmeticShopPanel decides what a press means.
 #include "core/ShopData.h"
 #include "platform/runtime/Component.h"

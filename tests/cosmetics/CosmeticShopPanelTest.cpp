@@ -190,6 +190,11 @@ TEST_F(ShopTest, ARewardedSkinIsObtainedOnlyWhenTheAdvertisementSucceeds) {
     EXPECT_EQ(Shown(tile.selectButton), success);
     EXPECT_EQ(Shown(tile.videoButton), !success);
     EXPECT_EQ(helper->GetSelectedSkin(), success ? 2 : -1);
+    // Owned before its level: the player's skin, not a locked one.
+    EXPECT_EQ(Shown(tile.lockImage), !success);
+    EXPECT_EQ(Shown(tile.levelTextParent), !success);
+    EXPECT_EQ(tile.image->colour, success ? glm::vec4(1, 1, 1, 1) : glm::vec4(0, 0, 0, 1));
+    EXPECT_FALSE(tile.isUnlocked) << "its level is still ahead";
     if (success) {
       EXPECT_EQ(SelectText(tile), "SELECTED <sprite=6>");
       EXPECT_EQ(SelectText(Skin(-1)), "SELECT");
