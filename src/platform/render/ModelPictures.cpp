@@ -1,6 +1,7 @@
 #include "platform/render/ModelPictures.h"
 
 #include "platform/render/Meshes.h"
+#include "platform/render/SceneRenderer.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/runtime/Log.h"
 
@@ -15,21 +16,6 @@
 namespace platform {
 
 namespace {
-
-MeshShape ToMeshShape(Shape s) {
-    switch (s) {
-        case Shape::Box: return MeshShape::Box;
-        case Shape::Cylinder: return MeshShape::Cylinder;
-        case Shape::Cone: return MeshShape::Cone;
-        case Shape::Sphere: return MeshShape::Sphere;
-        case Shape::Capsule: return MeshShape::Capsule;
-        case Shape::Plane: return MeshShape::Plane;
-        case Shape::Teardrop: return MeshShape::Teardrop;
-        case Shape::Bell: return MeshShape::Bell;
-        case Shape::Torus: return MeshShape::Torus;
-    }
-    return MeshShape::Box;
-}
 
 // The corners of what the picture shows, in its own space: each part's unit box and each ribbon's points
 // widened by their half-width.

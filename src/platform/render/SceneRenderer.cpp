@@ -17,6 +17,8 @@ namespace {
 // usual distance it then shows under the renderer's own threshold for coarse shapes.
 constexpr float kStaticCoarseBelow = 0.3f;
 
+}  // namespace
+
 MeshShape ToMeshShape(Shape s) {
   switch (s) {
     case Shape::Box: return MeshShape::Box;
@@ -31,7 +33,6 @@ MeshShape ToMeshShape(Shape s) {
   }
   return MeshShape::Box;
 }
-}  // namespace
 
 SceneRenderer::SceneRenderer(Renderer3D& renderer) : renderer_(renderer) {}
 

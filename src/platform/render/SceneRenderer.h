@@ -17,6 +17,11 @@ struct DrawItem;
 class Engine;
 class Renderable;
 class Renderer3D;
+enum class Shape : std::uint8_t;
+enum class MeshShape : std::uint8_t;
+
+// The renderer's built-in mesh for a renderable's shape.
+MeshShape ToMeshShape(Shape shape);
 
 struct CameraView {
   glm::mat4 view{1.0f};
