@@ -25,6 +25,10 @@ cmake -S "$root" -B "$sanitize_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$sanitize_build" -j "$jobs" --target emberfrost >/dev/null
 "$root/scripts/build.sh" >/dev/null
 
+# What the sanitizers reported in a log: leak reports, and memory or undefined-behaviour errors.
+leak_reports() { grep -c 'ERROR: LeakSanitizer' "$1" || true; }
+sanitizer_errors() { grep -cE 'ERROR: AddressSanitizer|runtime error:' "$1" || true; }
+
 # Runs one soak; samples the resident memory (kB) against the levels reported so far.
 soak() {
   local name=$1 exe=$2
@@ -45,8 +49,8 @@ soak() {
   wait "$pid" || status=$?
   local reported leaks crashes
   reported=$(wc -l <"$out")
-  leaks=$(grep -c 'ERROR: LeakSanitizer' "$err" || true)
-  crashes=$(grep -cE 'ERROR: AddressSanitizer|runtime error:' "$err" || true)
+  leaks=$(leak_reports "$err")
+  crashes=$(sanitizer_errors "$err")
   # Memory after warm-up: the first sample from a tenth of the levels on, against the last one.
   local warm=$((levels / 10))
   awk -v warm="$warm" -v name="$name" -v status="$status" -v reported="$reported" -v leaks="$leaks" \
@@ -82,8 +86,8 @@ window_soak() {
   kill "$xvfb" 2>/dev/null || true
   wait "$xvfb" 2>/dev/null || true
   local leaks crashes
-  leaks=$(grep -c 'ERROR: LeakSanitizer' "$err" || true)
-  crashes=$(grep -cE 'ERROR: AddressSanitizer|runtime error:' "$err" || true)
+  leaks=$(leak_reports "$err")
+  crashes=$(sanitizer_errors "$err")
   echo "window: exit $status, sanitizer errors $crashes, leak reports $leaks, $(( $(date +%s) - start )) s"
   if [ "$status" -ne 0 ] || [ "$leaks" -ne 0 ] || [ "$crashes" -ne 0 ]; then
     echo "window: the end of its log:"
