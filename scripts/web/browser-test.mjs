@@ -179,7 +179,14 @@ async function touchThroughTheMenu(page) {
   await waitForMenu(page);
   await tapButton(page, "ShopButton");
   await waitForButton(page, "CloseButton", /^X$/);
-  const kept = buttonNear(await probeOf(page), video.x, video.y);
+  // The close button can be up a frame or two before the tiles are laid out in their places, so wait
+  // for the tile to arrive where it was before reading it.
+  const tileThere = async () => {
+    const b = buttonNear(await probeOf(page), video.x, video.y);
+    return b && Math.hypot(b.x - video.x, b.y - video.y) < 20 && /^(SelectButton|VideoButton|PurchaseButton)$/.test(b.name) ? b : null;
+  };
+  const kept = await page.waitFor("the skin's tile", tileThere, 10000)
+    .catch(async () => buttonNear(await probeOf(page), video.x, video.y));
   check("after a reload the skin is still owned and chosen", kept && kept.name === "SelectButton" && /SELECTED/.test(kept.label),
     kept ? `${kept.name} "${kept.label}"` : "no button there");
   await tapButton(page, "CloseButton", /^X$/);
