@@ -18,7 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
+#include <cstdint>
+#include <memory>
 #include <sstream>
 #include <utility>
 
@@ -236,33 +237,68 @@ void CheckLayout(const platform::JsonCursor& json, const LevelLayout& l, const L
     const int iz = std::clamp(static_cast<int>((p.y + l.depth * 0.5f) / cell), 0, nz - 1);
     return iz * nx + ix;
   };
-  std::vector<char> open(static_cast<size_t>(nx * nz)), reached(static_cast<size_t>(nx * nz), 0);
+  // One state per cell: closed, open (walkable at its centre) or reached, on a grid with a closed border
+  // one cell wide, so that the flood needs no bounds tests. Open is worked out obstacle by obstacle: each
+  // one is tested only on the cells under its grown, turned footprint's bounding rectangle (widened by a
+  // centimetre against rounding; a cell outside it is not in the box), which keeps large arenas cheap.
+  enum : char { kClosed = 0, kOpen = 1, kReached = 2 };
+  const int stride = nx + 2;
+  auto gridCell = [&](int ix, int iz) { return static_cast<size_t>((iz + 1) * stride + ix + 1); };
+  std::vector<char> state(static_cast<size_t>(stride * (nz + 2)), kClosed);
+  // Inside the walls is a test of each coordinate on its own: a row and a column say it for every cell.
+  std::vector<char> insideX(static_cast<size_t>(nx)), insideZ(static_cast<size_t>(nz));
+  for (int ix = 0; ix < nx; ++ix) insideX[static_cast<size_t>(ix)] = l.Inside({cellCentre(ix, 0).x, 0.0f}, r);
+  for (int iz = 0; iz < nz; ++iz) insideZ[static_cast<size_t>(iz)] = l.Inside({0.0f, cellCentre(0, iz).y}, r);
   for (int iz = 0; iz < nz; ++iz)
-    for (int ix = 0; ix < nx; ++ix) open[static_cast<size_t>(iz * nx + ix)] = walkable(cellCentre(ix, iz)) ? 1 : 0;
+    if (insideZ[static_cast<size_t>(iz)])
+      for (int ix = 0; ix < nx; ++ix) state[gridCell(ix, iz)] = insideX[static_cast<size_t>(ix)] ? kOpen : kClosed;
+  for (const TurnedBox& b : obstacles) {
+    const float hx = b.box->size.x * 0.5f + r, hz = b.box->size.z * 0.5f + r;
+    const float ex = std::fabs(b.cosA) * hx + std::fabs(b.sinA) * hz + 0.01f;
+    const float ez = std::fabs(b.sinA) * hx + std::fabs(b.cosA) * hz + 0.01f;
+    auto firstCell = [&](float at, float half) { return std::max(0, static_cast<int>(std::floor((at + half) / cell - 0.5f))); };
+    auto lastCell = [&](float at, float half, int n) {
+      return std::min(n - 1, static_cast<int>(std::ceil((at + half) / cell - 0.5f)));
+    };
+    const int ix0 = firstCell(b.box->position.x - ex, l.width * 0.5f), ix1 = lastCell(b.box->position.x + ex, l.width * 0.5f, nx);
+    const int iz0 = firstCell(b.box->position.y - ez, l.depth * 0.5f), iz1 = lastCell(b.box->position.y + ez, l.depth * 0.5f, nz);
+    for (int iz = iz0; iz <= iz1; ++iz)
+      for (int ix = ix0; ix <= ix1; ++ix) {
+        char& cellState = state[gridCell(ix, iz)];
+        if (cellState == kOpen && InBox(b, cellCentre(ix, iz), r)) cellState = kClosed;
+      }
+  }
+  auto stateAt = [&](glm::vec2 p) -> char& {
+    const int c = cellOf(p);
+    return state[gridCell(c % nx, c / nx)];
+  };
   auto standsFree = [&](const LayoutPoint& p, const char* what) {
     if (!walkable(p.position))
       fail(p.path, std::string("the ") + what + " at " + Describe(p.position) + " stands inside an obstacle or a wall");
   };
   standsFree(l.player, "player marker");
-  std::deque<int> queue{cellOf(l.player.position)};
-  reached[static_cast<size_t>(queue.front())] = 1;
-  if (!open[static_cast<size_t>(queue.front())]) open[static_cast<size_t>(queue.front())] = 1;
-  while (!queue.empty()) {
-    const int c = queue.front();
-    queue.pop_front();
-    const int ix = c % nx, iz = c / nx;
-    const int next[4][2] = {{ix + 1, iz}, {ix - 1, iz}, {ix, iz + 1}, {ix, iz - 1}};
-    for (const auto& n : next) {
-      if (n[0] < 0 || n[1] < 0 || n[0] >= nx || n[1] >= nz) continue;
-      const size_t k = static_cast<size_t>(n[1] * nx + n[0]);
-      if (!open[k] || reached[k]) continue;
-      reached[k] = 1;
-      queue.push_back(static_cast<int>(k));
-    }
+  // A flood from the player's cell over the open cells, four neighbours each.
+  // Each cell is queued at most once; left uninitialised (a large arena has a few hundred thousand).
+  const std::unique_ptr<uint32_t[]> queue(new uint32_t[state.size()]);
+  size_t tail = 0;
+  queue[tail++] = static_cast<uint32_t>(&stateAt(l.player.position) - state.data());
+  state[queue[0]] = kReached;
+  const uint32_t up = static_cast<uint32_t>(stride);
+  for (size_t head = 0; head < tail; ++head) {
+    const uint32_t c = queue[head];
+    auto visit = [&](uint32_t k) {
+      if (state[k] != kOpen) return;
+      state[k] = kReached;
+      queue[tail++] = k;
+    };
+    visit(c + 1);
+    visit(c - 1);
+    visit(c + up);
+    visit(c - up);
   }
   auto reachable = [&](const LayoutPoint& p, const char* what) {
     standsFree(p, what);
-    if (!reached[static_cast<size_t>(cellOf(p.position))])
+    if (stateAt(p.position) != kReached)
       fail(p.path, std::string("the ") + what + " at " + Describe(p.position) +
                        " cannot be reached on the navigation mesh from the player marker");
   };

@@ -304,6 +304,9 @@ TEST(LevelLayoutCheck, RefusesBrokenLayoutsNamingTheFileAndEntry) {
       {R"("candles": [[4, 4]]})", "/iceSpawners: the ice side can be chosen"},
       {R"("iceSpawners": [[0, 5]], "candles": [[12, 0]]})", "/candles/0: the marker [12, 0] lies outside the arena"},
       {R"("iceSpawners": [[0, 5]], "candles": [[8, 8]], "obstacles": [{"position": [8, 5], "size": [6, 2, 1]}, {"position": [5, 8], "size": [1, 2, 6]}, {"position": [8.5, 10.5], "size": [6, 2, 1]}, {"position": [10.5, 8], "size": [1, 2, 6]}]})", "cannot be reached"},
+      // A pen of four walls turned by 30 degrees around the candle; with one wall gone it is open.
+      {R"("iceSpawners": [[0, 5]], "candles": [[5, 5]], "obstacles": [{"position": [7.165, 3.75], "size": [1, 2, 6], "rotation": 30}, {"position": [2.835, 6.25], "size": [1, 2, 6], "rotation": 30}, {"position": [6.25, 7.165], "size": [6, 2, 1], "rotation": 30}, {"position": [3.75, 2.835], "size": [6, 2, 1], "rotation": 30}]})", "/candles/0: the candle at [5, 5] cannot be reached"},
+      {R"("iceSpawners": [[0, 5]], "candles": [[5, 5]], "obstacles": [{"position": [7.165, 3.75], "size": [1, 2, 6], "rotation": 30}, {"position": [2.835, 6.25], "size": [1, 2, 6], "rotation": 30}, {"position": [6.25, 7.165], "size": [6, 2, 1], "rotation": 30}]})", ""},
       // Candles: at least one, no more than the counter's steps, apart from each other and the player.
       {R"("iceSpawners": [[0, 5]]})", "/candles: a level needs at least one candle"},
       {R"("iceSpawners": [[0, 5]], "candles": []})", "/candles: a level needs at least one candle"},
