@@ -411,24 +411,35 @@ int RunBench(const Options& options) {
     }
   }
 
-  // Balance-simulator throughput.
+  // Balance-simulator throughput: 20 runs (one a level and side) with one job and with every core, the
+  // sim and its workers' start-up included; then 200 runs on every core, where each worker plays about a
+  // dozen runs and the figure is the workers' throughput more than their start-up.
   if (wanted("sim")) {
     const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    const int from = ApplicationManager::kFirstRegularLevel, to = from + 9, runs = 1;
-    const int levelsPlayed = (to - from + 1) * 2 * runs;
-    for (const int jobs : {1, cores}) {
+    const int from = ApplicationManager::kFirstRegularLevel, to = from + 9;
+    struct SimFigure {
+      int jobs, runs;
+      std::string name;
+    };
+    const std::vector<SimFigure> figures = {
+        {1, 1, "sim throughput, 1 job"},
+        {cores, 1, "sim throughput, " + std::to_string(cores) + " jobs"},
+        {cores, 10, "sim throughput, " + std::to_string(cores) + " jobs, 200 runs"},
+    };
+    for (const SimFigure& f : figures) {
+      const int levelsPlayed = (to - from + 1) * 2 * f.runs;
       std::vector<double> rates;
       for (int repeat = 0; repeat < 3; ++repeat) {
         std::vector<std::string> args;
         if (options.contentDir) args = {"--content", *options.contentDir};
         args.insert(args.end(), {"sim",  "--from", std::to_string(from), "--to", std::to_string(to),
-                                         "--runs", std::to_string(runs), "--side", "both", "--jobs",
-                                         std::to_string(jobs), "--json", "--seed", std::to_string(repeat + 1)});
+                                         "--runs", std::to_string(f.runs), "--side", "both", "--jobs",
+                                         std::to_string(f.jobs), "--json", "--seed", std::to_string(repeat + 1)});
         const ChildRun run = RunChild(args);
         if (run.status == 0 && run.wallMs > 0.0) rates.push_back(levelsPlayed / (run.wallMs / 1000.0));
       }
-      print(Figure("sim throughput, " + std::to_string(jobs) + (jobs == 1 ? " job" : " jobs"), rates, "levels/s", "",
-                   std::nullopt));
+      print(Figure(f.name, rates, "levels/s", "", std::nullopt,
+                   f.runs > 1 ? "levels 4-13, both sides, " + std::to_string(f.runs) + " runs each" : ""));
     }
   }
   platform::SetLogLevel(logLevel);
