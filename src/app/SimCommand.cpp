@@ -1,6 +1,8 @@
 #include "app/SimCommand.h"
 #include "app/AutoplayReport.h"
 
+#include "platform/runtime/Log.h"
+
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
@@ -19,6 +21,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <optional>
 #include <thread>
 
 namespace emberfrost::app {
@@ -47,9 +50,23 @@ struct Child {
   int in = -1;   // write end of its stdin (-1: none)
 };
 
+// In a child that is not replaced by exec every descriptor of the parent stays open, among them the
+// pipes of the other workers (a worker that kept another's stdin open would keep it from seeing its end).
+void CloseInheritedDescriptors() {
+  if (close_range(3, ~0U, 0) == 0) return;
+  const long last = sysconf(_SC_OPEN_MAX);
+  for (int fd = 3; fd < (last > 0 ? last : 1024); ++fd) close(fd);
+}
+
 // Starts `args` with stdout on a pipe, stdin on a pipe when `withInput`, and stderr dropped (the log of a
-// run is not the table's).
-bool Spawn(const std::vector<std::string>& args, bool withInput, Child& c) {
+// run is not the table's). With `inProcess` the child does not exec: it runs inProcess() (which gets the
+// same arguments) in its copy of this process and exits with its status, without the parent's exit handlers.
+bool Spawn(const std::vector<std::string>& args, bool withInput, Child& c,
+           const std::function<int()>& inProcess = nullptr) {
+  // Whatever the parent has buffered must not be written twice.
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
   int outFds[2], inFds[2] = {-1, -1};
   if (pipe2(outFds, O_CLOEXEC) != 0) return false;
   if (withInput && pipe2(inFds, O_CLOEXEC) != 0) {
@@ -69,6 +86,17 @@ bool Spawn(const std::vector<std::string>& args, bool withInput, Child& c) {
     if (withInput) dup2(inFds[0], STDIN_FILENO);
     const int devnull = open("/dev/null", O_WRONLY);
     if (devnull >= 0) dup2(devnull, STDERR_FILENO);
+    if (inProcess) {
+      CloseInheritedDescriptors();
+      int status = 2;
+      try {
+        status = inProcess();
+      } catch (...) {
+      }
+      std::cout.flush();
+      std::fflush(nullptr);
+      _exit(status);
+    }
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -201,9 +229,23 @@ void RunOnWorkers(const Options& o, const std::vector<Job>& jobs, int jobsAtOnce
   std::vector<Worker> workers;
   size_t next = 0;
   int spawnFailures = 0;
+  // A worker is a copy of this process (no exec: the program and its libraries are loaded already) that
+  // reads its options from the same command line a worker process would be started with.
+  auto work = [&args]() -> int {
+    std::vector<std::string> words = args;
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    Options worker;
+    if (const std::optional<int> status = ParseOptions(static_cast<int>(words.size()), argv.data(), worker))
+      return *status;
+    platform::LogLevel level;
+    if (platform::ParseLogLevel(worker.logLevel, level)) platform::SetLogLevel(level);
+    return RunSimWorker(worker);
+  };
   auto hire = [&]() {
     Worker w;
-    if (!Spawn(args, true, w.child)) return false;
+    if (!Spawn(args, true, w.child, work)) return false;
     workers.push_back(std::move(w));
     return true;
   };
