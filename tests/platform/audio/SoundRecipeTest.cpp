@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "platform/audio/SoundRecipe.h"
 #include "platform/content/Content.h"
+#include "support/TempDir.h"
 
 namespace platform {
 namespace {
@@ -11,6 +13,37 @@ namespace {
 constexpr const char* kMinimal = R"({
   "groups": { "beep": { "variants": [ { "duration": 0.1, "layers": [ { "type": "tone", "frequency": 440 } ] } ] } }
 })";
+
+// A later engine's content that holds the same text gets the recipes read before; an edit is read anew,
+// and a broken edit is reported as on a first read.
+TEST(SoundRecipe, ALaterLoadOfTheSameTextGivesTheSameRecipesAndAnEditIsReadAnew) {
+  emberfrost::testing::TempDir scratch("emberfrost-sounds");
+  auto write = [&](const std::string& text) { std::ofstream(scratch / "sounds.json", std::ios::trunc) << text; };
+  auto names = [](const SoundRecipeSet& set) {
+    std::string joined;
+    for (const SoundGroupRecipe& g : set.groups) joined += g.name + "@" + std::to_string(g.variants.front().duration) + " ";
+    return joined;
+  };
+  write(R"({"groups": {"beep": {"variants": [{"duration": 0.1, "layers": [{"type": "tone", "frequency": 440}]}]}}})");
+  Content first(scratch.Path());
+  const std::string read = names(LoadSoundRecipes(first));
+  Content later(scratch.Path());
+  EXPECT_EQ(names(LoadSoundRecipes(later)), read);
+
+  write(R"({"groups": {"boop": {"variants": [{"duration": 0.2, "layers": [{"type": "tone", "frequency": 220}]}]}}})");
+  Content edited(scratch.Path());
+  EXPECT_EQ(names(LoadSoundRecipes(edited)), "boop@" + std::to_string(0.2f) + " ");
+  EXPECT_NE(names(LoadSoundRecipes(edited)), read);
+
+  write(R"({"groups": {"boop": {"variants": []}}})");
+  Content broken(scratch.Path());
+  try {
+    LoadSoundRecipes(broken);
+    ADD_FAILURE() << "a sound group without variants was taken";
+  } catch (const ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("expected at least one variant"), std::string::npos) << e.what();
+  }
+}
 
 TEST(SoundRecipe, ReadsEveryField) {
   const SoundRecipeSet set = ParseSoundRecipes(R"({
