@@ -40,18 +40,18 @@ struct Painter {
 };
 
 void Coin(const Painter& p) {
-    p.list->AddCircleFilled(p.P(0, 0.02f), 0.46f * p.s, p.Col(176, 110, 12), 40);           // edge, shown below
-    p.list->AddCircleFilled(p.P(0, 0), 0.46f * p.s, p.Col(236, 166, 28), 40);
-    p.list->AddCircleFilled(p.P(0, 0), 0.37f * p.s, p.Col(255, 204, 58), 40);
-    p.list->AddCircle(p.P(0, 0), 0.30f * p.s, p.Col(255, 230, 140), 40, 0.05f * p.s);
+    p.list->AddCircleFilled(p.P(0, 0.02f), 0.46f * p.s, p.Col(176, 110, 12), 0);           // edge, shown below
+    p.list->AddCircleFilled(p.P(0, 0), 0.46f * p.s, p.Col(236, 166, 28), 0);
+    p.list->AddCircleFilled(p.P(0, 0), 0.37f * p.s, p.Col(255, 204, 58), 0);
+    p.list->AddCircle(p.P(0, 0), 0.30f * p.s, p.Col(255, 230, 140), 0, 0.05f * p.s);
     // Embossed mark and a highlight on the upper left.
     p.list->AddRectFilled(p.P(-0.05f, -0.17f), p.P(0.05f, 0.17f), p.Col(214, 138, 20), 0.04f * p.s);
-    p.list->AddCircleFilled(p.P(-0.2f, -0.2f), 0.07f * p.s, p.Col(255, 250, 220, 0.8f), 16);
+    p.list->AddCircleFilled(p.P(-0.2f, -0.2f), 0.07f * p.s, p.Col(255, 250, 220, 0.8f), 0);
 }
 
 void Lock(const Painter& p) {
     // Shackle: a half circle with two legs into the body.
-    p.list->PathArcTo(p.P(0, -0.12f), 0.22f * p.s, kPi, 2.0f * kPi, 24);
+    p.list->PathArcTo(p.P(0, -0.12f), 0.22f * p.s, kPi, 2.0f * kPi, 0);
     p.list->PathLineTo(p.P(0.22f, 0.05f));
     p.list->PathStroke(p.Col(170, 182, 200), 0, 0.1f * p.s);
     p.list->PathLineTo(p.P(-0.22f, 0.05f));
@@ -60,7 +60,7 @@ void Lock(const Painter& p) {
     p.list->AddRectFilled(p.P(-0.38f, -0.02f), p.P(0.38f, 0.47f), p.Col(72, 84, 110), 0.09f * p.s);
     p.list->AddRectFilled(p.P(-0.33f, 0.02f), p.P(0.33f, 0.42f), p.Col(98, 112, 142), 0.07f * p.s);
     // Keyhole.
-    p.list->AddCircleFilled(p.P(0, 0.17f), 0.07f * p.s, p.Col(34, 40, 56), 16);
+    p.list->AddCircleFilled(p.P(0, 0.17f), 0.07f * p.s, p.Col(34, 40, 56), 0);
     p.list->AddTriangleFilled(p.P(-0.05f, 0.31f), p.P(0, 0.18f), p.P(0.05f, 0.31f), p.Col(34, 40, 56));
 }
 
@@ -89,7 +89,7 @@ void Star(const Painter& p) {
         }
     });
     p.list->AddPolyline(points.data(), 10, p.Col(214, 128, 16), ImDrawFlags_Closed, 0.035f * p.s);
-    p.list->AddCircleFilled(p.P(-0.08f, -0.06f), 0.06f * p.s, p.Col(255, 246, 200, 0.85f), 12);
+    p.list->AddCircleFilled(p.P(-0.08f, -0.06f), 0.06f * p.s, p.Col(255, 246, 200, 0.85f), 0);
 }
 
 void Snowflake(const Painter& p) {
@@ -130,8 +130,8 @@ void Flame(const Painter& p) {
 }
 
 void Check(const Painter& p) {
-    p.list->AddCircleFilled(p.P(0, 0), 0.47f * p.s, p.Col(34, 140, 74), 40);
-    p.list->AddCircleFilled(p.P(0, 0), 0.41f * p.s, p.Col(62, 196, 106), 40);
+    p.list->AddCircleFilled(p.P(0, 0), 0.47f * p.s, p.Col(34, 140, 74), 0);
+    p.list->AddCircleFilled(p.P(0, 0), 0.41f * p.s, p.Col(62, 196, 106), 0);
     const std::array<ImVec2, 3> tick{p.P(-0.22f, 0.01f), p.P(-0.06f, 0.17f), p.P(0.24f, -0.15f)};
     p.list->AddPolyline(tick.data(), 3, p.Col(255, 255, 255), 0, 0.11f * p.s);
 }

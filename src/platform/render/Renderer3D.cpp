@@ -34,13 +34,18 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei indexCount = 0;
     bool alive = false;
-    MeshId coarse = 0;   // a built-in shape's version with fewer facets, drawn where it shows small
+    MeshId coarse = 0;   // a built-in shape's versions with fewer facets, drawn where it shows small
+    MeshId tiny = 0;
+    glm::vec3 centre{0.0f};   // a sphere around every vertex, in the mesh's own space
+    float radius = 0.0f;
 };
 
 // Round shapes showing a radius under this many pixels are drawn from their coarse version: at that size a
 // tenth of a circle strays less than a pixel from the round, and most of the scene's small parts (eyes,
 // hands, feet, flames, far bushes) are that small, so their facets were most of the vertices of a frame.
 constexpr float kCoarseBelowPixels = 14.0f;
+// Under this, six facets around stray under a pixel too (eyes, buttons, sparks).
+constexpr float kTinyBelowPixels = 6.0f;
 
 struct GpuTarget {
     GLuint framebuffer = 0, colour = 0, depth = 0;
@@ -228,6 +233,15 @@ struct Renderer3D::State {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices->size() * sizeof(std::uint32_t)),
                      indices->empty() ? nullptr : indices->data(), GL_DYNAMIC_DRAW);
         gpu.indexCount = static_cast<GLsizei>(indices->size());
+        glm::vec3 low(0.0f), high(0.0f);
+        if (!data.vertices.empty()) low = high = data.vertices.front().position;
+        for (const MeshVertex& v : data.vertices) {
+            low = glm::min(low, v.position);
+            high = glm::max(high, v.position);
+        }
+        gpu.centre = (low + high) * 0.5f;
+        gpu.radius = 0.0f;
+        for (const MeshVertex& v : data.vertices) gpu.radius = std::max(gpu.radius, glm::length(v.position - gpu.centre));
         glBindVertexArray(0);
     }
 
@@ -249,6 +263,31 @@ struct Renderer3D::State {
             glBindTexture(GL_TEXTURE_2D, detailTexture);
             glUniform1i(mesh.detail, 0);
         }
+    }
+
+    // False when nothing the item draws (mesh, silhouette, halo) can reach the view: a sphere around all of it
+    // lies wholly outside one of the view's planes. A software rasteriser shades every vertex it is given,
+    // and half of a play frame's items are off screen.
+    bool MayShow(const DrawItem& item, const glm::mat3& linear) {
+        const GpuMesh* gpu = Find(item.mesh);
+        if (!gpu) return false;
+        const float scale = std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
+        const glm::vec3 centre = glm::vec3(item.model * glm::vec4(gpu->centre, 1.0f));
+        float radius = gpu->radius * scale + item.outlineWidth;
+        if (item.glowRadius > 0.0f) {
+            // The halo sits at the origin, pulled towards the eye by half its size.
+            radius = std::max(radius, glm::distance(centre, glm::vec3(item.model[3])) + item.glowRadius * 1.5f);
+        }
+        // The planes are sums and differences of the matrix's rows (left, right, bottom, top, near, far).
+        const glm::mat4 rows = glm::transpose(viewProjection);
+        for (int axis = 0; axis < 3; ++axis) {
+            for (const float side : {-1.0f, 1.0f}) {
+                const glm::vec4 plane = rows[3] + side * rows[axis];
+                const float length = glm::length(glm::vec3(plane));
+                if (length > 0.0f && glm::dot(glm::vec3(plane), centre) + plane.w < -radius * length) return false;
+            }
+        }
+        return true;
     }
 
     void DrawMesh(const Queued& q, bool outline) {
@@ -531,8 +570,12 @@ Renderer3D::Renderer3D() : state_(std::make_unique<State>()) {
     for (std::size_t i = 0; i < s.builtins.size(); ++i) s.builtins[i] = CreateMesh(BuiltinShape(static_cast<MeshShape>(i)));
     for (std::size_t i = 0; i < s.builtins.size(); ++i) {
         if (!HasCoarseShape(static_cast<MeshShape>(i))) continue;
-        const MeshId coarse = CreateMesh(BuiltinShape(static_cast<MeshShape>(i), true));
-        if (GpuMesh* fine = s.Find(s.builtins[i])) fine->coarse = coarse;
+        const MeshId coarse = CreateMesh(BuiltinShape(static_cast<MeshShape>(i), ShapeDetail::Coarse));
+        const MeshId tiny = CreateMesh(BuiltinShape(static_cast<MeshShape>(i), ShapeDetail::Tiny));
+        if (GpuMesh* fine = s.Find(s.builtins[i])) {
+            fine->coarse = coarse;
+            fine->tiny = tiny;
+        }
     }
 }
 
@@ -547,18 +590,21 @@ bool HasCoarseShape(MeshShape shape) {
     }
 }
 
-MeshData BuiltinShape(MeshShape shape, bool coarse) {
-    coarse = coarse && HasCoarseShape(shape);
+MeshData BuiltinShape(MeshShape shape, ShapeDetail detail) {
+    // Facets around (and along) a round shape at each level: 16, 10 and 6 around.
+    const auto pick = [detail](int fine, int coarse, int tiny) {
+        return detail == ShapeDetail::Tiny ? tiny : detail == ShapeDetail::Coarse ? coarse : fine;
+    };
     switch (shape) {
         case MeshShape::Box: return MakeBox();
         case MeshShape::Cylinder: return MakeCylinder();
         case MeshShape::Cone: return MakeCone();
-        case MeshShape::Sphere: return coarse ? MakeSphere(0.5f, 10, 6) : MakeSphere();
-        case MeshShape::Capsule: return coarse ? MakeCapsule(0.5f, 2.0f, 10, 3) : MakeCapsule();
+        case MeshShape::Sphere: return MakeSphere(0.5f, pick(16, 10, 6), pick(10, 6, 4));
+        case MeshShape::Capsule: return MakeCapsule(0.5f, 2.0f, pick(16, 10, 6), pick(4, 3, 2));
         case MeshShape::Plane: return MakePlane();
-        case MeshShape::Teardrop: return coarse ? MakeTeardrop(10, 7) : MakeTeardrop();
-        case MeshShape::Bell: return coarse ? MakeBell(10, 6) : MakeBell();
-        case MeshShape::Torus: return coarse ? MakeTorus(0.08f, 14, 5) : MakeTorus();
+        case MeshShape::Teardrop: return MakeTeardrop(pick(16, 10, 6), pick(12, 7, 5));
+        case MeshShape::Bell: return MakeBell(pick(16, 10, 6), pick(8, 6, 4));
+        case MeshShape::Torus: return MakeTorus(0.08f, pick(24, 14, 8), pick(6, 5, 4));
         case MeshShape::Count: break;
     }
     return MakeBox();
@@ -783,6 +829,8 @@ void Renderer3D::Submit(const DrawItem& item) {
     // A collapsed scale draws nothing and has no normal matrix; a fully transparent item with no extras neither.
     if (std::abs(determinant) < 1e-12f) return;
     if (item.colour.w <= 0.0f && item.outlineWidth <= 0.0f && item.glowRadius <= 0.0f && !item.castsShadow) return;
+    SubmitShadow(item);
+    if (!s.MayShow(item, linear)) return;
     const glm::vec4 viewOrigin = s.view * item.model[3];
     Queued q{item, glm::inverseTranspose(linear), -viewOrigin.z};
     if (const GpuMesh* mesh = s.Find(item.mesh); mesh && mesh->coarse != kNoMesh) {
@@ -791,10 +839,13 @@ void Renderer3D::Submit(const DrawItem& item) {
         const bool perspective = s.projection[2][3] != 0.0f;
         const float depth = perspective ? std::max(q.viewDepth, 1e-3f) : 1.0f;
         const float pixels = extent * std::abs(s.projection[1][1]) * 0.5f * static_cast<float>(s.viewport.y) / depth;
-        if (pixels < kCoarseBelowPixels) q.item.mesh = mesh->coarse;
+        if (pixels < kTinyBelowPixels && mesh->tiny != kNoMesh) {
+            q.item.mesh = mesh->tiny;
+        } else if (pixels < kCoarseBelowPixels) {
+            q.item.mesh = mesh->coarse;
+        }
     }
     ++s.building.items;
-    SubmitShadow(item);
     if (item.additive || item.colour.w < 0.999f) {
         s.transparent.push_back(q);
     } else {

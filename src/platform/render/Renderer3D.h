@@ -40,9 +40,14 @@ enum class SurfacePattern : std::uint8_t { None, Ground };   // opaque items onl
 
 enum class MeshShape : std::uint8_t { Box, Cylinder, Cone, Sphere, Capsule, Plane, Teardrop, Bell, Torus, Count };
 
-// The geometry of a built-in shape (Renderer3D::Builtin), or of its version with fewer facets, which the
-// renderer draws where a round shape shows small. Shapes without a coarse version give the same geometry.
-MeshData BuiltinShape(MeshShape shape, bool coarse = false);
+// How finely a built-in round shape is faceted: the renderer draws the coarser versions where the shape
+// shows small on screen (Coarse under ~14 px in radius, Tiny under ~6 px: either strays under a pixel from
+// the round there).
+enum class ShapeDetail : std::uint8_t { Fine, Coarse, Tiny };
+
+// The geometry of a built-in shape (Renderer3D::Builtin) at a level of detail. Shapes without coarser
+// versions (HasCoarseShape false) give the same geometry at every level.
+MeshData BuiltinShape(MeshShape shape, ShapeDetail detail = ShapeDetail::Fine);
 bool HasCoarseShape(MeshShape shape);
 
 struct DrawItem {

@@ -16,6 +16,8 @@ namespace {
 // [m] half the largest extent under which a static round part takes the coarse shape: at the cameras'
 // usual distance it then shows under the renderer's own threshold for coarse shapes.
 constexpr float kStaticCoarseBelow = 0.3f;
+// [m] the side of the ground squares static parts are merged by.
+constexpr float kStaticSquare = 12.0f;
 
 }  // namespace
 
@@ -41,8 +43,8 @@ SceneRenderer::~SceneRenderer() {
   for (uint32_t mesh : staticMeshes_) renderer_.DestroyMesh(mesh);
 }
 
-// One mesh per look (lit or not, light of its own): each part's unit shape placed in the world, its colour
-// in the vertices. Small round parts take the coarse shapes, as they would drawn one by one from afar.
+// One mesh per look (lit or not, light of its own) and square of ground: each part's unit shape placed in
+// the world, its colour in the vertices. Small round parts take the coarse shapes, as they would drawn one by one from afar.
 // Parts are laid in from near the usual camera (south, low z) to far, so the depth test rejects what
 // they hide before it is shaded.
 void SceneRenderer::MergeStatics() {
@@ -55,25 +57,35 @@ void SceneRenderer::MergeStatics() {
   for (const StaticPart& part : statics_) order.push_back(&part);
   std::stable_sort(order.begin(), order.end(),
                    [](const StaticPart* a, const StaticPart* b) { return a->model[3].z < b->model[3].z; });
+  // Squares of the ground counted from the south-west corner of all the parts: the renderer leaves out
+  // the meshes of squares out of view, and a small scene stays one square.
+  glm::vec2 corner(0.0f);
+  if (!order.empty()) corner = glm::vec2(order.front()->model[3].x, order.front()->model[3].z);
+  for (const StaticPart* part : order) corner = glm::min(corner, glm::vec2(part->model[3].x, part->model[3].z));
+  const auto squareOf = [corner](const StaticPart* part) {
+    return glm::ivec2(glm::floor((glm::vec2(part->model[3].x, part->model[3].z) - corner) / kStaticSquare));
+  };
   struct Group {
     bool unlit;
     glm::vec3 emissive;
+    glm::ivec2 square;
     MeshData mesh;
   };
   std::vector<Group> groups;
-  std::unordered_map<int, MeshData> shapes;  // unit shapes by (shape, coarse)
+  std::unordered_map<int, MeshData> shapes;  // unit shapes by (shape, detail)
   for (const StaticPart* part : order) {
-    auto group = std::find_if(groups.begin(), groups.end(), [part](const Group& g) {
-      return g.unlit == part->unlit && g.emissive == part->emissive;
+    const glm::ivec2 square = squareOf(part);
+    auto group = std::find_if(groups.begin(), groups.end(), [part, square](const Group& g) {
+      return g.unlit == part->unlit && g.emissive == part->emissive && g.square == square;
     });
-    if (group == groups.end()) group = groups.insert(groups.end(), Group{part->unlit, part->emissive, {}});
+    if (group == groups.end()) group = groups.insert(groups.end(), Group{part->unlit, part->emissive, square, {}});
     const glm::mat3 linear(part->model);
     const float extent = std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])}) * 0.5f;
     const MeshShape shape = ToMeshShape(part->renderable->shape);
-    const bool coarse = HasCoarseShape(shape) && extent < kStaticCoarseBelow;
-    const int key = static_cast<int>(shape) * 2 + (coarse ? 1 : 0);
+    const ShapeDetail detail = extent < kStaticCoarseBelow ? ShapeDetail::Coarse : ShapeDetail::Fine;
+    const int key = static_cast<int>(shape) * 3 + static_cast<int>(detail);
     auto unit = shapes.find(key);
-    if (unit == shapes.end()) unit = shapes.emplace(key, BuiltinShape(shape, coarse)).first;
+    if (unit == shapes.end()) unit = shapes.emplace(key, BuiltinShape(shape, detail)).first;
     const glm::mat3 normals = glm::inverseTranspose(linear);
     const bool mirrored = glm::determinant(linear) < 0.0f;
     MeshData& out = group->mesh;

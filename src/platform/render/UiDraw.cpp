@@ -469,11 +469,12 @@ void UiDrawer::DrawJoystick(DynamicJoystick* joystick, const Paint& p) {
   const glm::vec2 knob = canvas.CanvasToWindow(joystick->KnobPosition());
   const float r = joystick->radius * canvas.Scale();
   const glm::vec4 c = joystick->colour;
-  list->AddCircleFilled(V(base), r, Col({0.05f, 0.07f, 0.12f, 0.28f * c.w}), 48);
-  list->AddCircle(V(base), r, Col(c, 0.9f), 48, std::max(2.0f, r * 0.06f));
-  list->AddCircleFilled(V(knob + glm::vec2(0, r * 0.05f)), r * 0.42f, Col({0, 0, 0, 0.25f}), 32);
-  list->AddCircleFilled(V(knob), r * 0.42f, Col(joystick->knobColour), 32);
-  list->AddCircle(V(knob), r * 0.42f, Col({1, 1, 1, 0.9f}), 32, std::max(1.5f, r * 0.03f));
+  // Segment counts of 0: ImGui picks as many as keep each circle within a third of a pixel of round.
+  list->AddCircleFilled(V(base), r, Col({0.05f, 0.07f, 0.12f, 0.28f * c.w}), 0);
+  list->AddCircle(V(base), r, Col(c, 0.9f), 0, std::max(2.0f, r * 0.06f));
+  list->AddCircleFilled(V(knob + glm::vec2(0, r * 0.05f)), r * 0.42f, Col({0, 0, 0, 0.25f}), 0);
+  list->AddCircleFilled(V(knob), r * 0.42f, Col(joystick->knobColour), 0);
+  list->AddCircle(V(knob), r * 0.42f, Col({1, 1, 1, 0.9f}), 0, std::max(1.5f, r * 0.03f));
 }
 
 void UiDrawer::DrawDropdown(Dropdown* dropdown, const Paint& p) {
@@ -547,8 +548,8 @@ void UiDrawer::DrawToggle(Toggle* toggle, const Paint& p) {
   list->AddRectFilled(V(tMin), V(tMax), Col(track, fade), h * 0.5f);
   const float r = h * 0.5f - std::max(2.0f, h * 0.08f);
   const float x = toggle->IsOn() ? tMax.x - h * 0.5f : tMin.x + h * 0.5f;
-  list->AddCircleFilled({x, f.centre.y + r * 0.08f}, r, Col({0, 0, 0, 0.2f}, fade), 32);
-  list->AddCircleFilled({x, f.centre.y}, r, Col(toggle->IsPressed() ? glm::vec4(0.9f, 0.9f, 0.9f, 1) : glm::vec4(1.0f), fade), 32);
+  list->AddCircleFilled({x, f.centre.y + r * 0.08f}, r, Col({0, 0, 0, 0.2f}, fade), 0);
+  list->AddCircleFilled({x, f.centre.y}, r, Col(toggle->IsPressed() ? glm::vec4(0.9f, 0.9f, 0.9f, 1) : glm::vec4(1.0f), fade), 0);
   RotateSince(list, mark, f.centre, f.angle);
 }
 
@@ -648,11 +649,11 @@ void UiDrawer::DrawImage(UiImage* image, const Paint& p) {
         float sweep = sprite.shape == SpriteShape::Arc ? 1.5f * kPi : 2.0f * kPi;
         if (image->type == ImageType::Filled) sweep *= image->FillAmount();
         if (sprite.shape == SpriteShape::Ring)
-          list->AddCircle(V(c), r - thickness * 0.5f, Col(fill, 0.25f), 64, thickness);
+          list->AddCircle(V(c), r - thickness * 0.5f, Col(fill, 0.25f), 0, thickness);
         if (sweep > 1e-3f) {
           const float start = -0.5f * kPi;  // from the top
           const float a0 = image->fillClockwise ? start : start - sweep;
-          list->PathArcTo(V(c), r - thickness * 0.5f, a0, a0 + sweep, 64);
+          list->PathArcTo(V(c), r - thickness * 0.5f, a0, a0 + sweep, 0);
           list->PathStroke(col, 0, thickness);
           if (sprite.shape == SpriteShape::Arc) {  // a rounded head on the leading end
             const float head = image->fillClockwise ? a0 + sweep : a0;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <string>
 
 namespace platform {
 namespace {
@@ -375,6 +376,82 @@ TEST_F(RenderWindowTest, BadItemsAreSkippedAndReportedOnce) {
     }
     EXPECT_EQ(log.Count("mesh 999, which does not exist"), 1);
     EXPECT_EQ(log.Count("non-finite model matrix"), 1);
+}
+
+// Items wholly out of view are left out before the driver sees them; anything that could reach the view
+// (the mesh, its silhouette, its halo) is drawn.
+TEST_F(RenderWindowTest, ItemsOutOfViewAreLeftOutAndThoseReachingInAreDrawn) {
+    BeginScene();
+    EndScene();
+    // Where the left edge of the picture meets the ground half-way up the screen.
+    const glm::mat4 inverse = glm::inverse(projection_ * view_);
+    const glm::vec4 nearPoint = inverse * glm::vec4(-1.0f, 0.0f, -1.0f, 1.0f);
+    const glm::vec4 farPoint = inverse * glm::vec4(-1.0f, 0.0f, 1.0f, 1.0f);
+    const glm::vec3 a = glm::vec3(nearPoint) / nearPoint.w, b = glm::vec3(farPoint) / farPoint.w;
+    const glm::vec3 edge = a + (b - a) * (a.y / (a.y - b.y));
+    const glm::vec3 outwards{-1.0f, 0.0f, 0.0f};
+    struct Case {
+        const char* name;
+        glm::vec3 at;
+        float size, outline, glow;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"in the middle", {0, 0.5f, 1.5f}, 1.0f, 0, 0, true},
+        {"far to the side", edge + outwards * 30.0f, 1.0f, 0, 0, false},
+        {"behind the eye", eye_ + glm::vec3(0, 0, 8.0f), 1.0f, 0, 0, false},
+        {"just past the edge", edge + outwards * 1.0f, 1.0f, 0, 0, false},
+        {"straddling the edge", edge + outwards * 1.0f, 4.0f, 0, 0, true},
+        {"its silhouette reaches in", edge + outwards * 0.8f, 1.0f, 0.6f, 0, true},
+        {"its halo reaches in", edge + outwards * 1.5f, 0.5f, 0, 3.0f, true},
+    };
+    for (const Case& c : cases) {
+        BeginScene(kSky);
+        DrawItem item;
+        item.mesh = renderer_->Builtin(MeshShape::Box);
+        item.model = Place(c.at, glm::vec3(c.size));
+        item.colour = {1, 0, 0, 1};
+        item.unlit = true;
+        item.outlineWidth = c.outline;
+        item.glowRadius = c.glow;
+        renderer_->Submit(item);
+        const Image shot = EndScene();
+        EXPECT_EQ(renderer_->LastFrameStats().items, c.drawn ? 1 : 0) << c.name;
+        if (std::string(c.name) == "straddling the edge") {
+            const glm::ivec2 at = ToScreen(edge);
+            EXPECT_TRUE(Near(shot.At(1, at.y), {1, 0, 0}, 0.02f)) << "the part inside shows";
+        }
+    }
+}
+
+// A round shape is drawn with fewer facets the smaller it shows: fine when large, then coarse, then tiny.
+TEST_F(RenderWindowTest, RoundShapesTakeFewerFacetsTheSmallerTheyShow) {
+    const auto triangles = [](ShapeDetail d) { return BuiltinShape(MeshShape::Sphere, d).indices.size() / 3; };
+    ASSERT_LT(triangles(ShapeDetail::Tiny), triangles(ShapeDetail::Coarse));
+    ASSERT_LT(triangles(ShapeDetail::Coarse), triangles(ShapeDetail::Fine));
+    // Sizes by the radius they show on screen, in pixels.
+    const glm::vec3 middle{0, 0.5f, 1.5f};
+    BeginScene();
+    EndScene();
+    const float pixelsPerMetre = glm::length(glm::vec2(ToScreen(middle + glm::vec3(0.5f, 0, 0)) - ToScreen(middle - glm::vec3(0.5f, 0, 0))));
+    struct Case {
+        float radiusPixels;
+        ShapeDetail drawn;
+    };
+    for (const Case c : {Case{30.0f, ShapeDetail::Fine}, Case{10.0f, ShapeDetail::Coarse}, Case{3.0f, ShapeDetail::Tiny}}) {
+        const float diameter = 2.0f * c.radiusPixels / pixelsPerMetre;
+        BeginScene();
+        DrawItem ball;
+        ball.mesh = renderer_->Builtin(MeshShape::Sphere);
+        ball.model = Place(middle, glm::vec3(diameter));
+        ball.colour = {1, 0, 0, 1};
+        ball.unlit = true;
+        renderer_->Submit(ball);
+        const Image shot = EndScene();
+        EXPECT_EQ(renderer_->LastFrameStats().triangles, triangles(c.drawn)) << c.radiusPixels << " px";
+        const glm::ivec2 centre = ToScreen(middle);
+        EXPECT_TRUE(Near(shot.At(centre.x, centre.y), {1, 0, 0}, 0.02f)) << c.radiusPixels << " px";
+    }
 }
 
 TEST_F(RenderWindowTest, MeshIndicesOutsideTheVerticesAreDroppedNotRead) {

@@ -87,6 +87,34 @@ TEST_F(SceneRendererTest, StaticPartsDrawTheSamePictureInOneCallPerLook) {
   EXPECT_EQ(scene_->StaticMergeCount(), 1) << "merged once, not every frame";
 }
 
+// A wide scene is merged by squares of ground, and the squares out of view are not drawn.
+TEST_F(SceneRendererTest, AWideStaticSceneDrawsOnlyTheSquaresInView) {
+  if (IsSkipped()) return;
+  Engine apart;
+  SceneRenderer oneByOne(*renderer_);
+  for (int i = 0; i < 31; ++i) {
+    const glm::vec3 at{-60.0f + 4.0f * static_cast<float>(i), 0.5f, 0.0f};
+    Part(Shape::Box, at, {1.5f, 1.0f, 0.8f}, {0.6f, 0.5f, 0.45f, 1}, false, &apart);
+    Part(Shape::Box, at, {1.5f, 1.0f, 0.8f}, {0.6f, 0.5f, 0.45f, 1}, true);
+  }
+  const Image separate = Draw(apart, oneByOne);
+  const int inView = renderer_->LastFrameStats().drawCalls;
+  EXPECT_LT(inView, 31) << "the parts out of view are left out one by one";
+  const Image merged = Draw();
+  // The 120 m row makes eleven 12 m squares of 12-triangle boxes: a few are in view.
+  EXPECT_GE(renderer_->LastFrameStats().drawCalls, 1);
+  EXPECT_LE(renderer_->LastFrameStats().drawCalls, inView);
+  EXPECT_LT(renderer_->LastFrameStats().triangles, 31u * 12u / 2u) << "the squares out of view are left out";
+  int differing = 0;
+  for (size_t i = 0; i < merged.rgba.size(); i += 4)
+    for (int k = 0; k < 3; ++k)
+      if (std::abs(int(merged.rgba[i + k]) - int(separate.rgba[i + k])) > 6) {
+        ++differing;
+        break;
+      }
+  EXPECT_LT(differing, merged.width * merged.height / 500);
+}
+
 TEST_F(SceneRendererTest, AStaticPartThatMovesOrHidesIsDrawnWhereItIsNow) {
   if (IsSkipped()) return;
   Renderable& block = Part(Shape::Box, {0.0f, 0.5f, 0.0f}, glm::vec3(2.0f), {1, 0, 0, 1}, true);
