@@ -1,7 +1,12 @@
 #include "app/SimCommand.h"
 #include "app/AutoplayReport.h"
 
+#include "cosmetics/CosmeticContent.h"
+#include "platform/audio/SoundRecipe.h"
+#include "platform/content/Content.h"
 #include "platform/runtime/Log.h"
+#include "platform/runtime/Printable.h"
+#include "world/MapController.h"
 
 #include <nlohmann/json.hpp>
 
@@ -131,6 +136,9 @@ std::vector<std::string> RunArguments(const std::string& exe, const Options& o) 
   }
   return args;
 }
+
+// A content error shown to the user is cut to this many bytes.
+constexpr size_t kMessageBytes = 4000;
 
 // The marker a worker prints after each run's output: "#end <exit status>".
 constexpr const char* kEndMarker = "#end ";
@@ -480,6 +488,18 @@ int RunSim(const Options& o) {
     ++done;
     if (progress) std::cerr << "\rsim: " << done << "/" << jobs.size() << " runs" << std::flush;
   };
+  // What every run's first load reads and checks (the level catalogue, the cosmetic content, the sound
+  // recipes, and with them most content files) is read once here: workers, copied from this process,
+  // find it read already, as a worker's later runs do. Content that cannot be read is said here once (the
+  // runs' own messages are not shown); its runs fail as they would.
+  try {
+    platform::Content content(platform::Content::ResolveRoot(o.contentDir));
+    LoadLevelCatalogue(content);
+    LoadCosmeticContent(content);
+    platform::LoadSoundRecipes(content);
+  } catch (const std::exception& e) {
+    std::cerr << "emberfrost: sim: " << platform::Printable(e.what(), kMessageBytes) << "\n";
+  }
   // A worker that has died must not take the sim down with it when it is handed a run.
   void (*previousPipe)(int) = signal(SIGPIPE, SIG_IGN);
   if (o.simProcessPerRun)

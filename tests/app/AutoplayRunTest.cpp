@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -124,6 +126,33 @@ TEST(AutoplayRun, SimWorkersGiveTheSameTableAndReportsAsAProcessPerRun) {
   EXPECT_NE(reports.find(R"("level":4,"layout":"Meadow","bonus":false,"side":"FIRE","skill":"expert","outcome":"win")"),
             std::string::npos);
   EXPECT_NE(reports.find(R"("storedLevel":5})"), std::string::npos) << reports;
+}
+
+// Content that cannot be read is said once, naming the file and the entry, whichever way the runs are
+// played; its runs are counted as errors in the table.
+TEST(AutoplayRun, ASimOnBrokenContentSaysWhatIsWrongOnceAndCountsTheRunsAsErrors) {
+  TempDir files;
+  const std::filesystem::path content = files / "content";
+  std::filesystem::copy(kContentDir, content, std::filesystem::copy_options::recursive);
+  std::ofstream(content / "shop.json", std::ios::trunc) << R"({"skinItems": [{"sprite": "x", "price": -3, "ID": -1}]})";
+  for (const bool perRun : {false, true}) {
+    SCOPED_TRACE(perRun ? "a process per run" : "workers");
+    const std::string errors = (files / "errors.txt").string();
+    std::string command = std::string("'") + EMBERFROST_BINARY + "' --content '" + content.string() +
+                          "' sim --from 4 --to 4 --runs 2 --side both --jobs 2 --json" +
+                          (perRun ? " --process-per-run" : "") + " 2>'" + errors + "'";
+    const emberfrost::testing::ShellRun run = emberfrost::testing::RunShell(command);
+    ASSERT_EQ(run.ExitCode(), 0) << run.output;
+    ProgramRun table;
+    table.out = run.output;
+    ASSERT_EQ(table.Lines().size(), 2u) << run.output;
+    for (const std::string& line : table.Lines()) EXPECT_EQ(nlohmann::json::parse(line)["errors"], 2) << line;
+    const std::string said = ReadFile(errors);
+    EXPECT_EQ(said.rfind("emberfrost: sim: ", 0), 0u) << said;
+    EXPECT_NE(said.find("shop.json"), std::string::npos) << said;
+    EXPECT_NE(said.find("/skinItems/0"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  }
 }
 
 // A worker answers every line it is handed, a bad one with a failed status, and goes on with the next.
