@@ -58,7 +58,9 @@ struct Child {
 // In a child that is not replaced by exec every descriptor of the parent stays open, among them the
 // pipes of the other workers (a worker that kept another's stdin open would keep it from seeing its end).
 void CloseInheritedDescriptors() {
+#ifndef __EMSCRIPTEN__  // the browser's C library has no close_range (and no workers to start)
   if (close_range(3, ~0U, 0) == 0) return;
+#endif
   const long last = sysconf(_SC_OPEN_MAX);
   for (int fd = 3; fd < (last > 0 ? last : 1024); ++fd) close(fd);
 }
