@@ -3,12 +3,11 @@
 #include "characters/Actor.h"
 #include "characters/ActorSkinHelper.h"
 #include "platform/content/Content.h"
+#include "platform/content/ContentReadCache.h"
 #include "platform/runtime/Engine.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,65 +28,16 @@ CosmeticContent ReadCosmeticContent(platform::Content& content) {
   return cosmetics;
 }
 
-// Cosmetic content read so far in this process, with every file it was read from: a later engine whose
-// content holds the same text in each of them takes a copy instead of reading and checking it again.
-struct ReadCosmetics {
-  std::filesystem::path root;
-  std::vector<std::pair<std::string, std::shared_ptr<const void>>> reads;  // name, token
-  std::shared_ptr<const CosmeticContent> cosmetics;
-};
-struct ReadCosmeticSets {
-  std::mutex mutex;
-  std::vector<ReadCosmetics> entries;  // most recent last
-};
-ReadCosmeticSets& SharedReadCosmetics() {
-  static ReadCosmeticSets sets;
-  return sets;
+// Cosmetic content read so far in this process (see ContentReadCache).
+platform::ContentReadCache<CosmeticContent>& ReadCosmetics() {
+  static platform::ContentReadCache<CosmeticContent> read(4);
+  return read;
 }
-constexpr size_t kCosmeticsKept = 4;
 
 }  // namespace
 
 CosmeticContent LoadCosmeticContent(platform::Content& content) {
-  ReadCosmeticSets& kept = SharedReadCosmetics();
-  std::vector<ReadCosmetics> candidates;
-  {
-    std::lock_guard lock(kept.mutex);
-    for (const ReadCosmetics& e : kept.entries)
-      if (e.root == content.Root()) candidates.push_back(e);
-  }
-  for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
-    bool same = true;
-    for (const auto& [name, token] : it->reads) {
-      try {
-        if (content.Token(name) == token) continue;
-      } catch (const platform::ContentError&) {
-        // Gone or broken since: the full read below reports it where it is named.
-      }
-      same = false;
-      break;
-    }
-    if (same) return *it->cosmetics;
-  }
-  std::vector<std::string> names;
-  content.SetReadLog(&names);
-  CosmeticContent cosmetics;
-  try {
-    cosmetics = ReadCosmeticContent(content);
-  } catch (...) {
-    content.SetReadLog(nullptr);
-    throw;
-  }
-  content.SetReadLog(nullptr);
-  ReadCosmetics entry{content.Root(), {}, std::make_shared<const CosmeticContent>(cosmetics)};
-  for (const std::string& name : names) {
-    const bool listed = std::any_of(entry.reads.begin(), entry.reads.end(), [&](const auto& r) { return r.first == name; });
-    if (!listed) entry.reads.emplace_back(name, content.Token(name));
-  }
-  std::lock_guard lock(kept.mutex);
-  kept.entries.push_back(std::move(entry));
-  if (kept.entries.size() > kCosmeticsKept) kept.entries.erase(kept.entries.begin());
-  return cosmetics;
+  return ReadCosmetics().Load(content, "", [](platform::Content& c) { return ReadCosmeticContent(c); });
 }
 
 CosmeticContent& InstallCosmeticContent(platform::Engine& engine, platform::Content& content) {

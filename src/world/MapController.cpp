@@ -6,6 +6,7 @@
 #include "core/GameData.h"
 #include "match/ICosmeticCatalogue.h"
 #include "platform/content/Content.h"
+#include "platform/content/ContentReadCache.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/physics/Collider.h"
 #include "platform/runtime/Engine.h"
@@ -15,10 +16,8 @@
 #include "core/LevelRules.h"
 #include "world/Pickups.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -66,67 +65,17 @@ LevelCatalogue ReadLevelCatalogue(platform::Content& content, const std::string&
   return c;
 }
 
-// Catalogues read so far in this process, each with every file it was read from: a later engine whose
-// content holds the same text in each of those files takes a copy instead of reading and checking the
-// layouts again (the checks cost more than the rest of a level's load).
-struct ReadCatalogue {
-  std::filesystem::path root;
-  std::string file;
-  std::vector<std::pair<std::string, std::shared_ptr<const void>>> reads;  // name, token
-  std::shared_ptr<const LevelCatalogue> catalogue;
-};
-struct ReadCatalogues {
-  std::mutex mutex;
-  std::vector<ReadCatalogue> entries;  // most recent last
-};
-ReadCatalogues& SharedReadCatalogues() {
-  static ReadCatalogues catalogues;
-  return catalogues;
+// Level catalogues read so far in this process, by file (see ContentReadCache): the layout checks cost
+// more than the rest of a level's load.
+platform::ContentReadCache<LevelCatalogue>& ReadCatalogues() {
+  static platform::ContentReadCache<LevelCatalogue> read(8);
+  return read;
 }
-constexpr size_t kCataloguesKept = 8;
 
 }  // namespace
 
 LevelCatalogue LoadLevelCatalogue(platform::Content& content, const std::string& file) {
-  ReadCatalogues& kept = SharedReadCatalogues();
-  std::vector<ReadCatalogue> candidates;
-  {
-    std::lock_guard lock(kept.mutex);
-    for (const ReadCatalogue& e : kept.entries)
-      if (e.root == content.Root() && e.file == file) candidates.push_back(e);
-  }
-  for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
-    bool same = true;
-    for (const auto& [name, token] : it->reads) {
-      try {
-        if (content.Token(name) == token) continue;
-      } catch (const platform::ContentError&) {
-        // Gone or broken since: the full read below reports it where it is named.
-      }
-      same = false;
-      break;
-    }
-    if (same) return *it->catalogue;
-  }
-  std::vector<std::string> names;
-  content.SetReadLog(&names);
-  LevelCatalogue c;
-  try {
-    c = ReadLevelCatalogue(content, file);
-  } catch (...) {
-    content.SetReadLog(nullptr);
-    throw;
-  }
-  content.SetReadLog(nullptr);
-  ReadCatalogue entry{content.Root(), file, {}, std::make_shared<const LevelCatalogue>(c)};
-  for (const std::string& name : names) {
-    const bool listed = std::any_of(entry.reads.begin(), entry.reads.end(), [&](const auto& r) { return r.first == name; });
-    if (!listed) entry.reads.emplace_back(name, content.Token(name));
-  }
-  std::lock_guard lock(kept.mutex);
-  kept.entries.push_back(std::move(entry));
-  if (kept.entries.size() > kCataloguesKept) kept.entries.erase(kept.entries.begin());
-  return c;
+  return ReadCatalogues().Load(content, file, [&file](platform::Content& c) { return ReadLevelCatalogue(c, file); });
 }
 
 const LevelCatalogue& SharedLevelCatalogue(platform::Engine& engine) {

@@ -2,13 +2,13 @@
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/content/Content.h"
+#include "platform/content/ContentReadCache.h"
 
 namespace platform {
 namespace {
@@ -175,40 +175,16 @@ SoundRecipeSet ParseSoundRecipes(std::string_view jsonText, const std::string& f
 
 namespace {
 
-// Recipes read so far in this process: a later engine whose content holds the same text in the file (the
-// same parsed document) takes a copy instead of reading every group and layer again.
-struct ReadRecipes {
-  std::filesystem::path root;
-  std::string name;
-  std::shared_ptr<const void> token;
-  std::shared_ptr<const SoundRecipeSet> recipes;
-};
-struct ReadRecipeSets {
-  std::mutex mutex;
-  std::vector<ReadRecipes> entries;  // most recent last
-};
-ReadRecipeSets& SharedReadRecipes() {
-  static ReadRecipeSets sets;
-  return sets;
+// Recipes read so far in this process, by file (see ContentReadCache).
+ContentReadCache<SoundRecipeSet>& ReadRecipes() {
+  static ContentReadCache<SoundRecipeSet> read(4);
+  return read;
 }
-constexpr size_t kRecipeSetsKept = 4;
 
 }  // namespace
 
 SoundRecipeSet LoadSoundRecipes(Content& content, std::string_view name) {
-  const JsonCursor root = content.Load(name);
-  std::shared_ptr<const void> token = content.Token(name);
-  ReadRecipeSets& kept = SharedReadRecipes();
-  {
-    std::lock_guard lock(kept.mutex);
-    for (auto it = kept.entries.rbegin(); it != kept.entries.rend(); ++it)
-      if (it->token == token && it->name == name && it->root == content.Root()) return *it->recipes;
-  }
-  SoundRecipeSet set = ReadSoundRecipes(root);
-  std::lock_guard lock(kept.mutex);
-  kept.entries.push_back({content.Root(), std::string(name), std::move(token), std::make_shared<const SoundRecipeSet>(set)});
-  if (kept.entries.size() > kRecipeSetsKept) kept.entries.erase(kept.entries.begin());
-  return set;
+  return ReadRecipes().Load(content, std::string(name), [name](Content& c) { return ReadSoundRecipes(c.Load(name)); });
 }
 
 }  // namespace platform

@@ -57,6 +57,18 @@ class SceneRendererTest : public WindowFixture {
     return image;
   }
 
+  // Pixels whose colour differs by more than a rounding's worth in any channel.
+  static int DifferingPixels(const Image& a, const Image& b) {
+    int differing = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4)
+      for (int k = 0; k < 3; ++k)
+        if (std::abs(int(a.rgba[i + k]) - int(b.rgba[i + k])) > 6) {
+          ++differing;
+          break;
+        }
+    return differing;
+  }
+
   Engine engine_;
   std::unique_ptr<Renderer3D> renderer_;
   std::unique_ptr<SceneRenderer> scene_;
@@ -74,13 +86,7 @@ TEST_F(SceneRendererTest, StaticPartsDrawTheSamePictureInOneCallPerLook) {
   const Image merged = Draw();
   EXPECT_EQ(renderer_->LastFrameStats().drawCalls, 2) << "one for the lit parts, one for the unlit";
   EXPECT_TRUE(SavePng(merged, ShotPath("static_parts.png")));
-  int differing = 0;
-  for (size_t i = 0; i < merged.rgba.size(); i += 4)
-    for (int k = 0; k < 3; ++k)
-      if (std::abs(int(merged.rgba[i + k]) - int(separate.rgba[i + k])) > 6) {
-        ++differing;
-        break;
-      }
+  const int differing = DifferingPixels(merged, separate);
   // The pebbles are coarse shapes either way; only the edges of a few facets may fall differently.
   EXPECT_LT(differing, merged.width * merged.height / 500);
   Draw();
@@ -105,13 +111,7 @@ TEST_F(SceneRendererTest, AWideStaticSceneDrawsOnlyTheSquaresInView) {
   EXPECT_GE(renderer_->LastFrameStats().drawCalls, 1);
   EXPECT_LE(renderer_->LastFrameStats().drawCalls, inView);
   EXPECT_LT(renderer_->LastFrameStats().triangles, 31u * 12u / 2u) << "the squares out of view are left out";
-  int differing = 0;
-  for (size_t i = 0; i < merged.rgba.size(); i += 4)
-    for (int k = 0; k < 3; ++k)
-      if (std::abs(int(merged.rgba[i + k]) - int(separate.rgba[i + k])) > 6) {
-        ++differing;
-        break;
-      }
+  const int differing = DifferingPixels(merged, separate);
   EXPECT_LT(differing, merged.width * merged.height / 500);
 }
 
