@@ -44,9 +44,9 @@ SceneRenderer::~SceneRenderer() {
 }
 
 // One mesh per look (lit or not, light of its own) and square of ground: each part's unit shape placed in
-// the world, its colour in the vertices. Small round parts take the coarse shapes, as they would drawn one by one from afar.
-// Parts are laid in from near the usual camera (south, low z) to far, so the depth test rejects what
-// they hide before it is shaded.
+// the world, its colour in the vertices. Small round parts take the coarse shapes, as they would drawn one
+// by one from afar. Parts are laid in from near the usual camera (south, low z) to far, so the depth test
+// rejects what they hide before it is shaded.
 void SceneRenderer::MergeStatics() {
   ++merges_;
   for (uint32_t mesh : staticMeshes_) renderer_.DestroyMesh(mesh);
