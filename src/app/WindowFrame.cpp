@@ -44,7 +44,7 @@ platform::GameViewport WindowFrame::Viewport() const { return platform::FitGameV
 
 void WindowFrame::Draw(platform::Engine& engine) {
   const glm::vec2 windowSize(window_.WindowSize());
-  const platform::GameViewport viewport = platform::FitGameViewport(windowSize);
+  const platform::GameViewport viewport = Viewport();
   const glm::ivec2 drawable = window_.DrawableSize();
   const platform::PixelRect pixels = platform::ToFramebuffer(viewport, windowSize, drawable);
   platform::WindowArea area;

@@ -268,12 +268,10 @@ struct Renderer3D::State {
     // False when nothing the item draws (mesh, silhouette, halo) can reach the view: a sphere around all of it
     // lies wholly outside one of the view's planes. A software rasteriser shades every vertex it is given,
     // and half of a play frame's items are off screen.
-    bool MayShow(const DrawItem& item, const glm::mat3& linear) {
-        const GpuMesh* gpu = Find(item.mesh);
-        if (!gpu) return false;
-        const float scale = std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
-        const glm::vec3 centre = glm::vec3(item.model * glm::vec4(gpu->centre, 1.0f));
-        float radius = gpu->radius * scale + item.outlineWidth;
+    // `scale`: the longest of the item's axes.
+    bool MayShow(const DrawItem& item, const GpuMesh& gpu, float scale) const {
+        const glm::vec3 centre = glm::vec3(item.model * glm::vec4(gpu.centre, 1.0f));
+        float radius = gpu.radius * scale + item.outlineWidth;
         if (item.glowRadius > 0.0f) {
             // The halo sits at the origin, pulled towards the eye by half its size.
             radius = std::max(radius, glm::distance(centre, glm::vec3(item.model[3])) + item.glowRadius * 1.5f);
@@ -750,21 +748,10 @@ std::uintptr_t Renderer3D::TargetTexture(TargetId id) const {
 
 Image Renderer3D::ReadTarget(TargetId id) const {
     const GpuTarget* t = state_->FindTarget(id);
-    Image image;
-    if (!t) return image;
-    image.width = t->size.x;
-    image.height = t->size.y;
-    image.rgba.resize(static_cast<std::size_t>(t->size.x) * static_cast<std::size_t>(t->size.y) * 4u);
+    if (!t) return Image{};
     glBindFramebuffer(GL_FRAMEBUFFER, t->framebuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, t->size.x, t->size.y, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    Image image = ReadBoundFramebuffer(t->size);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    // GL's rows run bottom-up.
-    const std::size_t row = static_cast<std::size_t>(t->size.x) * 4u;
-    for (int y = 0; y < t->size.y / 2; ++y)
-        std::swap_ranges(image.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)),
-                         image.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y + 1)),
-                         image.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(t->size.y - 1 - y)));
     return image;
 }
 
@@ -813,7 +800,8 @@ void Renderer3D::Submit(const DrawItem& item) {
         LogError("renderer: Submit outside BeginFrame/EndFrame is ignored");
         return;
     }
-    if (!s.Find(item.mesh)) {
+    const GpuMesh* mesh = s.Find(item.mesh);
+    if (!mesh) {
         if (s.reportedMeshes.insert(item.mesh).second) {
             LogError(fmt::format("renderer: a draw item refers to mesh {}, which does not exist; such items are skipped", item.mesh));
         }
@@ -830,12 +818,13 @@ void Renderer3D::Submit(const DrawItem& item) {
     if (std::abs(determinant) < 1e-12f) return;
     if (item.colour.w <= 0.0f && item.outlineWidth <= 0.0f && item.glowRadius <= 0.0f && !item.castsShadow) return;
     SubmitShadow(item);
-    if (!s.MayShow(item, linear)) return;
+    const float scale = std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
+    if (!s.MayShow(item, *mesh, scale)) return;
     const glm::vec4 viewOrigin = s.view * item.model[3];
     Queued q{item, glm::inverseTranspose(linear), -viewOrigin.z};
-    if (const GpuMesh* mesh = s.Find(item.mesh); mesh && mesh->coarse != kNoMesh) {
+    if (mesh->coarse != kNoMesh) {
         // Half the largest extent of the unit shape, in pixels on the target.
-        const float extent = std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])}) * 0.5f;
+        const float extent = scale * 0.5f;
         const bool perspective = s.projection[2][3] != 0.0f;
         const float depth = perspective ? std::max(q.viewDepth, 1e-3f) : 1.0f;
         const float pixels = extent * std::abs(s.projection[1][1]) * 0.5f * static_cast<float>(s.viewport.y) / depth;

@@ -40,7 +40,7 @@ SceneRenderer::SceneRenderer(Renderer3D& renderer) : renderer_(renderer) {}
 
 SceneRenderer::~SceneRenderer() {
   for (auto& [key, mesh] : dynamicMeshes_) renderer_.DestroyMesh(mesh.mesh);
-  for (uint32_t mesh : staticMeshes_) renderer_.DestroyMesh(mesh);
+  for (const DrawItem& item : staticItems_) renderer_.DestroyMesh(item.mesh);
 }
 
 // One mesh per look (lit or not, light of its own) and square of ground: each part's unit shape placed in
@@ -49,8 +49,7 @@ SceneRenderer::~SceneRenderer() {
 // rejects what they hide before it is shaded.
 void SceneRenderer::MergeStatics() {
   ++merges_;
-  for (uint32_t mesh : staticMeshes_) renderer_.DestroyMesh(mesh);
-  staticMeshes_.clear();
+  for (const DrawItem& item : staticItems_) renderer_.DestroyMesh(item.mesh);
   staticItems_.clear();
   std::vector<const StaticPart*> order;
   order.reserve(statics_.size());
@@ -110,7 +109,6 @@ void SceneRenderer::MergeStatics() {
     item.mesh = renderer_.CreateMesh(group.mesh);
     item.emissive = group.emissive;
     item.unlit = group.unlit;
-    staticMeshes_.push_back(item.mesh);
     staticItems_.push_back(item);
   }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Turns the scene's Renderable and DynamicMeshRenderable components into draw items each frame. Opaque
-// static parts (Renderable::isStatic) are merged into one mesh per look and drawn with one call each; the
-// merge is made again whenever the set of those parts or any of their places or colours changed.
+// static parts (Renderable::isStatic) are merged into one mesh per look and square of ground and drawn
+// with one call each; the merge is made again whenever the set of those parts or any of their places or
+// colours changed.
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -35,6 +36,7 @@ class SceneRenderer {
   ~SceneRenderer();
   // Submits every visible renderable of the engine's scene (between BeginFrame and EndFrame).
   void Submit(Engine& engine);
+  int StaticMergeCount() const { return merges_; }  // times the static parts were merged
 
  private:
   Renderer3D& renderer_;
@@ -57,14 +59,7 @@ class SceneRenderer {
   };
   void MergeStatics();
   std::vector<StaticPart> statics_, staticsNow_;
-  std::vector<uint32_t> staticMeshes_;
   std::vector<DrawItem> staticItems_;
-
- public:
-  int StaticMergeCount() const { return merges_; }  // times the static parts were merged
-  int StaticDrawCount() const { return static_cast<int>(staticMeshes_.size()); }
-
- private:
   int merges_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <stb_image_write.h>
 
 #include <cstring>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -18,19 +19,13 @@ glm::u8vec4 Image::At(int x, int y) const {
     return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
 }
 
-Image CaptureFramebuffer() {
+Image ReadBoundFramebuffer(const glm::ivec2& size) {
     Image image;
-    SDL_Window* window = SDL_GL_GetCurrentWindow();
-    if (!window || !SDL_GL_GetCurrentContext()) {
-        LogError("screenshot: no OpenGL context is current");
-        return image;
-    }
-    SDL_GL_GetDrawableSize(window, &image.width, &image.height);
-    if (image.IsEmpty()) return image;
+    if (size.x <= 0 || size.y <= 0) return image;
+    image.width = size.x;
+    image.height = size.y;
     const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 4;
     std::vector<std::uint8_t> flipped(rowBytes * static_cast<std::size_t>(image.height));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
     // GL rows start at the bottom; images start at the top.
@@ -39,6 +34,20 @@ Image CaptureFramebuffer() {
         std::memcpy(image.rgba.data() + static_cast<std::size_t>(y) * rowBytes,
                     flipped.data() + static_cast<std::size_t>(image.height - 1 - y) * rowBytes, rowBytes);
     }
+    return image;
+}
+
+Image CaptureFramebuffer() {
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    if (!window || !SDL_GL_GetCurrentContext()) {
+        LogError("screenshot: no OpenGL context is current");
+        return Image{};
+    }
+    glm::ivec2 size(0);
+    SDL_GL_GetDrawableSize(window, &size.x, &size.y);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    Image image = ReadBoundFramebuffer(size);
     // The back buffer's alpha is whatever blending left there; a screenshot is opaque.
     for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
     return image;

@@ -2,6 +2,7 @@
 // Framebuffer read-back and PNG files. Capture reads the frame drawn so far in the current GL context,
 // so call it after drawing and before Window::Present.
 
+#include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
 #include <cstdint>
@@ -21,6 +22,7 @@ struct Image {
     glm::u8vec4 At(int x, int y) const;   // x, y inside the image
 };
 
+Image ReadBoundFramebuffer(const glm::ivec2& size);         // the bound read framebuffer, top row first
 Image CaptureFramebuffer();                                   // empty when no GL context is current
 bool SavePng(const Image& image, const std::string& path);    // logs the reason on failure
 std::optional<Image> LoadPng(const std::string& path);        // logs the reason on failure
