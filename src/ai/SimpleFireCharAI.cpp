@@ -27,6 +27,7 @@ void SimpleFireCharAI::SetData(const GameData& data, GameMode mode) {
   initialSpeed = dynamicSpeed = speed;
   candles = GetEngine().FindObjectsOfType<Candle>();
   fireChar = Object().GetComponent<FireChar>();
+  contacts_.SetCharacter(fireChar, &data);
   if (fireChar) {
     fireChar->SetSpeed(speed);
     fireChar->onFreeze.Subscribe([this] { OnFreeze(); }, LifeToken());
@@ -147,89 +148,32 @@ platform::Routine SimpleFireCharAI::HelpPlayerAfter(float delay) {
 // --- Contacts --------------------------------------------------------------------------------------
 
 void SimpleFireCharAI::OnTriggerEnter(platform::Collider& other) {
-  if (!isInitialized || !fireChar) return;
-  platform::GameObject& o = other.Object();
-  if (o.CompareTag("Candle")) {
-    Candle* candle = o.GetComponent<Candle>();
-    if (!candle) return;
-    if (candle == currentTargetCandle && !candle->IsLit()) {
-      decisionTimer = 0.0f;
-      isLightingCandle = true;
-      auto it = candleSubscriptions_.find(candle);
-      if (it != candleSubscriptions_.end()) candle->onLit.Unsubscribe(it->second);
-      candleSubscriptions_[candle] = candle->onLit.Subscribe([this] { CandleLitCallback(); }, LifeToken());
-      fireChar->AnimateFire();
-    }
-    if (candle->IsLit()) GiveBoost();
-  } else if (o.CompareTag("FireChar")) {
-    FireChar* friendChar = o.GetComponent<FireChar>();
-    if (friendChar && friendChar != fireChar && friendChar->IsFrozen() && !fireChar->IsFrozen())
-      friendChar->FriendInteraction();
-  } else if (o.CompareTag("IceField")) {
-    fireChar->EnterIceField();
-  }
+  if (isInitialized && fireChar) contacts_.Enter(other.Object());
 }
 
 void SimpleFireCharAI::OnTriggerStay(platform::Collider& other) {
-  if (!isInitialized) return;
-  if (other.Object().CompareTag("IceField")) {
-    dynamicSpeed = initialSpeed * kIceFieldFactor;
-    ApplySpeed();
-  }
+  if (isInitialized) contacts_.Stay(other.Object());
 }
 
 void SimpleFireCharAI::OnTriggerExit(platform::Collider& other) {
-  if (!isInitialized || !fireChar) return;
-  platform::GameObject& o = other.Object();
-  if (o.CompareTag("Candle")) {
-    if (Candle* candle = o.GetComponent<Candle>()) {
-      auto it = candleSubscriptions_.find(candle);
-      if (it != candleSubscriptions_.end()) {
-        candle->onLit.Unsubscribe(it->second);
-        candleSubscriptions_.erase(it);
-      }
-    }
-    fireChar->StopLighting();
-    isLightingCandle = false;
-  } else if (o.CompareTag("IceField")) {
-    dynamicSpeed = initialSpeed;
-    ApplySpeed();
-    fireChar->ExitIceField();
-  }
+  if (isInitialized && fireChar) contacts_.Exit(other.Object());
 }
 
-void SimpleFireCharAI::CandleLitCallback() {
-  if (fireChar) fireChar->StopLighting();
+bool SimpleFireCharAI::WantsToLight(const ICandle& candle) const {
+  return currentTargetCandle && &candle == static_cast<const ICandle*>(currentTargetCandle);
+}
+
+void SimpleFireCharAI::OnLightingStarted() {
+  decisionTimer = 0.0f;
+  isLightingCandle = true;
+}
+
+void SimpleFireCharAI::OnCandleLit() {
   isLightingCandle = false;
   MakeNewDecision();
-  GiveBoost();
 }
 
-// --- Boost -----------------------------------------------------------------------------------------
-
-void SimpleFireCharAI::GiveBoost() {
-  if (fireChar) fireChar->GiveBoost();
-  dynamicSpeed = initialSpeed * (gameData ? gameData->fireBoostSpeedMultiplier : 1.0f);
-  ApplySpeed();
-  StartRoutine(NormalizeSpeed());
-}
-
-// The speed falls in equal steps, one per physics step, back to normal over fireBoostDuration. Each boost
-// runs its own routine; a boost during a decay lifts the speed to the peak again and both routines then
-// subtract their step.
-platform::Routine SimpleFireCharAI::NormalizeSpeed() {
-  const float normal = initialSpeed;
-  const float duration = gameData ? gameData->fireBoostDuration : 1.0f;
-  const float step = (dynamicSpeed - normal) / (duration / GetEngine().GetTime().FixedDeltaTime());
-  while (dynamicSpeed > normal) {
-    dynamicSpeed = std::max(dynamicSpeed - step, normal);
-    ApplySpeed();
-    co_await platform::NextPhysicsStep{};
-  }
-  if (fireChar) fireChar->StopBoost();
-}
-
-void SimpleFireCharAI::ApplySpeed() {
+void SimpleFireCharAI::OnSpeedChanged() {
   if (fireChar) fireChar->SetSpeed(dynamicSpeed);
 }
 

@@ -14,14 +14,11 @@
 // at the king (strictly inside +-30 degrees around the up axis, whatever the distance) is tried again;
 // the 10th stands.
 //
-// Contacts (ignored while idle), by the other object's tag: "Candle" - its target candle, unlit, starts
-// the lighting pose and the wait for the candle's onLit; any lit candle gives a boost; "FireChar" - a
-// frozen friend is thawed (when this one is not frozen); "IceField" - its feedback, and 0.75 of the speed
-// while inside. Leaving a candle ends the pose; leaving an ice field restores the speed.
-//
-// A boost multiplies the speed by fireBoostSpeedMultiplier and decays back in equal physics steps over
-// fireBoostDuration, as the fire player's. The speed changes (boost, ice field) go to the agent too, so a
-// computer fire character speeds up and slows down as the player does.
+// Contacts (ignored while idle) are the fire character's (FireContacts: candles, frozen friends, ice
+// fields, the candle boost); the only candle it takes the lighting pose at is its target, and a candle
+// lighting while it stands there ends the wait with a new decision, before the boost. The speed changes
+// (boost, ice field) go to the agent too, so a computer fire character speeds up and slows down as the
+// player does.
 //
 // The player freezing (fire side): each unfrozen AI, on a draw below 35 of 0..100, heads for the
 // player's position 0.3-1.5 s later for 4-6 s. Nothing is re-checked when the delay ends.
@@ -29,11 +26,11 @@
 // The off-screen marker: on the ice side it shows every unfrozen fire character; on the fire side it
 // shows frozen friends (outside the tutorial levels).
 #include "ai/SimpleAI.h"
+#include "characters/FireContacts.h"
 #include "platform/runtime/Event.h"
 
 #include <glm/vec3.hpp>
 
-#include <map>
 #include <vector>
 
 namespace emberfrost {
@@ -43,7 +40,7 @@ class FireChar;
 class IceChar;
 class Target;
 
-class SimpleFireCharAI final : public SimpleAI {
+class SimpleFireCharAI final : public SimpleAI, private FireContacts::Steerer {
  public:
   static constexpr int kFireSideCandleChance = 15;  // [%]
   static constexpr int kIceSideCandleChance = 20;   // [%]
@@ -51,7 +48,6 @@ class SimpleFireCharAI final : public SimpleAI {
   static constexpr float kKingAngle = 30.0f;        // [deg] half width of the "king on my way" sector
   static constexpr float kArrivalDistance = 0.1f;   // [m]
   static constexpr float kRandomTargetExtent = 10.0f;  // [m] random targets in -10..10 on x and z
-  static constexpr float kIceFieldFactor = 0.75f;
   static constexpr float kHelpChance = 35.0f;       // [%]
   static constexpr float kMinHelpDelay = 0.3f, kMaxHelpDelay = 1.5f;        // [s]
   static constexpr float kMinHelpTime = 4.0f, kMaxHelpTime = 6.0f;          // [s]
@@ -77,8 +73,7 @@ class SimpleFireCharAI final : public SimpleAI {
   void MakeNewDecision();
   bool IsTheKingOnMyWay() const;
   void TryToHelpPlayer();
-  void CandleLitCallback();
-  void GiveBoost();
+  void GiveBoost() { contacts_.GiveBoost(); }
   void MoveToTarget();
 
  protected:
@@ -94,11 +89,16 @@ class SimpleFireCharAI final : public SimpleAI {
   void OnUnFreeze();
   void FindIndicator();
   glm::vec3 RandomTarget();
-  void ApplySpeed();
-  platform::Routine NormalizeSpeed();
   platform::Routine HelpPlayerAfter(float delay);
 
-  std::map<Candle*, platform::SubscriptionId> candleSubscriptions_;
+  // FireContacts::Steerer
+  bool WantsToLight(const ICandle& candle) const override;
+  void OnLightingStarted() override;
+  void OnLeftCandle() override { isLightingCandle = false; }
+  void OnCandleLit() override;
+  void OnSpeedChanged() override;
+
+  FireContacts contacts_{*this, *this, dynamicSpeed, initialSpeed};
 };
 
 }  // namespace emberfrost

@@ -7,8 +7,6 @@
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/GameObject.h"
 
-#include <algorithm>
-
 namespace emberfrost {
 
 // --- Fire side -------------------------------------------------------------------------------------
@@ -23,6 +21,7 @@ void FirePlayerController::Initialize(const GameData& data, PlayerStick* joystic
     fireChar->EnableOutline();
   }
   dynamicSpeed = initialSpeed = data.firePlayerSpeed;
+  contacts_.SetCharacter(fireChar, &data);
 }
 
 void FirePlayerController::FixedUpdate() {
@@ -32,27 +31,9 @@ void FirePlayerController::FixedUpdate() {
 
 void FirePlayerController::OnTriggerEnter(platform::Collider& other) {
   platform::GameObject& o = other.Object();
-  if (o.CompareTag("Candle")) {
-    ICandle* candle = o.GetComponent<ICandle>();
-    if (!candle) return;
-    if (candle->IsLit()) {
-      GiveBoost();
-      return;
-    }
-    auto it = candleSubscriptions_.find(candle);
-    if (it != candleSubscriptions_.end()) candle->onLit.Unsubscribe(it->second);
-    candleSubscriptions_[candle] = candle->onLit.Subscribe([this] { CandleLitCallback(); }, LifeToken());
-    if (fireChar) fireChar->AnimateFire();
-  } else if (o.CompareTag("FireChar")) {
-    FireChar* friendChar = o.GetComponent<FireChar>();
-    if (friendChar && friendChar != fireChar && friendChar->IsFrozen() && fireChar && !fireChar->IsFrozen()) {
-      friendChar->UnFreeze();
-      onHelpOthers.Raise();
-    }
-  } else if (o.CompareTag("Coin")) {
+  if (contacts_.Enter(o)) return;
+  if (o.CompareTag("Coin")) {
     onCollectCoin.Raise();
-  } else if (o.CompareTag("IceField")) {
-    if (fireChar) fireChar->EnterIceField();
   } else if (o.CompareTag("TrailObject")) {
     if (actor) actor->CollectTrail();
     if (auto* pickup = o.GetComponent<ITrailPickup>()) pickup->AnimateCollect();
@@ -60,56 +41,9 @@ void FirePlayerController::OnTriggerEnter(platform::Collider& other) {
   }
 }
 
-void FirePlayerController::OnTriggerStay(platform::Collider& other) {
-  if (other.Object().CompareTag("IceField")) dynamicSpeed = initialSpeed * kIceFieldFactor;
-}
+void FirePlayerController::OnTriggerStay(platform::Collider& other) { contacts_.Stay(other.Object()); }
 
-void FirePlayerController::OnTriggerExit(platform::Collider& other) {
-  platform::GameObject& o = other.Object();
-  if (o.CompareTag("Candle")) {
-    if (fireChar) fireChar->StopLighting();
-    if (ICandle* candle = o.GetComponent<ICandle>()) {
-      auto it = candleSubscriptions_.find(candle);
-      if (it != candleSubscriptions_.end()) {
-        candle->onLit.Unsubscribe(it->second);
-        candleSubscriptions_.erase(it);
-      }
-    }
-  } else if (o.CompareTag("IceField")) {
-    dynamicSpeed = initialSpeed;
-    if (fireChar) fireChar->ExitIceField();
-  }
-}
-
-void FirePlayerController::CandleLitCallback() {
-  if (fireChar) fireChar->StopLighting();
-  GiveBoost();
-  onLitCandle.Raise();
-}
-
-void FirePlayerController::GiveBoost() {
-  onGetBoost.Raise();
-  if (fireChar) fireChar->GiveBoost();
-  dynamicSpeed = initialSpeed * (gameData ? gameData->fireBoostSpeedMultiplier : 1.0f);
-  StartRoutine(NormalizeSpeedBoost());
-}
-
-// The speed falls in equal steps, one per physics step, from the boosted value back to normal over
-// fireBoostDuration. Each boost runs its own routine; a boost during a decay lifts the speed to the
-// peak again and both routines then subtract their step, so the decay runs faster.
-platform::Routine FirePlayerController::NormalizeSpeedBoost() {
-  ++runningBoosts_;
-  const float normal = initialSpeed;
-  const float duration = gameData ? gameData->fireBoostDuration : 1.0f;
-  const float stepsInDuration = duration / GetEngine().GetTime().FixedDeltaTime();
-  const float step = (dynamicSpeed - initialSpeed) / stepsInDuration;
-  while (dynamicSpeed > normal) {
-    dynamicSpeed = std::max(dynamicSpeed - step, normal);
-    co_await platform::NextPhysicsStep{};
-  }
-  if (fireChar) fireChar->StopBoost();
-  --runningBoosts_;
-}
+void FirePlayerController::OnTriggerExit(platform::Collider& other) { contacts_.Exit(other.Object()); }
 
 // --- Ice side --------------------------------------------------------------------------------------
 

@@ -2,42 +2,32 @@
 // The two player controllers.
 //
 // FirePlayerController (fire side): moves the player's fire character every physics step unless it
-// is frozen; contacts by the other object's tag, first match wins:
-//   enter "Candle"      lit: a boost; unlit: listen for its lighting and take the lighting pose
-//         "FireChar"    a frozen friend touched while not frozen: thaw it, onHelpOthers
-//         "Coin"        onCollectCoin
-//         "IceField"    ice-field feedback (the slowdown comes from the stay contact)
+// is frozen. Its contacts are the fire character's (FireContacts: candles, frozen friends, ice fields,
+// the candle boost) with the player's events on top: a thaw raises onHelpOthers, a boost onGetBoost
+// before it starts, a candle lit while the player stands in it onLitCandle after its boost. Besides,
+// by the other object's tag:
+//   enter "Coin"        onCollectCoin
 //         "TrailObject" CollectTrail(), the pickup's AnimateCollect(), onCollectTrail
-//   stay  "IceField"    dynamicSpeed = initialSpeed * 0.75, every physics step
-//   exit  "Candle"      StopLighting() and stop listening to that candle
-//         "IceField"    dynamicSpeed = initialSpeed at once; feedback stopped
-// A candle lit while the player stands in it: StopLighting(), a boost, onLitCandle. A boost raises
-// onGetBoost, sets dynamicSpeed = initialSpeed * fireBoostSpeedMultiplier and starts a decay routine
-// that takes equal steps back to initialSpeed over fireBoostDuration; each boost has its own routine
-// and running ones are not stopped, so overlapping boosts decay faster.
+// Every unlit candle entered is one the player lights (the pose and the wait for its onLit).
 //
 // IcePlayerController (ice side): moves the king; every fire character its Frostgaze freezes becomes
 // the king's attack and onAttack; "Coin" and "TrailObject" contacts as on the fire side. No candle
 // boost, no ice-field slowdown.
+#include "characters/FireContacts.h"
 #include "characters/IPlayerController.h"
-
-#include <unordered_map>
 
 namespace emberfrost {
 
-class ICandle;
 class FireChar;
 class IceChar;
 
-class FirePlayerController : public IPlayerController {
+class FirePlayerController : public IPlayerController, private FireContacts::Steerer {
  public:
-  static constexpr float kIceFieldFactor = 0.75f;
-
   FireChar* fireChar = nullptr;
 
   void Initialize(const GameData& data, PlayerStick* joystick, bool startWithBoost) override;
-  void GiveBoost();
-  int RunningBoostRoutines() const { return runningBoosts_; }
+  void GiveBoost() { contacts_.GiveBoost(); }
+  int RunningBoostRoutines() const { return contacts_.RunningBoosts(); }
 
  protected:
   void FixedUpdate() override;
@@ -46,10 +36,13 @@ class FirePlayerController : public IPlayerController {
   void OnTriggerExit(platform::Collider& other) override;
 
  private:
-  void CandleLitCallback();
-  platform::Routine NormalizeSpeedBoost();
-  std::unordered_map<ICandle*, platform::SubscriptionId> candleSubscriptions_;
-  int runningBoosts_ = 0;
+  // FireContacts::Steerer
+  bool WantsToLight(const ICandle& /*candle*/) const override { return true; }
+  void OnCandleLitBoosted() override { onLitCandle.Raise(); }
+  void OnFriendThawed() override { onHelpOthers.Raise(); }
+  void OnBoostStarting() override { onGetBoost.Raise(); }
+
+  FireContacts contacts_{*this, *this, dynamicSpeed, initialSpeed};
 };
 
 class IcePlayerController : public IPlayerController {
