@@ -11,6 +11,7 @@
 #include "platform/audio/SoundBank.h"
 #include "platform/content/Content.h"
 #include "platform/input/InputScript.h"
+#include "platform/nav/NavMeshCache.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Input.h"
 #include "platform/runtime/Log.h"
@@ -20,6 +21,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -327,7 +331,119 @@ FuzzResult RunOptions(std::string_view input) {
   return status ? FuzzResult::Refused : FuzzResult::Accepted;
 }
 
-const std::array<FuzzTarget, 13> kTargets = {{
+// The navigation mesh store: the input is a packed Detour tile, put into a whole, checksummed store file
+// of this build for a small arena (the part no one but the game should be able to write), then read
+// as a later process reads it. A refused tile must leave a built mesh; an accepted one is queried the
+// way agents query it (nearest polygon, path, straight path, ray, moves along the surface, heights).
+struct NavArena {
+  platform::NavBuildInput input;
+  std::shared_ptr<const platform::NavMeshData> built;
+  std::unique_ptr<emberfrost::testing::TempDir> dir;
+};
+
+platform::NavBox NavBoxAt(glm::vec3 centre, glm::vec3 size) {
+  platform::NavBox b;
+  b.world = glm::translate(glm::mat4(1.0f), centre);
+  b.halfExtents = size * 0.5f;
+  return b;
+}
+
+NavArena& FuzzNavArena() {
+  static NavArena arena = [] {
+    NavArena a;
+    a.input.walkable.push_back(NavBoxAt({5, -0.1f, 5}, {10, 0.2f, 10}));
+    a.input.obstacles.push_back(NavBoxAt({5, 1, 3}, {2, 2, 6}));
+    a.dir = std::make_unique<emberfrost::testing::TempDir>("emberfrost-fuzz-nav",
+                                                          std::initializer_list<fs::path>{"/dev/shm"});
+    platform::NavMeshCache::SetFolder({});
+    std::string error;
+    a.built = platform::NavMeshCache::Get(a.input, &error);
+    if (!a.built) throw std::runtime_error("fuzz: the navigation arena does not build: " + error);
+    return a;
+  }();
+  return arena;
+}
+
+void QueryNavMesh(const dtNavMesh* mesh) {
+  dtNavMeshQuery* query = dtAllocNavMeshQuery();
+  if (!query) throw std::runtime_error("fuzz: no navigation query");
+  struct Free {
+    dtNavMeshQuery* q;
+    ~Free() { dtFreeNavMeshQuery(q); }
+  } free{query};
+  if (dtStatusFailed(query->init(mesh, 256))) return;
+  dtQueryFilter filter;
+  const float extents[3] = {2, 2, 2};
+  const float points[][3] = {{1, 0, 1}, {9, 0, 1}, {5, 0, 9}, {1, 0, 9}, {5, 0, 5}, {-3, 0, 20}};
+  dtPolyRef refs[6] = {};
+  float nearest[6][3] = {};
+  for (int i = 0; i < 6; ++i) query->findNearestPoly(points[i], extents, &filter, &refs[i], nearest[i]);
+  for (int i = 0; i < 6; ++i) {
+    if (!refs[i]) continue;
+    float h = 0, closest[3];
+    bool over = false;
+    query->getPolyHeight(refs[i], nearest[i], &h);
+    query->closestPointOnPoly(refs[i], points[i], closest, &over);
+    float wall = 0, hit[3], normal[3];
+    query->findDistanceToWall(refs[i], nearest[i], 3.0f, &filter, &wall, hit, normal);
+    const int j = (i + 1) % 6;
+    if (!refs[j]) continue;
+    dtPolyRef path[64];
+    int count = 0;
+    query->findPath(refs[i], refs[j], nearest[i], nearest[j], &filter, path, &count, 64);
+    if (count > 0) {
+      float straight[64 * 3];
+      unsigned char flags[64];
+      dtPolyRef straightRefs[64];
+      int straightCount = 0;
+      query->findStraightPath(nearest[i], nearest[j], path, count, straight, flags, straightRefs, &straightCount, 64);
+    }
+    float t = 0, rayNormal[3];
+    dtPolyRef visited[32];
+    int visitedCount = 0;
+    query->raycast(refs[i], nearest[i], points[j], &filter, &t, rayNormal, visited, &visitedCount, 32);
+    float moved[3];
+    query->moveAlongSurface(refs[i], nearest[i], points[j], &filter, moved, visited, &visitedCount, 32);
+  }
+}
+
+FuzzResult RunNavCache(std::string_view input) {
+  NavArena& arena = FuzzNavArena();
+  platform::NavMeshCache::Clear();
+  platform::NavMeshCache::SetFolder(arena.dir->Path() / "meshes");
+  struct Unset {
+    ~Unset() {
+      platform::NavMeshCache::SetFolder({});
+      platform::NavMeshCache::Clear();
+    }
+  } unset;
+  const std::vector<unsigned char> tile(input.begin(), input.end());
+  const std::vector<unsigned char> file = platform::NavMeshCache::ForgeFile(arena.input, *arena.built, tile);
+  const fs::path path = platform::NavMeshCache::FileOf(arena.input);
+  fs::create_directories(path.parent_path());
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    if (!out) throw std::runtime_error("fuzz: cannot write " + path.string());
+  }
+  const uint64_t loads = platform::NavMeshCache::Loads();
+  std::string error;
+  const auto mesh = platform::NavMeshCache::Get(arena.input, &error);
+  if (!mesh) throw FuzzFinding("no mesh after a store file was read: " + error);
+  QueryNavMesh(mesh->Detour());
+  if (platform::NavMeshCache::Loads() == loads) {
+    if (mesh->PackedData() != arena.built->PackedData()) throw FuzzFinding("a refused tile was not built anew");
+    return FuzzResult::Refused;
+  }
+  return FuzzResult::Accepted;
+}
+
+std::vector<std::string> NavCacheSeeds() {
+  const std::vector<unsigned char> tile = FuzzNavArena().built->PackedData();
+  return {std::string(tile.begin(), tile.end())};
+}
+
+const std::array<FuzzTarget, 14> kTargets = {{
     {"levels", RunLevels},
     {"templates", RunTemplates},
     {"tuning", RunTuning},
@@ -341,6 +457,7 @@ const std::array<FuzzTarget, 13> kTargets = {{
     {"replay", RunReplay},
     {"options", RunOptions},
     {"events", RunEvents},
+    {"navcache", RunNavCache, NavCacheSeeds},
 }};
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace emberfrost::fuzz {
 
@@ -27,6 +28,8 @@ enum class FuzzResult { Accepted, Refused };
 struct FuzzTarget {
   std::string_view name;  // also the corpus folder under fuzz/corpus/
   FuzzResult (*run)(std::string_view input);
+  // Seeds made by the program itself, for targets whose inputs no shipped file holds (null: none).
+  std::vector<std::string> (*seeds)() = nullptr;
 };
 
 std::span<const FuzzTarget> FuzzTargets();

@@ -16,7 +16,7 @@ jobs=${EMBERFROST_JOBS:-$(nproc)}
 workers=${EMBERFROST_FUZZ_WORKERS:-4}
 seconds=${1:-20}
 shift || true
-all=(levels templates tuning catalogue skins trails sounds anim hooks input replay options events)
+all=(levels templates tuning catalogue skins trails sounds anim hooks input replay options events navcache)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
@@ -48,6 +48,9 @@ seed() {
       # A small events file (512-byte pages) with a row of every kind the inspector meets: plain,
       # fields that are not JSON, bytes that are not UTF-8, control characters, a time beyond the calendar.
       sqlite3 "$dir/events.db" "PRAGMA page_size=512; CREATE TABLE events(id INTEGER PRIMARY KEY, session TEXT NOT NULL, time REAL NOT NULL, sdk TEXT NOT NULL, kind TEXT NOT NULL, fields TEXT NOT NULL); INSERT INTO events(session, time, sdk, kind, fields) VALUES ('0123456789abcdef', 1798761603.25, 'analytics', 'progression', '{"progression01":"Level_1"}'), ('s', 1798761604, 'user-acquisition', 'event', 'not json'), (CAST(x'ff41' AS TEXT), 1e300, CAST(x'c328' AS TEXT), 'design', CAST(x'7b2261223a2280ff227d' AS TEXT)), ('e', -1, 'analytics', CAST(x'1b5b33316d' AS TEXT), CAST(x'e280ae' AS TEXT));" ;;
+    navcache)
+      # Packed navigation tiles as a build writes them, made by the target program itself.
+      EMBERFROST_FUZZ_SEEDS="$dir" "$build/fuzz/fuzz_navcache" -runs=0 "$dir" >/dev/null 2>&1 ;;
     options)
       printf -- '--headless\0--seed\0%s\0--level\0%s' 7 5 >"$dir/play"
       printf -- 'sim\0--from\0%s\0--to\0%s\0--runs\0%s\0--side\0ice' 1 4 2 >"$dir/sim"

@@ -50,6 +50,17 @@ TEST(FuzzCorpus, EveryKeptInputIsAcceptedOrRefusedWithTheLoadersError) {
   EXPECT_GT(replayed, 0) << "fuzz/corpus/ holds no kept inputs";
 }
 
+TEST(FuzzCorpus, EveryTargetAcceptsItsOwnSeeds) {
+  // Seeds a target makes itself (a navigation tile as a build writes it) must pass, or the fuzzer
+  // never gets past the checks to the code behind them.
+  for (const FuzzTarget& target : FuzzTargets()) {
+    if (!target.seeds) continue;
+    for (const std::string& seed : target.seeds()) EXPECT_EQ(target.run(seed), FuzzResult::Accepted) << target.name;
+  }
+  ASSERT_NE(FindFuzzTarget("navcache"), nullptr);
+  EXPECT_NE(FindFuzzTarget("navcache")->seeds, nullptr);
+}
+
 struct ShippedCase {
   const char* target;
   const char* file;

@@ -1,5 +1,8 @@
 #include "platform/nav/NavMeshCache.h"
 
+#include "platform/nav/NavTileCheck.h"
+#include "platform/runtime/Log.h"
+
 #include <DetourAlloc.h>
 #include <DetourNavMesh.h>
 
@@ -8,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -148,28 +152,6 @@ std::filesystem::path FileFor(const std::filesystem::path& folder, const std::ve
   return folder / name;
 }
 
-size_t Align4(size_t n) { return (n + 3) & ~size_t(3); }
-
-// The Detour data's parts, as its header counts them, fill it exactly.
-bool SizesAgree(const unsigned char* data, size_t size) {
-  dtMeshHeader h;
-  if (size < sizeof h) return false;
-  std::memcpy(&h, data, sizeof h);
-  if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return false;
-  constexpr int kMaxCount = 1 << 24;
-  for (const int n : {h.vertCount, h.polyCount, h.maxLinkCount, h.detailMeshCount, h.detailVertCount,
-                      h.detailTriCount, h.bvNodeCount, h.offMeshConCount})
-    if (n < 0 || n > kMaxCount) return false;
-  auto count = [](int n) { return static_cast<size_t>(n); };
-  const size_t need = Align4(sizeof(dtMeshHeader)) + Align4(sizeof(float) * 3 * count(h.vertCount)) +
-                      Align4(sizeof(dtPoly) * count(h.polyCount)) + Align4(sizeof(dtLink) * count(h.maxLinkCount)) +
-                      Align4(sizeof(dtPolyDetail) * count(h.detailMeshCount)) +
-                      Align4(sizeof(float) * 3 * count(h.detailVertCount)) + Align4(4 * count(h.detailTriCount)) +
-                      Align4(sizeof(dtBVNode) * count(h.bvNodeCount)) +
-                      Align4(sizeof(dtOffMeshConnection) * count(h.offMeshConCount));
-  return need == size;
-}
-
 }  // namespace
 
 // Reads the mesh of `key` from its file; null when there is none or it does not match in every part.
@@ -202,7 +184,18 @@ std::shared_ptr<const NavMeshData> NavMeshCache::Load(const std::filesystem::pat
   float bounds[6];
   uint32_t dataSize = 0;
   if (!r.Take(polygons) || !r.Take(vertices) || !r.Take(bounds, sizeof bounds) || !r.Take(dataSize)) return nullptr;
-  if (dataSize != r.end - r.at || !SizesAgree(bytes.data() + r.at, dataSize)) return nullptr;
+  if (dataSize != r.end - r.at) return nullptr;
+  // A file that is whole and this input's may still have been written by someone else: the tile is
+  // checked part by part before Detour sees it.
+  std::string refusal = CheckDetourTile(bytes.data() + r.at, dataSize);
+  if (refusal.empty() && (polygons < 1 || vertices < 3)) refusal = "mesh figures out of range";
+  for (int a = 0; a < 3 && refusal.empty(); ++a)
+    if (!std::isfinite(bounds[a]) || !std::isfinite(bounds[a + 3]) || bounds[a] > bounds[a + 3])
+      refusal = "mesh bounds not finite";
+  if (!refusal.empty()) {
+    LogWarn("navigation mesh store: " + file.string() + ": refused (" + refusal + "); built anew");
+    return nullptr;
+  }
 
   auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(dataSize), DT_ALLOC_PERM));
   if (!data) return nullptr;
@@ -223,9 +216,8 @@ std::shared_ptr<const NavMeshData> NavMeshCache::Load(const std::filesystem::pat
 
 // Writes the mesh's file whole under a name of its own, then puts it in place: a reader (another
 // process of a sim, say) sees the old file or the new one, never half of one.
-void NavMeshCache::Save(const std::filesystem::path& file, const std::vector<uint32_t>& key, const NavMeshData& mesh) {
-  const std::vector<unsigned char> data = mesh.PackedData();
-  if (data.empty()) return;
+std::vector<unsigned char> NavMeshCache::FileBytes(const std::vector<uint32_t>& key, const NavMeshData& mesh,
+                                                   const std::vector<unsigned char>& data) {
   std::vector<unsigned char> bytes;
   Put(bytes, kMagic);
   for (const std::vector<uint32_t>* words : {&BuildIdentity(), &key}) {
@@ -240,6 +232,25 @@ void NavMeshCache::Save(const std::filesystem::path& file, const std::vector<uin
   Put(bytes, static_cast<uint32_t>(data.size()));
   Put(bytes, data.data(), data.size());
   Put(bytes, Fnv1a(bytes.data(), bytes.size()));
+  return bytes;
+}
+
+std::vector<unsigned char> NavMeshCache::ForgeFile(const NavBuildInput& input, const NavMeshData& like,
+                                                   const std::vector<unsigned char>& tile) {
+  return FileBytes(KeyOf(input), like, tile);
+}
+
+std::filesystem::path NavMeshCache::FileOf(const NavBuildInput& input) {
+  const std::filesystem::path folder = Folder();
+  return folder.empty() ? folder : FileFor(folder, KeyOf(input));
+}
+
+// Writes the mesh's file whole under a name of its own, then puts it in place: a reader (another
+// process of a sim, say) sees the old file or the new one, never half of one.
+void NavMeshCache::Save(const std::filesystem::path& file, const std::vector<uint32_t>& key, const NavMeshData& mesh) {
+  const std::vector<unsigned char> data = mesh.PackedData();
+  if (data.empty()) return;
+  const std::vector<unsigned char> bytes = FileBytes(key, mesh, data);
 
   std::error_code ec;
   const std::filesystem::path folder = file.parent_path();

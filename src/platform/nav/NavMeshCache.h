@@ -7,7 +7,9 @@
 // With a folder set, built meshes are also kept on disk for later processes: one file per input,
 // named by a hash of it, holding the input's bits, the build's identity (this executable and the
 // navigation library it loaded), the Detour data and a checksum. A file that does not match in every
-// part (another input or build, damaged, cut short) is built anew and replaced, never trusted.
+// part (another input or build, damaged, cut short) is built anew and replaced, never trusted; nor
+// is a whole file of this input whose Detour tile fails its checks (NavTileCheck.h): someone else may
+// have written it.
 #include "platform/nav/NavMeshBuilder.h"
 
 #include <cstddef>
@@ -37,11 +39,20 @@ class NavMeshCache {
   static size_t Size();      // meshes kept now
   static void Clear();       // forgets every kept mesh (those in use stay alive with their users)
 
+  // For tests and fuzzing, which forge files the store must check: the file that would hold the mesh
+  // of `input` in Folder() (empty when no folder is set), and the bytes of a whole, checksummed file
+  // of this build holding `tile` as the packed Detour data of `input`, with `like`'s figures.
+  static std::filesystem::path FileOf(const NavBuildInput& input);
+  static std::vector<unsigned char> ForgeFile(const NavBuildInput& input, const NavMeshData& like,
+                                              const std::vector<unsigned char>& tile);
+
   static constexpr size_t kCapacity = 24;  // meshes kept at most; the least recently used goes first
 
  private:
   static std::shared_ptr<const NavMeshData> Load(const std::filesystem::path& file, const std::vector<uint32_t>& key,
                                                  const NavBuildSettings& settings);
+  static std::vector<unsigned char> FileBytes(const std::vector<uint32_t>& key, const NavMeshData& mesh,
+                                              const std::vector<unsigned char>& data);
   static void Save(const std::filesystem::path& file, const std::vector<uint32_t>& key, const NavMeshData& mesh);
   static void Prune(const std::filesystem::path& folder);
   static constexpr size_t kMaxFiles = 256;  // files kept in the folder at most

@@ -3,11 +3,17 @@
 #include "platform/nav/NavMeshCache.h"
 #include "platform/nav/NavTestSupport.h"
 
+#include "platform/runtime/Log.h"
 #include "support/TempDir.h"
+
+#include <DetourNavMesh.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -133,5 +139,211 @@ TEST(NavMeshStore, AFileThatDoesNotMatchIsBuiltAnewAndReplaced) {
     EXPECT_EQ(DetourBytes(*mesh), DetourBytes(*built)) << c.name;
     EXPECT_EQ(Read(file), good) << c.name << ": the file is written whole again";
     EXPECT_EQ(MeshFiles(store.folder).size(), 1u) << c.name << ": no partial file is left";
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Forged tiles: a file that is whole, of this build and of this input, but whose Detour tile was
+// written by someone else. Detour indexes its arrays with whatever the tile says, so each of these
+// would read or write past a heap buffer when the mesh is loaded or queried.
+
+namespace {
+
+// A packed Detour tile taken apart into its parts and put together again, so that a test can change
+// one index or add an off-mesh connection and still hand over a tile whose sizes agree.
+struct TileParts {
+  dtMeshHeader header{};
+  std::vector<float> verts;
+  std::vector<dtPoly> polys;
+  std::vector<dtLink> links;
+  std::vector<dtPolyDetail> detailMeshes;
+  std::vector<float> detailVerts;
+  std::vector<unsigned char> detailTris;
+  std::vector<dtBVNode> bvTree;
+  std::vector<dtOffMeshConnection> offMeshCons;
+
+  static size_t Align4(size_t n) { return (n + 3) & ~size_t(3); }
+
+  template <typename T>
+  static void TakePart(const std::vector<unsigned char>& data, size_t& at, std::vector<T>& out, size_t count) {
+    out.resize(count);
+    if (count) std::memcpy(out.data(), data.data() + at, count * sizeof(T));
+    at += Align4(count * sizeof(T));
+  }
+  template <typename T>
+  static void PutPart(std::vector<unsigned char>& out, const std::vector<T>& part) {
+    const size_t at = out.size();
+    out.resize(at + Align4(part.size() * sizeof(T)), 0);
+    if (!part.empty()) std::memcpy(out.data() + at, part.data(), part.size() * sizeof(T));
+  }
+
+  explicit TileParts(const std::vector<unsigned char>& data) {
+    std::memcpy(&header, data.data(), sizeof header);
+    size_t at = Align4(sizeof header);
+    TakePart(data, at, verts, size_t(header.vertCount) * 3);
+    TakePart(data, at, polys, size_t(header.polyCount));
+    TakePart(data, at, links, size_t(header.maxLinkCount));
+    TakePart(data, at, detailMeshes, size_t(header.detailMeshCount));
+    TakePart(data, at, detailVerts, size_t(header.detailVertCount) * 3);
+    TakePart(data, at, detailTris, size_t(header.detailTriCount) * 4);
+    TakePart(data, at, bvTree, size_t(header.bvNodeCount));
+    TakePart(data, at, offMeshCons, size_t(header.offMeshConCount));
+  }
+
+  std::vector<unsigned char> Pack() const {
+    std::vector<unsigned char> out(Align4(sizeof header), 0);
+    std::memcpy(out.data(), &header, sizeof header);
+    PutPart(out, verts);
+    PutPart(out, polys);
+    PutPart(out, links);
+    PutPart(out, detailMeshes);
+    PutPart(out, detailVerts);
+    PutPart(out, detailTris);
+    PutPart(out, bvTree);
+    PutPart(out, offMeshCons);
+    return out;
+  }
+
+  // An off-mesh connection from a to b (both ends become vertices), laid out as a build lays it out.
+  void AddOffMeshConnection(glm::vec3 a, glm::vec3 b) {
+    const auto first = static_cast<unsigned short>(header.vertCount);
+    verts.insert(verts.end(), {a.x, a.y, a.z, b.x, b.y, b.z});
+    dtPoly p{};
+    p.firstLink = DT_NULL_LINK;
+    p.verts[0] = first;
+    p.verts[1] = static_cast<unsigned short>(first + 1);
+    p.vertCount = 2;
+    p.setType(DT_POLYTYPE_OFFMESH_CONNECTION);
+    p.flags = 1;
+    polys.push_back(p);
+    links.resize(links.size() + 4, dtLink{0, DT_NULL_LINK, 0, 0, 0, 0});
+    dtOffMeshConnection c{};
+    const float pos[6] = {a.x, a.y, a.z, b.x, b.y, b.z};
+    std::memcpy(c.pos, pos, sizeof pos);
+    c.rad = 0.5f;
+    c.poly = static_cast<unsigned short>(header.offMeshBase + header.offMeshConCount);
+    c.flags = DT_OFFMESH_CON_BIDIR;
+    c.side = 0xff;
+    offMeshCons.push_back(c);
+    header.vertCount += 2;
+    header.polyCount += 1;
+    header.maxLinkCount += 4;
+    header.offMeshConCount += 1;
+  }
+};
+
+}  // namespace
+
+TEST(NavMeshStore, AWholeFileWithAForgedTileIsBuiltAnewAndReplaced) {
+  struct Forgery {
+    const char* name;
+    void (*apply)(TileParts& t);
+  } cases[] = {
+      {"an off-mesh connection whose polygon lies past the polygons", [](TileParts& t) {
+         t.AddOffMeshConnection({2, 0, 2}, {4, 0, 2});
+         t.offMeshCons.back().poly = static_cast<unsigned short>(t.header.polyCount + 40);
+       }},
+      {"an off-mesh connection counted among the ground polygons", [](TileParts& t) {
+         t.AddOffMeshConnection({2, 0, 2}, {4, 0, 2});
+         t.header.offMeshBase += 1;
+         t.offMeshCons.back().poly = static_cast<unsigned short>(t.header.offMeshBase);
+       }},
+      {"a polygon's vertex index past the vertices", [](TileParts& t) {
+         t.polys[1].verts[2] = static_cast<unsigned short>(t.header.vertCount + 100);
+       }},
+      {"a polygon with seven vertices", [](TileParts& t) { t.polys[0].vertCount = DT_VERTS_PER_POLYGON + 1; }},
+      {"a neighbour index past the polygons", [](TileParts& t) {
+         t.polys[0].neis[0] = static_cast<unsigned short>(t.header.polyCount + 1);
+       }},
+      {"a NaN vertex", [](TileParts& t) { t.verts[4] = std::numeric_limits<float>::quiet_NaN(); }},
+      {"an infinite detail vertex", [](TileParts& t) {
+         t.detailMeshes[0].vertBase = static_cast<unsigned>(t.header.detailVertCount);
+         t.detailMeshes[0].vertCount = 1;
+         t.detailVerts.insert(t.detailVerts.end(), {1.0f, std::numeric_limits<float>::infinity(), 1.0f});
+         t.header.detailVertCount += 1;
+       }},
+      {"NaN bounds", [](TileParts& t) { t.header.bmax[1] = std::numeric_limits<float>::quiet_NaN(); }},
+      {"no links (Detour writes the link before the first)", [](TileParts& t) {
+         t.links.clear();
+         t.header.maxLinkCount = 0;
+       }},
+      {"a link chain past the links", [](TileParts& t) { t.links[0].next = static_cast<unsigned>(t.links.size() + 9); }},
+      {"a detail mesh whose triangles run past the detail triangles", [](TileParts& t) {
+         t.detailMeshes.back().triBase = static_cast<unsigned>(t.header.detailTriCount);
+       }},
+      {"a detail mesh whose vertices run past the detail vertices", [](TileParts& t) {
+         t.detailMeshes[0].vertBase = static_cast<unsigned>(t.header.detailVertCount);
+         t.detailMeshes[0].vertCount = 3;
+       }},
+      {"a detail triangle corner past its mesh", [](TileParts& t) {
+         t.detailTris[t.detailMeshes[0].triBase * 4] = 200;
+       }},
+      {"a bounding-volume leaf naming a polygon past the polygons", [](TileParts& t) {
+         for (dtBVNode& n : t.bvTree)
+           if (n.i >= 0) n.i = t.header.polyCount + 3;
+       }},
+      {"a bounding-volume escape past the nodes", [](TileParts& t) { t.bvTree[0].i = -(t.header.bvNodeCount + 5); }},
+      {"a detail mesh missing", [](TileParts& t) {
+         t.detailMeshes.pop_back();
+         t.header.detailMeshCount -= 1;
+       }},
+  };
+  std::string error;
+  for (const Forgery& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store store;
+    const NavBuildInput in = WallArena();
+    const auto built = NavMeshCache::Get(in, &error);
+    ASSERT_TRUE(built) << error;
+    const fs::path file = NavMeshCache::FileOf(in);
+    const std::string good = Read(file);
+    TileParts tile(DetourBytes(*built));
+    ASSERT_GT(tile.header.bvNodeCount, 1);
+    c.apply(tile);
+    const std::vector<unsigned char> forged = NavMeshCache::ForgeFile(in, *built, tile.Pack());
+    Write(file, std::string(forged.begin(), forged.end()));
+
+    NavMeshCache::Clear();
+    platform::LogCapture log;
+    const uint64_t builds = NavMeshCache::Builds(), loads = NavMeshCache::Loads();
+    const auto mesh = NavMeshCache::Get(in, &error);
+    ASSERT_TRUE(mesh) << error;
+    EXPECT_EQ(NavMeshCache::Loads(), loads) << "the forged tile was given to Detour";
+    EXPECT_EQ(NavMeshCache::Builds(), builds + 1);
+    EXPECT_EQ(DetourBytes(*mesh), DetourBytes(*built));
+    EXPECT_EQ(Read(file), good) << "the forged file is replaced";
+    EXPECT_TRUE(log.Contains("refused")) << "the refusal is logged";
+  }
+}
+
+TEST(NavMeshStore, AWellFormedTileIsStillRead) {
+  // The checks refuse forgeries, not tiles as a build lays them out: the tile itself, and the tile with
+  // an off-mesh connection across the wall, which queries then use.
+  std::string error;
+  for (const bool offMesh : {false, true}) {
+    SCOPED_TRACE(offMesh ? "with an off-mesh connection" : "as built");
+    Store store;
+    const NavBuildInput in = WallArena();
+    const auto built = NavMeshCache::Get(in, &error);
+    ASSERT_TRUE(built) << error;
+    TileParts tile(DetourBytes(*built));
+    if (offMesh) tile.AddOffMeshConnection({8, 0, 5}, {12, 0, 5});
+    const std::vector<unsigned char> forged = NavMeshCache::ForgeFile(in, *built, tile.Pack());
+    Write(NavMeshCache::FileOf(in), std::string(forged.begin(), forged.end()));
+
+    NavMeshCache::Clear();
+    const uint64_t loads = NavMeshCache::Loads();
+    NavEngine e;
+    ASSERT_TRUE(e.world.Rebuild(in));
+    EXPECT_EQ(NavMeshCache::Loads(), loads + 1);
+    const auto path = e.world.FindPath({2, 0, 5}, {18, 0, 5});
+    ASSERT_GE(path.size(), 2u);
+    // Round the wall's end (z 15..20) unless the connection crosses it.
+    float farthest = 0;
+    for (const glm::vec3& p : path) farthest = std::max(farthest, p.z);
+    if (offMesh)
+      EXPECT_LT(farthest, 10.0f);
+    else
+      EXPECT_GT(farthest, 14.0f);
   }
 }
