@@ -12,12 +12,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <list>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -143,6 +146,53 @@ struct Reader {
   }
 };
 
+// Names: sixteen hex digits and ".navmesh"; temporary files add ".part-" and sixteen more.
+constexpr const char* kPartMark = ".part-";
+
+bool IsHex(const std::string& s, size_t from, size_t n) {
+  if (s.size() < from + n) return false;
+  for (size_t i = from; i < from + n; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
+  return true;
+}
+
+bool IsOwnFileName(const std::string& name) { return name.size() == 24 && IsHex(name, 0, 16) && name.compare(16, 8, ".navmesh") == 0; }
+
+bool IsOwnPartName(const std::string& name) {
+  return name.size() == 24 + 6 + 16 && IsOwnFileName(name.substr(0, 24)) && name.compare(24, 6, kPartMark) == 0 &&
+         IsHex(name, 30, 16);
+}
+
+bool StartsWithMagic(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  uint64_t magic = 0;
+  const bool read = ::read(fd, &magic, sizeof magic) == static_cast<ssize_t>(sizeof magic);
+  ::close(fd);
+  return read && magic == kMagic;
+}
+
+std::string RandomHex() {
+  static std::mutex mutex;
+  static std::random_device device;
+  std::lock_guard lock(mutex);
+  const uint64_t v = (static_cast<uint64_t>(device()) << 32) ^ device();
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+  return text;
+}
+
+// A folder another user owns, or that others may write to, may hold files planted by someone else
+// and links at the names the store writes: it is not used.
+std::string FolderRefusal(const std::filesystem::path& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return {};  // made by the first save, the store's own
+  if (!S_ISDIR(st.st_mode)) return "not a folder";
+  if (st.st_uid != ::geteuid()) return "owned by another user";
+  if (st.st_mode & (S_IWGRP | S_IWOTH)) return "others may write to it";
+  return {};
+}
+
 std::filesystem::path FileFor(const std::filesystem::path& folder, const std::vector<uint32_t>& key) {
   const std::vector<uint32_t>& identity = BuildIdentity();
   uint64_t h = Fnv1a(reinterpret_cast<const unsigned char*>(identity.data()), identity.size() * sizeof(uint32_t));
@@ -157,16 +207,24 @@ std::filesystem::path FileFor(const std::filesystem::path& folder, const std::ve
 // Reads the mesh of `key` from its file; null when there is none or it does not match in every part.
 std::shared_ptr<const NavMeshData> NavMeshCache::Load(const std::filesystem::path& file, const std::vector<uint32_t>& key,
                                                       const NavBuildSettings& settings) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return nullptr;
+  // The file itself, never a link's target, and no more of it than a mesh file can hold.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
   std::vector<unsigned char> bytes;
-  in.seekg(0, std::ios::end);
-  const std::streamoff length = in.tellg();
-  if (length < static_cast<std::streamoff>(sizeof(uint64_t) * 2) || length > static_cast<std::streamoff>(kMaxFileBytes))
-    return nullptr;
-  bytes.resize(static_cast<size_t>(length));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), length)) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(sizeof(uint64_t) * 2) &&
+      st.st_size <= static_cast<off_t>(kMaxFileBytes)) {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    if (done != bytes.size()) bytes.clear();
+  }
+  ::close(fd);
+  if (bytes.empty()) return nullptr;
   uint64_t checksum = 0;
   std::memcpy(&checksum, bytes.data() + bytes.size() - sizeof checksum, sizeof checksum);
   if (Fnv1a(bytes.data(), bytes.size() - sizeof checksum) != checksum) return nullptr;
@@ -259,10 +317,14 @@ void NavMeshCache::Save(const std::filesystem::path& file, const std::vector<uin
     if (ec) return;
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
   }
-  static std::atomic<uint64_t> written{0};
-  const std::filesystem::path part =
-      file.string() + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(written++);
-  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // A name no one can guess, made here and nowhere else: a link or file planted at it is never written.
+  std::filesystem::path part;
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    part = file.string() + kPartMark + RandomHex();
+    fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) return;
+  }
   if (fd < 0) return;
   size_t done = 0;
   while (done < bytes.size()) {
@@ -279,13 +341,25 @@ void NavMeshCache::Save(const std::filesystem::path& file, const std::vector<uin
 }
 
 // Every build of the game writes files of its own: past kMaxFiles the oldest go, down to three quarters.
+// Only the store's own files count and go: named as it names them and starting with its magic. Other
+// files in the folder are left alone, and temporary files older than an hour (left by a killed
+// process; a writer takes milliseconds) are removed.
 void NavMeshCache::Prune(const std::filesystem::path& folder) {
   std::error_code ec;
   std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> files;
+  const auto now = std::filesystem::file_time_type::clock::now();
   for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
        it.increment(ec)) {
-    if (it->path().extension() != ".navmesh") continue;
-    files.emplace_back(it->last_write_time(ec), it->path());
+    std::error_code fileEc;
+    if (!it->is_regular_file(fileEc) || it->is_symlink(fileEc)) continue;
+    const std::string name = it->path().filename().string();
+    const auto written = it->last_write_time(fileEc);
+    if (fileEc) continue;
+    if (IsOwnPartName(name)) {
+      if (now - written > std::chrono::hours(1)) std::filesystem::remove(it->path(), fileEc);
+      continue;
+    }
+    if (IsOwnFileName(name) && StartsWithMagic(it->path())) files.emplace_back(written, it->path());
   }
   if (files.size() <= kMaxFiles) return;
   std::sort(files.begin(), files.end());
@@ -304,7 +378,18 @@ std::shared_ptr<const NavMeshData> NavMeshCache::Get(const NavBuildInput& input,
       return s.entries.front().mesh;
     }
   }
-  const std::filesystem::path folder = Folder();
+  std::filesystem::path folder = Folder();
+  if (!folder.empty()) {
+    const std::string refusal = FolderRefusal(folder);
+    if (!refusal.empty()) {
+      static std::mutex saidMutex;
+      static std::set<std::string> said;  // each folder is named once
+      std::lock_guard lock(saidMutex);
+      if (said.insert(folder.string()).second)
+        LogWarn("navigation mesh store: " + folder.string() + " is not used (" + refusal + "); meshes are built each time");
+      folder.clear();
+    }
+  }
   const std::filesystem::path file = folder.empty() ? folder : FileFor(folder, key);
   std::shared_ptr<const NavMeshData> mesh = file.empty() ? nullptr : Load(file, key, input.settings);
   const bool loaded = mesh != nullptr;

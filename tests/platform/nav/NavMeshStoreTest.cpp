@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -346,4 +350,132 @@ TEST(NavMeshStore, AWellFormedTileIsStillRead) {
     else
       EXPECT_GT(farthest, 14.0f);
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The store's folder and its neighbours.
+
+namespace {
+
+std::vector<fs::path> Named(const fs::path& folder, const std::string& part) {
+  std::vector<fs::path> out;
+  for (const fs::path& f : MeshFiles(folder))
+    if (f.filename().string().find(part) != std::string::npos) out.push_back(f);
+  return out;
+}
+
+void Age(const fs::path& file, std::chrono::minutes by) {
+  fs::last_write_time(file, fs::file_time_type::clock::now() - by);
+}
+
+}  // namespace
+
+TEST(NavMeshStore, ALinkPlantedAtATemporaryNameIsNeverWrittenThrough) {
+  Store store;
+  fs::create_directories(store.folder);
+  fs::permissions(store.folder, fs::perms::owner_all);
+  const fs::path victim = store.dir.Path() / "victim.txt";
+  Write(victim, "keep me");
+  const NavBuildInput in = WallArena();
+  const fs::path file = NavMeshCache::FileOf(in);
+  // Links at every name a writer counting its files would pick.
+  for (int n = 0; n < 1000; ++n)
+    fs::create_symlink(victim, file.string() + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(n));
+  std::string error;
+  ASSERT_TRUE(NavMeshCache::Get(in, &error)) << error;
+  EXPECT_EQ(Read(victim), "keep me");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << "the mesh is written under its own name";
+  NavMeshCache::Clear();
+  const uint64_t loads = NavMeshCache::Loads();
+  ASSERT_TRUE(NavMeshCache::Get(in, &error)) << error;
+  EXPECT_EQ(NavMeshCache::Loads(), loads + 1);
+}
+
+TEST(NavMeshStore, AFolderOthersCanWriteToOrAnotherUserOwnsIsNotUsed) {
+  struct Case {
+    const char* name;
+    fs::perms perms;
+    bool otherOwner;
+  };
+  std::vector<Case> cases = {{"writable by everyone", fs::perms::all, false},
+                             {"writable by the group", fs::perms::owner_all | fs::perms::group_all, false}};
+  if (::geteuid() == 0) cases.push_back({"owned by another user", fs::perms::owner_all, true});
+  std::string error;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store store;
+    const NavBuildInput in = WallArena();
+    ASSERT_TRUE(NavMeshCache::Get(in, &error)) << error;  // a good file, as the game wrote it
+    const fs::path file = NavMeshCache::FileOf(in);
+    const std::string good = Read(file);
+    fs::remove(file);
+    fs::permissions(store.folder, c.perms);
+    if (c.otherOwner) {
+      ASSERT_EQ(::chown(store.folder.c_str(), 65534, 65534), 0);
+    }
+
+    platform::LogCapture log;
+    NavMeshCache::Clear();
+    ASSERT_TRUE(NavMeshCache::Get(in, &error)) << error;
+    EXPECT_TRUE(MeshFiles(store.folder).empty()) << "nothing is written there";
+
+    Write(file, good);
+    NavMeshCache::Clear();
+    const uint64_t loads = NavMeshCache::Loads();
+    ASSERT_TRUE(NavMeshCache::Get(in, &error)) << error;
+    EXPECT_EQ(NavMeshCache::Loads(), loads) << "nothing is read from there";
+    EXPECT_EQ(log.Count("is not used"), 1) << "said once";
+  }
+}
+
+TEST(NavMeshStore, PruningTakesOnlyTheStoresOwnFilesAndOldTemporaryOnes) {
+  Store store;
+  const NavBuildInput in = WallArena();
+  std::string error;
+  ASSERT_TRUE(NavMeshCache::Get(in, &error)) << error;
+  const fs::path file = NavMeshCache::FileOf(in);
+  const std::string good = Read(file);
+  // Far more than the store keeps: other programs' files that happen to end in .navmesh (one with a
+  // name like the store's own), and old copies of the store's own files.
+  for (int n = 0; n < 300; ++n) {
+    Write(store.folder / ("level-" + std::to_string(n) + ".navmesh"), "someone else's mesh");
+    Age(store.folder / ("level-" + std::to_string(n) + ".navmesh"), std::chrono::minutes(600 + n));
+  }
+  Write(store.folder / "00000000000000ff.navmesh", "not the store's, though named like it");
+  Age(store.folder / "00000000000000ff.navmesh", std::chrono::minutes(9000));
+  for (int n = 0; n < 300; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%016x.navmesh", 0x1000 + n);
+    Write(store.folder / name, good);
+    Age(store.folder / name, std::chrono::minutes(300 + n));
+  }
+  // Temporary files: one left by a killed writer hours ago, one of a writer at work now, and someone
+  // else's old file with a like name.
+  const std::string stem = file.filename().string();
+  const fs::path stale = store.folder / (stem + ".part-0123456789abcdef");
+  const fs::path fresh = store.folder / (stem + ".part-fedcba9876543210");
+  const fs::path foreignPart = store.folder / "notes.part-1";
+  for (const fs::path& p : {stale, fresh, foreignPart}) Write(p, "half");
+  Age(stale, std::chrono::minutes(180));
+  Age(foreignPart, std::chrono::minutes(180));
+
+  NavBuildInput other = WallArena();
+  other.obstacles[0].world[3][2] += 1.0f;
+  ASSERT_TRUE(NavMeshCache::Get(other, &error)) << error;  // a save, which prunes
+
+  EXPECT_EQ(Named(store.folder, "level-").size(), 300u) << "other programs' files stay";
+  EXPECT_TRUE(fs::exists(store.folder / "00000000000000ff.navmesh"));
+  EXPECT_TRUE(fs::exists(foreignPart));
+  EXPECT_FALSE(fs::exists(stale)) << "a temporary file left by a kill goes";
+  EXPECT_TRUE(fs::exists(fresh)) << "a writer's file at work stays";
+  size_t own = 0;
+  for (const fs::path& f : MeshFiles(store.folder))
+    if (f.extension() == ".navmesh" && Read(f).rfind("ENVMESH1", 0) == 0) ++own;
+  EXPECT_LE(own, 256u) << "the store's own files are still pruned";
+  EXPECT_GE(own, 100u);
+  EXPECT_TRUE(fs::exists(NavMeshCache::FileOf(other))) << "the newest stays";
+  EXPECT_TRUE(fs::exists(file));
+  char oldest[32];
+  std::snprintf(oldest, sizeof oldest, "%016x.navmesh", 0x1000 + 299);
+  EXPECT_FALSE(fs::exists(store.folder / oldest)) << "the oldest goes";
 }
