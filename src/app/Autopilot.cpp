@@ -47,6 +47,9 @@ constexpr float kTouchMargin = 1.0f;      // [m] beyond a king's touch range
 constexpr int kCandidates = 3;            // goals (nearest in a straight line) whose paths are measured
 constexpr float kThawPreference = 1.6f;   // a frozen friend wins over a candle up to this many times as far
 constexpr double kKingMemory = 1.0;       // [s] a king gone off screen is still avoided where he was seen
+constexpr float kStillRadius = 0.25f;     // [m] a king that stays this near one spot is standing still
+constexpr double kStillPatience = 3.0;    // [s] ... and after this long is only kept out of the way of
+constexpr float kStillAngleMargin = 10.0f;  // [deg] beyond half the view sector of a king standing still
 
 glm::vec2 Flat(glm::vec3 v) { return {v.x, v.z}; }
 
@@ -196,6 +199,7 @@ void Autopilot::NewScene(platform::Engine& engine) {
   kings_.clear();
   fireChars_.clear();
   pictures_.clear();
+  still_.clear();
   seen_ = Picture{};
   wobble_ = 0.0f;
   lastAdBusy_ = -1.0e9;
@@ -460,6 +464,7 @@ void Autopilot::Look(platform::Engine& engine, double now) {
       model_.onScreenOnly ? engine.GetService<platform::CameraSystem>() : nullptr;
   const Picture* last = pictures_.empty() ? nullptr : &pictures_.back();
   picture.kings.reserve(kings_.size());
+  still_.resize(kings_.size());
   for (size_t i = 0; i < kings_.size(); ++i) {
     const Frostgaze* k = kings_[i];
     SeenKing seen;
@@ -478,6 +483,9 @@ void Autopilot::Look(platform::Engine& engine, double now) {
         seen.angle = k->vision_angle;
         seen.known = true;
         seen.seenAt = now;
+        KingStill& still = still_[i];
+        if (!still.known || glm::length(seen.at - still.at) > kStillRadius) still = {seen.at, now, true};
+        seen.stillFor = now - still.since;
       } else if (last && i < last->kings.size() && last->kings[i].known && now - last->kings[i].seenAt < kKingMemory) {
         seen = last->kings[i];
       }
@@ -509,6 +517,23 @@ float Autopilot::Danger(glm::vec2 q) const {
       if (toKing < model_.shyDistance) worst = std::max(worst, 1.0f + (model_.shyDistance - toKing));
       continue;
     }
+    if (k.stillFor >= kStillPatience) {
+      // A king that has stood on one spot for a while (a tutorial king held up on his round, say) is
+      // not about to turn on anyone: a person walks round his back to the candle he stands beside
+      // rather than waiting for him for ever. Only his touch and his view sector count then.
+      const float toKing = glm::length(q - k.at);
+      const float touch = k.touch + kTouchMargin;
+      if (toKing < touch) worst = std::max(worst, 2.0f + (touch - toKing));
+      const glm::vec2 d = q - k.eye;
+      const float range = k.range + kSightMargin;
+      const float length = glm::length(d);
+      if (length >= range || length < 1e-4f || glm::length(k.forward) < 1e-4f) continue;
+      const float angle =
+          glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(k.forward), d / length), -1.0f, 1.0f)));
+      const float half = k.angle * 0.5f + kStillAngleMargin;
+      if (angle < half) worst = std::max(worst, 1.0f + (range - length) / range + (half - angle) / half);
+      continue;
+    }
     // Where the king will be a moment from now, walking on as it faces.
     const glm::vec2 ahead = k.forward * kKingSpeed * kLookAhead;
     const int shifts = model_.lookAhead ? 2 : 1;
@@ -536,6 +561,70 @@ float Autopilot::Danger(glm::vec2 q) const {
   return worst;
 }
 
+// Whether the straight way from `a` to `b` keeps out of every king's reach, looked at every 0.3 m.
+bool Autopilot::SafeWay(glm::vec2 a, glm::vec2 b) const {
+  const float length = glm::length(b - a);
+  const int steps = std::max(1, static_cast<int>(std::ceil(length / 0.3f)));
+  for (int i = 1; i <= steps; ++i)
+    if (Danger(a + (b - a) * (static_cast<float>(i) / static_cast<float>(steps))) > 0.0f) return false;
+  return true;
+}
+
+// A king standing still in the straight way to `to` is walked round: along a ring of points just
+// outside his reach, by the shortest chain of safe straight legs from here to `to` (the first point of
+// that chain is returned). Nothing when the way is clear, or when no chain of safe legs gets there (the
+// steering round the kings then does what it can).
+std::optional<glm::vec2> Autopilot::WayRoundStillKing(glm::vec2 from, glm::vec2 to) const {
+  const SeenKing* blocking = nullptr;
+  for (const SeenKing& k : seen_.kings)
+    if (k.known && k.stillFor >= kStillPatience && glm::length(k.at - from) < k.range + kSightMargin + 6.0f)
+      blocking = &k;
+  if (!blocking || SafeWay(from, to)) return std::nullopt;
+  constexpr int kRing = 24;
+  const float ring = std::max(blocking->range + kSightMargin, blocking->touch + kTouchMargin) + 0.6f;
+  // Nodes: 0 = here, 1 = the goal, then the ring's points that are safe to stand on.
+  std::vector<glm::vec2> nodes = {from, to};
+  std::vector<int> ringIndex = {-1, -1};
+  for (int i = 0; i < kRing; ++i) {
+    const glm::vec2 c = blocking->at + Rotate(glm::vec2(ring, 0.0f), 360.0f / kRing * static_cast<float>(i));
+    if (Danger(c) > 0.0f) continue;
+    nodes.push_back(c);
+    ringIndex.push_back(i);
+  }
+  const auto walkable = [this](glm::vec2 a, glm::vec2 b) {
+    if (!SafeWay(a, b)) return false;
+    return !(nav_ && nav_->HasMesh() && nav_->Raycast(glm::vec3(a.x, 0.0f, a.y), glm::vec3(b.x, 0.0f, b.y)).blocked);
+  };
+  // Legs: from here to any ring point, from any ring point to the goal, and between ring points up to
+  // two apart (the ring's chords outside his reach).
+  const size_t n = nodes.size();
+  std::vector<float> cost(n, std::numeric_limits<float>::infinity());
+  std::vector<size_t> first(n, SIZE_MAX);  // the first ring point of the best chain to each node
+  std::vector<bool> done(n, false);
+  cost[0] = 0.0f;
+  for (;;) {
+    size_t at = SIZE_MAX;
+    for (size_t i = 0; i < n; ++i)
+      if (!done[i] && std::isfinite(cost[i]) && (at == SIZE_MAX || cost[i] < cost[at])) at = i;
+    if (at == SIZE_MAX || at == 1) break;
+    done[at] = true;
+    for (size_t next = 1; next < n; ++next) {
+      if (done[next] || next == at) continue;
+      if (at == 0 && next == 1) continue;  // the straight way is not safe
+      if (at >= 2 && next >= 2) {
+        const int apart = std::abs(ringIndex[at] - ringIndex[next]);
+        if (std::min(apart, kRing - apart) > 2) continue;
+      }
+      const float c = cost[at] + glm::length(nodes[next] - nodes[at]);
+      if (c >= cost[next] || !walkable(nodes[at], nodes[next])) continue;
+      cost[next] = c;
+      first[next] = at == 0 ? next : first[at];
+    }
+  }
+  if (!std::isfinite(cost[1]) || first[1] == SIZE_MAX) return std::nullopt;
+  return nodes[first[1]];
+}
+
 // The wanted direction, turned away from the kings' sight when following it (or standing still) would
 // walk into a view sector or touch range. Zero when standing still is safe.
 glm::vec2 Autopilot::AvoidKings(glm::vec3 position, glm::vec2 wanted, float speed) {
@@ -553,9 +642,16 @@ glm::vec2 Autopilot::AvoidKings(glm::vec3 position, glm::vec2 wanted, float spee
     --escapeFrames_;
     if (Danger(p + escape_ * step) <= here) return escape_;
   }
+  // The nearest king, unless he stands still: then nothing is gained by backing off, and the way round
+  // him is along the edge of his sight.
   std::optional<glm::vec2> nearest;
+  bool nearestStill = false;
   for (const SeenKing& k : seen_.kings)
-    if (k.known && (!nearest || glm::length(k.at - p) < glm::length(*nearest - p))) nearest = k.at;
+    if (k.known && (!nearest || glm::length(k.at - p) < glm::length(*nearest - p))) {
+      nearest = k.at;
+      nearestStill = k.stillFor >= kStillPatience;
+    }
+  if (nearestStill) nearest.reset();
   // Sixteen headings: the one that keeps out of sight and still goes the wanted way.
   glm::vec2 best = wanted;
   float bestScore = -std::numeric_limits<float>::infinity();
@@ -622,7 +718,9 @@ void Autopilot::Steer(platform::Engine& engine) {
       // The first corner not yet reached (the path starts where the character stood); the last one is
       // the goal itself.
       while (pathIndex_ + 1 < path_.size() && glm::length(Flat(path_[pathIndex_] - p)) < kWaypointReach) ++pathIndex_;
-      const glm::vec2 to = Flat((pathIndex_ < path_.size() ? path_[pathIndex_] : *goal_) - p);
+      const glm::vec2 corner = Flat(pathIndex_ < path_.size() ? path_[pathIndex_] : *goal_);
+      const std::optional<glm::vec2> round = fire ? WayRoundStillKing(Flat(p), Flat(*goal_)) : std::nullopt;
+      const glm::vec2 to = (round ? *round : corner) - Flat(p);
       const float length = glm::length(to);
       if (length > 1e-3f) {
         direction = to / length;

@@ -113,6 +113,8 @@ class Autopilot {
   // skill acts on (seen_).
   void Look(platform::Engine& engine, double now);
   float Danger(glm::vec2 floorPoint) const;
+  bool SafeWay(glm::vec2 a, glm::vec2 b) const;
+  std::optional<glm::vec2> WayRoundStillKing(glm::vec2 from, glm::vec2 to) const;
   glm::vec2 AvoidKings(glm::vec3 position, glm::vec2 wanted, float speed);
   float PathLength(glm::vec3 from, glm::vec3 to, std::vector<glm::vec3>* corners) const;
 
@@ -172,7 +174,15 @@ class Autopilot {
     float touch = 1.0f, range = 5.0f, angle = 60.0f;  // [m], [m], [deg]
     bool known = false;
     double seenAt = -1.0e9;  // [s] game time it was last on screen
+    double stillFor = 0.0;   // [s] how long it has stood on one spot
   };
+  // Where each king (by kings_) last stopped, and since when it has stood there.
+  struct KingStill {
+    glm::vec2 at{0.0f};
+    double since = 0.0;
+    bool known = false;
+  };
+  std::vector<KingStill> still_;
   struct SeenFire {
     glm::vec3 at{0.0f};
     bool frozen = false;

@@ -1,6 +1,7 @@
 #include "app/SimCommand.h"
 #include "app/AutoplayReport.h"
 
+#include "core/LevelRules.h"
 #include "cosmetics/CosmeticContent.h"
 #include "platform/audio/SoundRecipe.h"
 #include "platform/content/Content.h"
@@ -459,6 +460,24 @@ int RunSimWorker(const Options& base) {
 }
 
 int RunSim(const Options& o) {
+  // What every run's first load reads and checks (the level catalogue, the cosmetic content, the sound
+  // recipes, and with them most content files) is read once here: workers, copied from this process,
+  // find it read already, as a worker's later runs do. Content that cannot be read is said here once (the
+  // runs' own messages are not shown); its runs fail as they would.
+  // The catalogue also says which levels are bonus levels, whose menu offers the fire side alone.
+  std::optional<LevelCatalogue> catalogue;
+  try {
+    platform::Content content(platform::Content::ResolveRoot(o.contentDir));
+    catalogue = LoadLevelCatalogue(content);
+    LoadCosmeticContent(content);
+    platform::LoadSoundRecipes(content);
+  } catch (const std::exception& e) {
+    std::cerr << "emberfrost: sim: " << platform::Printable(e.what(), kMessageBytes) << "\n";
+  }
+  auto isBonus = [&catalogue](int level) {
+    if (!catalogue || level < 4 || catalogue->regular.empty()) return false;
+    return catalogue->regular[static_cast<size_t>((level - 4) % static_cast<int>(catalogue->regular.size()))].bonus;
+  };
   std::vector<std::string> sides;
   if (o.simSide == "both" || o.simSide == "fire") sides.push_back("fire");
   if (o.simSide == "both" || o.simSide == "ice") sides.push_back("ice");
@@ -470,6 +489,11 @@ int RunSim(const Options& o) {
   std::vector<Job> jobs;
   for (int level = o.simFrom; level <= o.simTo; ++level) {
     for (const std::string& side : sides) {
+      // A side the level's menu does not offer has no runs and no row (its runs would play the other
+      // side, or never end).
+      const bool offered =
+          side == "fire" ? LevelRules::FireSideOffered(level) : LevelRules::IceSideOffered(level, isBonus(level));
+      if (!offered) continue;
       rows.push_back({level, side});
       for (int run = 0; run < o.simRuns; ++run) {
         const uint64_t seed = o.seed + static_cast<uint64_t>(run) * 1000003ull +
@@ -490,18 +514,6 @@ int RunSim(const Options& o) {
     ++done;
     if (progress) std::cerr << "\rsim: " << done << "/" << jobs.size() << " runs" << std::flush;
   };
-  // What every run's first load reads and checks (the level catalogue, the cosmetic content, the sound
-  // recipes, and with them most content files) is read once here: workers, copied from this process,
-  // find it read already, as a worker's later runs do. Content that cannot be read is said here once (the
-  // runs' own messages are not shown); its runs fail as they would.
-  try {
-    platform::Content content(platform::Content::ResolveRoot(o.contentDir));
-    LoadLevelCatalogue(content);
-    LoadCosmeticContent(content);
-    platform::LoadSoundRecipes(content);
-  } catch (const std::exception& e) {
-    std::cerr << "emberfrost: sim: " << platform::Printable(e.what(), kMessageBytes) << "\n";
-  }
   // A worker that has died must not take the sim down with it when it is handed a run.
   void (*previousPipe)(int) = signal(SIGPIPE, SIG_IGN);
   if (o.simProcessPerRun)
@@ -533,7 +545,7 @@ int RunSim(const Options& o) {
     if (row.errors > 0) losses += "errors:" + std::to_string(row.errors);
     const int played = row.runs - row.errors;
     if (played == 0 && row.errors == 0) {
-      std::printf("%-6d %-22s %-5s %5s %7s\n", row.level, "-", row.side.c_str(), "0", "not offered");
+      std::printf("%-6d %-22s %-5s %5s %7s\n", row.level, "-", row.side.c_str(), "0", "no run played this side");
       continue;
     }
     std::printf("%-6d %-22s %-5s %5d %6.0f%% %8.2f %8.2f  %s\n", row.level, row.layout.c_str(), row.side.c_str(),

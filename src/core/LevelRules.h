@@ -17,6 +17,10 @@ struct LevelRules {
   static bool TrailsActive() { return CurrentLevel() % 4 == 2 || CurrentLevel() % 4 == -2; }
   static bool NamesShown() { return CurrentLevel() > 3; }
   static bool RandomSkinsAllowed() { return CurrentLevel() > 1; }
+  // The sides the menu lets the player choose on `level`: the tutorials teach one side each (1 and 2 the
+  // fire side, 3 the ice side); a bonus level is played on the fire side only.
+  static bool FireSideOffered(int level) { return level != 3; }
+  static bool IceSideOffered(int level, bool bonus) { return !bonus && level >= 3; }
 
   static bool HasProfile();
   static void SetLevelWithoutProfile(int level);

@@ -1,6 +1,7 @@
 #include "ui/MenuPanel.h"
 
 #include "core/GameSettings.h"
+#include "core/LevelRules.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Log.h"
 #include "platform/ui/Controls.h"
@@ -75,8 +76,8 @@ void MenuPanel::ShowBonus() {
 
 void MenuPanel::SetForTutorial(int level) {
   if (startWithBoostButton) startWithBoostButton->Object().SetActive(false);
-  if (iceButton) iceButton->interactable = level == 3;
-  if (fireButton) fireButton->interactable = level < 3;
+  if (iceButton) iceButton->interactable = LevelRules::IceSideOffered(level, false);
+  if (fireButton) fireButton->interactable = LevelRules::FireSideOffered(level);
 }
 
 void MenuPanel::ShowBoostEnabled() {

@@ -4,8 +4,14 @@
 
 #include "AppTestSupport.h"
 
+#include "ai/AIHelper.h"
+#include "characters/FireChar.h"
+#include "characters/Frostgaze.h"
 #include "match/GameController.h"
+#include "platform/nav/NavMeshAgent.h"
 #include "platform/runtime/Engine.h"
+#include "world/Candle.h"
+#include "world/MapController.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +148,50 @@ TEST(Autopilot, TakesTheSideTheMenuAllowsAndTheBonusButtonOnBonusLevels) {
     game.Frame();
     ASSERT_NE(game.Match(), nullptr);
     EXPECT_NE(game.Match()->State(), GameController::MatchState::Menu);
+  }
+}
+
+// A king that stands on one spot beside the last candle (a tutorial king held up on his round) is not
+// waited out for ever: a player walks round his back to the candle. Level 2, the team-mates and the king
+// stopped, two candles lit; the king stands 2.6 m in front of the last one, looking away from it, towards
+// where the player comes from.
+TEST(Autopilot, WalksRoundAKingStandingStillBesideTheLastCandle) {
+  for (Autopilot::Skill skill : {Autopilot::Skill::Casual, Autopilot::Skill::Expert}) {
+    SCOPED_TRACE(Autopilot::SkillName(skill));
+    AutoplayedGame game(2, "fire", skill);
+    for (int i = 0; i < 60 * 12 && !(game.Match() && game.Match()->State() == GameController::MatchState::Running); ++i)
+      game.Frame();
+    GameController* match = game.Match();
+    ASSERT_TRUE(match && match->State() == GameController::MatchState::Running);
+    match->Object().GetComponent<AIHelper>()->StopAll();
+    MapController& map = *match->Object().GetComponent<MapController>();
+    Actor* player = map.PlayerCharacter();
+    ASSERT_NE(player, nullptr);
+    const auto park = [](Actor& a, glm::vec3 at) {
+      a.Agent()->Warp(at);
+      a.SetDestination(at);
+    };
+    const glm::vec3 corners[] = {{-9.0f, 0.0f, -9.0f}, {9.0f, 0.0f, -9.0f}, {-9.0f, 0.0f, 9.0f}};
+    size_t corner = 0;
+    for (FireChar* f : game.engine->FindObjectsOfType<FireChar>())
+      if (f != player) park(*f, corners[corner++ % 3]);
+    Candle* last = nullptr;
+    for (Candle* c : map.candles) {
+      if (!last && c->GetPosition().z > 5.0f) last = c;  // the far candle, (0, 7)
+      else c->LightManually();
+    }
+    ASSERT_NE(last, nullptr);
+    Frostgaze* king = game.engine->FindObjectOfType<Frostgaze>();
+    ASSERT_NE(king, nullptr);
+    auto* kingActor = king->Object().GetComponent<Actor>();
+    ASSERT_NE(kingActor, nullptr);
+    const glm::vec3 kingAt = last->GetPosition() + glm::vec3(0.0f, 0.0f, -2.6f);
+    park(*kingActor, kingAt);
+    game.Frame();
+    king->GetTransform().LookAt(kingAt + glm::vec3(0.0f, 0.0f, -1.0f));
+    const std::optional<LevelReport> played = game.PlayLevel(60 * 60);
+    ASSERT_TRUE(played.has_value()) << "the candle was not lit within a minute";
+    EXPECT_EQ(played->outcome, "win");
   }
 }
 

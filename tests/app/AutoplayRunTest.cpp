@@ -101,6 +101,24 @@ TEST(AutoplayRun, AShortSimulationGivesOneRowPerSideAndTheSameTableForTheSameSee
   EXPECT_EQ(second.out, first.out);
 }
 
+// A side the level's menu does not offer gets no runs and no row: the first two tutorials teach the fire
+// side, the third the ice side, and a bonus level (8, Golden Hour) is played on the fire side.
+TEST(AutoplayRun, ASimShowsRowsOnlyForTheSidesEachLevelOffers) {
+  const ProgramRun run = RunEmberfrost({"--content", kContentDir.string(), "sim", "--from", "1", "--to", "8", "--runs",
+                                        "1", "--side", "both", "--jobs", "3", "--json", "--seed", "3"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::vector<std::string> rows;
+  for (const std::string& line : run.Lines()) {
+    const nlohmann::json row = nlohmann::json::parse(line);
+    rows.push_back(std::to_string(row["level"].get<int>()) + row["side"].get<std::string>());
+    EXPECT_EQ(row["runs"], 1) << line;
+    EXPECT_EQ(row["errors"], 0) << line;
+  }
+  const std::vector<std::string> offered = {"1FIRE", "2FIRE", "3ICE", "4FIRE", "4ICE", "5FIRE",
+                                            "5ICE",  "6FIRE", "6ICE", "7FIRE", "7ICE", "8FIRE"};
+  EXPECT_EQ(rows, offered) << run.out;
+}
+
 // Workers play many runs each, one after the other in fresh engines with throw-away stores; the table
 // must be the one that a process per run gives. Without a reports file a worker's run ends at the
 // outcome; with one it plays the post-match chain, and every run's report is the one of its own process.
@@ -116,7 +134,7 @@ TEST(AutoplayRun, SimWorkersGiveTheSameTableAndReportsAsAProcessPerRun) {
   ASSERT_EQ(atOutcome.status, 0) << atOutcome.out;
   ASSERT_EQ(workers.status, 0) << workers.out;
   ASSERT_EQ(perRun.status, 0) << perRun.out;
-  EXPECT_EQ(atOutcome.Lines().size(), 8u) << atOutcome.out;
+  EXPECT_EQ(atOutcome.Lines().size(), 7u) << atOutcome.out;  // level 3 offers the ice side only
   EXPECT_EQ(atOutcome.out, perRun.out);
   EXPECT_EQ(workers.out, perRun.out);
   for (const std::string& line : atOutcome.Lines()) EXPECT_EQ(nlohmann::json::parse(line)["errors"], 0) << line;
