@@ -6,6 +6,7 @@
 #include "app/EventsCommand.h"
 #include "app/GalleryCommand.h"
 #include "app/Frames.h"
+#include "app/OutputFiles.h"
 #include "app/Recording.h"
 #include "app/SimCommand.h"
 #include "app/UrlOptions.h"
@@ -122,7 +123,7 @@ int Main(int argc, char** argv) {
     return *status;
   }
   if (options.command == "events") return RunEvents(options, std::cout, std::cerr);
-  if (const std::optional<std::string> problem = RecordTargetProblem(options)) {
+  if (const std::optional<std::string> problem = OutputFileProblem(options)) {
     std::cerr << "emberfrost: " << platform::Printable(*problem, kMessageBytes) << "\n";
     return 2;
   }

@@ -1,6 +1,7 @@
 #include "app/Recording.h"
 
 #include "app/Frames.h"
+#include "app/OutputFiles.h"
 #include "platform/content/Content.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/runtime/Engine.h"
@@ -108,49 +109,6 @@ Recording LoadRecording(const std::filesystem::path& file) {
   return r;
 }
 
-namespace {
-
-namespace fs = std::filesystem;
-
-// Whether two names reach one file: the same file when both exist (links included), else the same
-// absolute path once the parts that exist are resolved.
-bool SameFile(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  if (fs::exists(a, ec) && fs::exists(b, ec)) {
-    const bool same = fs::equivalent(a, b, ec);
-    if (!ec) return same;
-  }
-  const fs::path ca = fs::weakly_canonical(fs::absolute(a, ec), ec);
-  const fs::path cb = fs::weakly_canonical(fs::absolute(b, ec), ec);
-  return !ca.empty() && ca == cb;
-}
-
-}  // namespace
-
-std::optional<std::string> RecordTargetProblem(const Options& options) {
-  if (!options.record) return std::nullopt;
-  const fs::path target = *options.record;
-  std::error_code ec;
-  if (target.empty()) return std::string("--record: expected a file name, got ''");
-  if (fs::is_directory(target, ec)) return "--record: " + target.string() + " is a folder";
-  std::vector<std::pair<fs::path, std::string>> kept;
-  const fs::path dir = platform::ResolveDataDir(options.dataDir);
-  if (!dir.empty()) {
-    const std::pair<const char*, const char*> owned[] = {{platform::PrefsStore::kFileName, "the profile"},
-                                                         {platform::EventSink::kFileName, "the event log"},
-                                                         {"device-id", "the device id"}};
-    for (const auto& [name, what] : owned)
-      for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        kept.emplace_back(dir / (std::string(name) + suffix), what);
-  }
-  if (options.replay) kept.emplace_back(*options.replay, "the replay being played");
-  if (options.inputFile) kept.emplace_back(*options.inputFile, "the input script being played");
-  for (const auto& [file, what] : kept)
-    if (SameFile(target, file))
-      return "--record: " + target.string() + " is " + what + " (" + file.string() + "); record to another file";
-  return std::nullopt;
-}
-
 void SaveRecording(const Recording& r, const std::filesystem::path& file) {
   Json root;
   root["version"] = kFormatVersion;
@@ -167,13 +125,7 @@ void SaveRecording(const Recording& r, const std::filesystem::path& file) {
   o["host"] = r.window ? "window" : "headless";
   root["options"] = o;
   root["input"] = Json::parse(r.script.ToJson());
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error(file.string() + ": could not open the file to write the recording");
-  out << root.dump() << "\n";
-  // A short recording sits in the stream's buffer until the end: a full disk shows only on the flush.
-  out.flush();
-  out.close();
-  if (out.fail()) throw std::runtime_error(file.string() + ": could not write the recording (is the disk full?)");
+  ReplaceFile(file, root.dump() + "\n", "recording (is the disk full?)");
 }
 
 void ApplyRecordingOptions(const Recording& r, Options& options) {

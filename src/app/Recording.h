@@ -34,10 +34,6 @@ struct Recording {
 // Throws platform::InputScriptError naming the file, the JSON path and the reason.
 Recording LoadRecording(const std::filesystem::path& file);
 void SaveRecording(const Recording& recording, const std::filesystem::path& file);
-// Why --record may not write where it is asked to (nullopt when it may): a recording never replaces the
-// profile, the event log or another file the game keeps in the data directory, nor the replay or input
-// script being played.
-std::optional<std::string> RecordTargetProblem(const Options& options);
 // The gameplay options of a recording override the command line's; the run length too unless
 // --frames or --seconds was given.
 void ApplyRecordingOptions(const Recording& recording, Options& options);

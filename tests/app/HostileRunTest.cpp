@@ -7,9 +7,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace emberfrost::app::testing {
 namespace {
@@ -93,6 +95,80 @@ TEST(HostileRun, ARecordingNeverReplacesTheProfileTheEventLogOrTheFilePlayed) {
   EXPECT_EQ(ReadAll(profile), profileBytes);
   EXPECT_EQ(ReadAll(events), eventBytes);
   EXPECT_EQ(ReadAll(recording), recordingBytes);
+}
+
+TEST(HostileRun, NoFileWrittenOnRequestReplacesAFileTheGameKeeps) {
+  TempDir data, files;
+  const GameRun first = Game(data, "--autoplay --levels 1 --seed 3");
+  ASSERT_EQ(first.status, 0) << first.output;
+  const fs::path profile = data / "profile.sqlite", events = data / "events.db", device = data / "device-id";
+  for (const fs::path& f : {profile, events, device}) ASSERT_TRUE(fs::exists(f)) << f;
+  const std::string before[] = {ReadAll(profile), ReadAll(events), ReadAll(device)};
+  const std::string shot = (files / "shot.png").string();
+  struct Case {
+    std::string arguments;
+    std::string says;
+  };
+  const Case cases[] = {
+      // Before the fix both overwrote the profile without a word; the next start moved it aside.
+      {"--frames 5 --screenshot '" + profile.string() + "'", "--screenshot: " + profile.string() + " is the profile"},
+      {"sim --from 1 --to 1 --runs 1 --jobs 1 --reports '" + profile.string() + "'",
+       "sim --reports: " + profile.string() + " is the profile"},
+      {"sim --from 1 --to 1 --runs 1 --jobs 1 --reports '" + (data / "events.db-journal").string() + "'",
+       "is the event log"},
+      {"--frames 5 --screenshot '" + device.string() + "'", "is the device id"},
+      {"--frames 5 --screenshot '" + files.Path().string() + "'", "--screenshot: " + files.Path().string() + " is a folder"},
+      {"--frames 5 --record '" + shot + "' --screenshot '" + shot + "'", "is also the file of --record"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const GameRun run = Game(data, c.arguments);
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+  }
+  EXPECT_EQ(ReadAll(profile), before[0]);
+  EXPECT_EQ(ReadAll(events), before[1]);
+  EXPECT_EQ(ReadAll(device), before[2]);
+  EXPECT_FALSE(fs::exists(shot));
+}
+
+TEST(HostileRun, ARecordingThatFailsLeavesTheRecordingItWasReplacing) {
+  TempDir data, files;
+  // A recording of 300 stick moves (about 10 KB), then the same run again on a disk that takes no more
+  // than 4 KB of a file (a file size limit stands in for a full disk).
+  std::string script = R"({"screen":[540,960],"events":[)";
+  for (int i = 0; i < 300; ++i)
+    script += (i ? "," : "") + std::string(R"({"frame":)") + std::to_string(i + 2) + R"(,"stick":[0.5,)" +
+              (i % 2 ? "0.25" : "-0.25") + "]}";
+  script += "]}";
+  const fs::path input = files / "input.json", recording = files / "run.json";
+  std::ofstream(input) << script;
+  const GameRun first = Game(data, "--frames 400 --input '" + input.string() + "' --record '" + recording.string() + "'");
+  ASSERT_EQ(first.status, 0) << first.output;
+  const std::string kept = ReadAll(recording);
+  ASSERT_GT(kept.size(), 8000u);
+
+  const emberfrost::testing::ShellRun shell = emberfrost::testing::RunShell(
+      "trap '' XFSZ; ulimit -f 4; timeout 60 '" + std::string(EMBERFROST_BINARY) +
+      "' --headless --log-level warn --data-dir '" + data.Path().string() + "' --frames 400 --seed 9 --input '" +
+      input.string() + "' --record '" + recording.string() + "' 2>&1");
+  EXPECT_EQ(shell.ExitCode(), 2) << shell.output;
+  EXPECT_NE(shell.output.find(recording.string() + ": could not write the recording"), std::string::npos) << shell.output;
+  // Before the fix the old recording was cut to the 4 KB written.
+  EXPECT_EQ(ReadAll(recording), kept);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(files.Path())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"input.json", "run.json"})) << "no temporary file is left";
+
+  // A recording that succeeds replaces the old one whole, through a link to it too.
+  const fs::path link = files / "latest.json";
+  fs::create_symlink(recording, link);
+  const GameRun again = Game(data, "--frames 30 --record '" + link.string() + "'");
+  ASSERT_EQ(again.status, 0) << again.output;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_NE(ReadAll(recording), kept);
+  EXPECT_EQ(ReadAll(recording).find(R"("stick")"), std::string::npos);
 }
 
 TEST(HostileRun, ARecordingThatCannotBeWrittenFailsTheRun) {
