@@ -19,6 +19,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/GameObject.h"
 #include "ui/MenuPanel.h"
+#include "ui/PausePanel.h"
 #include "ui/ResultPanels.h"
 #include "ui/UIController.h"
 #include "world/Candle.h"
@@ -207,6 +208,14 @@ std::vector<Shot> Shots() {
                      return shopShown;
                    },
                    1.0});
+  // Paused in play: the panel over the level, as the pause button, Escape or leaving the window leave it.
+  shots.push_back({"15_pause_panel", 7, "fire",
+                   [running = RunningFor(2.0)](platform::Engine& e, double s) {
+                     if (!running(e, s)) return false;
+                     if (auto* pause = e.FindObjectOfType<PausePanel>(true)) pause->Open();
+                     return true;
+                   },
+                   0.5});
   return shots;
 }
 

@@ -114,8 +114,10 @@ int RunWindow(const Options& options) {
     const auto frameStart = std::chrono::steady_clock::now();
     const platform::WindowEvents& events = window->PollEvents();
     if (events.quit) break;
+    // Leaving the window holds the whole game (a level in play also opens its pause panel, which stays
+    // up when the player is back); coming back lets the rest go on.
     if (events.focusLost) engine.SetPaused(true);
-    if (events.focusGained) engine.SetPaused(false);
+    if (!events.away) engine.SetPaused(false);
 
     input.BeginFrame();
     // The game sees the picture alone: its size, and pointers in its pixels (none from a press on the bars).

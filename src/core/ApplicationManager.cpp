@@ -5,6 +5,7 @@
 #include "platform/runtime/Log.h"
 
 #include <limits>
+#include <utility>
 
 namespace emberfrost {
 
@@ -59,6 +60,13 @@ void ApplicationManager::LevelFailed() { LoadGameScene(); }
 
 void ApplicationManager::PlayNextLevel() { LoadGameScene(); }
 
+void ApplicationManager::ReplayLevel(GameMode side) {
+  LoadGameScene();  // the load happens at the end of the frame
+  replaySide_ = side;
+}
+
+std::optional<GameMode> ApplicationManager::TakeReplaySide() { return std::exchange(replaySide_, std::nullopt); }
+
 void ApplicationManager::PlayLevel(int level) {
   if (level < 1) {
     platform::LogWarn("ApplicationManager: PlayLevel(" + std::to_string(level) + ") is below the first level; playing level 1");
@@ -80,7 +88,10 @@ bool ApplicationManager::PurchaseGold(int itemPrice) {
   return true;
 }
 
-void ApplicationManager::LoadGameScene() { GetEngine().LoadScene(kGameScene); }
+void ApplicationManager::LoadGameScene() {
+  replaySide_.reset();  // every other load starts in the menu
+  GetEngine().LoadScene(kGameScene);
+}
 
 void ApplicationManager::Store(const std::string& key, int32_t value) { store_->SetInt(key, value); }
 

@@ -5,10 +5,12 @@
 // `instance`. The stored values ("Level", "Coin" in the engine's PrefsStore service) are read once on
 // creation and written at the moment they change; the in-memory values are the truth while the game
 // runs. Every level, retry and next level is a fresh load of the scene "Game".
+#include "core/GameMode.h"
 #include "platform/runtime/Component.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -45,6 +47,10 @@ class ApplicationManager : public platform::Component {
   void LevelFailed();       // the same level again
   void PlayNextLevel();     // the level advanced by LevelCompleted
   void PlayLevel(int level);  // jump to a level (developer panel); not stored
+  // The same level again, played at once on `side` (the pause panel's restart): the next "Game" takes the
+  // side with TakeReplaySide instead of waiting in its menu. Only the next load sees it.
+  void ReplayLevel(GameMode side);
+  std::optional<GameMode> TakeReplaySide();
 
   // Gold
   void SetGold(int c);
@@ -60,6 +66,7 @@ class ApplicationManager : public platform::Component {
 
   int level_ = 1;
   int gold_ = 0;
+  std::optional<GameMode> replaySide_;
   platform::PrefsStore* store_ = nullptr;
   std::unique_ptr<platform::PrefsStore> unsavedStore_;  // when the engine has no store service
 };

@@ -10,6 +10,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiBuild.h"
 #include "platform/ui/UiTweens.h"
+#include "platform/web/Page.h"
 #include "ui/GamePanel.h"
 #include "ui/HudWidgets.h"
 #include "ui/IndicatorView.h"
@@ -146,12 +147,13 @@ struct TopBar {
 
 TopBar BuildTopBar(platform::Engine& engine, Transform& root) {
   GameObject& bar = Fill(engine, "TopBar", root);
-  GameObject& levelPlate = At(engine, "LevelPlate", bar.GetTransform(), vec2(0.0f, 1.0f), vec2(185.0f, -92.0f),
-                              vec2(300.0f, 104.0f));
+  // The top-left corner is the pause button's while a level is in play (it belongs to the game panel).
+  GameObject& levelPlate = At(engine, "LevelPlate", bar.GetTransform(), vec2(0.0f, 1.0f), vec2(266.0f, -92.0f),
+                              vec2(252.0f, 104.0f));
   AddPanel(levelPlate, kChrome, 52.0f).raycastTarget = false;
   platform::Text& level = AddText(
-      Node(engine, "LevelText", levelPlate.GetTransform(), vec2(0.0f), vec2(1.0f), vec2(0.0f), vec2(-36.0f, -12.0f)),
-      "", 52.0f, kWhite);  // set with the level, on the match controller's first frame
+      Node(engine, "LevelText", levelPlate.GetTransform(), vec2(0.0f), vec2(1.0f), vec2(0.0f), vec2(-28.0f, -12.0f)),
+      "", 50.0f, kWhite);  // set with the level, on the match controller's first frame
 
   GameObject& goldPlate = At(engine, "GoldPlate", bar.GetTransform(), vec2(1.0f, 1.0f), vec2(-185.0f, -92.0f),
                              vec2(300.0f, 104.0f));
@@ -185,7 +187,25 @@ struct Hud {
   GamePanel* gamePanel;
   GameObject* joystickTutorial;
   CountdownPanel* countdown;
+  platform::Button* pauseButton;
 };
+
+// The pause button: a round chrome plate with two bars, in the top bar's left corner. A phone has no
+// Escape key, so this is the way to the pause panel on every platform.
+platform::Button& BuildPauseButton(platform::Engine& engine, Transform& parent) {
+  MadeButton made = MakeButton(engine, "PauseButton", parent, vec2(0.0f, 1.0f), vec2(76.0f, -92.0f),
+                               vec2(104.0f, 104.0f), "", 0.0f, kChrome);
+  made.label->Object().SetActive(false);
+  made.button->cornerRadius = 52.0f;
+  for (float x : {-15.0f, 15.0f}) {
+    GameObject& bar = At(engine, "Bar", made.button->GetTransform(), vec2(0.5f), vec2(x, 0.0f), vec2(18.0f, 48.0f));
+    auto& shape = AddShape(bar, platform::SpriteShape::RoundedRect, kWhite);
+    shape.cornerRadius = 5.0f;
+    shape.preserveAspect = false;
+    shape.raycastTarget = false;
+  }
+  return *made.button;
+}
 
 Hud BuildHud(platform::Engine& engine, Transform& root) {
   GameObject& panelObject = Fill(engine, "GamePanel", root);
@@ -196,6 +216,7 @@ Hud BuildHud(platform::Engine& engine, Transform& root) {
   gamePanel.candleCounterTutorial = &BuildCounter(engine, "CandleCounterTutorial", panelObject.GetTransform(),
                                                   vec2(0.0f, -260.0f), 104.0f, kSteps);
   gamePanel.candleCounterTutorial->Object().SetActive(false);
+  platform::Button& pauseButton = BuildPauseButton(engine, panelObject.GetTransform());
   panelObject.SetActive(false);
 
   // The steering hint: a thumb circle in a ring, gently breathing.
@@ -237,7 +258,7 @@ Hud BuildHud(platform::Engine& engine, Transform& root) {
   auto& countdown = countdownObject.AddComponent<CountdownPanel>();
   countdown.timeText = &digits;
   countdownObject.SetActive(false);
-  return {&gamePanel, &hint, &countdown};
+  return {&gamePanel, &hint, &countdown, &pauseButton};
 }
 
 MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button** shopButton) {
@@ -322,6 +343,13 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button
   MadeButton shop = MakeButton(engine, "ShopButton", t, vec2(0.0f, 1.0f), vec2(120.0f, -232.0f), vec2(170.0f, 120.0f),
                                "<sprite=3> Shop", 40.0f, vec4(0.55f, 0.30f, 0.85f, 1.0f));
   *shopButton = shop.button;
+
+  // Leaving the game, on the desktop only: a page is closed by its browser, a phone app by its system.
+  MadeButton quit = MakeButton(engine, "QuitButton", t, vec2(1.0f, 1.0f), vec2(-120.0f, -232.0f), vec2(170.0f, 120.0f),
+                               "Quit", 40.0f, vec4(0.36f, 0.40f, 0.55f, 1.0f));
+  CallOnClick(*quit.button, menu, &MenuPanel::OnClickQuit);
+  quit.button->Object().SetActive(!platform::PageQuery().has_value());
+  menu.quitButton = quit.button;
 
   menu.modeButtons = &modes;
   menu.bonusParent = &bonusParent;
@@ -439,7 +467,7 @@ BonusGoldPanel& BuildBonusGold(platform::Engine& engine, Transform& root) {
 
 PausePanel& BuildPause(platform::Engine& engine, Transform& root) {
   GameObject* panel = nullptr;
-  GameObject& card = Card(engine, "PausePanel", root, vec2(820.0f, 760.0f), &panel);
+  GameObject& card = Card(engine, "PausePanel", root, vec2(820.0f, 1080.0f), &panel);
   Label(engine, "Title", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -120.0f), vec2(700.0f, 130.0f), "PAUSED",
         110.0f, kWhite);
   auto switchRow = [&](const std::string& name, const std::string& caption, float y) {
@@ -452,13 +480,20 @@ PausePanel& BuildPause(platform::Engine& engine, Transform& root) {
   };
   platform::Toggle* sound = switchRow("SoundToggle", "Sound", -290.0f);
   platform::Toggle* haptic = switchRow("HapticToggle", "Haptics", -420.0f);
-  MadeButton resume = MakeButton(engine, "ResumeButton", card.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 130.0f),
-                                 vec2(560.0f, 150.0f), "Resume", 64.0f, kGreen);
+  // Going on comes first and largest; starting over and leaving are below it.
+  MadeButton resume = MakeButton(engine, "ResumeButton", card.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 470.0f),
+                                 vec2(600.0f, 150.0f), "Resume", 64.0f, kGreen);
   resume.button->backsOut = true;
+  MadeButton restart = MakeButton(engine, "PauseRestartButton", card.GetTransform(), vec2(0.5f, 0.0f),
+                                  vec2(0.0f, 295.0f), vec2(600.0f, 130.0f), "Restart", 56.0f, kIce);
+  MadeButton menu = MakeButton(engine, "PauseMenuButton", card.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 135.0f),
+                               vec2(600.0f, 130.0f), "Menu", 56.0f, vec4(0.36f, 0.40f, 0.55f, 1.0f));
   panel->SetActive(false);
   // Made inactive first: the panel's Awake, which subscribes to its controls, runs when it is first opened.
   auto& pause = panel->AddComponent<PausePanel>();
   pause.resumeButton = resume.button;
+  pause.restartButton = restart.button;
+  pause.menuButton = menu.button;
   pause.soundToggle = sound;
   pause.hapticToggle = haptic;
   return pause;
@@ -518,13 +553,16 @@ GameScreens BuildGameScreens(platform::Engine& engine) {
   CallOnClick(*shopButton, ui, &UIController::OnShopClick);
 
   // The developer panel's door: a small corner button, only in developer mode.
-  MadeButton admin = MakeButton(engine, "AdminButton", t, vec2(1.0f, 1.0f), vec2(-80.0f, -200.0f), vec2(110.0f, 56.0f),
+  MadeButton admin = MakeButton(engine, "AdminButton", t, vec2(1.0f, 1.0f), vec2(-80.0f, -330.0f), vec2(110.0f, 56.0f),
                                 "DEV", 30.0f, vec4(0.3f, 0.3f, 0.35f, 0.6f));
   CallOnClick(*admin.button, ui, &UIController::OnClickAdmin);
   admin.button->Object().SetActive(engine.IsDeveloperMode());
   auto& pauseKeys = root.AddComponent<PauseKeys>();
   pauseKeys.pausePanel = &pause;
   pauseKeys.gamePanel = &hud.gamePanel->Object();
+  CallOnClick(*hud.pauseButton, pause, &PausePanel::Open);
+  pause.onRestart.Subscribe([&ui] { ui.OnClickPauseRestart(); }, ui.LifeToken());
+  pause.onMenu.Subscribe([&ui] { ui.OnClickPauseMenu(); }, ui.LifeToken());
   out.pause = &pause;
   out.ui = &ui;
   return out;

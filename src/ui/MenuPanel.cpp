@@ -92,6 +92,8 @@ void MenuPanel::OnSelectIce() { onSelectGameMode.Raise(GameMode::ICE); }
 
 void MenuPanel::OnSelectFire() { onSelectGameMode.Raise(GameMode::FIRE); }
 
+void MenuPanel::OnClickQuit() { GetEngine().RequestQuit(); }
+
 void MenuPanel::OnClickStartWithBoost() {
   if (isInitialBoostEnabled) return;
   isInitialBoostEnabled = true;

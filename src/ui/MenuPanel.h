@@ -10,6 +10,8 @@
 // the first frame and are heard only after that, so loading them writes nothing back.
 // Keys: Left or 1 press the ice button, Right or 2 the fire button, Enter or Space the bonus button; a
 // key press goes through the button, so it obeys the same rules as a tap.
+// On the desktop the menu also has a Quit button, which ends the program (the profile is written as it
+// changes, so nothing waits to be saved); a browser page and a phone have no such button.
 #include "core/GameMode.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Event.h"
@@ -44,6 +46,7 @@ class MenuPanel : public platform::Component {
   platform::Toggle* hapticToggle = nullptr;
   platform::Button* startWithBoostButton = nullptr;
   platform::Text* boostButtonText = nullptr;
+  platform::Button* quitButton = nullptr;  // desktop only; hidden where the program cannot end itself
 
   bool isInitialBoostEnabled = false;
 
@@ -57,6 +60,7 @@ class MenuPanel : public platform::Component {
   void OnSelectIce();
   void OnSelectFire();
   void OnClickStartWithBoost();
+  void OnClickQuit();
 
  protected:
   void Start() override;

@@ -13,6 +13,8 @@ void PausePanel::Awake() {
   const auto guard = LifeToken();
   ListenToSettingsToggles(soundToggle, hapticToggle, guard);
   if (resumeButton) resumeButton->onClick.Subscribe([this] { Resume(); }, guard);
+  if (restartButton) restartButton->onClick.Subscribe([this] { onRestart.Raise(); }, guard);
+  if (menuButton) menuButton->onClick.Subscribe([this] { onMenu.Raise(); }, guard);
 }
 
 bool PausePanel::IsOpen() const { return Object().ActiveInHierarchy(); }
@@ -46,6 +48,14 @@ void PausePanel::OnDestroy() {
   holding_ = false;
 }
 
+bool PauseKeys::InPlay() const { return gamePanel && gamePanel->ActiveInHierarchy(); }
+
+void PauseKeys::OnApplicationPause(bool paused) {
+  // Only the host's hold is the player leaving; a full-screen advertisement pauses the game by itself.
+  if (!paused || !pausePanel || !GetEngine().IsPauseHeld(platform::PauseHold::Host)) return;
+  if (InPlay()) pausePanel->Open();
+}
+
 void PauseKeys::Update() {
   if (!pausePanel) return;
   const platform::Input& input = GetEngine().GetInput();
@@ -61,7 +71,7 @@ void PauseKeys::Update() {
     return;
   }
   if (ui.BackTakenThisFrame()) return;  // a close or decline button took it
-  if (gamePanel && gamePanel->ActiveInHierarchy()) pausePanel->Open();
+  if (InPlay()) pausePanel->Open();
 }
 
 }  // namespace emberfrost

@@ -46,6 +46,7 @@ void UIController::Initialize(const GameData& data, bool isBonusLevel, bool isTu
     menuPanel->onClickStartWithBoost.Subscribe([this] { onClickStartWithBoost.Raise(); }, guard);
     menuPanel->onSelectGameMode.Subscribe(
         [this, isTutorial](GameMode mode) {
+          chosenSide_ = mode;
           // The match controller hears the choice before the game panel is prepared for it.
           onSelectGameMode.Raise(mode);
           if (gamePanel) {
@@ -54,7 +55,21 @@ void UIController::Initialize(const GameData& data, bool isBonusLevel, bool isTu
           }
         },
         guard);
+    // A restart from the pause panel plays on at once: the side is chosen as soon as the match
+    // controller, which subscribes after this set-up, listens.
+    if (ApplicationManager::instance)
+      if (const std::optional<GameMode> side = ApplicationManager::instance->TakeReplaySide())
+        StartRoutine(ChooseSideNextFrame(*side));
   }
+}
+
+platform::Routine UIController::ChooseSideNextFrame(GameMode side) {
+  co_await platform::NextFrame{};
+  if (!menuPanel || !menuPanel->Object().ActiveInHierarchy() || chosenSide_) co_return;
+  if (side == GameMode::ICE)
+    menuPanel->OnSelectIce();
+  else
+    menuPanel->OnSelectFire();
 }
 
 void UIController::SetForBonusLevel() {
@@ -201,6 +216,20 @@ void UIController::OnClickRestart() {
   else
     platform::LogError("UIController: there is no profile to restart the level with");
 }
+
+void UIController::OnClickPauseRestart() {
+  ApplicationManager* profile = ApplicationManager::instance;
+  if (!profile) {
+    platform::LogError("UIController: there is no profile to restart the level with");
+    return;
+  }
+  if (chosenSide_)
+    profile->ReplayLevel(*chosenSide_);
+  else
+    profile->LevelFailed();
+}
+
+void UIController::OnClickPauseMenu() { OnClickRestart(); }
 
 void UIController::OnClickAdmin() {
   if (!adminPanel) adminPanel = GetEngine().FindByName(kAdminPanelName);

@@ -10,6 +10,7 @@
 #include "core/ShopData.h"
 #include "match/IScreens.h"
 #include "platform/runtime/Component.h"
+#include "platform/runtime/Routine.h"
 
 #include <functional>
 #include <optional>
@@ -104,6 +105,10 @@ class UIController : public platform::Component, public IScreens {
   // Button handlers
   void OnClickRestart();
   void OnClickAdmin();
+  // The pause panel's: the level again at once on the side chosen (or from its menu when none was), and
+  // the level again from its menu.
+  void OnClickPauseRestart();
+  void OnClickPauseMenu();
 
  protected:
   void Start() override;
@@ -115,6 +120,9 @@ class UIController : public platform::Component, public IScreens {
   IShopPanel* Shop();
   static void Hide(platform::Component* panel);
   static void Show(platform::GameObject* object, bool show);
+  platform::Routine ChooseSideNextFrame(GameMode side);
+
+  std::optional<GameMode> chosenSide_;
 };
 
 }  // namespace emberfrost

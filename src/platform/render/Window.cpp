@@ -328,12 +328,23 @@ const WindowEvents& Window::PollEvents() {
         switch (e.type) {
             case SDL_QUIT: ev.quit = true; break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    // Keys released while another window has focus never reach us; drop them all.
-                    ev.focusLost = true;
-                    s.held.fill(false);
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        // Keys released while another window has focus never reach us; drop them all.
+                        ev.focusLost = true;
+                        ev.away = true;
+                        s.held.fill(false);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_RESTORED:
+                        ev.focusGained = true;
+                        ev.away = false;
+                        break;
+                    default: break;
                 }
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) ev.focusGained = true;
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) ev.resized = true;
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) ev.quit = true;
                 break;
@@ -599,6 +610,22 @@ void Window::SimulateFocus(bool gained) {
     e.type = SDL_WINDOWEVENT;
     e.window.windowID = SDL_GetWindowID(state_->window);
     e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+}
+
+void Window::SimulateVisibility(bool shown) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(state_->window);
+    e.window.event = shown ? SDL_WINDOWEVENT_SHOWN : SDL_WINDOWEVENT_HIDDEN;
+    SDL_PushEvent(&e);
+}
+
+void Window::SimulateMinimised(bool minimised) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(state_->window);
+    e.window.event = minimised ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED;
     SDL_PushEvent(&e);
 }
 

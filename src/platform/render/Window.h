@@ -35,8 +35,13 @@ struct KeyEvent {
 // Everything that happened since the previous Window::PollEvents, in arrival order per list.
 struct WindowEvents {
     bool quit = false;
+    // The player left the window during this poll: it lost the keyboard focus, or it was hidden or
+    // minimised (a browser page raises these on blur and when it is hidden).
     bool focusLost = false;
+    // The player came back during this poll: focus gained, shown again or restored.
     bool focusGained = false;
+    // Whether the last of those events said the player is away (kept from poll to poll).
+    bool away = false;
     bool resized = false;
     glm::ivec2 windowSize{0};     // [px] current size in window coordinates (always set)
     glm::ivec2 drawableSize{0};   // [px] current framebuffer size (differs on high-density screens)
@@ -108,6 +113,8 @@ public:
     void SimulateMouse(PointerEvent::Kind kind, const glm::vec2& position);                 // left button
     void SimulateFinger(PointerEvent::Kind kind, std::int64_t finger, const glm::vec2& position);
     void SimulateFocus(bool gained);
+    void SimulateVisibility(bool shown);   // shown again, or hidden
+    void SimulateMinimised(bool minimised); // minimised, or restored
     void SimulateQuit();
     // A software game controller the window treats like a plugged-in one. Stick values as in leftStick.
     bool AttachVirtualController();   // false (with a log line) when the controller system is unavailable

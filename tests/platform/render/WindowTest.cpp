@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace platform {
 namespace {
 
@@ -51,6 +53,43 @@ TEST_F(WindowTest, LosingFocusReleasesEveryHeldKey) {
     EXPECT_FALSE(window_->IsKeyHeld(Key::Space));
     window_->SimulateFocus(true);
     EXPECT_TRUE(window_->PollEvents().focusGained);
+}
+
+// Hidden and minimised count as leaving (a browser page raises hidden when it is put in the background),
+// shown and restored as coming back; `away` follows the last of them and lasts from poll to poll.
+TEST_F(WindowTest, HiddenAndMinimisedAreLeavingAndTheLastOfAPollDecidesAway) {
+    struct Case {
+        const char* name;
+        std::function<void(Window&)> events;
+        bool lost, gained, away;
+    };
+    const Case cases[] = {
+        {"hidden", [](Window& w) { w.SimulateVisibility(false); }, true, false, true},
+        {"shown", [](Window& w) { w.SimulateVisibility(true); }, false, true, false},
+        {"minimised", [](Window& w) { w.SimulateMinimised(true); }, true, false, true},
+        {"restored", [](Window& w) { w.SimulateMinimised(false); }, false, true, false},
+        {"blurred and back in one poll", [](Window& w) { w.SimulateFocus(false); w.SimulateFocus(true); }, true, true,
+         false},
+        {"back and hidden in one poll", [](Window& w) { w.SimulateFocus(true); w.SimulateVisibility(false); }, true,
+         true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_->SimulateKey(Key::Space, true);
+        window_->PollEvents();
+        c.events(*window_);
+        const WindowEvents& events = window_->PollEvents();
+        EXPECT_EQ(events.focusLost, c.lost);
+        EXPECT_EQ(events.focusGained, c.gained);
+        EXPECT_EQ(events.away, c.away);
+        if (c.lost) {
+            EXPECT_FALSE(window_->IsKeyHeld(Key::Space)) << "keys let go away from the window never arrive";
+        }
+        EXPECT_EQ(window_->PollEvents().away, c.away) << "kept until the next such event";
+        window_->SimulateKey(Key::Space, false);
+        window_->SimulateFocus(true);
+        window_->PollEvents();
+    }
 }
 
 TEST_F(WindowTest, MouseIsPointerZeroInWindowPixels) {
