@@ -13,6 +13,8 @@
 
 #include "platform/input/InputScript.h"
 #include "platform/nav/NavMeshCache.h"
+#include "platform/prefs/DataFolderLock.h"
+#include "platform/prefs/PrefsStore.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Printable.h"
@@ -21,6 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -146,6 +149,16 @@ int Main(int argc, char** argv) {
     if (options.simWorker) return RunSimWorker(options);
     if (options.command == "bench") return RunBench(options);
     if (options.command == "gallery") return RunGallery(options);
+    // One game per data folder: a second one would lose the first one's progress (or its own).
+    platform::DataFolderLock lock;
+    if (!options.throwAwayData && !platform::PageQuery()) {
+      const std::filesystem::path dir = platform::ResolveDataDir(options.dataDir);
+      if (!dir.empty() && lock.Take(dir) == platform::DataFolderLock::Outcome::HeldElsewhere) {
+        std::cerr << "emberfrost: another game is running with the data folder "
+                  << platform::Printable(dir.string(), kMessageBytes) << "; close it first, or give --data-dir another folder\n";
+        return 2;
+      }
+    }
     if (options.headless) return RunHeadless(options);
     return RunWindow(options);
   } catch (const std::exception& e) {

@@ -171,6 +171,29 @@ TEST(HostileRun, ARecordingThatFailsLeavesTheRecordingItWasReplacing) {
   EXPECT_EQ(ReadAll(recording).find(R"("stick")"), std::string::npos);
 }
 
+TEST(HostileRun, OneGamePerDataFolder) {
+  TempDir data, other;
+  const std::string game = "'" + std::string(EMBERFROST_BINARY) + "' --headless --log-level warn --data-dir ";
+  const std::string folder = "'" + data.Path().string() + "'";
+  // A first game that keeps running, a second one on its folder, one on another folder, then the first
+  // killed with SIGKILL (no chance to let go of anything) and a third one on its folder.
+  const emberfrost::testing::ShellRun shell = emberfrost::testing::RunShell(
+      game + folder + " --frames 60000000 >/dev/null 2>&1 & first=$!\n"
+      "for i in $(seq 400); do [ -e " + folder + "/profile.sqlite ] && break; sleep 0.05; done\n"
+      "timeout 60 " + game + folder + " --autoplay --levels 1 2>&1; echo \"second: $?\"\n"
+      "timeout 60 " + game + "'" + other.Path().string() + "' --frames 5 >/dev/null 2>&1; echo \"elsewhere: $?\"\n"
+      "kill -9 $first; wait $first 2>/dev/null\n"
+      "timeout 60 " + game + folder + " --autoplay --levels 1 >/dev/null 2>&1; echo \"third: $?\"\n");
+  const std::string& out = shell.output;
+  // Before the fix both games played and the last to write kept its gold.
+  EXPECT_NE(out.find("emberfrost: another game is running with the data folder " + data.Path().string()), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("second: 2\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("level 1"), std::string::npos) << "the second game does not play: " << out;
+  EXPECT_NE(out.find("elsewhere: 0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("third: 0\n"), std::string::npos) << out;
+}
+
 TEST(HostileRun, ARecordingThatCannotBeWrittenFailsTheRun) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   TempDir data;
