@@ -81,7 +81,8 @@ std::string PrepareFile(const fs::path& file) {
     if (ec) return "cannot create the folder " + file.parent_path().string() + ": " + ec.message();
     ::chmod(file.parent_path().c_str(), 0700);
   }
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // The file itself: a link at its name is not followed (nor its target's access changed).
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return "cannot open " + file.string() + ": " + std::strerror(errno);
   ::fchmod(fd, 0600);
   ::close(fd);

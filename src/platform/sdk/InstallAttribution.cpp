@@ -1,5 +1,7 @@
 #include "platform/sdk/InstallAttribution.h"
 
+#include "platform/runtime/SmallFiles.h"
+
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Log.h"
 
@@ -69,9 +71,12 @@ void InstallAttribution::Init(std::string_view devKey, std::string_view appId, C
 const std::string& InstallAttribution::GetDeviceId() {
   if (!deviceId_.empty()) return deviceId_;
   if (!deviceIdFile_.empty()) {
-    std::ifstream in(deviceIdFile_);
-    std::string stored;
-    if (in && std::getline(in, stored)) {
+    // A device id is one short line: anything larger (a device, a link's target) is not read.
+    const std::optional<std::string> text = ReadSmallFile(deviceIdFile_, 4096);
+    std::error_code linkEc;
+    const bool there = text || std::filesystem::symlink_status(deviceIdFile_, linkEc).type() != fs::file_type::not_found;
+    if (there) {
+      const std::string stored = text ? text->substr(0, text->find('\n')) : std::string();
       if (IsDeviceId(stored)) {
         deviceId_ = stored;
         return deviceId_;
@@ -83,11 +88,8 @@ const std::string& InstallAttribution::GetDeviceId() {
   if (!deviceIdFile_.empty()) {
     std::error_code ec;
     fs::create_directories(deviceIdFile_.parent_path(), ec);
-    const int fd = ::open(deviceIdFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const std::string line = deviceId_ + "\n";
-    if (fd < 0 || ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+    if (!ReplaceSmallFile(deviceIdFile_, deviceId_ + "\n"))
       LogWarn("attribution: cannot keep the device id in " + deviceIdFile_.string() + "; it lasts for this run");
-    if (fd >= 0) ::close(fd);
   }
   return deviceId_;
 }

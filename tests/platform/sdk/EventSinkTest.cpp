@@ -79,6 +79,21 @@ TEST(EventSink, ValuesAreStoredVerbatimWhateverTheyHold) {
   EXPECT_EQ(nlohmann::json::parse(rows[0].fields)[hostile], hostile);
 }
 
+TEST(EventSink, ALinkAtTheFilesNameIsNotFollowed) {
+  TempDir dir;
+  const auto victim = dir / "victim.txt";
+  std::ofstream(victim) << "someone's file\n";
+  std::filesystem::permissions(victim, std::filesystem::perms(0644));
+  const auto file = dir / "events.db";
+  std::filesystem::create_symlink(victim, file);
+  LogCapture log;
+  auto sink = EventSink::Open(file, [] { return 0.0; });
+  EXPECT_FALSE(sink->IsPersistent());
+  // Before the fix the link's target was made owner-only (and created when missing).
+  EXPECT_EQ(std::filesystem::status(victim).permissions(), std::filesystem::perms(0644));
+  EXPECT_TRUE(log.Contains(file.string()));
+}
+
 TEST(EventSink, AFileThatIsNoEventsFileIsReportedAndTheRunKeepsItsEventsInMemory) {
   TempDir dir;
   const auto file = dir / "events.db";

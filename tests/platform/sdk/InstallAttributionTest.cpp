@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 using namespace platform;
@@ -155,6 +157,46 @@ TEST(InstallAttribution, TheDeviceIdIsMadeOnceAndKeptInTheDataDirectory) {
   InstallAttribution replaced(engine.GetMainThreadQueue(), file, newId, {});
   EXPECT_EQ(replaced.GetDeviceId(), "fedcba9876543210fedcba9876543210");
   EXPECT_EQ(log.CountAtLeast(LogLevel::Warn), 1);
+}
+
+TEST(InstallAttribution, TheDeviceIdFileIsNeverALinksTargetNorMoreThanALine) {
+  // Whatever sits at the name, the game ends with its own regular file holding a fresh id, and reads
+  // or writes nothing else. Before the fix a link's target was read and overwritten, and /dev/zero was
+  // read until memory ran out.
+  const std::string storedId = "0123456789abcdef0123456789abcdef";
+  const std::string freshId = "fedcba9876543210fedcba9876543210";
+  struct Case {
+    const char* name;
+    void (*plant)(const std::filesystem::path& file, const std::filesystem::path& victim);
+  } cases[] = {
+      {"a link to another file", [](const auto& file, const auto& victim) { std::filesystem::create_symlink(victim, file); }},
+      {"a link to /dev/zero", [](const auto& file, const auto&) { std::filesystem::create_symlink("/dev/zero", file); }},
+      {"a pipe", [](const auto& file, const auto&) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+      {"a 4 MB file without a line end", [](const auto& file, const auto&) {
+         std::ofstream(file, std::ios::binary) << std::string(4 << 20, 'a');
+       }},
+  };
+  for (const bool victimHoldsAnId : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (victimHoldsAnId ? ", the target holding an id" : ""));
+      TempDir dir;
+      const auto file = dir / "device-id";
+      const auto victim = dir / "victim";
+      const std::string victimText = victimHoldsAnId ? storedId + "\n" : std::string("someone's file\n");
+      std::ofstream(victim) << victimText;
+      c.plant(file, victim);
+      Engine engine;
+      InstallAttribution sdk(engine.GetMainThreadQueue(), file, [&] { return freshId; }, {});
+      EXPECT_EQ(sdk.GetDeviceId(), freshId);
+      std::ifstream in(victim);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), victimText);
+      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
+      std::ifstream kept(file);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), freshId + "\n");
+      InstallAttribution again(engine.GetMainThreadQueue(), file, [] { return std::string("not called"); }, {});
+      EXPECT_EQ(again.GetDeviceId(), freshId) << "the fresh id is kept";
+    }
+  }
 }
 
 TEST(InstallAttribution, MalformedConversionTextGivesAnEmptyMapAndAWarning) {
