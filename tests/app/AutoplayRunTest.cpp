@@ -80,6 +80,41 @@ TEST(AutoplayRun, PrintsOneJsonReportPerLevelAndFollowsTheChainFromTheGivenLevel
   EXPECT_GE(reports[0]["gold"].get<int>(), reports[0]["collectedGold"].get<int>());
 }
 
+// A new player's first twenty levels as a casual player plays them, taking every offer (watched to the end,
+// or skipped): no interstitial before the first regular level, and at most four in all, so a win is
+// mostly followed by its own panel rather than by an advertisement.
+TEST(AutoplayRun, AFreshProfilesFirstTwentyCasualLevelsShowNoInterstitialInTheTutorialsAndAtMostFour) {
+  for (const char* ads : {"watch", "skip"}) {
+    SCOPED_TRACE(std::string("--ads ") + ads);
+    TempDir dir;
+    // The log (stderr) and the level reports (stdout, flushed per line) in the order they were written.
+    std::string command = std::string("'") + EMBERFROST_BINARY + "'";
+    const std::vector<std::string> args = {"--headless", "--autoplay", "--levels", "20", "--skill", "casual",
+                                           "--ads", ads, "--data-dir", dir.Path().string(),
+                                           "--content", kContentDir.string(), "--log-level", "debug"};
+    for (const std::string& a : args) command += " '" + a + "'";
+    const emberfrost::testing::ShellRun run = emberfrost::testing::RunShell(command + " 2>&1");
+    ASSERT_EQ(run.ExitCode(), 0) << run.output.substr(0, 2000);
+    int shown = 0, inTutorials = 0, reports = 0;
+    bool regularLevelReported = false;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("level ", 0) == 0) {
+        ++reports;
+        if (line.rfind("level 4 ", 0) == 0) regularLevelReported = true;
+      }
+      if (line.find("I got InterstitialAdShowSucceededEvent") == std::string::npos) continue;
+      ++shown;
+      // A tutorial's interstitial shows in the seconds after its outcome, well before level 4 ends.
+      if (!regularLevelReported) ++inTutorials;
+    }
+    EXPECT_EQ(reports, 20);
+    EXPECT_TRUE(regularLevelReported);
+    EXPECT_EQ(inTutorials, 0);
+    EXPECT_LE(shown, 4);
+  }
+}
+
 TEST(AutoplayRun, AShortSimulationGivesOneRowPerSideAndTheSameTableForTheSameSeed) {
   const std::vector<std::string> args = {"sim",   "--from", "4",      "--to",   "4", "--runs",
                                          "2",     "--side", "both",   "--jobs", "2", "--json",

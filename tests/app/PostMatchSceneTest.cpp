@@ -257,7 +257,8 @@ TEST(PostMatchScene, APaidBonusWaitsForTheCoinsOfTheFeedbackControllerBeforeTheP
 // A full-screen ad pauses the game as on a phone: what the flows show beneath it waits for it to close.
 TEST(PostMatchScene, AWinPanelBehindAnInterstitialIsSeenForItsWholeTwoSecondsAfterTheAdCloses) {
   Level level(5, 0);
-  level.RunSeconds(31.0);  // past the interstitial cool-down after start-up
+  ASSERT_NE(AdsManager::instance, nullptr);
+  level.RunSeconds(AdsManager::instance->_coolDown + 1.0);  // past the interstitial cool-down after start-up
   GameController& match = level.Match();
   UIController& ui = level.Ui();
   auto* flows = match.Object().GetComponent<PostMatchFlows>();
