@@ -138,7 +138,7 @@ TEST(Autopilot, TakesTheSideTheMenuAllowsAndTheBonusButtonOnBonusLevels) {
     bool boost;  // the boosted start is offered (not on tutorials)
   };
   for (const Case& c : {Case{3, "fire", "IceButton", false}, Case{1, "ice", "FireButton", false},
-                        Case{8, "ice", "BonusButton", true}}) {
+                        Case{6, "ice", "BonusButton", true}}) {
     SCOPED_TRACE(c.level);
     AutoplayedGame game(c.level, c.side);
     for (int i = 0; i < 60 * 12 && game.pilot->Taps() < (c.boost ? 2 : 1); ++i) game.Frame();

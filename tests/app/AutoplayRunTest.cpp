@@ -137,7 +137,7 @@ TEST(AutoplayRun, AShortSimulationGivesOneRowPerSideAndTheSameTableForTheSameSee
 }
 
 // A side the level's menu does not offer gets no runs and no row: the first two tutorials teach the fire
-// side, the third the ice side, and a bonus level (8, Golden Hour) is played on the fire side.
+// side, the third the ice side, and a bonus level (6, Golden Hour) is played on the fire side.
 TEST(AutoplayRun, ASimShowsRowsOnlyForTheSidesEachLevelOffers) {
   const ProgramRun run = RunEmberfrost({"--content", kContentDir.string(), "sim", "--from", "1", "--to", "8", "--runs",
                                         "1", "--side", "both", "--jobs", "3", "--json", "--seed", "3"});
@@ -150,7 +150,7 @@ TEST(AutoplayRun, ASimShowsRowsOnlyForTheSidesEachLevelOffers) {
     EXPECT_EQ(row["errors"], 0) << line;
   }
   const std::vector<std::string> offered = {"1FIRE", "2FIRE", "3ICE", "4FIRE", "4ICE", "5FIRE",
-                                            "5ICE",  "6FIRE", "6ICE", "7FIRE", "7ICE", "8FIRE"};
+                                            "5ICE",  "6FIRE", "7FIRE", "7ICE", "8FIRE", "8ICE"};
   EXPECT_EQ(rows, offered) << run.out;
 }
 
@@ -169,7 +169,8 @@ TEST(AutoplayRun, SimWorkersGiveTheSameTableAndReportsAsAProcessPerRun) {
   ASSERT_EQ(atOutcome.status, 0) << atOutcome.out;
   ASSERT_EQ(workers.status, 0) << workers.out;
   ASSERT_EQ(perRun.status, 0) << perRun.out;
-  EXPECT_EQ(atOutcome.Lines().size(), 7u) << atOutcome.out;  // level 3 offers the ice side only
+  // Level 3 offers the ice side only, bonus level 6 the fire side only.
+  EXPECT_EQ(atOutcome.Lines().size(), 6u) << atOutcome.out;
   EXPECT_EQ(atOutcome.out, perRun.out);
   EXPECT_EQ(workers.out, perRun.out);
   for (const std::string& line : atOutcome.Lines()) EXPECT_EQ(nlohmann::json::parse(line)["errors"], 0) << line;

@@ -198,7 +198,7 @@ TEST(PostMatchScene, EveryFrameTheWindowShowsBetweenLevelsHasItsTopBarFilledIn) 
 }
 
 TEST(PostMatchScene, ASkinObtainedOnTheProgressScreenOpensTheShopBeforeTheNextLevel) {
-  Level level(8, 0);  // completing level 8 fills the viking horns (level 8)
+  Level level(6, 0);  // completing level 6 fills the viking horns (level 6)
   GameController& match = level.Match();
   UIController& ui = level.Ui();
   match.Object().GetComponent<PostMatchFlows>()->ShowSuccessFlow(match);
@@ -228,11 +228,11 @@ TEST(PostMatchScene, ASkinObtainedOnTheProgressScreenOpensTheShopBeforeTheNextLe
   level.Shop().OnClickClose();
   level.Frames(2);
   EXPECT_EQ(level.engine.SceneLoadCount(), loads + 1);
-  EXPECT_EQ(level.Match().level(), 9);
+  EXPECT_EQ(level.Match().level(), 7);
 }
 
 TEST(PostMatchScene, APaidBonusWaitsForTheCoinsOfTheFeedbackControllerBeforeTheProgress) {
-  Level level(8, 5);  // level 8 is a bonus level
+  Level level(6, 5);  // level 6 is a bonus level
   GameController& match = level.Match();
   ASSERT_TRUE(match.isBonusLevel());
   UIController& ui = level.Ui();
@@ -251,7 +251,7 @@ TEST(PostMatchScene, APaidBonusWaitsForTheCoinsOfTheFeedbackControllerBeforeTheP
   EXPECT_TRUE(Shown(&level.Progress()));
   EXPECT_FALSE(Shown(ui.bonusGoldPanel));
   EXPECT_EQ(ui.goldText->GetText(), "5 <sprite=0>");
-  EXPECT_EQ(level.store->GetInt("Level", -1), 9);
+  EXPECT_EQ(level.store->GetInt("Level", -1), 7);
 }
 
 // A full-screen ad pauses the game as on a phone: what the flows show beneath it waits for it to close.

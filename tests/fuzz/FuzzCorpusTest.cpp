@@ -78,7 +78,7 @@ TEST_P(ShippedContent, IsAcceptedByItsTarget) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, ShippedContent,
                          ::testing::Values(ShippedCase{"levels", "levels/level_01_meadow.json"},
-                                           ShippedCase{"levels", "levels/level_05_golden_hour.json"},
+                                           ShippedCase{"levels", "levels/level_03_golden_hour.json"},
                                            ShippedCase{"levels", "levels/tutorial_3.json"},
                                            ShippedCase{"templates", "templates/fire_char.json"},
                                            ShippedCase{"templates", "templates/ice_king.json"},

@@ -126,7 +126,7 @@ TEST(MapController, CandleTimeIsSevenSecondsOnLevelThreeOnly) {
 }
 
 TEST(MapController, BonusLevelCandlesAreLitAndNeverCounted) {
-  LevelRig rig(8);  // regular layout 4, a bonus level
+  LevelRig rig(6);  // regular layout 2, a bonus level
   ASSERT_TRUE(rig.map->IsBonusLevel());
   EXPECT_GT(rig.map->GetTotalCandleCount(), 0);
   for (Candle* c : rig.map->candles) EXPECT_TRUE(c->IsLit());
