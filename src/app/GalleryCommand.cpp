@@ -30,7 +30,10 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace emberfrost::app {
 
@@ -40,7 +43,7 @@ using State = GameController::MatchState;
 
 // A moment of play: the level and side it starts from, what brings it there, how long it then settles.
 struct Shot {
-  const char* name;
+  std::string name;
   int level;
   const char* side;  // the autopilot's side, or nullptr for no autopilot
   // Called once per frame until it returns true; `seconds` is the game time since the scene was loaded.
@@ -208,6 +211,26 @@ std::vector<Shot> Shots() {
                      return shopShown;
                    },
                    1.0});
+  // The skin progress ring at four fractions, each shown as it stands (no fill animation), side by side in
+  // the folder as 16_progress_000 to 16_progress_100.
+  for (const auto& [suffix, fraction] :
+       std::vector<std::pair<const char*, float>>{{"000", 0.0f}, {"033", 1.0f / 3.0f}, {"066", 2.0f / 3.0f}, {"100", 1.0f}}) {
+    shots.push_back({std::string("16_progress_") + suffix, 7, nullptr,
+                     [fraction](platform::Engine& e, double s) {
+                       if (!InMenuFor(e, s)) return false;
+                       const ShopData* shop = Catalogue(e);
+                       UIController* ui = Screens(e);
+                       if (!shop || !ui || shop->skinItems.empty()) return true;
+                       HideMenu(e);
+                       LevelProgressData progress;
+                       progress.item = shop->skinItems.front();
+                       progress.prevPercentage = fraction;
+                       progress.currPercentage = fraction;
+                       ui->ShowSkinProgress(progress, [](const SkinItemData&) {}, [] {});
+                       return true;
+                     },
+                     3.0});
+  }
   // Paused in play: the panel over the level, as the pause button, Escape or leaving the window leave it.
   shots.push_back({"15_pause_panel", 7, "fire",
                    [running = RunningFor(2.0)](platform::Engine& e, double s) {

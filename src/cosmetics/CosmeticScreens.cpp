@@ -243,8 +243,12 @@ SkinProgressPanel& BuildSkinProgress(platform::Engine& engine, Transform& layer)
   panel.fillImage->type = platform::ImageType::Filled;
   panel.fillImage->fillMethod = platform::FillMethod::Vertical;
   panel.fillImage->SetFillAmount(0.0f);
-  GameObject& rim = At(engine, "Rim", c, vec2(0.5f), vec2(0.0f, 130.0f), vec2(440.0f));
-  AddImage(rim, vec4(1.0f, 1.0f, 1.0f, 0.8f)).sprite.shape = platform::SpriteShape::Ring;
+  // The ring fills with the progress over a faint track of the same colour (the renderer draws both).
+  GameObject& rim = At(engine, "ProgressRing", c, vec2(0.5f), vec2(0.0f, 130.0f), vec2(460.0f));
+  panel.progressRing = &AddImage(rim, kGold);
+  panel.progressRing->sprite.shape = platform::SpriteShape::Ring;
+  panel.progressRing->type = platform::ImageType::Filled;
+  panel.progressRing->SetFillAmount(0.0f);
   panel.percentText = &Label(engine, "PercentText", c, vec2(0.5f), vec2(0.0f, -160.0f), vec2(400.0f, 130.0f), "0%",
                              110.0f, kWhite);
 

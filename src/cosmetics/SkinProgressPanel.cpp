@@ -41,6 +41,7 @@ void SkinProgressPanel::SetSkinProgress(const LevelProgressData& data) {
     fillImage->SetFillAmount(data.prevPercentage);
   }
   if (bgImage) bgImage->sprite = picture;
+  if (progressRing) progressRing->SetFillAmount(data.prevPercentage);
   currentItem = data.item;
   SetPercentText(data.prevPercentage);
 }
@@ -62,8 +63,13 @@ void SkinProgressPanel::AnimateContent(float /*prev*/, float curr) {
   });
   if (fillImage) {
     platform::UiImage* image = fillImage;
-    // From the current fill (prev) to curr, with the library's default ease.
-    sequence->Append(tweens.To([image] { return image->FillAmount(); }, [image](float v) { image->SetFillAmount(v); },
+    platform::UiImage* ring = progressRing;
+    // From the current fill (prev) to curr, with the library's default ease; the ring goes with it.
+    sequence->Append(tweens.To([image] { return image->FillAmount(); },
+                               [image, ring](float v) {
+                                 image->SetFillAmount(v);
+                                 if (ring) ring->SetFillAmount(image->FillAmount());
+                               },
                                curr, kFillDuration));
   } else {
     sequence->AppendInterval(kFillDuration);

@@ -39,6 +39,9 @@ class SkinProgressPanel : public ISkinProgressPanel {
   platform::Text* purchaseButtonText = nullptr;
   platform::UiImage* fillImage = nullptr;   // the skin, filled by the progress (0 to 1)
   platform::UiImage* bgImage = nullptr;     // the same skin behind it, the empty silhouette
+  // A ring round the picture, filled (clockwise from the top) as far as the picture is: the progress
+  // reads at a glance even where the skin's lower part looks much like its upper part. Optional.
+  platform::UiImage* progressRing = nullptr;
   platform::GameObject* nextButton = nullptr;
   platform::GameObject* purchaseButton = nullptr;
   platform::GameObject* noThanksButton = nullptr;

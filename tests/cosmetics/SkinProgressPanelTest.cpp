@@ -115,6 +115,35 @@ TEST_F(OfferScreensTest, TheFillTakesThreeQuartersOfASecondWithTheDefaultEase) {
   EXPECT_FLOAT_EQ(progress->fillImage->FillAmount(), 1.0f);
 }
 
+// The ring round the picture is the progress at a glance: it starts where the level began, moves with
+// the picture's fill and ends at the new progress, so 0, 1/3, 2/3 and a full bar each look different.
+TEST_F(OfferScreensTest, TheProgressRingFillsWithThePictureFromTheOldProgressToTheNew) {
+  ASSERT_NE(progress->progressRing, nullptr);
+  ASSERT_EQ(progress->progressRing->type, platform::ImageType::Filled);
+  struct Case {
+    float prev, curr, end;
+  };
+  const Case cases[] = {{0.0f, 0.0f, 0.0f},
+                        {0.0f, 1.0f / 3.0f, 1.0f / 3.0f},
+                        {1.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f},
+                        {2.0f / 3.0f, 1.0f, 1.0f},
+                        {0.9f, 1.2f, 1.0f}};  // beyond full: full, not past it
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.prev << " to " << c.curr);
+    const double start = Now();
+    ShowProgress(c.prev, c.curr);
+    EXPECT_FLOAT_EQ(progress->progressRing->FillAmount(), c.prev);
+    RunUntil(start, 0.5 + 0.375);  // half way through the fill
+    EXPECT_FLOAT_EQ(progress->progressRing->FillAmount(), progress->fillImage->FillAmount());
+    if (c.curr > c.prev) {
+      EXPECT_GT(progress->progressRing->FillAmount(), c.prev);
+      EXPECT_LE(progress->progressRing->FillAmount(), c.end);
+    }
+    RunUntil(start, 2.5);
+    EXPECT_FLOAT_EQ(progress->progressRing->FillAmount(), c.end);
+  }
+}
+
 TEST_F(OfferScreensTest, AFullBarOffersTheSkinAndTheDeclineThreeSecondsLater) {
   const double start = Now();
   SkinItemData offered;

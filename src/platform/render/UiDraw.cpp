@@ -653,7 +653,10 @@ void UiDrawer::DrawImage(UiImage* image, const Paint& p) {
         if (sweep > 1e-3f) {
           const float start = -0.5f * kPi;  // from the top
           const float a0 = image->fillClockwise ? start : start - sweep;
-          list->PathArcTo(V(c), r - thickness * 0.5f, a0, a0 + sweep, 0);
+          // Evenly spaced points: the automatic count ends a part sweep with a sliver of a segment, whose
+          // thick joint shows as a spike at the arc's end.
+          const int segments = std::max(4, static_cast<int>(std::ceil(sweep / (2.0f * kPi) * 96.0f)));
+          list->PathArcTo(V(c), r - thickness * 0.5f, a0, a0 + sweep, segments);
           list->PathStroke(col, 0, thickness);
           if (sprite.shape == SpriteShape::Arc) {  // a rounded head on the leading end
             const float head = image->fillClockwise ? a0 + sweep : a0;
