@@ -6,6 +6,7 @@
 #include <vector>
 
 namespace platform {
+class Content;
 class Engine;
 }
 
@@ -19,6 +20,7 @@ struct Options {
   uint64_t seed = 1;
   std::optional<std::string> dataDir;
   std::optional<std::string> contentDir;
+  std::optional<std::string> language;  // a language tag of content/strings/, or "pseudo"
   std::string logLevel = "info";
   bool json = false;
   std::optional<std::string> inputFile;

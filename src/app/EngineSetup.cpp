@@ -17,6 +17,10 @@
 #include "platform/prefs/PrefsStore.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Log.h"
+#include "core/GameSettings.h"
+#include "platform/text/LanguageChoice.h"
+#include "platform/text/StringTable.h"
+#include <stdexcept>
 
 #include <filesystem>
 #include <memory>
@@ -80,6 +84,22 @@ std::filesystem::path ResolveCacheDir(const std::function<std::optional<std::str
   return {};
 }
 
+void InstallStringTable(platform::Engine& engine, platform::Content& content, const Options& options) {
+  auto& table = engine.AddService(std::make_unique<platform::StringTable>(platform::StringTable::Load(content)));
+  if (options.language) {
+    if (!table.HasLanguage(*options.language)) {
+      std::string known;
+      for (const auto& info : table.Languages()) known += info.tag + ", ";
+      throw std::runtime_error("--language: the game has no language \"" + *options.language + "\" (it has " + known +
+                               std::string(platform::StringTable::kPseudo) + ")");
+    }
+    table.SetLanguage(*options.language);
+    return;
+  }
+  table.SetLanguage(GameSettings::ChooseLanguage(table, engine.GetService<platform::PrefsStore>(),
+                                                 platform::DeviceLanguagePreferences()));
+}
+
 void InstallEngineServices(platform::Engine& engine, const Options& options, HostKind host) {
   engine.SetDeveloperMode(options.dev);
   if (host == HostKind::Window) engine.SetTargetFrameRate(60);
@@ -87,6 +107,7 @@ void InstallEngineServices(platform::Engine& engine, const Options& options, Hos
   auto& content = engine.AddService(
       std::make_unique<platform::Content>(platform::Content::ResolveRoot(options.contentDir)));
   OpenProfileStore(engine, options);
+  InstallStringTable(engine, content, options);
 
   // Sound: the real mixer in the window, a silent recorder headless (tests read what it played).
   std::unique_ptr<platform::AudioBackend> backend;

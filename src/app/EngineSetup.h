@@ -14,6 +14,11 @@ namespace emberfrost::app {
 
 enum class HostKind { Headless, Window };
 
+// The string table of the content as an engine service, showing --language, else the player's stored
+// choice, else the device's language. A ContentError for a bad language file; --language naming no
+// language of the table is a runtime_error saying which there are.
+void InstallStringTable(platform::Engine& engine, platform::Content& content, const Options& options);
+
 // Creates the engine services (physics, navigation, audio, ...) for a host.
 void InstallEngineServices(platform::Engine& engine, const Options& options, HostKind host);
 

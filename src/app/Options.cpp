@@ -5,6 +5,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <iostream>
@@ -65,6 +67,16 @@ CLI::Validator NonEmptyPath() {
       [](std::string& text) -> std::string { return text.empty() ? std::string("expected a folder, got ''") : ""; },
       "", "NonEmptyPath");
 }
+
+CLI::Validator LanguageTag() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        const bool ok = !text.empty() && text.size() <= 16 &&
+                        std::all_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; });
+        return ok ? "" : "expected a language tag such as de or pt-BR, got '" + text + "'";
+      },
+      "", "LanguageTag");
+}
 }  // namespace
 
 std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
@@ -87,6 +99,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
       ->check(NonEmptyPath());
   cli.add_option("--content", o.contentDir, "Folder of the game's content files (default: content/ beside the program)")
       ->check(NonEmptyPath());
+  cli.add_option("--language", o.language,
+                 "Show the game in this language (a tag such as de or pt-BR, or pseudo) instead of the chosen or the device's")
+      ->check(LanguageTag());
   cli.add_option("--log-level", o.logLevel, "How much the debug log prints: debug, info, warn, error or off")
       ->check(CLI::IsMember({"debug", "info", "warn", "error", "off"}));
   cli.add_flag("--json", o.json, "Print results as one JSON object per line");
@@ -145,6 +160,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   auto* gallery = cli.add_subcommand("gallery", "Write the fixed set of seeded 540x960 pictures of the game into DIR (no display needed)");
   gallery->add_option("DIR", o.galleryDir, "Folder of the pictures (made when missing)")->required();
   gallery->add_option("--seed", o.seed, "Seed of every picture's run");
+  gallery->add_option("--language", o.language, "Draw the pictures in this language (de, pt-BR, pseudo, ...)")
+      ->check(LanguageTag());
   cli.require_subcommand(0, 1);
 
   try {

@@ -2,6 +2,7 @@
 
 #include "platform/prefs/PrefsStore.h"
 #include "platform/runtime/Engine.h"
+#include "platform/text/StringTable.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
@@ -18,7 +19,7 @@ void SavingNotice::Update() {
   const bool shown = unsaved || syncing;
   if (band->ActiveSelf() != shown) band->SetActive(shown);
   if (shown && line) {
-    const char* text = pending ? kPendingText : unsaved ? kText : kSyncText;
+    const std::string text = platform::Tr(GetEngine(), pending ? kPendingText : unsaved ? kText : kSyncText);
     if (line->GetText() != text) line->SetText(text);
   }
 }
@@ -50,7 +51,7 @@ SavingNotice* InstallSavingNotice(platform::Engine& engine) {
   textRect.Stretch();
   textRect.sizeDelta = {-24.0f, 0.0f};
   auto& text = textObject.AddComponent<platform::Text>();
-  text.SetText(SavingNotice::kText);
+  text.SetText(platform::Tr(engine, SavingNotice::kText));
   text.fontSize = 28.0f;
   text.bold = true;
   text.autoSize = true;

@@ -15,10 +15,11 @@ namespace emberfrost::app {
 
 class SavingNotice : public platform::Component {
  public:
-  static constexpr const char* kText = "Playing without saving: progress is lost when the game closes";
-  static constexpr const char* kPendingText = "Progress not saved yet: the profile is in use elsewhere; trying again";
+  // What the line says (keys of the string table).
+  static constexpr const char* kText = "profile.not_saving";
+  static constexpr const char* kPendingText = "profile.pending";
   // In the browser, while the latest change is being copied to the browser's storage.
-  static constexpr const char* kSyncText = "Saving...";
+  static constexpr const char* kSyncText = "profile.syncing";
 
   // Shows the line while the store plays without saving, or while changes wait for the profile's lock.
   void Update() override;

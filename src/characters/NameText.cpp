@@ -1,6 +1,7 @@
 #include "characters/NameText.h"
 
 #include "characters/NameSource.h"
+#include "platform/text/StringTable.h"
 #include "platform/runtime/Engine.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ void NameText::Awake() {
 
 void NameText::SetName(bool isPlayer) {
   usesOutline_ = isPlayer;
-  text_ = isPlayer ? std::string(kPlayerLabel) : NameSource::GetName(GetEngine());
+  text_ = isPlayer ? platform::Tr(GetEngine(), kPlayerLabel) : NameSource::GetName(GetEngine());
   Show();
 }
 

@@ -5,6 +5,9 @@
 #include "platform/prefs/PrefsStore.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Log.h"
+#include "platform/text/LanguageChoice.h"
+#include "platform/text/StringTable.h"
+#include <cctype>
 
 namespace emberfrost {
 
@@ -48,6 +51,35 @@ void GameSettings::EnableSound(bool isOn) {
 void GameSettings::EnableHaptic(bool isOn) {
   isHapticOn_ = isOn;
   store_->SetInt(hapticKey, isOn ? 1 : 0);
+}
+
+int GameSettings::PackLanguage(std::string_view tag) {
+  int packed = 0, letters = 0;
+  for (char c : tag) {
+    if (c == '-') continue;
+    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower < 'a' || lower > 'z' || ++letters > 6) return 0;
+    packed = packed * 27 + (lower - 'a' + 1);
+  }
+  return packed;
+}
+
+std::string GameSettings::ChooseLanguage(const platform::StringTable& table, const platform::PrefsStore* store,
+                                         const std::vector<std::string>& device) {
+  std::vector<std::string> shipped;
+  for (const auto& info : table.Languages()) shipped.push_back(info.tag);
+  if (const int stored = store ? store->GetInt(kLanguageKey, 0) : 0; stored != 0) {
+    for (const std::string& tag : shipped)
+      if (PackLanguage(tag) == stored) return tag;
+    if (stored == PackLanguage(platform::StringTable::kPseudo)) return std::string(platform::StringTable::kPseudo);
+  }
+  return platform::PickLanguage(device, shipped);
+}
+
+void GameSettings::ChooseLanguage(const std::string& tag) {
+  store_->SetInt(kLanguageKey, tag.empty() ? 0 : PackLanguage(tag));
+  platform::StringTable& table = platform::Texts(GetEngine());
+  table.SetLanguage(ChooseLanguage(table, store_, platform::DeviceLanguagePreferences()));
 }
 
 void GameSettings::ApplyMasterVolume() {

@@ -6,10 +6,13 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform {
 class AudioMixer;
 class PrefsStore;
+class StringTable;
 }  // namespace platform
 
 namespace emberfrost {
@@ -28,6 +31,17 @@ class GameSettings : public platform::Component {
   platform::AudioMixer* audioMixer = nullptr;
   std::string soundKey = "Sound";
   std::string hapticKey = "Haptic";
+
+  // The language the player chose in the menu, stored as "Language": the tag's letters packed in base 27
+  // (a = 1 .. z = 26, '-' left out: "pt-BR" as "ptbr"); absent or 0 follows the device's languages.
+  static constexpr const char* kLanguageKey = "Language";
+  static int PackLanguage(std::string_view tag);  // 0 when the tag does not pack (more than 6 letters)
+  // The language to show: `forced` (the command line) when given, else the stored choice when the table
+  // has it, else the best of the device's preferences; English when none fits.
+  static std::string ChooseLanguage(const platform::StringTable& table, const platform::PrefsStore* store,
+                                    const std::vector<std::string>& device);
+  // Stores the player's choice ("" to follow the device again) and shows it from the next screens built.
+  void ChooseLanguage(const std::string& tag);
 
   bool isSoundOn() const { return isSoundOn_; }
   bool isHapticOn() const { return isHapticOn_; }

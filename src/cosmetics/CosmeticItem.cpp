@@ -1,4 +1,5 @@
 #include "cosmetics/CosmeticItem.h"
+#include "platform/text/StringTable.h"
 
 #include "cosmetics/CosmeticContent.h"
 #include "cosmetics/CosmeticShopHelper.h"
@@ -64,10 +65,10 @@ void CosmeticItem::SetData(const SkinItemData& data) {
   skinItemData = data;
   trailItemData.reset();
   id = data.ID;
-  if (priceText) priceText->SetText("BUY <sprite=0>" + std::to_string(price));
+  if (priceText) priceText->SetText(platform::Tr(GetEngine(), "shop.buy", {{"price", price}}));
   // A skin unlocks once the current level exceeds its level, so the first level it shows for sale is one
   // more.
-  if (levelText) levelText->SetText("Unlock At Level " + std::to_string(data.level + 1));
+  if (levelText) levelText->SetText(platform::Tr(GetEngine(), "shop.unlock_at_level", {{"level", data.level + 1}}));
 }
 
 void CosmeticItem::SetData(const TrailItemData& data) {
@@ -75,7 +76,7 @@ void CosmeticItem::SetData(const TrailItemData& data) {
   trailItemData = data;
   skinItemData.reset();
   id = data.ID;
-  if (levelText) levelText->SetText(kFindInGameText);
+  if (levelText) levelText->SetText(platform::Tr(GetEngine(), "shop.find_in_game"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -129,12 +130,12 @@ void CosmeticItem::SetPurchased(CosmeticShopHelper& cosmeticShopHelper) {
 
 void CosmeticItem::SetSelectedDesign() {
   if (selectButtonImage) selectButtonImage->material = selectButtonMaterialActive;
-  if (selectText) selectText->SetText(kSelectedText);
+  if (selectText) selectText->SetText(platform::Tr(GetEngine(), "shop.selected"));
 }
 
 void CosmeticItem::Deselect() {
   if (selectButtonImage) selectButtonImage->material = selectButtonMaterialPassive;
-  if (selectText) selectText->SetText(kSelectText);
+  if (selectText) selectText->SetText(platform::Tr(GetEngine(), "shop.select"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -30,9 +30,6 @@ class CosmeticShopHelper;
 
 class CosmeticItem : public platform::Component {
  public:
-  static constexpr const char* kSelectedText = "SELECTED <sprite=6>";
-  static constexpr const char* kSelectText = "SELECT";
-  static constexpr const char* kFindInGameText = "Find in Game!";
   static constexpr glm::vec4 kUnlockedColour{1.0f, 1.0f, 1.0f, 1.0f};
   static constexpr glm::vec4 kSilhouetteColour{0.0f, 0.0f, 0.0f, 1.0f};
 

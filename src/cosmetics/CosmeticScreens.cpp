@@ -1,4 +1,5 @@
 #include "cosmetics/CosmeticScreens.h"
+#include "platform/text/StringTable.h"
 
 #include "characters/ActorSkinHelper.h"
 #include "characters/SkinData.h"
@@ -29,6 +30,7 @@ namespace emberfrost {
 
 namespace {
 
+using platform::Tr;
 using platform::GameObject;
 using platform::Transform;
 using glm::vec2;
@@ -138,7 +140,7 @@ platform::ObjectTemplate TileTemplate(platform::MaterialRef active, platform::Ma
     MadeButton buy = MakeButton(engine, "PurchaseButton", t, vec2(0.5f), buttonAt, buttonSize, "", 36.0f, kGreen, kButtonInset);
     item.purchaseButton = buy.button;
     item.priceText = buy.label;
-    MadeButton video = MakeButton(engine, "VideoButton", t, vec2(0.5f), buttonAt, buttonSize, "<sprite=2> GET", 36.0f,
+    MadeButton video = MakeButton(engine, "VideoButton", t, vec2(0.5f), buttonAt, buttonSize, Tr(engine, "shop.get"), 36.0f,
                                   kPurple, kButtonInset);
     item.videoButton = video.button;
 
@@ -154,7 +156,7 @@ platform::ObjectTemplate TileTemplate(platform::MaterialRef active, platform::Ma
     lookImage.cornerRadius = buttonSize.y * 0.5f;
     lookImage.material = passive;
     platform::Text& selectLabel =
-        AddText(Fill(engine, "Label", selectObject.GetTransform(), vec2(30.0f, 14.0f)), "SELECT", 34.0f, kWhite);
+        AddText(Fill(engine, "Label", selectObject.GetTransform(), vec2(30.0f, 14.0f)), Tr(engine, "shop.select"), 34.0f, kWhite);
     MadeButton select{&selectButton, &selectLabel};
     item.selectButton = select.button;
     item.selectText = select.label;
@@ -186,17 +188,17 @@ CosmeticShopPanel& BuildShop(platform::Engine& engine, Transform& layer, Cosmeti
   plate.outlineWidth = 6.0f;
   Transform& c = card.GetTransform();
 
-  Label(engine, "Title", c, vec2(0.5f, 1.0f), vec2(0.0f, -62.0f), vec2(600.0f, 100.0f), "SHOP", 84.0f, kGold);
+  Label(engine, "Title", c, vec2(0.5f, 1.0f), vec2(0.0f, -62.0f), vec2(600.0f, 100.0f), Tr(engine, "shop.title"), 84.0f, kGold);
   MadeButton close = MakeButton(engine, "CloseButton", c, vec2(1.0f, 1.0f), vec2(-80.0f, -62.0f), vec2(100.0f),
-                                "X", 56.0f, vec4(0.80f, 0.28f, 0.25f, 1.0f), kButtonInset);
+                                Tr(engine, "shop.close"), 56.0f, vec4(0.80f, 0.28f, 0.25f, 1.0f), kButtonInset);
   close.button->cornerRadius = 50.0f;
   close.button->backsOut = true;
   close.button->onClick.Subscribe([&shop] { shop.OnClickClose(); }, shop.LifeToken());
 
   MadeButton skinsTab = MakeButton(engine, "SkinsTab", c, vec2(0.5f, 1.0f), vec2(-190.0f, -170.0f),
-                                   vec2(360.0f, 96.0f), "SKINS", 48.0f, kBlue, kButtonInset);
+                                   vec2(360.0f, 96.0f), Tr(engine, "shop.skins"), 48.0f, kBlue, kButtonInset);
   MadeButton trailsTab = MakeButton(engine, "TrailsTab", c, vec2(0.5f, 1.0f), vec2(190.0f, -170.0f),
-                                    vec2(360.0f, 96.0f), "TRAILS", 48.0f, kTabOff, kButtonInset);
+                                    vec2(360.0f, 96.0f), Tr(engine, "shop.trails"), 48.0f, kTabOff, kButtonInset);
   skinsTab.button->onClick.Subscribe([&shop] { shop.OnClickSkinTab(); }, shop.LifeToken());
   trailsTab.button->onClick.Subscribe([&shop] { shop.OnClickTrailTab(); }, shop.LifeToken());
 
@@ -230,8 +232,8 @@ SkinProgressPanel& BuildSkinProgress(platform::Engine& engine, Transform& layer)
   Transform& c = card.GetTransform();
   auto& panel = panelObject->AddComponent<SkinProgressPanel>();
 
-  Label(engine, "Title", c, vec2(0.5f, 1.0f), vec2(0.0f, -110.0f), vec2(800.0f, 110.0f), "NEW SKIN", 96.0f, kGold);
-  Label(engine, "Subtitle", c, vec2(0.5f, 1.0f), vec2(0.0f, -200.0f), vec2(800.0f, 60.0f), "Win levels to unlock it",
+  Label(engine, "Title", c, vec2(0.5f, 1.0f), vec2(0.0f, -110.0f), vec2(800.0f, 110.0f), Tr(engine, "skin_progress.title"), 96.0f, kGold);
+  Label(engine, "Subtitle", c, vec2(0.5f, 1.0f), vec2(0.0f, -200.0f), vec2(800.0f, 60.0f), Tr(engine, "skin_progress.subtitle"),
         44.0f, kSoftWhite, false);
   GameObject& bg = At(engine, "BgImage", c, vec2(0.5f), vec2(0.0f, 130.0f), vec2(420.0f));
   // The part still to win shows the same picture in shadow, not a hole in the card.
@@ -249,15 +251,16 @@ SkinProgressPanel& BuildSkinProgress(platform::Engine& engine, Transform& layer)
   panel.progressRing->sprite.shape = platform::SpriteShape::Ring;
   panel.progressRing->type = platform::ImageType::Filled;
   panel.progressRing->SetFillAmount(0.0f);
-  panel.percentText = &Label(engine, "PercentText", c, vec2(0.5f), vec2(0.0f, -160.0f), vec2(400.0f, 130.0f), "0%",
+  panel.percentText = &Label(engine, "PercentText", c, vec2(0.5f), vec2(0.0f, -160.0f), vec2(400.0f, 130.0f),
+                             Tr(engine, "skin_progress.percent", {{"percent", 0}}),
                              110.0f, kWhite);
 
   MadeButton next = MakeButton(engine, "NextButton", c, vec2(0.5f, 0.0f), vec2(0.0f, 250.0f), vec2(560.0f, 140.0f),
-                               "Next", 60.0f, kBlue, kButtonInset);
+                               Tr(engine, "skin_progress.next"), 60.0f, kBlue, kButtonInset);
   MadeButton purchase = MakeButton(engine, "PurchaseButton", c, vec2(0.5f, 0.0f), vec2(0.0f, 250.0f),
                                    vec2(640.0f, 150.0f), "", 58.0f, kGreen, kButtonInset);
   MadeButton decline = MakeButton(engine, "NoThanksButton", c, vec2(0.5f, 0.0f), vec2(0.0f, 95.0f),
-                                  vec2(420.0f, 100.0f), "No Thanks", 44.0f, kClear, kButtonInset);
+                                  vec2(420.0f, 100.0f), Tr(engine, "offer.no_thanks"), 44.0f, kClear, kButtonInset);
   decline.label->colour = vec4(1.0f, 1.0f, 1.0f, 0.7f);
   next.button->backsOut = true;
   decline.button->backsOut = true;
@@ -280,8 +283,8 @@ TrailOfferPanel& BuildTrailOffer(platform::Engine& engine, Transform& layer) {
   Transform& c = card.GetTransform();
   auto& panel = panelObject->AddComponent<TrailOfferPanel>();
 
-  Label(engine, "Title", c, vec2(0.5f, 1.0f), vec2(0.0f, -110.0f), vec2(800.0f, 110.0f), "NEW TRAIL!", 96.0f, kGold);
-  Label(engine, "Subtitle", c, vec2(0.5f, 1.0f), vec2(0.0f, -200.0f), vec2(800.0f, 60.0f), "You found it in this level",
+  Label(engine, "Title", c, vec2(0.5f, 1.0f), vec2(0.0f, -110.0f), vec2(800.0f, 110.0f), Tr(engine, "trail_offer.title"), 96.0f, kGold);
+  Label(engine, "Subtitle", c, vec2(0.5f, 1.0f), vec2(0.0f, -200.0f), vec2(800.0f, 60.0f), Tr(engine, "trail_offer.subtitle"),
         44.0f, kSoftWhite, false);
   GameObject& glow = At(engine, "Glow", c, vec2(0.5f), vec2(0.0f, 70.0f), vec2(400.0f));
   AddImage(glow, vec4(1.0f, 1.0f, 1.0f, 0.08f)).sprite.shape = platform::SpriteShape::Circle;
@@ -293,9 +296,9 @@ TrailOfferPanel& BuildTrailOffer(platform::Engine& engine, Transform& layer) {
       ->SetLoops(-1, platform::LoopType::Yoyo);
 
   MadeButton offer = MakeButton(engine, "PurchaseButton", c, vec2(0.5f, 0.0f), vec2(0.0f, 250.0f),
-                                vec2(640.0f, 150.0f), "<sprite=2> Keep It", 60.0f, kGreen, kButtonInset);
+                                vec2(640.0f, 150.0f), Tr(engine, "trail_offer.keep"), 60.0f, kGreen, kButtonInset);
   MadeButton decline = MakeButton(engine, "NoThanksButton", c, vec2(0.5f, 0.0f), vec2(0.0f, 95.0f),
-                                  vec2(420.0f, 100.0f), "No Thanks", 44.0f, kClear, kButtonInset);
+                                  vec2(420.0f, 100.0f), Tr(engine, "offer.no_thanks"), 44.0f, kClear, kButtonInset);
   decline.label->colour = vec4(1.0f, 1.0f, 1.0f, 0.7f);
   offer.button->onClick.Subscribe([&panel] { panel.OnClickPurchase(); }, panel.LifeToken());
   decline.button->onClick.Subscribe([&panel] { panel.OnClickNext(); }, panel.LifeToken());

@@ -1,4 +1,5 @@
 #include "cosmetics/CosmeticShopPanel.h"
+#include "platform/text/StringTable.h"
 
 #include "ui/Toast.h"
 #include "cosmetics/CosmeticItem.h"
@@ -103,7 +104,7 @@ void CosmeticShopPanel::OnClickBuy(const SkinItemData& data, CosmeticItem& item)
   if (!cosmeticShopHelper) return;
   // Not enough gold: nothing changes and the tile stays for sale; the player is told why.
   if (!cosmeticShopHelper->PurchaseSkin(data, false)) {
-    Toast::Show(GetEngine(), kNotEnoughGoldText);
+    Toast::Show(GetEngine(), platform::Tr(GetEngine(), kNotEnoughGoldText));
     return;
   }
   DeselectAllSkins();

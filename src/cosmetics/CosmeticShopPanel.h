@@ -27,7 +27,7 @@ class IAds;
 class CosmeticShopPanel : public IShopPanel {
  public:
   static constexpr const char* kShopSkinUnlockPlacement = "ShopSkinUnlock";
-  static constexpr const char* kNotEnoughGoldText = "Not enough gold";
+  static constexpr const char* kNotEnoughGoldText = "shop.not_enough_gold";  // key of the toast
 
   // Fields (content)
   CosmeticShopHelper* cosmeticShopHelper = nullptr;

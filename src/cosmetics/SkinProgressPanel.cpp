@@ -1,4 +1,5 @@
 #include "cosmetics/SkinProgressPanel.h"
+#include "platform/text/StringTable.h"
 
 #include "cosmetics/CosmeticContent.h"
 #include "cosmetics/CosmeticItem.h"
@@ -12,11 +13,11 @@
 
 namespace emberfrost {
 
-std::string SkinProgressPanel::PercentText(float p) {
+int SkinProgressPanel::PercentNumber(float p) {
   // nearbyint rounds in the current mode, which is to nearest with halves to even. Values below 0 are
   // shown as they are.
   const float rounded = std::min(std::nearbyint(p * 100.0f), 100.0f);
-  return std::to_string(static_cast<int>(rounded)) + "%";
+  return static_cast<int>(rounded);
 }
 
 void SkinProgressPanel::Show(const std::optional<LevelProgressData>& progressData,
@@ -24,7 +25,7 @@ void SkinProgressPanel::Show(const std::optional<LevelProgressData>& progressDat
   onPurchase = std::move(purchase);
   onClose = std::move(close);
   Object().SetActive(true);
-  if (purchaseButtonText) purchaseButtonText->SetText(kPurchaseText);
+  if (purchaseButtonText) purchaseButtonText->SetText(platform::Tr(GetEngine(), kPurchaseText));
   if (!progressData) {
     // No skin left to work towards: the label and pictures keep what they had.
     if (nextButton) nextButton->SetActive(true);
@@ -47,7 +48,7 @@ void SkinProgressPanel::SetSkinProgress(const LevelProgressData& data) {
 }
 
 void SkinProgressPanel::SetPercentText(float p) {
-  if (percentText) percentText->SetText(PercentText(p));
+  if (percentText) percentText->SetText(platform::Tr(GetEngine(), "skin_progress.percent", {{"percent", PercentNumber(p)}}));
 }
 
 void SkinProgressPanel::AnimateContent(float /*prev*/, float curr) {

@@ -25,7 +25,7 @@ namespace emberfrost {
 
 class SkinProgressPanel : public ISkinProgressPanel {
  public:
-  static constexpr const char* kPurchaseText = "<sprite=2> Get It Now!";
+  static constexpr const char* kPurchaseText = "skin_progress.get_it";  // key of the offer button's label
   static constexpr float kStartDelay = 0.5f;      // [s] before the fill
   static constexpr float kFillDuration = 0.75f;   // [s]
   static constexpr float kButtonsDelay = 1.0f;    // [s] after the fill
@@ -54,8 +54,9 @@ class SkinProgressPanel : public ISkinProgressPanel {
   void OnClickNext();
   void OnClickPurchase();
 
-  // p x 100 rounded to the nearest whole number (a half to the even one), capped at 100, then "%".
-  static std::string PercentText(float p);
+  // p x 100 rounded to the nearest whole number (a half to the even one), capped at 100; the label shows it
+  // with the language's percent sign.
+  static int PercentNumber(float p);
 
  private:
   void SetSkinProgress(const LevelProgressData& data);

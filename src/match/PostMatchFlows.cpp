@@ -1,4 +1,5 @@
 #include "match/PostMatchFlows.h"
+#include "platform/text/StringTable.h"
 
 #include "core/ApplicationManager.h"
 #include "core/GameMode.h"
@@ -224,11 +225,11 @@ void PostMatchFlows::OnShopClosed() {
 
 namespace {
 // What the fail panel says under its title for each way of losing.
-const char* LossReasonLine(GameController::LoseGameReason reason) {
+std::string LossReasonLine(platform::Engine& engine, GameController::LoseGameReason reason) {
   switch (reason) {
-    case GameController::LoseGameReason::Frozen: return "Frozen! Nobody came to thaw you";
-    case GameController::LoseGameReason::Timeout: return "Time's up! Some candles stayed dark";
-    case GameController::LoseGameReason::AllLit: return "They lit every candle!";
+    case GameController::LoseGameReason::Frozen: return platform::Tr(engine, "fail.reason_frozen");
+    case GameController::LoseGameReason::Timeout: return platform::Tr(engine, "fail.reason_timeout");
+    case GameController::LoseGameReason::AllLit: return platform::Tr(engine, "fail.reason_all_lit");
   }
   return "";
 }
@@ -250,7 +251,7 @@ void PostMatchFlows::ShowFailFlow(GameController& match) {
     if (!alive.expired()) OnSkip();
   };
   if (c_.screens) {
-    c_.screens->SetFailReason(LossReasonLine(match.loseGameReason()));
+    c_.screens->SetFailReason(LossReasonLine(GetEngine(), match.loseGameReason()));
     c_.screens->ShowFailPanel(restart, skip);
   }
   else

@@ -1,4 +1,5 @@
 #include "services/AdsManager.h"
+#include "platform/text/StringTable.h"
 
 #include "emberfrost/BuildSettings.h"
 #include "match/IScreens.h"
@@ -179,7 +180,7 @@ void AdsManager::ResolveRewarded(AdResults result, const char* why) {
   AdDelegate callback = std::move(rewardedFinishedCallback);
   rewardedFinishedCallback = nullptr;
   // The player asked for a reward and gets none: say so (the request's buttons do the rest).
-  if (callback && result != AdResults::Success && why && uiController) uiController->ShowToast(why);
+  if (callback && result != AdResults::Success && why && uiController) uiController->ShowToast(platform::Tr(GetEngine(), why));
   if (callback) callback(result);
 }
 

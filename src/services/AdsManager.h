@@ -32,10 +32,10 @@ class AdsManager : public platform::Component, public IAds {
  public:
   using AdDelegate = emberfrost::AdDelegate;
 
-  // What the player is told when a rewarded video ends without its reward.
-  static constexpr const char* kNoVideoText = "No video right now: try again later";
-  static constexpr const char* kNoRewardText = "Closed early: no reward";
-  static constexpr const char* kShowFailedText = "The video could not be played";
+  // What the player is told when a rewarded video ends without its reward (keys of the string table).
+  static constexpr const char* kNoVideoText = "ads.no_video";
+  static constexpr const char* kNoRewardText = "ads.no_reward";
+  static constexpr const char* kShowFailedText = "ads.show_failed";
 
   // Tuning (content)
   // The three waits may be set below 0 in content: such a wait counts as 0 (one availability check).
@@ -75,7 +75,7 @@ class AdsManager : public platform::Component, public IAds {
   void HideBanner();
   platform::Routine PlayAdCoroutine(bool interstitial);
   void UpdateSpinner(bool show);
-  // `why`: what the player is told when a pending request ends without its reward.
+  // `why`: the key of what the player is told when a pending request ends without its reward.
   void ResolveRewarded(AdResults result, const char* why = nullptr);
   void ResolveInterstitial(AdResults result);
   void OnSceneLoaded();

@@ -3,6 +3,7 @@
 #include "core/LevelRules.h"
 #include "platform/anim/Animator.h"
 #include "platform/runtime/Engine.h"
+#include "platform/text/StringTable.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DynamicJoystick.h"
@@ -30,6 +31,7 @@ namespace emberfrost {
 namespace {
 
 using platform::GameObject;
+using platform::Tr;
 using platform::Transform;
 using glm::vec2;
 using glm::vec4;
@@ -233,7 +235,7 @@ Hud BuildHud(platform::Engine& engine, Transform& root) {
   auto hintOutline = Outline(vec4(0.05f, 0.07f, 0.15f, 0.9f), 4.0f);
   hintOutline->name = "HintOutline";
   Label(engine, "Text", hint.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 30.0f), vec2(520.0f, 70.0f),
-        "Drag to move", 52.0f, kWhite)
+        Tr(engine, "hud.drag_to_move"), 52.0f, kWhite)
       .material = hintOutline;
   hint.SetActive(false);
 
@@ -252,7 +254,7 @@ Hud BuildHud(platform::Engine& engine, Transform& root) {
   frozenOutline->name = "FrozenOutline";
   platform::Text& caption =
       Label(engine, "Caption", countdownObject.GetTransform(), vec2(0.5f), vec2(0.0f, -178.0f), vec2(600.0f, 70.0f),
-            "<sprite=4> Frozen! <sprite=4>", 56.0f, vec4(0.80f, 0.95f, 1.0f, 1.0f));
+            Tr(engine, "hud.frozen"), 56.0f, vec4(0.80f, 0.95f, 1.0f, 1.0f));
   caption.material = frozenOutline;
   caption.keepsSceneTextsOut = true;
   auto& countdown = countdownObject.AddComponent<CountdownPanel>();
@@ -267,7 +269,7 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button
   Transform& t = object.GetTransform();
 
   // Title over the overview of the arena.
-  auto& title = Label(engine, "Title", t, vec2(0.5f, 1.0f), vec2(0.0f, -420.0f), vec2(1000.0f, 150.0f), "EMBERFROST",
+  auto& title = Label(engine, "Title", t, vec2(0.5f, 1.0f), vec2(0.0f, -420.0f), vec2(1000.0f, 150.0f), Tr(engine, "menu.title"),
                       120.0f, vec4(1.0f, 0.78f, 0.35f, 1.0f));
   auto outline = Outline(vec4(0.30f, 0.07f, 0.02f, 1.0f), 5.0f);
   outline->name = "TitleOutline";
@@ -276,7 +278,7 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button
   // The two sides, cold on the left and warm on the right, under the prompt to choose.
   GameObject& modes = At(engine, "ModeButtons", t, vec2(0.5f, 0.0f), vec2(0.0f, 720.0f), vec2(1000.0f, 420.0f));
   Label(engine, "Prompt", modes.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, 50.0f), vec2(900.0f, 70.0f),
-        "Choose your side", 60.0f, kWhite)
+        Tr(engine, "menu.choose_side"), 60.0f, kWhite)
       .material = outline;
   MadeButton ice = MakeButton(engine, "IceButton", modes.GetTransform(), vec2(0.5f), vec2(-250.0f, 0.0f),
                               vec2(440.0f, 400.0f), "", 0.0f, kIce);
@@ -285,12 +287,12 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button
   struct Side {
     MadeButton made;
     int icon;
-    const char* name;
-    const char* goal;
+    std::string name;
+    std::string goal;
     vec4 deep;
   };
-  for (const Side& side : {Side{ice, 4, "ICE", "Freeze them all", kIceDeep},
-                           Side{fire, 5, "FIRE", "Light every candle", kFireDeep}}) {
+  for (const Side& side : {Side{ice, 4, Tr(engine, "menu.ice"), Tr(engine, "menu.ice_goal"), kIceDeep},
+                           Side{fire, 5, Tr(engine, "menu.fire"), Tr(engine, "menu.fire_goal"), kFireDeep}}) {
     Transform& bt = side.made.button->GetTransform();
     side.made.label->Object().SetActive(false);
     GameObject& disc = At(engine, "IconDisc", bt, vec2(0.5f), vec2(0.0f, 70.0f), vec2(190.0f));
@@ -312,16 +314,16 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button
   bonus.label->Object().SetActive(false);
   AddIcon(At(engine, "Icon", bonus.button->GetTransform(), vec2(0.5f), vec2(0.0f, 70.0f), vec2(150.0f)), 0);
   Label(engine, "Name", bonus.button->GetTransform(), vec2(0.5f), vec2(0.0f, -70.0f), vec2(700.0f, 100.0f),
-        "BONUS LEVEL", 84.0f, vec4(0.35f, 0.18f, 0.02f, 1.0f));
+        Tr(engine, "menu.bonus"), 84.0f, vec4(0.35f, 0.18f, 0.02f, 1.0f));
   Label(engine, "Goal", bonus.button->GetTransform(), vec2(0.5f), vec2(0.0f, -140.0f), vec2(700.0f, 56.0f),
-        "Grab all the gold!", 42.0f, vec4(0.35f, 0.18f, 0.02f, 0.9f), false);
+        Tr(engine, "menu.bonus_goal"), 42.0f, vec4(0.35f, 0.18f, 0.02f, 0.9f), false);
   CallOnClick(*bonus.button, menu, &MenuPanel::OnSelectFire);
   bonus.button->Object().SetActive(false);
   bonusParent.SetActive(false);
 
   // The boosted start, paid by a rewarded advertisement.
   MadeButton boost = MakeButton(engine, "StartWithBoostButton", t, vec2(0.5f, 0.0f), vec2(0.0f, 410.0f),
-                                vec2(700.0f, 150.0f), "<sprite=2> Start with Boost", 56.0f, kGreen);
+                                vec2(700.0f, 150.0f), Tr(engine, "menu.boost"), 56.0f, kGreen);
   CallOnClick(*boost.button, menu, &MenuPanel::OnClickStartWithBoost);
 
   // The switches, bottom corners, clear of the advertisement banner strip.
@@ -336,17 +338,17 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button
     toggle.SetIsOnWithoutNotify(true);  // the usual state, until the menu loads the stored one
     return &toggle;
   };
-  menu.soundToggle = makeSwitch("SoundToggle", "Sound", vec2(0.0f, 0.0f), vec2(140.0f, 228.0f));
-  menu.hapticToggle = makeSwitch("HapticToggle", "Haptics", vec2(1.0f, 0.0f), vec2(-140.0f, 228.0f));
+  menu.soundToggle = makeSwitch("SoundToggle", Tr(engine, "settings.sound"), vec2(0.0f, 0.0f), vec2(140.0f, 228.0f));
+  menu.hapticToggle = makeSwitch("HapticToggle", Tr(engine, "settings.haptics"), vec2(1.0f, 0.0f), vec2(-140.0f, 228.0f));
 
   // The shop is a place to visit between levels: its button comes and goes with the menu.
   MadeButton shop = MakeButton(engine, "ShopButton", t, vec2(0.0f, 1.0f), vec2(120.0f, -232.0f), vec2(170.0f, 120.0f),
-                               "<sprite=3> Shop", 40.0f, vec4(0.55f, 0.30f, 0.85f, 1.0f));
+                               Tr(engine, "menu.shop"), 40.0f, vec4(0.55f, 0.30f, 0.85f, 1.0f));
   *shopButton = shop.button;
 
   // Leaving the game, on the desktop only: a page is closed by its browser, a phone app by its system.
   MadeButton quit = MakeButton(engine, "QuitButton", t, vec2(1.0f, 1.0f), vec2(-120.0f, -232.0f), vec2(170.0f, 120.0f),
-                               "Quit", 40.0f, vec4(0.36f, 0.40f, 0.55f, 1.0f));
+                               Tr(engine, "menu.quit"), 40.0f, vec4(0.36f, 0.40f, 0.55f, 1.0f));
   CallOnClick(*quit.button, menu, &MenuPanel::OnClickQuit);
   quit.button->Object().SetActive(!platform::PageQuery().has_value());
   menu.quitButton = quit.button;
@@ -388,7 +390,7 @@ TutorialPanel& BuildTutorial(platform::Engine& engine, Transform& root, platform
   AddShape(palm, platform::SpriteShape::Circle, vec4(1.0f, 1.0f, 1.0f, 0.28f));
   GameObject& ring = At(engine, "Ring", hand.GetTransform(), vec2(0.5f), palmAt, vec2(84.0f));
   AddShape(ring, platform::SpriteShape::Ring, vec4(1.0f, 0.55f, 0.2f, 1.0f));
-  Label(engine, "Text", hand.GetTransform(), vec2(0.5f), vec2(0.0f, -196.0f), vec2(400.0f, 64.0f), "Tap here!", 52.0f,
+  Label(engine, "Text", hand.GetTransform(), vec2(0.5f), vec2(0.0f, -196.0f), vec2(400.0f, 64.0f), Tr(engine, "tutorial.tap_here"), 52.0f,
         kWhite);
   platform::TweenScale(engine.Tweens(), *hand.GetComponent<platform::RectTransform>(), glm::vec3(1.12f), 0.6f)
       ->SetEase(platform::Ease::InOutSine)
@@ -410,10 +412,10 @@ YouWinPanel& BuildYouWin(platform::Engine& engine, Transform& root) {
   Label(engine, "Stars", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -150.0f), vec2(700.0f, 150.0f),
         "<sprite=3><sprite=3><sprite=3>", 130.0f, kWhite);
   auto& title = Label(engine, "Title", card.GetTransform(), vec2(0.5f), vec2(0.0f, -40.0f), vec2(800.0f, 150.0f),
-                      "YOU WIN!", 128.0f, kGold);
+                      Tr(engine, "win.title"), 128.0f, kGold);
   title.material = Outline(vec4(0.40f, 0.16f, 0.02f, 1.0f), 6.0f);
   Label(engine, "Subtitle", card.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 110.0f), vec2(800.0f, 70.0f),
-        "Level complete", 56.0f, kSoftWhite, false);
+        Tr(engine, "win.subtitle"), 56.0f, kSoftWhite, false);
   auto& win = panel->AddComponent<YouWinPanel>();
   panel->SetActive(false);
   return win;
@@ -425,14 +427,14 @@ FailPanel& BuildFail(platform::Engine& engine, Transform& root) {
   Label(engine, "Icon", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -130.0f), vec2(300.0f, 150.0f),
         "<sprite=4>", 130.0f, kWhite);
   Label(engine, "Title", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -290.0f), vec2(800.0f, 130.0f),
-        "LEVEL FAILED", 104.0f, vec4(1.0f, 0.45f, 0.38f, 1.0f));
+        Tr(engine, "fail.title"), 104.0f, vec4(1.0f, 0.45f, 0.38f, 1.0f));
   auto& fail = panel->AddComponent<FailPanel>();
   fail.reasonText = &Label(engine, "Reason", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -400.0f),
                            vec2(820.0f, 70.0f), "", 48.0f, kSoftWhite, false);
   MadeButton skip = MakeButton(engine, "SkipButton", card.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 330.0f),
-                               vec2(640.0f, 140.0f), "<sprite=2> Skip Level", 56.0f, kGreen);
+                               vec2(640.0f, 140.0f), Tr(engine, "fail.skip"), 56.0f, kGreen);
   MadeButton restart = MakeButton(engine, "RestartButton", card.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 140.0f),
-                                  vec2(640.0f, 140.0f), "Restart", 60.0f, kIce);
+                                  vec2(640.0f, 140.0f), Tr(engine, "fail.restart"), 60.0f, kIce);
   CallOnClick(*skip.button, fail, &FailPanel::OnClickSkip);
   CallOnClick(*restart.button, fail, &FailPanel::OnClickRestart);
   panel->SetActive(false);
@@ -443,16 +445,16 @@ BonusGoldPanel& BuildBonusGold(platform::Engine& engine, Transform& root) {
   GameObject* panel = nullptr;
   GameObject& card = Card(engine, "BonusGoldPanel", root, vec2(880.0f, 880.0f), &panel);
   Label(engine, "Title", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -110.0f), vec2(800.0f, 120.0f),
-        "BONUS GOLD!", 100.0f, kGold);
+        Tr(engine, "bonus.title"), 100.0f, kGold);
   GameObject& glow = At(engine, "Glow", card.GetTransform(), vec2(0.5f), vec2(0.0f, 100.0f), vec2(560.0f, 200.0f));
   AddPanel(glow, vec4(1.0f, 0.80f, 0.22f, 0.14f), 100.0f).raycastTarget = false;
   platform::Text& amount = Label(engine, "GoldText", glow.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(520.0f, 160.0f),
-                                 "<sprite=0> 0", 120.0f, kGold);
+                                 Tr(engine, "bonus.amount", {{"gold", 0}}), 120.0f, kGold);
   auto& bonus = panel->AddComponent<BonusGoldPanel>();
   MadeButton rewarded = MakeButton(engine, "RewardedButton", card.GetTransform(), vec2(0.5f, 0.0f),
-                                   vec2(0.0f, 280.0f), vec2(640.0f, 150.0f), "<sprite=2> Claim x3", 60.0f, kGreen);
+                                   vec2(0.0f, 280.0f), vec2(640.0f, 150.0f), Tr(engine, "bonus.claim"), 60.0f, kGreen);
   MadeButton decline = MakeButton(engine, "NoThanksButton", card.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 100.0f),
-                                  vec2(420.0f, 100.0f), "No Thanks", 44.0f, vec4(0.0f));
+                                  vec2(420.0f, 100.0f), Tr(engine, "offer.no_thanks"), 44.0f, vec4(0.0f));
   decline.label->colour = vec4(1.0f, 1.0f, 1.0f, 0.7f);
   CallOnClick(*rewarded.button, bonus, &BonusGoldPanel::OnClickPurchase);
   decline.button->backsOut = true;
@@ -468,7 +470,7 @@ BonusGoldPanel& BuildBonusGold(platform::Engine& engine, Transform& root) {
 PausePanel& BuildPause(platform::Engine& engine, Transform& root) {
   GameObject* panel = nullptr;
   GameObject& card = Card(engine, "PausePanel", root, vec2(820.0f, 1080.0f), &panel);
-  Label(engine, "Title", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -120.0f), vec2(700.0f, 130.0f), "PAUSED",
+  Label(engine, "Title", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -120.0f), vec2(700.0f, 130.0f), Tr(engine, "pause.title"),
         110.0f, kWhite);
   auto switchRow = [&](const std::string& name, const std::string& caption, float y) {
     GameObject& row = At(engine, name + "Row", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, y), vec2(640.0f, 110.0f));
@@ -478,16 +480,16 @@ PausePanel& BuildPause(platform::Engine& engine, Transform& root) {
                                   vec2(150.0f, 72.0f));
     return &toggleObject.AddComponent<platform::Toggle>();
   };
-  platform::Toggle* sound = switchRow("SoundToggle", "Sound", -290.0f);
-  platform::Toggle* haptic = switchRow("HapticToggle", "Haptics", -420.0f);
+  platform::Toggle* sound = switchRow("SoundToggle", Tr(engine, "settings.sound"), -290.0f);
+  platform::Toggle* haptic = switchRow("HapticToggle", Tr(engine, "settings.haptics"), -420.0f);
   // Going on comes first and largest; starting over and leaving are below it.
   MadeButton resume = MakeButton(engine, "ResumeButton", card.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 470.0f),
-                                 vec2(600.0f, 150.0f), "Resume", 64.0f, kGreen);
+                                 vec2(600.0f, 150.0f), Tr(engine, "pause.resume"), 64.0f, kGreen);
   resume.button->backsOut = true;
   MadeButton restart = MakeButton(engine, "PauseRestartButton", card.GetTransform(), vec2(0.5f, 0.0f),
-                                  vec2(0.0f, 295.0f), vec2(600.0f, 130.0f), "Restart", 56.0f, kIce);
+                                  vec2(0.0f, 295.0f), vec2(600.0f, 130.0f), Tr(engine, "pause.restart"), 56.0f, kIce);
   MadeButton menu = MakeButton(engine, "PauseMenuButton", card.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 135.0f),
-                               vec2(600.0f, 130.0f), "Menu", 56.0f, vec4(0.36f, 0.40f, 0.55f, 1.0f));
+                               vec2(600.0f, 130.0f), Tr(engine, "pause.menu"), 56.0f, vec4(0.36f, 0.40f, 0.55f, 1.0f));
   panel->SetActive(false);
   // Made inactive first: the panel's Awake, which subscribes to its controls, runs when it is first opened.
   auto& pause = panel->AddComponent<PausePanel>();

@@ -3,19 +3,20 @@
 #include "core/GameData.h"
 #include "platform/anim/Animator.h"
 #include "platform/runtime/Engine.h"
+#include "platform/text/StringTable.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
 #include <cstdlib>
 
+#include <fmt/format.h>
+
 namespace emberfrost {
 
 std::string FormatTimerText(int seconds) {
+  // "0:00": the last two digits after the colon, at least one before it.
   const long long magnitude = std::llabs(static_cast<long long>(seconds));
-  std::string digits = std::to_string(magnitude);
-  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
-  digits.insert(digits.size() - 2, ":");
-  return seconds < 0 ? "-" + digits : digits;
+  return fmt::format("{}{}:{:02}", seconds < 0 ? "-" : "", magnitude / 100, magnitude % 100);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -47,7 +48,7 @@ void BonusTimeText::Awake() {
 }
 
 void BonusTimeText::SetText(int time) {
-  if (text) text->SetText("+" + std::to_string(time) + "s!");
+  if (text) text->SetText(platform::Tr(GetEngine(), "hud.bonus_time", {{"seconds", time}}));
   platform::GameObject* self = &Object();
   GetEngine().Tweens().DelayedCall(kShowTime, [self] { self->SetActive(false); })->SetLink(LifeToken());
 }

@@ -1,4 +1,5 @@
 #include "ui/MenuPanel.h"
+#include "platform/text/StringTable.h"
 
 #include "core/GameSettings.h"
 #include "core/LevelRules.h"
@@ -85,7 +86,7 @@ void MenuPanel::ShowBoostEnabled() {
     GetEngine().Tweens().Kill(&startWithBoostButton->GetTransform());
     startWithBoostButton->GetTransform().SetLocalScale(glm::vec3(1.0f));
   }
-  if (boostButtonText) boostButtonText->SetText(kBoostActiveLabel);
+  if (boostButtonText) boostButtonText->SetText(platform::Tr(GetEngine(), "menu.boost_active"));
 }
 
 void MenuPanel::OnSelectIce() { onSelectGameMode.Raise(GameMode::ICE); }

@@ -31,7 +31,6 @@ class MenuPanel : public platform::Component {
   static constexpr float kButtonDelay = 0.1f;      // [s] from Show to the buttons taking taps
   static constexpr float kBoostPulseScale = 1.05f;  // uniform scale at the top of the pulse
   static constexpr float kBoostPulseTime = 1.0f;    // [s] one way of the pulse
-  static constexpr const char* kBoostActiveLabel = "<sprite=6> Boost Active!";
 
   platform::Event<GameMode> onSelectGameMode;
   platform::Event<> onClickStartWithBoost;

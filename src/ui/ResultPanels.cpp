@@ -1,4 +1,5 @@
 #include "ui/ResultPanels.h"
+#include "platform/text/StringTable.h"
 
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Graphics.h"
@@ -37,7 +38,7 @@ void FailPanel::OnClickSkip() {
 }
 
 void BonusGoldPanel::Show(int goldCount, std::function<void()> rewarded, std::function<void()> close) {
-  if (goldText) goldText->SetText("<sprite=0> " + std::to_string(goldCount));
+  if (goldText) goldText->SetText(platform::Tr(GetEngine(), "bonus.amount", {{"gold", goldCount}}));
   onClose = std::move(close);
   onRewarded = std::move(rewarded);
   Object().SetActive(true);

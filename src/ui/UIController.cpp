@@ -1,4 +1,5 @@
 #include "ui/UIController.h"
+#include "platform/text/StringTable.h"
 
 #include "core/ApplicationManager.h"
 #include "match/ILevelBuilder.h"
@@ -84,7 +85,7 @@ void UIController::SetForTutorial(int level) {
 }
 
 void UIController::SetLevel(int level) {
-  if (levelText) levelText->SetText("Level " + std::to_string(level));
+  if (levelText) levelText->SetText(platform::Tr(GetEngine(), "hud.level", {{"level", level}}));
 }
 
 void UIController::SetTimer(TimerHelper& timer) {
@@ -102,7 +103,7 @@ void UIController::SetTimer(TimerHelper& timer) {
 }
 
 void UIController::SetGold(int gold) {
-  if (goldText) goldText->SetText(std::to_string(gold) + " <sprite=0>");
+  if (goldText) goldText->SetText(platform::Tr(GetEngine(), "hud.gold", {{"gold", gold}}));
 }
 
 // ---------------------------------------------------------------------------------------------

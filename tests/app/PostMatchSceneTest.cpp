@@ -13,6 +13,7 @@
 #include "match/GameController.h"
 #include "match/PostMatchFlows.h"
 #include "platform/prefs/PrefsStore.h"
+#include "platform/text/StringTable.h"
 #include "platform/prefs/PrefsTestSupport.h"
 #include "platform/runtime/Engine.h"
 #include "platform/sdk/AdNetwork.h"
@@ -322,7 +323,7 @@ TEST(PostMatchScene, ABuyWithoutEnoughGoldAndARewardedVideoWithoutItsRewardSayWh
   Toast* toast = Toast::Find(level.engine);
   ASSERT_NE(toast, nullptr);
   EXPECT_TRUE(toast->IsShown());
-  EXPECT_EQ(toast->GetText(), CosmeticShopPanel::kNotEnoughGoldText);
+  EXPECT_EQ(toast->GetText(), platform::Tr(level.engine, CosmeticShopPanel::kNotEnoughGoldText));
   EXPECT_EQ(level.store->GetInt("Coin", -1), 10) << "the rules of the button are unchanged";
   level.RunSeconds(Toast::kShowSeconds + 0.1);
   EXPECT_FALSE(toast->IsShown());
@@ -348,6 +349,6 @@ TEST(PostMatchScene, ABuyWithoutEnoughGoldAndARewardedVideoWithoutItsRewardSayWh
     Toast* shown = Toast::Find(other.engine);
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->IsShown());
-    EXPECT_EQ(shown->GetText(), c.text);
+    EXPECT_EQ(shown->GetText(), platform::Tr(other.engine, c.text));
   }
 }

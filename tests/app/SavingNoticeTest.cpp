@@ -4,6 +4,7 @@
 #include "app/SavingNotice.h"
 
 #include "platform/prefs/PrefsStore.h"
+#include "platform/text/StringTable.h"
 #include "platform/prefs/PrefsTestSupport.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Canvas.h"
@@ -37,7 +38,7 @@ TEST(SavingNotice, IsShownOnlyWhileTheProfileIsNotSaved) {
   unsaved.LoadSceneNow("Game");
   unsaved.Frame(1.0 / 60.0);
   EXPECT_TRUE(notice->line->Object().ActiveInHierarchy());
-  EXPECT_EQ(notice->line->GetText(), SavingNotice::kText);
+  EXPECT_EQ(notice->line->GetText(), "Playing without saving: progress is lost when the game closes");
   const platform::Canvas* canvas = notice->Object().GetComponent<platform::Canvas>();
   ASSERT_NE(canvas, nullptr);
   EXPECT_GT(canvas->sortingOrder, 100);
@@ -63,7 +64,7 @@ TEST(SavingNotice, IsShownWhileChangesWaitForALockedProfileUntilTheRetryWritesTh
   store->SetInt("Coin", 30);
   engine.Frame(1.0 / 60.0);
   EXPECT_TRUE(notice->line->Object().ActiveInHierarchy());
-  EXPECT_EQ(notice->line->GetText(), SavingNotice::kPendingText);
+  EXPECT_EQ(notice->line->GetText(), platform::Tr(engine, SavingNotice::kPendingText));
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
 

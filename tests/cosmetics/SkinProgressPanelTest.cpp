@@ -60,13 +60,13 @@ class OfferScreensTest : public ::testing::Test {
 TEST(SkinProgressPanelText, WholePercentRoundedHalfToEvenAndCappedAtOneHundred) {
   struct Case {
     float p;
-    const char* text;
+    int percent;
   };
   const Case cases[] = {
-      {1.0f / 3.0f, "33%"}, {2.0f / 3.0f, "67%"}, {1.0f, "100%"},   {1.2f, "100%"}, {0.0f, "0%"},
-      {0.125f, "12%"},      {0.375f, "38%"},      {-1.0f / 3.0f, "-33%"},
+      {1.0f / 3.0f, 33}, {2.0f / 3.0f, 67}, {1.0f, 100},   {1.2f, 100}, {0.0f, 0},
+      {0.125f, 12},      {0.375f, 38},      {-1.0f / 3.0f, -33},
   };
-  for (const Case& c : cases) EXPECT_EQ(SkinProgressPanel::PercentText(c.p), c.text) << c.p;
+  for (const Case& c : cases) EXPECT_EQ(SkinProgressPanel::PercentNumber(c.p), c.percent) << c.p;
 }
 
 TEST_F(OfferScreensTest, ProgressFromOneThirdToTwoThirdsCountsInTenStepsThenShowsNext) {

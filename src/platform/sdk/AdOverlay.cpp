@@ -1,4 +1,5 @@
 #include "platform/sdk/AdOverlay.h"
+#include "platform/text/StringTable.h"
 
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/GameObject.h"
@@ -67,7 +68,7 @@ AdOverlay& AdOverlay::Create(Engine& engine, AdNetwork& network) {
   backdrop.colour = {0.04f, 0.05f, 0.09f, 0.97f};
   backdrop.cornerRadius = 0.0f;
   Transform& s = screen.GetTransform();
-  AddLabel(engine, s, "Title", {0.5f, 1.0f}, {0, -190}, {900, 110}, 72.0f, true, "Advertisement");
+  AddLabel(engine, s, "Title", {0.5f, 1.0f}, {0, -190}, {900, 110}, 72.0f, true, Tr(engine, "ad.title"));
   overlay.kind_ = &AddLabel(engine, s, "Kind", {0.5f, 1.0f}, {0, -290}, {900, 70}, 40.0f, false, "");
   GameObject& frame = engine.CreateObject("Picture", &s);
   Place(frame, {0.5f, 0.5f}, {0, 180}, {860, 540});
@@ -77,16 +78,16 @@ AdOverlay& AdOverlay::Create(Engine& engine, AdNetwork& network) {
   picture.outlineWidth = 4.0f;
   picture.raycastTarget = false;
   AddLabel(engine, frame.GetTransform(), "Sponsor", {0.5f, 0.5f}, {0, 60}, {800, 100}, 64.0f, true,
-           "Your game here");
+           Tr(engine, "ad.sponsor"));
   AddLabel(engine, frame.GetTransform(), "Line", {0.5f, 0.5f}, {0, -40}, {800, 60}, 36.0f, false,
-           "A local stand-in ad: nothing leaves this machine");
+           Tr(engine, "ad.stand_in"));
   overlay.learnMore_ = &AddButton(engine, frame.GetTransform(), "LearnMore", {0.5f, 0.0f}, {0, 90}, {360, 100},
-                                  {0.30f, 0.62f, 0.36f, 1.0f}, "Learn more");
+                                  {0.30f, 0.62f, 0.36f, 1.0f}, Tr(engine, "ad.learn_more"));
   overlay.countdown_ = &AddLabel(engine, s, "Countdown", {0.5f, 0.5f}, {0, -220}, {900, 90}, 56.0f, true, "");
   overlay.close_ = &AddButton(engine, s, "Close", {1.0f, 1.0f}, {-150, -110}, {220, 110},
-                              {0.85f, 0.28f, 0.25f, 1.0f}, "Close");
+                              {0.85f, 0.28f, 0.25f, 1.0f}, Tr(engine, "ad.close"));
   overlay.skip_ = &AddButton(engine, s, "Skip", {0.5f, 0.0f}, {0, 260}, {560, 120}, {0.45f, 0.48f, 0.56f, 1.0f},
-                             "Skip", &overlay.skipLabel_);
+                             Tr(engine, "ad.skip"), &overlay.skipLabel_);
 
   // The banner: a strip along the bottom that lets taps through to the game.
   GameObject& banner = engine.CreateObject("Banner", &top);
@@ -101,7 +102,7 @@ AdOverlay& AdOverlay::Create(Engine& engine, AdNetwork& network) {
   strip.cornerRadius = 0.0f;
   strip.raycastTarget = false;
   Text& bannerText = AddLabel(engine, banner.GetTransform(), "Text", {0.5f, 0.5f}, {0, 0}, {1000, 80}, 36.0f, true,
-                              "Advertisement  ·  banner");
+                              Tr(engine, "ad.banner"));
   bannerText.colour = {0.15f, 0.15f, 0.2f, 1.0f};
 
   overlay.screen_ = &screen;
@@ -121,15 +122,16 @@ void AdOverlay::Refresh() {
   screen_->SetActive(state.showing);
   banner_->SetActive(state.bannerVisible && !state.showing);
   if (!state.showing) return;
-  kind_->SetText(state.rewarded ? "Rewarded video" : "Interstitial");
+  Engine& engine = GetEngine();
+  kind_->SetText(Tr(engine, state.rewarded ? "ad.rewarded" : "ad.interstitial"));
   const int seconds = static_cast<int>(std::ceil(state.secondsLeft));
   if (state.canClose)
-    countdown_->SetText(state.rewarded ? "Reward earned" : "");
+    countdown_->SetText(state.rewarded ? Tr(engine, "ad.reward_earned") : "");
   else
-    countdown_->SetText((state.rewarded ? "Reward in " : "Ends in ") + std::to_string(seconds) + " s");
+    countdown_->SetText(Tr(engine, state.rewarded ? "ad.reward_in" : "ad.ends_in", {{"count", seconds}}));
   close_->Object().SetActive(state.canClose);
   skip_->Object().SetActive(state.canSkip);
-  skipLabel_->SetText(state.rewarded ? "Skip (no reward)" : "Skip");
+  skipLabel_->SetText(Tr(engine, state.rewarded ? "ad.skip_no_reward" : "ad.skip"));
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 #endif
@@ -26,6 +27,20 @@ EM_JS(void, PageShowMessage, (const char* text), {
   var message = UTF8ToString(text);
   console.error(message);
   if (typeof Module.showMessage === "function") Module.showMessage(message);
+});
+
+// The languages joined by newlines (tags hold no newline).
+EM_JS(char*, PageLanguagesText, (), {
+  var list = [];
+  if (typeof navigator !== "undefined") {
+    if (navigator.languages && navigator.languages.length) list = Array.prototype.slice.call(navigator.languages);
+    else if (navigator.language) list = [navigator.language];
+  }
+  var joined = list.join("\n");
+  var length = lengthBytesUTF8(joined) + 1;
+  var text = _malloc(length);
+  stringToUTF8(joined, text, length);
+  return text;
 });
 
 EM_JS(void, PageSync, (), {
@@ -70,6 +85,20 @@ std::optional<std::string> PageQuery() {
 
 void ShowPageMessage(const std::string& text) { PageShowMessage(text.c_str()); }
 
+std::vector<std::string> BrowserLanguages() {
+  char* text = PageLanguagesText();
+  const std::string joined = text ? text : "";
+  std::free(text);
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < joined.size()) {
+    const size_t end = std::min(joined.find('\n', start), joined.size());
+    if (end > start) out.push_back(joined.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
 std::string PageDataFolder() { return "/data"; }
 
 void RequestStorageSync() { PageSync(); }
@@ -88,6 +117,7 @@ void PublishPageProbe() {
 
 std::optional<std::string> PageQuery() { return std::nullopt; }
 void ShowPageMessage(const std::string&) {}
+std::vector<std::string> BrowserLanguages() { return {}; }
 std::string PageDataFolder() { return {}; }
 void RequestStorageSync() {}
 bool StorageSyncPending() { return false; }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -20,6 +21,10 @@ std::optional<std::string> PageQuery();
 
 // Shows `text` over the game's canvas and in the page's console (outside a browser: nothing).
 void ShowPageMessage(const std::string& text);
+
+// The browser's preferred languages, best first (navigator.languages, else navigator.language); empty
+// outside a browser.
+std::vector<std::string> BrowserLanguages();
 
 // The folder the page keeps in IndexedDB ("/data"); empty outside a browser.
 std::string PageDataFolder();

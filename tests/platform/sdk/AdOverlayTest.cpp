@@ -84,7 +84,7 @@ TEST(AdOverlay, SkippingARewardedVideoClosesItWithoutAReward) {
   OverlayRun run;
   run.ads.ShowRewardedVideo();
   run.Seconds(1.2);
-  EXPECT_EQ(run.Overlay().Countdown().GetText(), "Reward in 2 s");
+  EXPECT_EQ(run.Overlay().Countdown().GetText(), "Reward in 2 seconds");
   EXPECT_FALSE(run.Overlay().CloseButton().Object().ActiveInHierarchy());
   ASSERT_TRUE(run.Overlay().SkipButton().Object().ActiveInHierarchy());
   run.Tap(run.Overlay().SkipButton());
