@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +51,39 @@ std::string SelfExe() {
   return ec ? std::string("emberfrost") : path.string();
 }
 
+// Set by SIGINT or SIGTERM while a sim runs: no run starts after it, the runs in progress are stopped
+// (and not counted), and the table of the runs that finished is printed.
+volatile std::sig_atomic_t gInterrupted = 0;
+extern "C" void OnSimInterrupt(int signo) { gInterrupted = signo; }
+
+// Ends the children: SIGTERM, up to three seconds to end, then SIGKILL. Every one is reaped.
+void StopChildren(std::vector<pid_t> pids) {
+  for (const pid_t pid : pids) kill(pid, SIGTERM);
+  for (int waited = 0; waited < 150 && !pids.empty(); ++waited) {
+    pids.erase(std::remove_if(pids.begin(), pids.end(), [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; }),
+               pids.end());
+    if (!pids.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (const pid_t pid : pids) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+// How a child ended, for a failed run's reason.
+std::string HowItEnded(int status) {
+  if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
+  return "exited with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+
+// The last line of the text that is not blank.
+std::string LastLine(const std::string& text) {
+  size_t end = text.find_last_not_of("\r\n \t");
+  if (end == std::string::npos) return {};
+  const size_t start = text.rfind('\n', end);
+  return text.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start == std::string::npos ? 0 : start + 1));
+}
+
 // A child process of this program: its stdout (and, for a worker, its stdin) on pipes.
 struct Child {
   pid_t pid = -1;
@@ -70,7 +105,7 @@ void CloseInheritedDescriptors() {
 // run is not the table's). With `inProcess` the child does not exec: it runs inProcess() (which gets the
 // same arguments) in its copy of this process and exits with its status, without the parent's exit handlers.
 bool Spawn(const std::vector<std::string>& args, bool withInput, Child& c,
-           const std::function<int()>& inProcess = nullptr) {
+           const std::function<int()>& inProcess = nullptr, const std::string& errorFile = {}) {
   // Whatever the parent has buffered must not be written twice.
   std::cout.flush();
   std::cerr.flush();
@@ -90,10 +125,14 @@ bool Spawn(const std::vector<std::string>& args, bool withInput, Child& c,
   }
   if (pid == 0) {
     signal(SIGPIPE, SIG_DFL);  // the parent ignores it; an ignored signal would stay ignored across exec
+    signal(SIGINT, SIG_DFL);   // the parent's interruption handlers are the parent's
+    signal(SIGTERM, SIG_DFL);
     dup2(outFds[1], STDOUT_FILENO);
     if (withInput) dup2(inFds[0], STDIN_FILENO);
-    const int devnull = open("/dev/null", O_WRONLY);
-    if (devnull >= 0) dup2(devnull, STDERR_FILENO);
+    // Stderr to the run's own file when it has one (a failed run says why), else dropped.
+    int errors = errorFile.empty() ? -1 : open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+    if (errors < 0) errors = open("/dev/null", O_WRONLY);
+    if (errors >= 0) dup2(errors, STDERR_FILENO);
     if (inProcess) {
       CloseInheritedDescriptors();
       int status = 2;
@@ -109,6 +148,8 @@ bool Spawn(const std::vector<std::string>& args, bool withInput, Child& c,
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
+    const std::string failed = "emberfrost: sim: cannot run " + args[0] + ": " + std::strerror(errno) + "\n";
+    if (write(STDERR_FILENO, failed.data(), failed.size()) < 0) _exit(127);
     _exit(127);
   }
   close(outFds[1]);
@@ -153,12 +194,14 @@ size_t MarkerLine(const std::string& output) {
   return std::string::npos;
 }
 
-// Records one finished run: its report when it exited with 0 and printed one for the side asked for.
-void Conclude(SimResults& results, size_t run, const Job& job, bool exitedWell, const std::string& output) {
+// Records one finished run: its report when it exited with 0 and printed one for the side asked for;
+// `why` says how a run that did not exit well ended.
+void Conclude(SimResults& results, size_t run, const Job& job, bool exitedWell, const std::string& output,
+              const std::string& why) {
   LevelReport report;
   const bool found = FindReport(output, report);
   if (!exitedWell || !found) {
-    results.Fail(run);
+    results.Fail(run, !exitedWell ? why : "it printed no level report");
     return;
   }
   if ((job.side == "fire") == (report.side == "FIRE")) results.Record(run, report);
@@ -174,23 +217,44 @@ void RunEachInItsOwnProcess(const Options& o, const std::vector<Job>& jobs, int 
     size_t run = 0;
   };
   const std::vector<std::string> base = RunArguments(SelfExe(), o);
+  // The temporary folder is the one TMPDIR names (else /tmp).
+  std::error_code tmpError;
+  const std::filesystem::path tmp = std::filesystem::temp_directory_path(tmpError);
   std::vector<Running> running;
+  auto finish = [](Running& r) {
+    close(r.child.out);
+    std::error_code ec;
+    std::filesystem::remove_all(r.dataDir, ec);
+  };
   size_t next = 0;
-  while (next < jobs.size() || !running.empty()) {
-    while (next < jobs.size() && static_cast<int>(running.size()) < jobsAtOnce) {
+  while ((next < jobs.size() || !running.empty()) && !gInterrupted) {
+    while (next < jobs.size() && static_cast<int>(running.size()) < jobsAtOnce && !gInterrupted) {
       const size_t run = next++;
       const Job& job = jobs[run];
+      if (tmpError) {
+        const char* named = std::getenv("TMPDIR");
+        results.Fail(run, "no temporary folder (TMPDIR " + std::string(named ? named : "") + "): " + tmpError.message());
+        onDone();
+        continue;
+      }
       // mkdtemp replaces the six trailing placeholder characters.
-      std::string pattern = "/tmp/emberfrost-sim-" + std::string(6, 'X');
-      const char* dir = mkdtemp(pattern.data());
+      std::string pattern = (tmp / ("emberfrost-sim-" + std::string(6, 'X'))).string();
+      if (!mkdtemp(pattern.data())) {
+        results.Fail(run, "cannot make a temporary folder in " + tmp.string() + ": " + std::strerror(errno));
+        onDone();
+        continue;
+      }
       Running r;
       r.run = run;
-      r.dataDir = dir ? dir : "";
+      r.dataDir = pattern;
       std::vector<std::string> args = base;
       args.insert(args.end(), {"--level", std::to_string(job.level), "--side", job.side, "--seed",
-                               std::to_string(job.seed), "--data-dir", r.dataDir.string()});
-      if (!dir || !Spawn(args, false, r.child)) {
-        results.Fail(run);
+                               std::to_string(job.seed), "--data-dir", (r.dataDir / "data").string()});
+      if (!Spawn(args, false, r.child, nullptr, (r.dataDir / "errors.txt").string())) {
+        const std::string why = std::string("cannot start a process: ") + std::strerror(errno);
+        std::error_code ec;
+        std::filesystem::remove_all(r.dataDir, ec);
+        results.Fail(run, why);
         onDone();
         continue;
       }
@@ -200,6 +264,7 @@ void RunEachInItsOwnProcess(const Options& o, const std::vector<Job>& jobs, int 
     for (const Running& r : running) fds.push_back({r.child.out, POLLIN, 0});
     if (fds.empty()) continue;
     poll(fds.data(), fds.size(), 1000);
+    if (gInterrupted) break;
     for (size_t i = running.size(); i-- > 0;) {
       if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       Running& r = running[i];
@@ -211,14 +276,26 @@ void RunEachInItsOwnProcess(const Options& o, const std::vector<Job>& jobs, int 
       }
       int status = 0;
       waitpid(r.child.pid, &status, 0);
-      close(r.child.out);
-      std::error_code ec;
-      std::filesystem::remove_all(r.dataDir, ec);
-      Conclude(results, r.run, jobs[r.run], WIFEXITED(status) && WEXITSTATUS(status) == 0, r.output);
+      const bool exitedWell = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      std::string why;
+      if (!exitedWell) {
+        std::ifstream errors(r.dataDir / "errors.txt");
+        std::ostringstream text;
+        text << errors.rdbuf();
+        const std::string said = LastLine(text.str());
+        why = HowItEnded(status) + (said.empty() ? "" : ": " + said);
+      }
+      finish(r);
+      Conclude(results, r.run, jobs[r.run], exitedWell, r.output, why);
       onDone();
       running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
+  // Interrupted: the runs in progress are stopped and not counted; their folders go.
+  std::vector<pid_t> pids;
+  for (const Running& r : running) pids.push_back(r.child.pid);
+  StopChildren(pids);
+  for (Running& r : running) finish(r);
 }
 
 // Worker processes that each play many runs one after the other (RunSimWorker): a run is handed to a
@@ -254,9 +331,13 @@ void RunOnWorkers(const Options& o, const std::vector<Job>& jobs, int jobsAtOnce
     if (platform::ParseLogLevel(worker.logLevel, level)) platform::SetLogLevel(level);
     return RunSimWorker(worker);
   };
+  std::string hireFailure;
   auto hire = [&]() {
     Worker w;
-    if (!Spawn(args, true, w.child, work)) return false;
+    if (!Spawn(args, true, w.child, work)) {
+      hireFailure = std::string("cannot start a worker process: ") + std::strerror(errno);
+      return false;
+    }
     workers.push_back(std::move(w));
     return true;
   };
@@ -277,13 +358,13 @@ void RunOnWorkers(const Options& o, const std::vector<Job>& jobs, int jobsAtOnce
       w.child.in = -1;
     }
   };
-  while (next < jobs.size() || !workers.empty()) {
+  while ((next < jobs.size() || !workers.empty()) && !gInterrupted) {
     while (static_cast<int>(workers.size()) < workerCount && next < jobs.size()) {
       if (!hire()) {
         // No process can be started: the runs that no worker can take fail.
         if (++spawnFailures > 3 && workers.empty()) {
           for (; next < jobs.size(); ++next) {
-            results.Fail(next);
+            results.Fail(next, hireFailure);
             onDone();
           }
         }
@@ -295,6 +376,7 @@ void RunOnWorkers(const Options& o, const std::vector<Job>& jobs, int jobsAtOnce
     std::vector<pollfd> fds;
     for (const Worker& w : workers) fds.push_back({w.child.out, POLLIN, 0});
     poll(fds.data(), fds.size(), 1000);
+    if (gInterrupted) break;
     for (size_t i = workers.size(); i-- > 0;) {
       if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       Worker& w = workers[i];
@@ -307,8 +389,13 @@ void RunOnWorkers(const Options& o, const std::vector<Job>& jobs, int jobsAtOnce
           const size_t at = MarkerLine(w.output);
           const size_t lineEnd = at == std::string::npos ? at : w.output.find('\n', at);
           if (lineEnd == std::string::npos) break;  // the run goes on, or its marker line is not whole yet
-          const int status = std::atoi(w.output.c_str() + at + std::strlen(kEndMarker));
-          Conclude(results, w.run, jobs[w.run], status == 0, w.output.substr(0, at));
+          // "#end <status>[ <why>]"
+          const size_t statusAt = at + std::strlen(kEndMarker);
+          const int status = std::atoi(w.output.c_str() + statusAt);
+          const size_t space = w.output.find(' ', statusAt);
+          const std::string said = space != std::string::npos && space < lineEnd ? w.output.substr(space + 1, lineEnd - space - 1) : "";
+          Conclude(results, w.run, jobs[w.run], status == 0, w.output.substr(0, at),
+                   "exited with status " + std::to_string(status) + (said.empty() ? "" : ": " + said));
           onDone();
           w.run = SIZE_MAX;
           w.output.erase(0, lineEnd + 1);
@@ -322,12 +409,20 @@ void RunOnWorkers(const Options& o, const std::vector<Job>& jobs, int jobsAtOnce
       close(w.child.out);
       if (w.child.in >= 0) close(w.child.in);
       if (w.run != SIZE_MAX) {
-        results.Fail(w.run);
+        results.Fail(w.run, "its worker process " + HowItEnded(status) + " in the middle of it");
         onDone();
       }
       workers.erase(workers.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
+  // Interrupted: the runs in progress are stopped and not counted.
+  std::vector<pid_t> pids;
+  for (Worker& w : workers) {
+    pids.push_back(w.child.pid);
+    if (w.child.in >= 0) close(w.child.in);
+  }
+  StopChildren(pids);
+  for (Worker& w : workers) close(w.child.out);
 }
 
 double Percentile90(std::vector<double> values) {
@@ -394,8 +489,13 @@ void SimResults::Record(size_t run, const LevelReport& report) {
   state_[run] = 1;
 }
 
-void SimResults::Fail(size_t run) {
-  if (run < state_.size()) state_[run] = 2;
+void SimResults::Fail(size_t run, const std::string& why) {
+  if (run >= state_.size() || state_[run] == 2) return;
+  state_[run] = 2;
+  if (failures_++ == 0) {
+    firstFailedRun_ = run;
+    firstFailure_ = why;
+  }
 }
 
 const LevelReport* SimResults::ReportOf(size_t run) const {
@@ -438,6 +538,9 @@ int RunSimWorker(const Options& base) {
     std::string side;
     uint64_t seed = 0;
     int status = 2;
+    // What the run says on stderr; its last line goes with a failed run's end marker.
+    std::ostringstream said;
+    std::streambuf* const errors = std::cerr.rdbuf(said.rdbuf());
     if (fields >> level >> side >> seed && level >= 1 && (side == "fire" || side == "ice")) {
       Options o = base;
       o.simWorker = false;
@@ -454,7 +557,11 @@ int RunSimWorker(const Options& base) {
     } else {
       std::cerr << "emberfrost: sim worker: expected '<level> <fire|ice> <seed>', got '" << line << "'\n";
     }
-    std::cout << kEndMarker << status << "\n" << std::flush;
+    std::cerr.rdbuf(errors);
+    std::cerr << said.str();
+    std::string why = status == 0 ? std::string() : platform::Printable(LastLine(said.str()), kMessageBytes);
+    std::replace(why.begin(), why.end(), '\n', ' ');
+    std::cout << kEndMarker << status << (why.empty() ? "" : " " + why) << "\n" << std::flush;
   }
   return 0;
 }
@@ -466,6 +573,7 @@ int RunSim(const Options& o) {
   // runs' own messages are not shown); its runs fail as they would.
   // The catalogue also says which levels are bonus levels, whose menu offers the fire side alone.
   std::optional<LevelCatalogue> catalogue;
+  bool contentSaid = false;
   try {
     platform::Content content(platform::Content::ResolveRoot(o.contentDir));
     catalogue = LoadLevelCatalogue(content);
@@ -473,6 +581,7 @@ int RunSim(const Options& o) {
     platform::LoadSoundRecipes(content);
   } catch (const std::exception& e) {
     std::cerr << "emberfrost: sim: " << platform::Printable(e.what(), kMessageBytes) << "\n";
+    contentSaid = true;
   }
   auto isBonus = [&catalogue](int level) {
     if (!catalogue || level < 4 || catalogue->regular.empty()) return false;
@@ -516,12 +625,34 @@ int RunSim(const Options& o) {
   };
   // A worker that has died must not take the sim down with it when it is handed a run.
   void (*previousPipe)(int) = signal(SIGPIPE, SIG_IGN);
+  // SIGINT and SIGTERM end the sim with the table of the runs that finished.
+  gInterrupted = 0;
+  struct sigaction interrupt {}, previousInt {}, previousTerm {};
+  interrupt.sa_handler = OnSimInterrupt;
+  sigemptyset(&interrupt.sa_mask);
+  interrupt.sa_flags = 0;  // no restart: the wait for the runs' output returns at once
+  sigaction(SIGINT, &interrupt, &previousInt);
+  sigaction(SIGTERM, &interrupt, &previousTerm);
   if (o.simProcessPerRun)
     RunEachInItsOwnProcess(o, jobs, jobsAtOnce, results, onDone);
   else
     RunOnWorkers(o, jobs, jobsAtOnce, results, onDone);
+  const int interrupted = gInterrupted;
+  sigaction(SIGINT, &previousInt, nullptr);
+  sigaction(SIGTERM, &previousTerm, nullptr);
   signal(SIGPIPE, previousPipe);
   if (progress) std::cerr << "\r" << std::string(40, ' ') << "\r";
+  if (interrupted)
+    std::cerr << "emberfrost: sim: interrupted (" << (interrupted == SIGINT ? "SIGINT" : "SIGTERM") << ") with " << done
+              << " of " << jobs.size() << " runs finished; the table and the reports hold those\n";
+  // Why runs failed, once (content that cannot be read was said above, and is every run's reason).
+  if (results.Failures() > 0 && !contentSaid) {
+    const Job& job = jobs[results.FirstFailedRun()];
+    const std::string why = results.FirstFailure().empty() ? "no reason given" : results.FirstFailure();
+    std::cerr << "emberfrost: sim: " << results.Failures() << " of " << jobs.size() << " runs failed; the first (level "
+              << job.level << ", " << job.side << ", seed " << job.seed << "): " << platform::Printable(why, kMessageBytes)
+              << "\n";
+  }
   if (o.simReports) {
     std::ofstream reports(*o.simReports, std::ios::trunc);
     for (size_t run = 0; run < jobs.size(); ++run)
@@ -537,7 +668,13 @@ int RunSim(const Options& o) {
     SimRow row = results.Row(i, rows[i].level, rows[i].side == "fire" ? "FIRE" : "ICE");
     row.skill = o.skill;
     if (o.json) {
-      std::printf("%s\n", FormatSimRowJson(row).c_str());
+      std::string line = FormatSimRowJson(row);
+      if (interrupted) {
+        Json j = Json::parse(line);
+        j["interrupted"] = true;
+        line = j.dump();
+      }
+      std::printf("%s\n", line.c_str());
       continue;
     }
     std::string losses;
@@ -552,7 +689,10 @@ int RunSim(const Options& o) {
                 row.runs, row.runs > 0 ? 100.0 * row.wins / row.runs : 0.0, row.meanSeconds, row.p90Seconds,
                 losses.c_str());
   }
-  return 0;
+  if (interrupted && !o.json)
+    std::printf("interrupted: %zu of %zu runs finished; the rows count those only\n", done, jobs.size());
+  std::fflush(stdout);
+  return interrupted ? 128 + interrupted : 0;
 }
 
 }  // namespace emberfrost::app

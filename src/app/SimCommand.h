@@ -52,8 +52,12 @@ class SimResults {
   SimResults(std::vector<size_t> rowOfRun, size_t rows);
   // Run `run` printed `report`.
   void Record(size_t run, const LevelReport& report);
-  // Run `run` crashed or printed no report.
-  void Fail(size_t run);
+  // Run `run` crashed or printed no report; `why` says how (the first failure's reason is kept).
+  void Fail(size_t run, const std::string& why = {});
+  int Failures() const { return failures_; }
+  // The first failed run's index and reason (the reason may be empty); meaningful when Failures() > 0.
+  size_t FirstFailedRun() const { return firstFailedRun_; }
+  const std::string& FirstFailure() const { return firstFailure_; }
   // The row's recorded reports and failures, aggregated in run order. A run neither recorded nor failed
   // (its report was for the other side) is not counted.
   SimRow Row(size_t row, int level, const std::string& side) const;
@@ -65,6 +69,9 @@ class SimResults {
   std::vector<LevelReport> reports_;  // by run
   std::vector<char> state_;           // by run: 0 none, 1 report, 2 failed
   size_t rows_;
+  int failures_ = 0;
+  size_t firstFailedRun_ = 0;
+  std::string firstFailure_;
 };
 
 // emberfrost sim: seeded autoplay runs per level and side over worker processes. Each worker plays many

@@ -236,8 +236,9 @@ TEST(AutoplayRun, ASimWorkerEndsEachRunWithItsStatusAndSkipsBadLines) {
   ASSERT_EQ(out.size(), 6u) << run.output;
   EXPECT_EQ(nlohmann::json::parse(out[0])["side"], "FIRE");
   EXPECT_EQ(out[1], "#end 0");
-  EXPECT_EQ(out[2], "#end 2");
-  EXPECT_EQ(out[3], "#end 2");
+  // A failed run's marker carries what it said last, for the sim's account of its first failure.
+  EXPECT_EQ(out[2], "#end 2 emberfrost: sim worker: expected '<level> <fire|ice> <seed>', got 'four fire nine'");
+  EXPECT_EQ(out[3], "#end 2 emberfrost: sim worker: expected '<level> <fire|ice> <seed>', got '4 water 9'");
   EXPECT_EQ(nlohmann::json::parse(out[4])["level"], 5);
   EXPECT_EQ(out[5], "#end 0");
   // The runs kept their profiles and events in memory.
