@@ -49,9 +49,9 @@ add_link_options(-fexceptions)
 # The page: index.html beside emberfrost.js, emberfrost.wasm and emberfrost.data (content/, preloaded
 # into the module's file system at /content before the game starts).
 function(emberfrost_web_page target)
-  set(_web_font_dir /usr/share/fonts/truetype/dejavu)
-  if(NOT EXISTS ${_web_font_dir}/DejaVuSans-Bold.ttf)
-    message(FATAL_ERROR "The page needs the DejaVu fonts in ${_web_font_dir} (Debian package fonts-dejavu-core)")
+  set(_web_font_dir /usr/share/fonts/truetype/noto)
+  if(NOT EXISTS ${_web_font_dir}/NotoSans-Bold.ttf)
+    message(FATAL_ERROR "The page needs the Noto Sans fonts in ${_web_font_dir} (Debian package fonts-noto-core)")
   endif()
   set(page ${PROJECT_SOURCE_DIR}/src/platform/web/page)
   # SDL's audio needs these two JavaScript helpers (without them opening the device throws); a file keeps
@@ -70,9 +70,9 @@ function(emberfrost_web_page target)
     -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_ONLY=@${CMAKE_CURRENT_BINARY_DIR}/web-asyncify-only.json"
     "-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"IDBFS\",\"ccall\"]" "-sEXPORTED_FUNCTIONS=[\"_main\",\"_malloc\",\"_free\"]"
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
-    # The interface's fonts, at the path the desktop reads them from (Debian's fonts-dejavu-core).
-    "SHELL:--preload-file ${_web_font_dir}/DejaVuSans.ttf@${_web_font_dir}/DejaVuSans.ttf"
-    "SHELL:--preload-file ${_web_font_dir}/DejaVuSans-Bold.ttf@${_web_font_dir}/DejaVuSans-Bold.ttf")
+    # The interface's fonts, at the path the desktop reads them from (Debian's fonts-noto-core).
+    "SHELL:--preload-file ${_web_font_dir}/NotoSans-Regular.ttf@${_web_font_dir}/NotoSans-Regular.ttf"
+    "SHELL:--preload-file ${_web_font_dir}/NotoSans-Bold.ttf@${_web_font_dir}/NotoSans-Bold.ttf")
   # Debian's emscripten finds its JavaScript tools' modules through NODE_PATH, also in a plain cmake --build.
   set_property(TARGET ${target} PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
   set_target_properties(${target} PROPERTIES SUFFIX ".js" LINK_DEPENDS "${page}/index.html;${CMAKE_CURRENT_BINARY_DIR}/web-asyncify-only.json;${CMAKE_CURRENT_BINARY_DIR}/web-library-funcs.json;${EMBERFROST_WEB_PREFIX}/lib/libsqlite3.a"

@@ -16,7 +16,7 @@ PACKAGES=(
   libspdlog-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libglm-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-noto-core
 )
 PACKAGES+=("$@")
 

@@ -12,7 +12,7 @@ build=${EMBERFROST_WEB_BUILD_DIR:-$root/build-web}
 export EMBERFROST_JOBS=${EMBERFROST_JOBS:-4}
 
 PACKAGES=(emscripten chromium build-essential cmake ninja-build tcl python3 ca-certificates
-          nlohmann-json3-dev libcli11-dev libglm-dev libstb-dev fonts-dejavu-core)
+          nlohmann-json3-dev libcli11-dev libglm-dev libstb-dev fonts-noto-core)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -14,7 +14,9 @@
 #include "cosmetics/SkinProgressPanel.h"
 #include "match/GameController.h"
 #include "match/PostMatchFlows.h"
+#include "platform/content/Content.h"
 #include "platform/render/Screenshot.h"
+#include "platform/text/StringTable.h"
 #include "platform/render/Window.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/GameObject.h"
@@ -313,7 +315,9 @@ int RunGallery(const Options& options) {
     std::cerr << "emberfrost: gallery: cannot open an offscreen window: " << e.what() << "\n";
     return 2;
   }
-  WindowFrame drawer(*window);
+  // The fonts bake the characters of every language's texts.
+  platform::Content content(platform::Content::ResolveRoot(options.contentDir));
+  WindowFrame drawer(*window, platform::StringTable::Load(content).Glyphs());
   for (const Shot& shot : Shots()) {
     // Every shot starts from an empty profile of its own.
     const std::filesystem::path profile = dir / (std::string(".profile-") + shot.name);

@@ -24,8 +24,16 @@ platform::CameraView DefaultCamera(glm::ivec2 viewport) {
 
 }  // namespace
 
-WindowFrame::WindowFrame(platform::Window& window)
-    : window_(window), ui_(window), pictures_(renderer_, ui_), sceneRenderer_(renderer_), uiDrawer_(ui_) {
+namespace {
+platform::UiConfig WithGlyphs(std::vector<char32_t> glyphs) {
+  platform::UiConfig config;
+  config.glyphs = std::move(glyphs);
+  return config;
+}
+}  // namespace
+
+WindowFrame::WindowFrame(platform::Window& window, std::vector<char32_t> glyphs)
+    : window_(window), ui_(window, WithGlyphs(std::move(glyphs))), pictures_(renderer_, ui_), sceneRenderer_(renderer_), uiDrawer_(ui_) {
   // Past the arena's meadow the ground goes on in the meadow's lit colour up to a hazy horizon, so the
   // tilted cameras never look out at an empty band of clear colour.
   platform::SkySettings sky;

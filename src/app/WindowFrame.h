@@ -8,6 +8,8 @@
 #include "platform/render/UiRenderer.h"
 #include "platform/ui/GameViewport.h"
 
+#include <vector>
+
 namespace platform {
 class Engine;
 class Window;
@@ -17,7 +19,9 @@ namespace emberfrost::app {
 
 class WindowFrame {
  public:
-  explicit WindowFrame(platform::Window& window);  // needs the window's GL context; throws RenderError
+  // Needs the window's GL context; throws RenderError. `glyphs`: what the fonts bake besides Latin-1, the
+  // string tables' characters (StringTable::Glyphs).
+  WindowFrame(platform::Window& window, std::vector<char32_t> glyphs);
   // Draws the engine's scene and interface into the window's back buffer (before Window::Present): the
   // picture in the window's game viewport, bars beside it when the window is wider than the layout takes.
   void Draw(platform::Engine& engine);

@@ -15,6 +15,7 @@
 #include "platform/render/Window.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Log.h"
+#include "platform/text/StringTable.h"
 #include "platform/web/Page.h"
 
 #include <algorithm>
@@ -84,10 +85,9 @@ int RunWindow(const Options& options) {
     platform::ShowPageMessage(std::string("emberfrost: cannot open the game window: ") + e.what());
     return 2;
   }
-  WindowFrame drawer(*window);
-
   platform::Engine engine(options.seed);
   InstallEngineServices(engine, options, HostKind::Window);
+  WindowFrame drawer(*window, platform::Texts(engine).Glyphs());
   InstallSavingNotice(engine);
   // Deterministic runs (a fixed number of frames, a screenshot) use the simulated clocks.
   const bool fixedStep = options.frames.has_value() || options.screenshot.has_value();

@@ -4,6 +4,7 @@
 #include "platform/runtime/Log.h"
 #include "platform/render/Screenshot.h"
 #include "platform/render/Window.h"
+#include "platform/text/Utf8.h"
 
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -22,13 +23,34 @@ namespace platform {
 
 namespace {
 
-// Latin-1 plus the punctuation and arrows the interface texts use (… – — • ← →).
-constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2190, 0x2193, 0};
+// Latin-1 plus the punctuation and arrows the interface draws (… – — • ← →); names and numbers need no more.
+constexpr ImWchar kBaseRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2190, 0x2193};
+
+// The baked ranges: the base ones and `glyphs` (code points past the 16-bit range ImGui keeps are left
+// out), merged, as ImGui wants them: pairs of first and last, ended by 0.
+std::vector<ImWchar> GlyphRanges(const std::vector<char32_t>& glyphs) {
+  std::vector<std::pair<char32_t, char32_t>> ranges;
+  for (size_t i = 0; i + 1 < std::size(kBaseRanges); i += 2) ranges.emplace_back(kBaseRanges[i], kBaseRanges[i + 1]);
+  for (char32_t c : glyphs)
+    if (c >= 0x20 && c <= 0xFFFF) ranges.emplace_back(c, c);
+  std::sort(ranges.begin(), ranges.end());
+  std::vector<ImWchar> out;
+  for (const auto& [first, last] : ranges) {
+    if (!out.empty() && first <= static_cast<char32_t>(out.back()) + 1) {
+      out.back() = static_cast<ImWchar>(std::max<char32_t>(out.back(), last));
+      continue;
+    }
+    out.push_back(static_cast<ImWchar>(first));
+    out.push_back(static_cast<ImWchar>(last));
+  }
+  out.push_back(0);
+  return out;
+}
 
 std::vector<char> ReadFont(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        throw UiError("ui: font file \"" + path + "\" not found (install the Debian package fonts-dejavu-core)");
+        throw UiError("ui: font file \"" + path + "\" not found (install the Debian package fonts-noto-core)");
     }
     std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     // TrueType starts with version 1.0 or "true", OpenType with "OTTO"; anything else would trip the rasteriser.
@@ -48,6 +70,7 @@ struct UiRenderer::State {
     ImGuiContext* context = nullptr;
     std::vector<char> regularData;
     std::vector<char> boldData;
+    std::vector<ImWchar> glyphRanges;  // kept while the atlas may be rebuilt
     std::vector<ImFont*> regular;   // one per config.fontSizes entry
     std::vector<ImFont*> bold;
     float bakedScale = 0.0f;
@@ -77,9 +100,9 @@ struct UiRenderer::State {
             font.OversampleH = pixels < 28.0f ? 2 : 1;
             font.OversampleV = 1;
             regular.push_back(io.Fonts->AddFontFromMemoryTTF(regularData.data(), static_cast<int>(regularData.size()),
-                                                             pixels, &font, kGlyphRanges));
+                                                             pixels, &font, glyphRanges.data()));
             bold.push_back(io.Fonts->AddFontFromMemoryTTF(boldData.data(), static_cast<int>(boldData.size()), pixels,
-                                                          &font, kGlyphRanges));
+                                                          &font, glyphRanges.data()));
         }
         if (!io.Fonts->Build()) throw UiError("ui: the font atlas could not be built");
         // Debug windows use the regular face at about 40 reference pixels.
@@ -96,6 +119,7 @@ UiRenderer::UiRenderer(Window& window, UiConfig config) : state_(std::make_uniqu
     s.config = std::move(config);
     s.regularData = ReadFont(s.config.regularFontPath);
     s.boldData = ReadFont(s.config.boldFontPath);
+    s.glyphRanges = GlyphRanges(s.config.glyphs);
 
     IMGUI_CHECKVERSION();
     s.context = ImGui::CreateContext();
@@ -213,6 +237,18 @@ float UiRenderer::BakedSize(FontWeight weight, float pixelSize) const { return F
 glm::vec2 UiRenderer::MeasureText(FontWeight weight, float pixelSize, std::string_view text) const {
     const ImVec2 size = Font(weight, pixelSize)->CalcTextSizeA(pixelSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
     return {size.x, size.y};
+}
+
+std::u32string UiRenderer::MissingGlyphs(std::string_view text) const {
+  std::u32string missing;
+  for (size_t i = 0; i < text.size();) {
+    const char32_t c = DecodeUtf8(text, i);
+    if (c == '\n' || missing.find(c) != std::u32string::npos) continue;
+    const bool drawn = c <= 0xFFFF && state_->regular.front()->FindGlyphNoFallback(static_cast<ImWchar>(c)) &&
+                       state_->bold.front()->FindGlyphNoFallback(static_cast<ImWchar>(c));
+    if (!drawn) missing += c;
+  }
+  return missing;
 }
 
 void UiRenderer::DrawText(ImDrawList* list, FontWeight weight, float pixelSize, const glm::vec2& topLeft,

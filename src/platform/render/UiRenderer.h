@@ -1,6 +1,6 @@
 #pragma once
-// Dear ImGui on the game window: the SDL2 and OpenGL3 backends, DejaVu Sans in two weights baked at the
-// sizes the interface uses, and a reference canvas (1080 x 1920 portrait) scaled to the window. The UI layer
+// Dear ImGui on the game window: the SDL2 and OpenGL3 backends, Noto Sans in two weights baked at the
+// sizes the interface uses (Latin-1, a few punctuation marks and arrows, and the glyphs the string tables use), and a reference canvas (1080 x 1920 portrait) scaled to the window. The UI layer
 // draws into the foreground or background draw list between BeginFrame and EndFrame.
 
 #include "platform/ui/GameViewport.h"
@@ -31,8 +31,9 @@ public:
 enum class FontWeight { Regular, Bold };
 
 struct UiConfig {
-    std::string regularFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    std::string regularFontPath = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+    std::string boldFontPath = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf";
+    std::vector<char32_t> glyphs;  // baked besides Latin-1: the string tables' own (StringTable::Glyphs)
     glm::vec2 referenceSize{1080.0f, 1920.0f};               // [ref px] canvas the layouts are made for
     std::vector<float> fontSizes{24, 32, 40, 48, 64, 80, 112}; // [ref px] sizes baked for each weight
 };
@@ -67,6 +68,8 @@ public:
     ImFont* Font(FontWeight weight, float pixelSize) const;
     float BakedSize(FontWeight weight, float pixelSize) const;   // [px] size of the font Font() picks
     glm::vec2 MeasureText(FontWeight weight, float pixelSize, std::string_view text) const;
+  // The characters of `text` the baked fonts cannot draw (they would show as '?'), each once, in order.
+  std::u32string MissingGlyphs(std::string_view text) const;
     void DrawText(ImDrawList* list, FontWeight weight, float pixelSize, const glm::vec2& topLeft, const glm::vec4& colour,
                   std::string_view text) const;
 

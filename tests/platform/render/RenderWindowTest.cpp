@@ -626,7 +626,7 @@ TEST_F(RenderWindowTest, MissingFontFailsWithItsPathAndPackage) {
         FAIL() << "expected UiError";
     } catch (const UiError& e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent/Bold.ttf"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("fonts-dejavu-core"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("fonts-noto-core"), std::string::npos) << e.what();
     }
 }
 
