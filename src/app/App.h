@@ -48,6 +48,7 @@ struct Options {
   int simFrom = 1, simTo = 1, simRuns = 1, simJobs = 0;
   std::string simSide = "both";
   bool simProcessPerRun = false;  // one process per run instead of workers that play many
+  bool simOutcomesOnly = false;  // with simReports: every run still ends at its outcome
   bool simWorker = false;         // this process is a sim worker (RunSimWorker)
   // A headless autoplay run ends at the outcome of its last level instead of after its post-match chain:
   // its report's gold and stored level are then those at the outcome. Set by sim for its workers when

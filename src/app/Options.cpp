@@ -145,6 +145,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   sim->add_option("--reports", o.simReports, "Also write every run's report line (JSON) to this file, in run order")
       ->check(NonEmptyPath());
   sim->add_option("--jobs", o.simJobs, "Worker processes (default: the number of cores)")->check(CLI::Range(1, 256));
+  sim->add_flag("--outcomes-only", o.simOutcomesOnly,
+                "With --reports: end every run at its outcome, as without (faster; the reports' gold and storedLevel are then those of the outcome)");
   sim->add_flag("--json", o.json, "One JSON object per row");
   sim->add_flag("--process-per-run", o.simProcessPerRun,
                 "Play each run in a process of its own (slower; the table is the same)");

@@ -216,7 +216,8 @@ void RunEachInItsOwnProcess(const Options& o, const std::vector<Job>& jobs, int 
     std::filesystem::path dataDir;
     size_t run = 0;
   };
-  const std::vector<std::string> base = RunArguments(SelfExe(), o);
+  std::vector<std::string> base = RunArguments(SelfExe(), o);
+  if (o.simOutcomesOnly) base.push_back("--sim-stop-at-outcome");
   // The temporary folder is the one TMPDIR names (else /tmp).
   std::error_code tmpError;
   const std::filesystem::path tmp = std::filesystem::temp_directory_path(tmpError);
@@ -312,7 +313,7 @@ void RunOnWorkers(const Options& o, const std::vector<Job>& jobs, int jobsAtOnce
   args.push_back("--sim-worker");
   // The table reads only what a level's outcome decides (side, outcome, reason, seconds): without a
   // reports file, whose gold and stored level come after the post-match chain, a run ends there.
-  if (!o.simReports) args.push_back("--sim-stop-at-outcome");
+  if (!o.simReports || o.simOutcomesOnly) args.push_back("--sim-stop-at-outcome");
   const int workerCount = std::min<int>(jobsAtOnce, static_cast<int>(jobs.size()));
   std::vector<Worker> workers;
   size_t next = 0;

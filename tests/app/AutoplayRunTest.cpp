@@ -182,6 +182,28 @@ TEST(AutoplayRun, SimWorkersGiveTheSameTableAndReportsAsAProcessPerRun) {
   EXPECT_NE(reports.find(R"("storedLevel":5})"), std::string::npos) << reports;
 }
 
+// With --outcomes-only the runs end at their outcomes although reports are kept: the table and every
+// report's outcome are those of the runs that played their post-match chains.
+TEST(AutoplayRun, ASimKeepingReportsOfOutcomesOnlyGivesTheSameOutcomes) {
+  TempDir files;
+  const std::string full = (files / "full.jsonl").string(), outcomes = (files / "outcomes.jsonl").string();
+  const std::vector<std::string> args = {"--content", kContentDir.string(), "sim", "--from", "4", "--to", "5",
+                                         "--runs", "3", "--side", "both", "--jobs", "3", "--json", "--seed", "9"};
+  const ProgramRun withChains = RunEmberfrost(Join(args, {"--reports", full}));
+  const ProgramRun atOutcomes = RunEmberfrost(Join(args, {"--reports", outcomes, "--outcomes-only"}));
+  ASSERT_EQ(withChains.status, 0) << withChains.out;
+  ASSERT_EQ(atOutcomes.status, 0) << atOutcomes.out;
+  EXPECT_EQ(atOutcomes.out, withChains.out);
+  std::istringstream a(ReadFile(full)), b(ReadFile(outcomes));
+  int lines = 0;
+  for (std::string x, y; std::getline(a, x) && std::getline(b, y); ++lines) {
+    nlohmann::json px = nlohmann::json::parse(x), py = nlohmann::json::parse(y);
+    for (const char* key : {"level", "side", "outcome", "reason", "seconds", "candlesLit"})
+      EXPECT_EQ(px[key], py[key]) << key << "\n" << x << "\n" << y;
+  }
+  EXPECT_EQ(lines, 12);
+}
+
 // Content that cannot be read is said once, naming the file and the entry, whichever way the runs are
 // played; its runs are counted as errors in the table.
 TEST(AutoplayRun, ASimOnBrokenContentSaysWhatIsWrongOnceAndCountsTheRunsAsErrors) {
