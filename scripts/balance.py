@@ -164,30 +164,45 @@ def targets(fig, baseline):
         n = fig.get("novice", level, side)
         if fig.kinds[(level, side)] == "tutorial" and n:
             check(f"level {level} {side}", rate(n) >= 90, f"novice wins {rate(n):.0f}% (< 90)")
-    # The fire side's first loop as before the change: within 10 points a level, 3 on the mean.
+    # The fire side's first loop as before the change: within 10 points a level, 3 on the mean. A layout
+    # that has moved is compared with the level it had before.
     if baseline:
         diffs = []
-        for level in fig.regular("FIRE", 0):
-            now, before = fig.get("casual", level, "FIRE"), baseline.get("casual", level, "FIRE")
-            if not now or not before or baseline.kinds.get((level, "FIRE")) != "regular":
-                continue
+        for level, before_level in baseline_pairs(fig, baseline):
+            now, before = fig.get("casual", level, "FIRE"), baseline.get("casual", before_level, "FIRE")
             d = rate(now) - rate(before)
             diffs.append(d)
-            check(f"level {level} FIRE", abs(d) <= 10, f"casual wins {rate(now):.0f}%, {rate(before):.0f}% before (more than 10 points)")
+            check(f"level {level} {fig.layouts[(level, 'FIRE')]} FIRE", abs(d) <= 10,
+                  f"casual wins {rate(now):.0f}%, {rate(before):.0f}% before on level {before_level} (more than 10 points)")
         if diffs:
             check("FIRE first loop", abs(statistics.mean(diffs)) <= 3,
                   f"casual mean moved {statistics.mean(diffs):+.1f} points (more than 3)")
     return misses
 
 
+def baseline_pairs(fig, baseline):
+    """(level now, level before) of every regular first-loop fire level now whose layout was a regular
+    first-loop level before: the same level when its layout is the same, else the layout's level then."""
+    before_of = {baseline.layouts[(l, "FIRE")]: l for l in baseline.regular("FIRE", 0)}
+    pairs = []
+    for level in fig.regular("FIRE", 0):
+        layout = fig.layouts[(level, "FIRE")]
+        if baseline.layouts.get((level, "FIRE")) == layout and baseline.kinds.get((level, "FIRE")) == "regular":
+            before = level
+        else:
+            before = before_of.get(layout)
+        if before is not None and fig.get("casual", level, "FIRE") and baseline.get("casual", before, "FIRE"):
+            pairs.append((level, before))
+    return pairs
+
+
 def print_baseline(fig, baseline):
     print()
     print("fire side, first loop, casual win %: now / before (all seeds together)")
-    for level in fig.regular("FIRE", 0):
-        now, before = fig.get("casual", level, "FIRE"), baseline.get("casual", level, "FIRE")
-        if now and before:
-            print(f"  level {level:<3} {fig.layouts[(level, 'FIRE')]:<16} {rate(now):5.0f} / {rate(before):3.0f}"
-                  f"  ({baseline.layouts[(level, 'FIRE')]} before)")
+    for level, before in baseline_pairs(fig, baseline):
+        now, then = fig.get("casual", level, "FIRE"), baseline.get("casual", before, "FIRE")
+        moved = "" if before == level else f"  (level {before} before)"
+        print(f"  level {level:<3} {fig.layouts[(level, 'FIRE')]:<16} {rate(now):5.0f} / {rate(then):3.0f}{moved}")
 
 
 # The gate's bands: (skill, side, kind) -> (lowest, highest) win %, on the first loop and the tutorials,
