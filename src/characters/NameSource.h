@@ -1,7 +1,8 @@
 #pragma once
 // NameSource: the bot names shown over computer characters' heads (content/names.json, 81 distinct
-// handles of 3 to 26 letters, digits and spaces). Read-only once loaded; loaded on first use from the
-// engine's content service.
+// player-style handles of 3 to 26 letters, digits and spaces, none with a word of one side's, such as
+// "frost" or "flame": a name shows over fire characters and ice kings alike). Read-only once loaded;
+// loaded on first use from the engine's content service.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +26,10 @@ class NameSource {
   static bool IsLoaded();
   static const std::vector<std::string>& Names();
 
-  // An entry drawn uniformly from the whole list (integer draw 0 inclusive to 81 exclusive). Loads
-  // the list from the engine's content service first if needed.
+  // An entry drawn uniformly from the names not yet given in the engine's current scene, so no two
+  // characters of one level share a name (one integer draw from 0 inclusive to the number left
+  // exclusive; the first of a level draws from all 81). Loads the list from the engine's content
+  // service first if needed.
   static std::string GetName(platform::Engine& engine);
   static std::string GetName(platform::Random& random);  // the list must be loaded
 

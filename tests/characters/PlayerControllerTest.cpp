@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 namespace emberfrost::testing {
 namespace {
 
@@ -217,6 +221,41 @@ TEST(NameSource, EightyOneDistinctNamesOfTheRightKind) {
   bad = NameSource::Names();
   bad[0] = "no!";
   EXPECT_NE(NameSource::Problem(bad), std::nullopt);
+}
+
+// A name shows over fire characters and kings alike: a word of one side's is refused, a word that only
+// contains one ("Heather", "Ashley", "Nice") is not.
+TEST(NameSource, ANameWithAWordOfOneSideIsRefused) {
+  WorldFixture f;
+  NameSource::Load(*f.content);
+  struct Case {
+    const char* name;
+    bool refused;
+  };
+  const Case cases[] = {{"Icicle Ike", true}, {"Blaze Runner", true}, {"FrostByte", true}, {"Sparks", true},
+                        {"Mr Freeze 2", true}, {"hotdog", false},   {"HotDog", true},    {"Heather", false},
+                        {"Ashley", false},     {"Nice Guy", false}, {"Pixel 99", false}};
+  for (const Case& c : cases) {
+    std::vector<std::string> names = NameSource::Names();
+    names[7] = c.name;
+    EXPECT_EQ(NameSource::Problem(names).has_value(), c.refused) << c.name;
+  }
+}
+
+// Names are dealt per level without putting them back: no two characters of one level share one, and
+// a new level deals from the whole list again.
+TEST(NameSource, NoNameTwiceInOneSceneAndEveryNameAgainInTheNext) {
+  WorldFixture f;
+  NameSource::Load(*f.content);
+  platform::Engine e;  // loaded names need no content service
+  for (int scene = 0; scene < 2; ++scene) {
+    std::set<std::string> seen;
+    for (int i = 0; i < NameSource::kNameCount; ++i) EXPECT_TRUE(seen.insert(NameSource::GetName(e)).second) << i;
+    EXPECT_EQ(seen.size(), NameSource::Names().size());
+    EXPECT_FALSE(NameSource::GetName(e).empty()) << "more characters than names: the deck starts over";
+    e.RegisterScene("Next", [](platform::Engine&) {});
+    e.LoadSceneNow("Next");
+  }
 }
 
 }  // namespace

@@ -39,8 +39,14 @@ struct SceneLabel {
 struct KeepOutBox {
   glm::vec2 min{0.0f}, max{0.0f};  // [px]
 };
+//
+// A stack holds at most `maxStack` labels (0: no limit): the label at its own place and those piled over
+// (or under) it. A label that would be the next one on a full stack, or that finds no free place at all,
+// is crowded out: it is flagged in `crowdedOut` (when given), is not shown and blocks no other label, so
+// a crowd of names reads as a few names instead of an unreadable pile.
 std::vector<glm::vec2> SeparateLabels(const std::vector<SceneLabel>& labels, glm::vec2 areaMin, glm::vec2 areaMax,
-                                      float gap, const std::vector<KeepOutBox>& keepOut = {});
+                                      float gap, const std::vector<KeepOutBox>& keepOut = {}, int maxStack = 0,
+                                      std::vector<bool>* crowdedOut = nullptr);
 
 // One frame of a label gliding from where it was shown towards where it should be: the remaining
 // distance shrinks by `rate` [1/s] > 0 (exponentially), so a label making way for another does not jump.

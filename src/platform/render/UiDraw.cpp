@@ -29,6 +29,8 @@ constexpr float kIconSize = 0.95f;     // [line heights] drawn size of an inline
 constexpr float kLabelInset = 8.0f;    // [canvas units] scene labels keep this far inside the window
 constexpr float kLabelGap = 2.0f;      // [canvas units] least room between two scene labels
 constexpr float kLabelGlideRate = 14.0f;  // [1/s] how fast a label making way reaches its new place
+constexpr int kLabelStack = 3;             // labels piled over one another at most; the rest fade out
+constexpr float kLabelFadeTime = 0.25f;    // [s] for a crowded-out label to fade out (or back in)
 
 ImVec2 V(glm::vec2 p) { return {p.x, p.y}; }
 
@@ -366,27 +368,46 @@ void UiDrawer::DrawWorldTexts(Engine& engine, const glm::mat4& viewProjection, I
   for (const PlacedText& t : texts_) {
     const UiMaterial* material = t.text->material.get();
     const auto was = textShift_.find(t.text);
-    const bool madeWay = was != textShift_.end() && glm::length(was->second) > 0.5f;
+    const auto shown = textShown_.find(t.text);
+    const bool madeWay = (was != textShift_.end() && glm::length(was->second) > 0.5f) ||
+                         (shown != textShown_.end() && shown->second < 1.0f);
     labels.push_back({t.fit.topLeft, t.size, material && material->look == MaterialLook::Outline ? 1 : 0, madeWay});
   }
   const std::vector<KeepOutBox> keepOut = KeepOutBoxes(engine);
-  const std::vector<glm::vec2> separated = SeparateLabels(labels, areaMin, areaMax, kLabelGap * scale, keepOut);
+  std::vector<bool> crowded;
+  const std::vector<glm::vec2> separated =
+      SeparateLabels(labels, areaMin, areaMax, kLabelGap * scale, keepOut, kLabelStack, &crowded);
   const float deltaTime = engine.GetTime().unscaledDeltaTime;
   std::unordered_map<const WorldText*, glm::vec2>& shifts = textShiftNext_;
   shifts.clear();
+  textShownNext_.clear();
   for (size_t i = 0; i < texts_.size(); ++i) {
     const glm::vec2 target = separated[i] - texts_[i].fit.topLeft;
     const auto was = textShift_.find(texts_[i].text);
-    // A label that just appeared starts where it belongs; one already shown glides there.
-    const glm::vec2 shift = was == textShift_.end() ? target
-                                                    : GlideLabelShift(was->second, target, texts_[i].fit.topLeft,
-                                                                      texts_[i].size, kLabelGlideRate, deltaTime, keepOut);
+    const auto wasShown = textShown_.find(texts_[i].text);
+    // A label that just appeared starts where it belongs (or hidden, when crowded out); one already shown
+    // glides there, and a crowded-out one fades where it was.
+    glm::vec2 shift = target;
+    if (was != textShift_.end())
+      shift = crowded[i] ? was->second
+                         : GlideLabelShift(was->second, target, texts_[i].fit.topLeft, texts_[i].size, kLabelGlideRate,
+                                           deltaTime, keepOut);
+    const float wanted = crowded[i] ? 0.0f : 1.0f;
+    const float step = deltaTime / kLabelFadeTime;
+    float shownPart = wanted;
+    if (wasShown != textShown_.end())
+      shownPart = wanted > wasShown->second ? std::min(wanted, wasShown->second + step)
+                                            : std::max(wanted, wasShown->second - step);
     shifts[texts_[i].text] = shift;
+    textShownNext_[texts_[i].text] = shownPart;
     texts_[i].fit.topLeft += shift;
+    texts_[i].fit.alpha *= shownPart;
   }
   std::swap(textShift_, textShiftNext_);
+  std::swap(textShown_, textShownNext_);
 
   for (const PlacedText& t : texts_) {
+    if (t.fit.alpha <= 0.0f) continue;
     WorldText* text = t.text;
     const glm::vec2 topLeft = t.fit.topLeft;
     const UiMaterial* material = text->material.get();

@@ -99,6 +99,9 @@ class UiDrawer {
   std::vector<PlacedText> texts_;
   std::unordered_map<const WorldText*, glm::vec2> textShift_;      // [px]
   std::unordered_map<const WorldText*, glm::vec2> textShiftNext_;  // this frame's, swapped in after
+  // [0, 1] how far each label is shown: a label crowded out of a full stack fades out, and back in.
+  std::unordered_map<const WorldText*, float> textShown_;
+  std::unordered_map<const WorldText*, float> textShownNext_;
 };
 
 }  // namespace platform

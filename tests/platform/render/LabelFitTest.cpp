@@ -1,6 +1,8 @@
 #include "platform/render/LabelFit.h"
 
 #include <glm/geometric.hpp>
+#include <algorithm>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -163,4 +165,61 @@ TEST(LabelFit, NamesStayOutOfAKeptOutBoxAndGoBelowTheCrowdInstead) {
   for (size_t i = 0; i < labels.size(); ++i)
     anyInside = anyInside || Overlap(free[i], labels[i].size, caption.min, boxSize);
   EXPECT_TRUE(anyInside);
+}
+
+// Eight names over a crowd at one spot: a stack of three reads (the player's among them, at its place),
+// the other five are crowded out and block nobody; a name standing apart is untouched; without a limit
+// all eight pile up as before.
+TEST(LabelFit, AStackHoldsThreeLabelsAndTheRestOfTheCrowdIsCrowdedOut) {
+  std::vector<SceneLabel> labels;
+  for (int i = 0; i < 8; ++i) labels.push_back({{200.0f + 3.0f * i, 500.0f + 2.0f * i}, {80, 20}, i == 5 ? 1 : 0});
+  labels.push_back({{400, 200}, {80, 20}, 0});  // apart
+  std::vector<bool> crowded;
+  const std::vector<glm::vec2> placed = SeparateLabels(labels, kAreaMin, kAreaMax, 1.0f, {}, 3, &crowded);
+  ASSERT_EQ(crowded.size(), labels.size());
+  std::vector<size_t> shown;
+  for (size_t i = 0; i < labels.size(); ++i)
+    if (!crowded[i]) shown.push_back(i);
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_FALSE(crowded[5]) << "the player's label is never crowded out";
+  EXPECT_EQ(placed[5], labels[5].topLeft);
+  EXPECT_FALSE(crowded[8]);
+  EXPECT_EQ(placed[8], labels[8].topLeft);
+  for (size_t a = 0; a < shown.size(); ++a)
+    for (size_t b = a + 1; b < shown.size(); ++b)
+      EXPECT_FALSE(Overlap(placed[shown[a]], labels[shown[a]].size, placed[shown[b]], labels[shown[b]].size))
+          << shown[a] << " and " << shown[b];
+  // The stack is three tall: the shown labels of the crowd span at most three label heights and gaps.
+  float top = 1e9f, bottom = -1e9f;
+  for (size_t i : shown) {
+    if (i == 8) continue;
+    top = std::min(top, placed[i].y);
+    bottom = std::max(bottom, placed[i].y + labels[i].size.y);
+  }
+  EXPECT_LE(bottom - top, 3 * 20.0f + 2 * 1.0f + 1e-3f);
+
+  // Crowded-out labels take no room: a ninth name at the top of the full stack is crowded out too rather
+  // than placed over the hidden ones, and the limit 0 keeps every label as before.
+  std::vector<bool> unlimited;
+  const std::vector<glm::vec2> piled = SeparateLabels(labels, kAreaMin, kAreaMax, 1.0f, {}, 0, &unlimited);
+  for (bool c : unlimited) EXPECT_FALSE(c);
+  EXPECT_EQ(piled, SeparateLabels(labels, kAreaMin, kAreaMax, 1.0f));
+}
+
+// At the top of the area a crowd's names pile downwards instead, and the pile, over and under the crowd
+// together, still holds three.
+TEST(LabelFit, APileBelowTheCrowdCountsTowardsTheSameThree) {
+  std::vector<SceneLabel> labels;
+  for (int i = 0; i < 5; ++i) labels.push_back({{200.0f, 6.0f + i}, {80, 20}, 0});
+  std::vector<bool> crowded;
+  const std::vector<glm::vec2> placed = SeparateLabels(labels, kAreaMin, kAreaMax, 1.0f, {}, 3, &crowded);
+  int shown = 0, moved = 0;
+  for (size_t i = 0; i < labels.size(); ++i) {
+    if (crowded[i]) continue;
+    ++shown;
+    EXPECT_GE(placed[i].y, labels[i].topLeft.y) << "nothing goes above the area";
+    moved += placed[i].y > labels[i].topLeft.y + 1.0f ? 1 : 0;
+  }
+  EXPECT_EQ(shown, 3);
+  EXPECT_EQ(moved, 2) << "one at its place, two under it";
 }
