@@ -189,9 +189,9 @@ std::vector<Shot> Shots() {
                      return true;
                    },
                    1.5});
-  // Level 8 won: its progress fills the viking horns, the offer is watched and the shop opens with them on
-  // the preview character.
-  shots.push_back({"14_shop_after_reward", 8, nullptr,
+  // Level 6 (a bonus level) won: its progress fills the viking horns, the offer is watched and the shop
+  // opens with them on the preview character.
+  shots.push_back({"14_shop_after_reward", 6, nullptr,
                    [started = std::make_shared<bool>(false)](platform::Engine& e, double s) {
                      GameController* match = Match(e);
                      auto* flows = match ? match->Object().GetComponent<PostMatchFlows>() : nullptr;
