@@ -1,24 +1,54 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing Emberfrost needs.
-# Idempotent: when everything is present it only checks and returns. Extra package names given as
-# arguments are installed too (scripts/fuzz.sh asks for clang and its fuzzer runtime this way).
-# The package manager's own output goes to a log file; this prints one line per step, and the log's
-# end when a step fails. EMBERFROST_DEPS_LOG sets the log's path.
+# Installs the Debian packages Emberfrost needs, and only the missing ones.
+#   scripts/install-deps.sh                # what building and playing need (scripts/play.sh)
+#   scripts/install-deps.sh --test         # that, and what the tests, benchmarks and window checks need
+#   scripts/install-deps.sh --list [--test]  # print the package names, install nothing
+#   scripts/install-deps.sh [--test] PKG...  # extra packages too (scripts/fuzz.sh asks for clang this way)
+# Idempotent: when everything is present it only checks and returns. The package manager's own output
+# goes to a log file; this prints one line per step, and the log's end when a step fails. The names of
+# the packages it installed are added to a list (for uninstalling: see the README). EMBERFROST_DEPS_LOG
+# sets the log's path.
 set -euo pipefail
 
-PACKAGES=(
+usage() {
+  sed -n '2,10s/^# \{0,1\}//p' "$0"
+}
+
+PLAY_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libsdl2-mixer-dev
   libgl-dev libopengl-dev libegl-dev libgl1-mesa-dri
   librecast-dev libbullet-dev
   libimgui-dev libstb-dev
-  nlohmann-json3-dev libsqlite3-dev sqlite3
+  nlohmann-json3-dev libsqlite3-dev
   libspdlog-dev libfmt-dev libcli11-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   libglm-dev
-  xvfb xauth fonts-noto-core
+  fonts-noto-core
 )
-PACKAGES+=("$@")
+TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  sqlite3 xvfb xauth
+)
+
+tests=0 list=0 extra=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    -h|--help) usage; exit 0 ;;
+    --test) tests=1 ;;
+    --list) list=1 ;;
+    --) shift; extra+=("$@"); break ;;
+    -*) echo "install-deps: unknown option '$1' (see --help)" >&2; exit 2 ;;
+    *) extra+=("$1") ;;
+  esac
+  shift
+done
+PACKAGES=("${PLAY_PACKAGES[@]}")
+[ $tests = 1 ] && PACKAGES+=("${TEST_PACKAGES[@]}")
+PACKAGES+=("${extra[@]}")
+if [ $list = 1 ]; then
+  printf '%s\n' "${PACKAGES[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -43,8 +73,9 @@ if [ "$(id -u)" -ne 0 ]; then
   SUDO=(sudo)
 fi
 
-log=${EMBERFROST_DEPS_LOG:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/emberfrost/install-deps.log}
-mkdir -p "$(dirname "$log")"
+state=${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/emberfrost
+log=${EMBERFROST_DEPS_LOG:-$state/install-deps.log}
+mkdir -p "$(dirname "$log")" "$state"
 : >"$log"
 
 # Runs one step with its output in the log; on failure prints the log's end and stops.
@@ -67,4 +98,6 @@ apt=("${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
 step "updating the package lists" "${apt[@]}" update
 step "installing ${#missing[@]} packages: ${missing[*]}" \
   "${apt[@]}" install -y --no-install-recommends -o Dpkg::Use-Pty=0 "${missing[@]}"
-echo "install-deps: done in $(( $(date +%s) - start )) s"
+# What this script added, so that it can be taken away again without touching what was there before.
+printf '%s\n' "${missing[@]}" >>"$state/installed-packages"
+echo "install-deps: done in $(( $(date +%s) - start )) s (the names are kept in $state/installed-packages)"
