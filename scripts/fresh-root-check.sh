@@ -3,6 +3,8 @@
 # so that a package missing from scripts/install-deps.sh fails here instead of on their machine.
 #   scripts/fresh-root-check.sh                 # ./scripts/play.sh as an ordinary user with sudo
 #   scripts/fresh-root-check.sh 'COMMAND'       # another command, run from the project's root
+#   scripts/fresh-root-check.sh --with FILE 'COMMAND'  # FILE copied into the project's root first
+#                                               # (scripts/deb-check.sh brings the .deb in this way)
 # What it does: copies the committed HEAD (git archive: nothing uncommitted; a copy of the tree without
 # its build folders where the project is not a git checkout) into a copy of a cached
 # debootstrap base, adds a user "player" with password-less sudo, and runs the command as that user with
@@ -15,12 +17,20 @@
 # EMBERFROST_FRESH_TIMEOUT (seconds, default 2400), EMBERFROST_FRESH_KEEP=1 (leave the root for a look).
 set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
+with=()
+while [ "${1:-}" = --with ]; do
+  [ -f "${2:-}" ] || { echo "fresh-root: --with needs an existing file, got '${2:-}'" >&2; exit 2; }
+  with+=("$(cd "$(dirname "$2")" && pwd)/$(basename "$2")")
+  shift 2
+done
 cmd=${1:-./scripts/play.sh}
 
 if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null 2>&1; then
+    again=()
+    for f in "${with[@]}"; do again+=(--with "$f"); done
     exec sudo --preserve-env=EMBERFROST_FRESH_BASE,EMBERFROST_FRESH_APT_CACHE,EMBERFROST_FRESH_TIMEOUT,EMBERFROST_FRESH_KEEP \
-      "$0" "$@"
+      "$0" "${again[@]}" "$@"
   fi
   echo "fresh-root: needs root (debootstrap, chroot and mounts) and sudo is not installed; run it as root" >&2
   exit 1
@@ -78,6 +88,7 @@ if git -C "$project" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
   tar -C "$project" --exclude='./build*' --exclude='./.git' -cf - . | tar -x -C "$root$home/emberfrost"
 fi
+for f in "${with[@]}"; do cp "$f" "$root$home/emberfrost/"; done
 chroot "$root" chown -R player:player "$home"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts"

@@ -28,6 +28,7 @@ PLAY_PACKAGES=(
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   sqlite3 xvfb xauth
+  desktop-file-utils appstream
 )
 
 tests=0 list=0 extra=()

@@ -11,6 +11,7 @@
 #include "app/SimCommand.h"
 #include "app/UrlOptions.h"
 
+#include "platform/content/Content.h"
 #include "platform/input/InputScript.h"
 #include "platform/nav/NavMeshCache.h"
 #include "platform/prefs/DataFolderLock.h"
@@ -116,6 +117,25 @@ std::optional<int> ParsePageOptions(const std::string& query, Options& options) 
   return status;
 }
 
+// What a play run (in the window or headless) is told to read is checked before anything is made for
+// it (the window, the profile, the event log): a mistyped name leaves no files behind. Nothing when all
+// is well, else the one message.
+std::optional<std::string> PlayInputsProblem(const Options& options) {
+  try {
+    const std::filesystem::path content = platform::Content::ResolveRoot(options.contentDir);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(content, ec)) return content.string() + ": content folder not found";
+    if (options.inputFile) (void)platform::InputScript::Load(*options.inputFile);
+  } catch (const std::exception& e) {
+    return std::string(e.what());
+  }
+  platform::Engine scenes(options.seed);
+  RegisterScenes(scenes, options);
+  if (const std::string first = StartupSceneName(options); !scenes.HasScene(first))
+    return "there is no scene named '" + first + "'";
+  return std::nullopt;
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -135,6 +155,13 @@ int Main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::cerr << "emberfrost: " << platform::Printable(e.what(), kMessageBytes) << "\n";
     return 2;
+  }
+  if (options.command.empty() && !options.simWorker) {
+    if (const std::optional<std::string> problem = PlayInputsProblem(options)) {
+      std::cerr << "emberfrost: " << platform::Printable(*problem, kMessageBytes) << "\n";
+      platform::ShowPageMessage("emberfrost: " + platform::Printable(*problem, kMessageBytes));
+      return 2;
+    }
   }
   platform::LogLevel level;
   if (platform::ParseLogLevel(options.logLevel, level)) platform::SetLogLevel(level);

@@ -1,6 +1,7 @@
 // Command-line parsing lives in this one file (CLI11 is expensive to compile).
 #include "app/App.h"
 #include "app/Frames.h"
+#include "emberfrost/Version.h"
 #include "platform/runtime/Printable.h"
 
 #include <CLI/CLI.hpp>
@@ -16,7 +17,14 @@
 namespace emberfrost::app {
 
 namespace {
-const char* kVersion = "emberfrost 0.1.0";
+const char* kVersion = "emberfrost " EMBERFROST_VERSION " (commit " EMBERFROST_COMMIT ")";
+
+const char* kExitCodes =
+    "Exit status:\n"
+    "  0  the run ended as asked (also --help, --version)\n"
+    "  1  a headless autoplay level did not end in time, or the event log cannot be read (events)\n"
+    "  2  the command line, content, a file named on it or the display is at fault (one message says\n"
+    "     which); with no display and no SDL_VIDEODRIVER the window cannot open: use --headless\n";
 
 // CLI11's PositiveNumber names the largest double in its message; this one says it plainly.
 CLI::Validator AboveZero() {
@@ -84,8 +92,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
                "emberfrost"};
   cli.set_version_flag("--version", kVersion, "Print the version and exit");
   cli.get_formatter()->column_width(34);
+  cli.footer(kExitCodes);
 
-  cli.add_flag("--headless", o.headless, "Run without a window: fixed 1/60 s frames, as fast as the CPU allows");
+  auto* headless = cli.add_flag("--headless", o.headless, "Run without a window: fixed 1/60 s frames, as fast as the CPU allows");
   auto* seconds = cli.add_option("--seconds", o.seconds,
                                  "Stop after this many seconds of game time (1/60 to 1000000; not with --frames)")
                       ->check(RunSeconds());
@@ -109,22 +118,25 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   auto* level = cli.add_option("--level", o.level, "Play this level number instead of the stored one (not stored)")
                     ->check(CLI::Range(1, 1000000));
   auto* levels =
-      cli.add_option("--levels", o.levels, "Number of levels to play with --autoplay")->check(CLI::Range(1, 1000000));
-  auto* side = cli.add_option("--side", o.side, "Side the autopilot picks: fire, ice or auto")
+      cli.add_option("--levels", o.levels, "Number of levels the autopilot plays (with --autoplay)")->check(CLI::Range(1, 1000000));
+  auto* side = cli.add_option("--side", o.side, "Side the autopilot picks: fire, ice or auto (with --autoplay)")
                    ->check(CLI::IsMember({"fire", "ice", "auto"}));
   auto* autoplay = cli.add_flag("--autoplay", o.autoplay, "Let the computer play the game through its own input");
   const auto skills = CLI::IsMember({"expert", "casual", "novice", "idle"});
   auto* skill = cli.add_option("--skill", o.skill,
-                               "How well the autopilot plays: expert (perfect reactions), casual, novice or idle (never steers)")
+                               "How well the autopilot plays (with --autoplay): expert (perfect reactions), casual, novice or idle (never steers)")
                     ->check(skills);
   auto* ads = cli.add_option("--ads", o.ads,
                              "What the local advertisement stand-in does: watch, skip, nofill, error, or mixed (each ad at random)")
                   ->check(CLI::IsMember({"watch", "skip", "nofill", "error", "mixed"}));
   auto* dev = cli.add_flag("--dev", o.dev, "Developer mode (short advertisement waits, rewarded time-outs succeed)");
   cli.add_option("--scene", o.scene, "Start in this scene (e.g. SkinTest, NavMeshTester)");
-  cli.add_option("--screenshot", o.screenshot, "Write a PNG of the window after the run (use with --frames)");
-  cli.add_flag("--frame-stats", o.frameStats,
-               "In the window: print start-up to first frame, and mean and p99 frame time, when the run ends");
+  auto* screenshot = cli.add_option("--screenshot", o.screenshot,
+                                    "Write a PNG of the window after the run (use with --frames; not with --headless)");
+  auto* frameStats = cli.add_flag("--frame-stats", o.frameStats,
+                                  "In the window: print start-up to first frame, and mean and p99 frame time, when the run ends");
+  // Options that would do nothing in the mode asked for are refused rather than quietly ignored.
+  for (CLI::Option* autopilotOnly : {levels, side, skill}) autopilotOnly->needs(autoplay);
   cli.add_option("--record", o.record, "Record the seed, gameplay options and every input to this file");
   auto* replay = cli.add_option("--replay", o.replay,
                                 "Play back a recorded file (its seed, gameplay options and input; not with those options)")
@@ -179,6 +191,13 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     std::cerr << "emberfrost: " << platform::Printable(e.what(), 1000) << "\n(run 'emberfrost --help' for the options)\n";
     return 2;
   }
+  if (headless->count() > 0)
+    for (const CLI::Option* windowOnly : {screenshot, frameStats})
+      if (windowOnly->count() > 0) {
+        std::cerr << "emberfrost: " << windowOnly->get_name() << " is about the window, and --headless opens none\n"
+                  << "(run 'emberfrost --help' for the options)\n";
+        return 2;
+      }
   o.levelsGiven = levels->count() > 0;
   if (replay->count() > 0) {
     std::string given;

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 #include <ctime>
 #include <iostream>
@@ -74,6 +75,13 @@ double WallClockUtc() {
 
 int RunWindow(const Options& options) {
   const auto started = std::chrono::steady_clock::now();
+  if (const std::optional<std::string> missing = platform::MissingDisplay([](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+      })) {
+    std::cerr << "emberfrost: " << *missing << "\n";
+    return 2;
+  }
   std::unique_ptr<platform::Window> window;
   try {
     platform::WindowConfig config;

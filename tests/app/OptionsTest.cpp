@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/Frames.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,6 +57,13 @@ TEST(Options, RefusesValuesOutsideTheirRangeAndConflictingOptions) {
       // The message quotes the argument: escaped, so it stays one line and cannot drive the terminal.
       {{"--headless", "--side", "ice\n\x1b[2J"}, "ice\\n\\x1b[2J"},
       {{"--headless", "--level", std::string(100000, '7')}, "characters cut"},
+      // Options that would do nothing in the mode asked for.
+      {{"--headless", "--frames", "10", "--screenshot", "out.png"}, "--screenshot is about the window, and --headless opens none"},
+      {{"--headless", "--frame-stats"}, "--frame-stats is about the window"},
+      {{"--headless", "--levels", "3"}, "--levels requires --autoplay"},
+      {{"--levels", "3"}, "--levels requires --autoplay"},
+      {{"--headless", "--side", "ice"}, "--side requires --autoplay"},
+      {{"--headless", "--skill", "novice"}, "--skill requires --autoplay"},
   };
   for (const RefusedCase& c : cases) {
     std::string shown;
@@ -81,6 +89,35 @@ TEST(Options, AReplayRefusesTheOptionsItWouldOverrideAndNamesThem) {
   const Parsed fine = Parse({"--headless", "--replay", replay, "--frames", "30", "--data-dir", "/tmp/x"});
   EXPECT_EQ(fine.status, std::nullopt) << fine.err;
   EXPECT_EQ(fine.options.frames, 30);
+}
+
+TEST(Options, TheAutopilotsOptionsAndTheWindowsOwnAreAcceptedInTheirModes) {
+  const std::vector<std::vector<std::string>> accepted = {
+      {"--headless", "--autoplay", "--levels", "3", "--side", "ice", "--skill", "novice"},
+      {"--autoplay", "--levels", "2", "--frame-stats"},
+      {"--frames", "10", "--screenshot", "out.png"},
+      {"sim", "--side", "both", "--skill", "casual"},
+  };
+  for (const std::vector<std::string>& args : accepted) {
+    const Parsed p = Parse(args);
+    EXPECT_EQ(p.status, std::nullopt) << args.front() << ": " << p.err;
+  }
+}
+
+// --version names the commit the program was built from; --help ends with what each exit status means.
+TEST(Options, VersionNamesTheCommitAndHelpListsTheExitStatuses) {
+  ::testing::internal::CaptureStdout();
+  const Parsed version = Parse({"--version"});
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(version.status, std::optional<int>(0));
+  EXPECT_THAT(printed, ::testing::MatchesRegex("emberfrost [0-9]+\\.[0-9]+\\.[0-9]+ \\(commit ([0-9a-f]{7,40}(-dirty)?|unknown)\\)\n"));
+
+  ::testing::internal::CaptureStdout();
+  const Parsed help = Parse({"--help"});
+  const std::string text = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(help.status, std::optional<int>(0));
+  for (const char* status : {"\n  0  ", "\n  1  ", "\n  2  "}) EXPECT_NE(text.find(status), std::string::npos) << text;
+  EXPECT_NE(text.find("no display"), std::string::npos);
 }
 
 TEST(Options, AcceptedLengthsAndSeedsMeanWhatTheySay) {

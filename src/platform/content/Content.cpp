@@ -392,12 +392,23 @@ Content::Content(fs::path root) : root_(std::move(root)) {
 
 Content::~Content() = default;
 
+fs::path Content::ResolveRoot(const std::optional<std::string>& cliDir, const fs::path& executable) {
+  if (cliDir && !cliDir->empty()) return fs::path(*cliDir);
+  const fs::path beside = executable.parent_path() / "content";
+  const fs::path installed = executable.parent_path().parent_path() / "share" / "emberfrost";
+  std::error_code ec;
+  if (fs::is_directory(beside, ec)) return beside;
+  if (fs::is_directory(installed, ec)) return installed;
+  throw ContentError(beside.string(), "",
+                     "content folder not found (nor " + installed.string() + "); --content DIR names another");
+}
+
 fs::path Content::ResolveRoot(const std::optional<std::string>& cliDir) {
   if (cliDir && !cliDir->empty()) return fs::path(*cliDir);
   std::error_code ec;
   const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return fs::path("content");
-  return executable.parent_path() / "content";
+  if (ec) return fs::path("content");  // no /proc (the browser): the preloaded content/ folder
+  return ResolveRoot(cliDir, executable);
 }
 
 std::optional<std::string> Content::Normalise(std::string_view name, std::string& normalised) {

@@ -239,8 +239,13 @@ class Content {
   Content(const Content&) = delete;
   Content& operator=(const Content&) = delete;
 
-  // `cliDir` (--content) when given, else content/ beside the running executable.
+  // `cliDir` (--content) when given; else content/ beside the running executable (a build tree), else
+  // share/emberfrost/ of the prefix it is installed in (<prefix>/bin/emberfrost). Neither folder there:
+  // a ContentError that names both.
   static std::filesystem::path ResolveRoot(const std::optional<std::string>& cliDir);
+  // The same lookup for an executable at `executable` (an absolute path).
+  static std::filesystem::path ResolveRoot(const std::optional<std::string>& cliDir,
+                                           const std::filesystem::path& executable);
 
   const std::filesystem::path& Root() const { return root_; }
 

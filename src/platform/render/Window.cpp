@@ -240,6 +240,21 @@ struct Window::State {
     }
 };
 
+std::optional<std::string> MissingDisplay(const std::function<std::optional<std::string>(const char* name)>& env) {
+#ifdef __EMSCRIPTEN__
+    (void)env;
+    return std::nullopt;
+#else
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const std::optional<std::string> value = env(name);
+        if (value && !value->empty()) return std::nullopt;
+    }
+    return std::string("there is no display to open the game window on (DISPLAY and WAYLAND_DISPLAY are not set). "
+                       "Run it from a desktop session, use --headless to play without a window, or choose a video "
+                       "driver with SDL_VIDEODRIVER (offscreen draws without a display)");
+#endif
+}
+
 Window::Window(const WindowConfig& config) : state_(std::make_unique<State>()) {
     if (config.targetFrameRate <= 0) {
         throw WindowError("window: targetFrameRate must be > 0, got " + std::to_string(config.targetFrameRate));

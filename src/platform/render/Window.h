@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ class WindowError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Why no window can open here, or nothing when one may: on a Linux desktop a window needs a display
+// (DISPLAY for X11, WAYLAND_DISPLAY for Wayland) unless SDL_VIDEODRIVER names a driver of its own choice
+// (offscreen, kmsdrm, ...). `env` reads an environment variable (nothing when unset). Never set in a browser.
+std::optional<std::string> MissingDisplay(const std::function<std::optional<std::string>(const char* name)>& env);
 
 enum class ControllerButton : std::uint8_t {
     A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DPadUp, DPadDown, DPadLeft, DPadRight, Count

@@ -309,10 +309,42 @@ TEST_F(ContentTest, ListsFilesOfAFolderSorted) {
   EXPECT_TRUE(content.List("nothing", ".json").empty());
 }
 
-TEST(ContentRoot, CommandLineBeatsTheFolderBesideTheExecutable) {
-  EXPECT_EQ(Content::ResolveRoot(std::string("/some/content")), fs::path("/some/content"));
-  EXPECT_EQ(Content::ResolveRoot(std::nullopt).filename(), "content");
-  EXPECT_EQ(Content::ResolveRoot(std::nullopt).parent_path(), fs::read_symlink("/proc/self/exe").parent_path());
+// Where the game looks for its content: --content, else content/ beside the program (a build tree), else
+// <prefix>/share/emberfrost for a program installed as <prefix>/bin/emberfrost.
+TEST(ContentRoot, FoundFromTheCommandLineBesideTheProgramOrFromItsPrefix) {
+  emberfrost::testing::TempDir scratch("emberfrost-content-root");
+  const fs::path prefix = scratch / "usr";
+  const fs::path tree = scratch / "build";
+  const fs::path both = scratch / "both";
+  for (const fs::path& dir : {prefix / "bin", prefix / "share/emberfrost", tree / "src/app/content", both / "bin/content",
+                              both / "share/emberfrost"})
+    fs::create_directories(dir);
+  struct Case {
+    std::optional<std::string> cli;
+    fs::path executable;
+    fs::path found;
+  } const cases[] = {
+      {std::nullopt, prefix / "bin/emberfrost", prefix / "bin/../share/emberfrost"},
+      {std::nullopt, tree / "src/app/emberfrost", tree / "src/app/content"},
+      {std::nullopt, both / "bin/emberfrost", both / "bin/content"},  // a build tree's own content first
+      {std::string("/some/content"), prefix / "bin/emberfrost", "/some/content"},
+      {std::string("/some/content"), scratch / "nowhere/bin/emberfrost", "/some/content"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.executable.string());
+    EXPECT_EQ(fs::weakly_canonical(Content::ResolveRoot(c.cli, c.executable)), fs::weakly_canonical(c.found));
+  }
+  // Neither place: one message naming both, and how to name another.
+  const fs::path lost = scratch / "nowhere/bin/emberfrost";
+  try {
+    Content::ResolveRoot(std::nullopt, lost);
+    ADD_FAILURE() << "no content folder, yet one was found";
+  } catch (const ContentError& e) {
+    const std::string message = e.what();
+    EXPECT_NE(message.find((scratch / "nowhere/bin/content").string()), std::string::npos) << message;
+    EXPECT_NE(message.find((scratch / "nowhere/share/emberfrost").string()), std::string::npos) << message;
+    EXPECT_NE(message.find("--content"), std::string::npos) << message;
+  }
 }
 
 }  // namespace
