@@ -24,9 +24,11 @@ struct GameRun {
 };
 
 // The game headless for a few frames with these extra arguments (written for the shell), in `data`.
-GameRun Game(const TempDir& data, const std::string& arguments) {
+// Headless unless `window` (then in SDL's offscreen window: --screenshot is the window's own option).
+GameRun Game(const TempDir& data, const std::string& arguments, bool window = false) {
   const emberfrost::testing::ShellRun shell = emberfrost::testing::RunShell(
-      "timeout 60 '" + std::string(EMBERFROST_BINARY) + "' --headless --log-level warn --data-dir '" +
+      std::string(window ? "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " : "") + "timeout 60 '" +
+      std::string(EMBERFROST_BINARY) + "'" + (window ? "" : " --headless") + " --log-level warn --data-dir '" +
       data.Path().string() + "' " + arguments + " 2>&1");
   return {shell.ExitCode(), shell.output};
 }
@@ -122,7 +124,7 @@ TEST(HostileRun, NoFileWrittenOnRequestReplacesAFileTheGameKeeps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    const GameRun run = Game(data, c.arguments);
+    const GameRun run = Game(data, c.arguments, c.arguments.find("--screenshot") != std::string::npos);
     EXPECT_EQ(run.status, 2) << run.output;
     EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
   }
