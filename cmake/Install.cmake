@@ -54,8 +54,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The shared libraries the program links come from dpkg-shlibdeps; what it opens at run time is named here:
 # the fonts the interface draws with and Mesa's GL drivers.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(EMBERFROST_RUNTIME_PACKAGES fonts-dejavu-core libgl1-mesa-dri CACHE STRING
-    "Debian packages the game opens at run time (fonts, GL drivers), besides the libraries it links")
+set(EMBERFROST_RUNTIME_PACKAGES fonts-noto-core libgl1-mesa-dri)
 string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_DEPENDS "${EMBERFROST_RUNTIME_PACKAGES}")
 # Debian keeps games in /usr/games (the content stays in /usr/share/emberfrost, ../share/emberfrost from
 # there too); the package moves the program there after the install step.
