@@ -245,7 +245,9 @@ std::vector<Shot> Shots() {
 }
 
 // Plays one shot and leaves its last frame drawn in the window's back buffer. False when it never got there.
-bool PlayShot(const Shot& shot, const Options& base, WindowFrame& drawer, const std::filesystem::path& dataDir) {
+// `drawn` looks at the engine once the last frame is drawn.
+bool PlayShot(const Shot& shot, const Options& base, WindowFrame& drawer, const std::filesystem::path& dataDir,
+              const std::function<void(platform::Engine&)>& drawn = {}) {
   Options options = base;
   options.dataDir = dataDir.string();
   options.level = shot.level;
@@ -282,7 +284,25 @@ bool PlayShot(const Shot& shot, const Options& base, WindowFrame& drawer, const 
     if (i > 0) frame(false);
     drawer.Draw(engine);
   }
+  if (drawn) drawn(engine);
   return true;
+}
+
+std::unique_ptr<platform::Window> OpenOffscreenWindow() {
+  // No display and no sound card needed: SDL's offscreen video and dummy audio.
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  platform::WindowConfig config;
+  config.size = {540, 960};
+  config.resizable = false;
+  config.pacing = platform::FramePacing::Unlimited;
+  return std::make_unique<platform::Window>(config);
+}
+
+// The fonts bake the characters of every language's texts.
+std::vector<char32_t> ContentGlyphs(const Options& options) {
+  platform::Content content(platform::Content::ResolveRoot(options.contentDir));
+  return platform::StringTable::Load(content).Glyphs();
 }
 
 }  // namespace
@@ -301,28 +321,24 @@ int RunGallery(const Options& options) {
     std::cerr << "emberfrost: gallery: cannot make the folder " << dir << ": " << error.message() << "\n";
     return 2;
   }
-  // No display and no sound card needed: SDL's offscreen video and dummy audio.
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
   std::unique_ptr<platform::Window> window;
   try {
-    platform::WindowConfig config;
-    config.size = {540, 960};
-    config.resizable = false;
-    config.pacing = platform::FramePacing::Unlimited;
-    window = std::make_unique<platform::Window>(config);
+    window = OpenOffscreenWindow();
   } catch (const platform::WindowError& e) {
     std::cerr << "emberfrost: gallery: cannot open an offscreen window: " << e.what() << "\n";
     return 2;
   }
-  // The fonts bake the characters of every language's texts.
-  platform::Content content(platform::Content::ResolveRoot(options.contentDir));
-  WindowFrame drawer(*window, platform::StringTable::Load(content).Glyphs());
+  WindowFrame drawer(*window, ContentGlyphs(options));
   for (const Shot& shot : Shots()) {
     // Every shot starts from an empty profile of its own.
     const std::filesystem::path profile = dir / (std::string(".profile-") + shot.name);
     std::filesystem::remove_all(profile, error);
-    const bool played = PlayShot(shot, options, drawer, profile);
+    // A text that does not show whole in the picture is said, not refused: the picture shows how it looks.
+    const bool played = PlayShot(shot, options, drawer, profile, [&](platform::Engine& engine) {
+      for (const auto& fault : drawer.TextFaults(engine))
+        std::cerr << "emberfrost: gallery: " << shot.name << ": " << fault.object << ": \"" << fault.text << "\" "
+                  << fault.what << "\n";
+    });
     std::filesystem::remove_all(profile, error);
     if (!played) {
       std::cerr << "emberfrost: gallery: the scene for " << shot.name << " (level " << shot.level
@@ -338,6 +354,29 @@ int RunGallery(const Options& options) {
     std::cout << file.string() << "\n";
   }
   return 0;
+}
+
+std::vector<std::string> GalleryTextFaults(const Options& options) {
+  std::unique_ptr<platform::Window> window;
+  try {
+    window = OpenOffscreenWindow();
+  } catch (const platform::WindowError& e) {
+    throw std::runtime_error(std::string("cannot open an offscreen window: ") + e.what());
+  }
+  WindowFrame drawer(*window, ContentGlyphs(options));
+  std::vector<std::string> faults;
+  // The profiles of the shots live in memory: nothing is written.
+  Options quiet = options;
+  quiet.throwAwayData = true;
+  for (const Shot& shot : Shots()) {
+    const bool played = PlayShot(shot, quiet, drawer, {}, [&](platform::Engine& engine) {
+      for (const auto& fault : drawer.TextFaults(engine))
+        faults.push_back(shot.name + ": " + fault.object + ": \"" + fault.text + "\" " + fault.what);
+    });
+    if (!played) throw std::runtime_error("the scene for " + shot.name + " never got there");
+    window->Present();
+  }
+  return faults;
 }
 
 }  // namespace emberfrost::app

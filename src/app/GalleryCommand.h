@@ -14,4 +14,9 @@ std::vector<std::string> GalleryShotNames();
 // Returns 0, or 2 after one message on stderr (no GL, DIR cannot be written, a scene never got there).
 int RunGallery(const Options& options);
 
+// Plays the gallery's scenes as RunGallery does, in options.language, and lists every text that does not
+// show whole in them, one line each ("01_menu: Screens/MenuPanel/Title: \"...\" needs 900x120 px in a box
+// of 800x150 px"). Throws std::runtime_error when no offscreen window opens or a scene never gets there.
+std::vector<std::string> GalleryTextFaults(const Options& options);
+
 }  // namespace emberfrost::app

@@ -28,6 +28,8 @@ class WindowFrame {
   // Where the picture goes in the window as it is now (window pixels); the host maps pointers with it.
   platform::GameViewport Viewport() const;
   platform::Renderer3D& Renderer() { return renderer_; }
+  // The texts of the frame last drawn that do not show whole (UiDrawer::TextFaults).
+  std::vector<platform::UiDrawer::TextFault> TextFaults(platform::Engine& engine) { return uiDrawer_.TextFaults(engine); }
   const platform::PictureTextures& Pictures() const { return pictures_; }
 
  private:

@@ -3,6 +3,8 @@
 #include "platform/render/ModelPictures.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/runtime/Engine.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/text/Utf8.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DynamicJoystick.h"
@@ -728,12 +730,8 @@ void UiDrawer::DrawTextWidget(Text* text, const Paint& p) {
   ImDrawList* list = p.list;
   if (text->Runs().empty()) return;
   const FontWeight weight = Weight(text->bold);
-  float px = text->fontSize * f.unit;
-  glm::vec2 size = MeasureRuns(text->Runs(), weight, px);
-  if (text->autoSize && size.x > f.size.x && size.x > 0.0f) {
-    px *= std::max(0.5f, f.size.x / size.x);
-    size = MeasureRuns(text->Runs(), weight, px);
-  }
+  glm::vec2 size;
+  const float px = FittedPixels(*text, f, size);
   const float ax = text->horizontal == HorizontalAlign::Left ? 0.0f : text->horizontal == HorizontalAlign::Centre ? 0.5f : 1.0f;
   const float ay = text->vertical == VerticalAlign::Top ? 0.0f : text->vertical == VerticalAlign::Middle ? 0.5f : 1.0f;
   const glm::vec2 topLeft{min.x + (f.size.x - size.x) * ax, min.y + (f.size.y - size.y) * ay};
@@ -750,6 +748,74 @@ void UiDrawer::DrawTextWidget(Text* text, const Paint& p) {
   }
   DrawRuns(list, text->Runs(), weight, px, topLeft, colour, ax);
   RotateSince(list, mark, f.centre, f.angle);
+}
+
+float UiDrawer::FittedPixels(const Text& text, const Frame& f, glm::vec2& size) const {
+  const FontWeight weight = Weight(text.bold);
+  float px = text.fontSize * f.unit;
+  size = MeasureRuns(text.Runs(), weight, px);
+  if (text.autoSize && size.x > f.size.x && size.x > 0.0f) {
+    px *= std::max(0.5f, f.size.x / size.x);
+    size = MeasureRuns(text.Runs(), weight, px);
+  }
+  return px;
+}
+
+namespace {
+std::string ObjectPath(const GameObject& object) {
+  std::string path = object.Name();
+  for (const Transform* t = object.GetTransform().Parent(); t; t = t->Parent()) path = t->Object().Name() + "/" + path;
+  return path;
+}
+
+std::string Utf8(const std::u32string& text) {
+  std::string out;
+  for (char32_t c : text) AppendUtf8(out, c);
+  return out;
+}
+}  // namespace
+
+std::vector<UiDrawer::TextFault> UiDrawer::TextFaults(Engine& engine) {
+  std::vector<TextFault> faults;
+  const auto describe = [](glm::vec2 v) { return std::to_string(static_cast<int>(std::lround(v.x))) + "x" +
+                                                  std::to_string(static_cast<int>(std::lround(v.y))); };
+  for (WorldText* text : engine.FindObjectsOfType<WorldText>()) {
+    if (!text->IsActiveAndEnabled()) continue;
+    if (const std::u32string missing = renderer_.MissingGlyphs(text->GetText()); !missing.empty())
+      faults.push_back({ObjectPath(text->Object()), text->GetText(), "the fonts lack \"" + Utf8(missing) + "\""});
+  }
+  UiSystem* ui = engine.GetService<UiSystem>();
+  if (!ui) return faults;
+  const glm::vec2 picture = renderer_.CanvasSize() * renderer_.CanvasScale();
+  // Half a pixel of rounding either way is not a fault.
+  constexpr float kSlack = 1.0f;
+  std::vector<Widget*> widgets;
+  for (Canvas* canvas : ui->Canvases()) {
+    if (!canvas->IsActiveAndEnabled()) continue;
+    canvas->Layout();
+    widgets.clear();
+    canvas->CollectWidgets(widgets);
+    for (Widget* widget : widgets) {
+      auto* text = dynamic_cast<Text*>(widget);
+      if (!text || !text->IsActiveAndEnabled() || text->Runs().empty()) continue;
+      const Frame f = FrameOf(*text, *canvas);
+      glm::vec2 size;
+      FittedPixels(*text, f, size);
+      const std::string path = ObjectPath(text->Object());
+      const std::string shown = text->GetText();
+      if (size.x > f.size.x + kSlack || size.y > f.size.y + kSlack)
+        faults.push_back({path, shown, "needs " + describe(size) + " px in a box of " + describe(f.size) + " px"});
+      const float ax = text->horizontal == HorizontalAlign::Left ? 0.0f : text->horizontal == HorizontalAlign::Centre ? 0.5f : 1.0f;
+      const float ay = text->vertical == VerticalAlign::Top ? 0.0f : text->vertical == VerticalAlign::Middle ? 0.5f : 1.0f;
+      const glm::vec2 min = f.Min() + (f.size - size) * glm::vec2(ax, ay);
+      const glm::vec2 max = min + size;
+      if (min.x < -kSlack || min.y < -kSlack || max.x > picture.x + kSlack || max.y > picture.y + kSlack)
+        faults.push_back({path, shown, "is cut by the edge of the " + describe(picture) + " px picture"});
+      if (const std::u32string missing = renderer_.MissingGlyphs(shown); !missing.empty())
+        faults.push_back({path, shown, "the fonts lack \"" + Utf8(missing) + "\""});
+    }
+  }
+  return faults;
 }
 
 void UiDrawer::DrawPanel(Panel* panel, const Paint& p) {

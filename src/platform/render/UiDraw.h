@@ -61,6 +61,16 @@ class UiDrawer {
   void DrawCanvas(Canvas& canvas, ImDrawList* list);
   void DrawWorldTexts(Engine& engine, const glm::mat4& viewProjection, ImDrawList* list);
 
+  // The texts of the shown canvases (and of the scene) that do not show whole: wider or taller than their
+  // box after shrinking to fit where they may, reaching past the picture's edge, or holding characters the
+  // fonts lack. `object` is the text's path of object names ("Screens/MenuPanel/Title").
+  struct TextFault {
+    std::string object;
+    std::string text;
+    std::string what;
+  };
+  std::vector<TextFault> TextFaults(Engine& engine);
+
   // Text with inline icons, in window pixels: the size it takes, and drawing it from a top-left corner.
   glm::vec2 MeasureRuns(const std::vector<TextRun>& runs, FontWeight weight, float pixelSize) const;
   void DrawRuns(ImDrawList* list, const std::vector<TextRun>& runs, FontWeight weight, float pixelSize,
@@ -81,6 +91,8 @@ class UiDrawer {
   void DrawImage(UiImage* image, const Paint& p);
   bool DrawModelPicture(UiImage* image, const Paint& p, glm::vec2 boxMin, glm::vec2 boxMax, glm::vec4 colour);
   void DrawTextWidget(Text* text, const Paint& p);
+  // The line height [px] a text label is drawn at in its frame (shrunk to fit where it may) and its size.
+  float FittedPixels(const Text& text, const Frame& f, glm::vec2& size) const;
   void DrawPanel(Panel* panel, const Paint& p);
   void DrawOpenList(Widget& widget, const Canvas& canvas, ImDrawList* list);
   void DrawNavFocus(UiSystem& ui, ImDrawList* list);
