@@ -14,7 +14,7 @@ pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 find_package(Bullet REQUIRED MODULE)
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
-foreach(lib Recast Detour DetourCrowd)
+foreach(lib Recast Detour)
   find_library(${lib}_LIBRARY ${lib} REQUIRED)
   add_library(Recast::${lib} UNKNOWN IMPORTED)
   set_target_properties(Recast::${lib} PROPERTIES

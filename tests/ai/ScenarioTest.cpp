@@ -56,7 +56,7 @@ struct Watch {
 
 // Level 9: six computer fire characters and one king.
 constexpr int kLevel = 9;
-constexpr uint64_t kSeed = 2;
+constexpr uint64_t kSeed = 3;
 constexpr int kKingWaits = 3;  // [s] the ice player's king stands still this long, then hunts
 
 // Plays the side until the outcome. On the ice side the player's king stands still for a while, then

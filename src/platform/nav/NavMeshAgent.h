@@ -1,16 +1,16 @@
 #pragma once
 // A character's foothold on the navigation mesh. It either follows a path to a destination at
-// its own maximum speed (avoiding the other agents) or is moved by offsets that stay on the
-// mesh. The agent owns its object's position: it writes it every frame, and while it has a
+// its own maximum speed (keeping apart from the other agents) or is moved by offsets that stay on
+// the mesh. The agent owns its object's position: it writes it every frame, and while it has a
 // destination it turns the object toward its movement at angularSpeed (when updateRotation
 // is on; offset moves never turn it). Moving the object's
 // transform from outside puts the agent there (on the mesh) at the next agent operation or
 // frame, keeping its destination.
 //
-// The agent joins the crowd when its object is active (placed at the object's position; an
+// The agent is placed on the mesh when its object is active (at the object's position; an
 // object off the mesh waits until it is moved near it or the mesh is rebuilt) and leaves it
 // when the object is deactivated or destroyed or the component is removed; a path does not
-// survive leaving. Needs a NavigationWorld service in the engine.
+// survive leaving. Needs a NavigationWorld service in the engine (which does the steering).
 #include "platform/runtime/Component.h"
 
 #include <glm/vec3.hpp>
@@ -44,15 +44,16 @@ class NavMeshAgent final : public Component {
   bool Warp(glm::vec3 position);
 
   // State
-  bool IsOnNavMesh() const { return crowdIndex_ >= 0; }
+  bool IsOnNavMesh() const { return slot_ >= 0; }
   bool HasPath() const;      // a path towards the destination is known (possibly partial)
   bool PathPending() const;  // the path is still being computed
   bool HasDestination() const { return hasDestination_; }
   glm::vec3 Destination() const { return destination_; }  // on the mesh
-  // Distance along the path to the destination; 0 without one, infinity while pending.
+  // Distance along the path to the destination (through the corners last found, which are looked
+  // up again every few frames); 0 without one, infinity while pending.
   float RemainingDistance() const;
   glm::vec3 Velocity() const;         // [m/s] actual, over the last frame's advance
-  glm::vec3 DesiredVelocity() const;  // [m/s] where the path asks to go, before avoidance
+  glm::vec3 DesiredVelocity() const;  // [m/s] where the path asks to go, before keeping apart
   glm::vec3 Position() const;         // on the mesh (the object's position when not placed)
 
  protected:
@@ -64,7 +65,7 @@ class NavMeshAgent final : public Component {
   friend struct NavigationWorldImpl;
 
   NavigationWorld* world_ = nullptr;
-  int crowdIndex_ = -1;
+  int slot_ = -1;  // this agent's state in the world while it stands on the mesh
   bool registered_ = false;
   bool hasDestination_ = false;
   glm::vec3 destination_{0.0f};
@@ -72,8 +73,6 @@ class NavMeshAgent final : public Component {
   bool hasAskedTarget_ = false;
   glm::vec3 lastWritten_{0.0f};
   glm::vec3 velocity_{0.0f};
-  glm::vec3 stepStart_{0.0f};
-  glm::vec3 pinned_{0.0f};  // where a halted agent stays during the crowd's step
   bool halted_ = false;
   bool warnedNoWorld_ = false;
   bool warnedOffMesh_ = false;

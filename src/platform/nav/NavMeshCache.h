@@ -2,7 +2,7 @@
 // Built navigation meshes kept for the rest of the process, keyed by everything the build reads
 // (settings and every box, bit for bit): loading a layout again, in this engine or a later one,
 // reuses its mesh instead of building it again, and any change to the geometry builds anew.
-// A mesh is only read once built (queries and crowds never write to it), so engines share it.
+// A mesh is only read once built (queries and steering never write to it), so engines share it.
 //
 // With a folder set, built meshes are also kept on disk for later processes: one file per input,
 // named by a hash of it, holding the input's bits, the build's identity (this executable and the

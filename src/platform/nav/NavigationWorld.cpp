@@ -21,29 +21,63 @@
 namespace platform {
 namespace {
 
-constexpr int kQueryNodes = 2048;     // search nodes of the world's own queries
-constexpr int kMaxPathPolys = 256;    // polygons in one path query
-constexpr float kCrowdMaxRadius = 1.0f;  // [m] sizes the crowd's proximity grid only
-constexpr float kMovedTolerance = 1e-3f; // [m] transform moves below this are the agent's own
+constexpr int kQueryNodes = 2048;         // search nodes of the world's own queries
+constexpr int kMaxPathPolys = 256;        // polygons in one path query
+constexpr float kMovedTolerance = 1e-3f;  // [m] transform moves below this are the agent's own
 
-// Velocity sampling of the crowd's avoidance, lowest to highest quality (the sample counts
-// are divs * rings * depth). Agents use the lowest.
-void SetAvoidanceParams(dtCrowd& crowd) {
-  struct Sampling {
-    unsigned char divs, rings, depth;
-  };
-  constexpr Sampling kLevels[] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
-  dtObstacleAvoidanceParams p = *crowd.getObstacleAvoidanceParams(0);
-  p.velBias = 0.5f;
-  for (int i = 0; i < static_cast<int>(std::size(kLevels)); ++i) {
-    p.adaptiveDivs = kLevels[i].divs;
-    p.adaptiveRings = kLevels[i].rings;
-    p.adaptiveDepth = kLevels[i].depth;
-    crowd.setObstacleAvoidanceParams(i, &p);
-  }
+// Steering. An agent on its way heads for the first corner of its straight path, turning early
+// towards the next one, and slows down over the last two radii. Corners are looked up again every
+// kCornerFrames frames, and at once when the agent comes within kCornerReach of the first.
+constexpr int kCornerFrames = 15;
+constexpr float kCornerReach = 0.2f;     // [m]
+constexpr float kSlowDownRadii = 2.0f;   // slowing down within this many radii of the end
+// Keeping apart: the nearest kMaxNeighbours others within kNeighbourRadii radii push an agent on its
+// way aside (up to kSeparationWeight m/s, less with distance), it sidesteps those it would run into
+// within kAvoidHorizon seconds, and it does not press on into one it touches. Overlaps left after the
+// moves are pushed apart in kOverlapPasses passes, each taking kOverlapShare of what overlaps.
+constexpr int kMaxNeighbours = 6;
+constexpr float kNeighbourRadii = 6.0f;
+constexpr float kSeparationWeight = 2.0f;
+constexpr float kAvoidHorizon = 0.4f;   // [s]
+constexpr float kAvoidMargin = 0.1f;    // [m] kept free between the discs when sidestepping
+constexpr float kContactSlack = 0.02f;  // [m] discs this close count as touching
+// Held up: no nearer by a quarter of its speed's worth over kProgressFrames frames while touching someone;
+// going on again once pushed kHeldSlack from where it stopped.
+constexpr int kProgressFrames = 20;
+constexpr float kProgressShare = 0.25f;
+constexpr float kHeldSlack = 0.3f;  // [m]
+constexpr int kOverlapPasses = 4;
+constexpr float kOverlapShare = 0.7f;
+constexpr int kMaxVisited = 16;  // polygons crossed in one move
+constexpr int kMaxGridSide = 256;
+
+float Dist2D(glm::vec3 a, glm::vec3 b) {
+  const float dx = a.x - b.x, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dz * dz);
 }
 
 std::string Where(const Component& c) { return "'" + c.Object().Name() + "'"; }
+
+// The agent walked from path[0] through `visited` (first: where it started, last: where it stands):
+// the path from where it stands is the walk back to the furthest polygon of the path it crossed,
+// then the rest of the path. False when the walk met no polygon of the path.
+bool MergeStartMoved(std::vector<dtPolyRef>& path, const dtPolyRef* visited, int visitedCount) {
+  int furthestPath = -1, furthestVisited = -1;
+  for (int i = static_cast<int>(path.size()) - 1; i >= 0 && furthestPath < 0; --i)
+    for (int j = visitedCount - 1; j >= 0; --j)
+      if (path[static_cast<size_t>(i)] == visited[j]) {
+        furthestPath = i;
+        furthestVisited = j;
+        break;
+      }
+  if (furthestPath < 0) return false;
+  std::vector<dtPolyRef> merged;
+  merged.reserve(static_cast<size_t>(visitedCount - 1 - furthestVisited) + path.size() - static_cast<size_t>(furthestPath));
+  for (int j = visitedCount - 1; j > furthestVisited; --j) merged.push_back(visited[j]);
+  merged.insert(merged.end(), path.begin() + furthestPath, path.end());
+  path.swap(merged);
+  return true;
+}
 
 }  // namespace
 
@@ -59,10 +93,10 @@ NavigationWorldImpl::~NavigationWorldImpl() {
   for (NavMeshAgent* a : agents) {
     a->world_ = nullptr;
     a->registered_ = false;
-    a->crowdIndex_ = -1;
+    a->slot_ = -1;
   }
   agents.clear();
-  DestroyCrowd();
+  slots.clear();
   dtFreeNavMeshQuery(query);
 }
 
@@ -78,25 +112,14 @@ bool NavigationWorldImpl::Nearest(glm::vec3 p, glm::vec3 halfExtents, dtPolyRef*
   return true;
 }
 
-void NavigationWorldImpl::DestroyCrowd() {
-  for (NavMeshAgent* a : agents) a->crowdIndex_ = -1;
-  dtFreeCrowd(crowd);
-  crowd = nullptr;
+void NavigationWorldImpl::UnplaceAll() {
+  for (NavMeshAgent* a : agents) Unplace(*a);
+  slots.clear();
+  freeSlots.clear();
 }
 
-void NavigationWorldImpl::CreateCrowd(int slots) {
-  DestroyCrowd();
-  if (!mesh) return;
-  // Room for every registered agent, so that placing them below never finds the crowd full.
-  capacity = std::max(slots, static_cast<int>(agents.size()) + 8);
-  crowd = dtAllocCrowd();
-  if (!crowd || !crowd->init(capacity, kCrowdMaxRadius, mesh->Detour())) {
-    LogError(fmt::format("navigation: the crowd of {} agents could not be created", capacity));
-    dtFreeCrowd(crowd);
-    crowd = nullptr;
-    return;
-  }
-  SetAvoidanceParams(*crowd);
+void NavigationWorldImpl::PlaceAll() {
+  if (!query) return;
   for (NavMeshAgent* a : agents) Place(*a);
 }
 
@@ -105,25 +128,27 @@ void NavigationWorldImpl::Register(NavMeshAgent& a) {
   a.registered_ = true;
   agents.push_back(&a);
   a.lastWritten_ = a.GetTransform().Position();
-  if (crowd) Place(a);
+  if (query) Place(a);
 }
 
 void NavigationWorldImpl::Unregister(NavMeshAgent& a) {
   if (!a.registered_) return;
-  if (crowd && a.crowdIndex_ >= 0) crowd->removeAgent(a.crowdIndex_);
-  a.crowdIndex_ = -1;
+  Unplace(a);
   a.registered_ = false;
   a.hasDestination_ = false;
   a.halted_ = false;
   agents.erase(std::remove(agents.begin(), agents.end(), &a), agents.end());
 }
 
-dtCrowdAgent* NavigationWorldImpl::AgentOf(const NavMeshAgent& a) const {
-  if (!crowd || a.crowdIndex_ < 0) return nullptr;
-  return crowd->getEditableAgent(a.crowdIndex_);
+void NavigationWorldImpl::Unplace(NavMeshAgent& a) {
+  if (a.slot_ < 0) return;
+  AgentNav& n = slots[static_cast<size_t>(a.slot_)];
+  n = AgentNav{};
+  freeSlots.push_back(a.slot_);
+  a.slot_ = -1;
 }
 
-dtCrowdAgentParams NavigationWorldImpl::ParamsFor(NavMeshAgent& a) {
+void NavigationWorldImpl::CheckSettings(NavMeshAgent& a) {
   // Bad content values are reported once per agent and replaced by the nearest usable value.
   auto check = [&a](float& value, float minimum, bool inclusive, const char* name) {
     const bool ok = std::isfinite(value) && (inclusive ? value >= minimum : value > minimum);
@@ -141,29 +166,10 @@ dtCrowdAgentParams NavigationWorldImpl::ParamsFor(NavMeshAgent& a) {
   check(a.radius, 0.0f, false, "radius");
   check(a.height, 0.0f, false, "height");
   check(a.stoppingDistance, 0.0f, true, "stoppingDistance");
-
-  dtCrowdAgentParams p{};
-  p.radius = a.radius;
-  p.height = a.height;
-  p.maxAcceleration = a.acceleration;
-  p.maxSpeed = a.speed;
-  // Tuned for cost (see bench/NavBench.cpp): others are looked for within 6 radii (3 m for
-  // a 0.5 m agent), velocities are sampled at the lowest quality, and the corridor is not
-  // shortcut by a ray every frame (string pulling already makes the corners taut; the
-  // topology pass still tidies the corridor twice a second).
-  p.collisionQueryRange = a.radius * 6.0f;
-  p.pathOptimizationRange = a.radius * 30.0f;
-  p.separationWeight = 2.0f;
-  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
-                  DT_CROWD_OPTIMIZE_TOPO;
-  p.obstacleAvoidanceType = 0;
-  p.queryFilterType = 0;
-  p.userData = &a;
-  return p;
 }
 
 bool NavigationWorldImpl::Place(NavMeshAgent& a) {
-  if (!crowd) return false;
+  if (!query) return false;
   const glm::vec3 at = a.GetTransform().Position();
   dtPolyRef ref = 0;
   glm::vec3 point;
@@ -176,57 +182,51 @@ bool NavigationWorldImpl::Place(NavMeshAgent& a) {
     }
     return false;
   }
-  dtCrowdAgentParams params = ParamsFor(a);
-  const float pos[3] = {point.x, point.y, point.z};
-  int index = crowd->addAgent(pos, &params);
-  if (index < 0) {
-    // Full: a crowd twice the size, every agent placed again (this one included).
-    CreateCrowd(capacity * 2);
-    return a.crowdIndex_ >= 0;
+  if (a.slot_ < 0) {
+    if (!freeSlots.empty()) {
+      a.slot_ = freeSlots.back();
+      freeSlots.pop_back();
+    } else {
+      a.slot_ = static_cast<int>(slots.size());
+      slots.emplace_back();
+    }
   }
-  a.crowdIndex_ = index;
+  AgentNav& n = slots[static_cast<size_t>(a.slot_)];
+  n = AgentNav{};
+  n.owner = &a;
+  ResetAt(n, ref, point);
   a.velocity_ = glm::vec3(0.0f);
   if (a.hasDestination_ && !RequestTarget(a, a.destination_, true)) a.hasDestination_ = false;
   WritePosition(a);
   return true;
 }
 
-void NavigationWorldImpl::ResetAt(NavMeshAgent& a, dtPolyRef ref, glm::vec3 point) {
-  dtCrowdAgent* ag = AgentOf(a);
-  if (!ag) return;
-  const float pos[3] = {point.x, point.y, point.z};
-  ag->corridor.reset(ref, pos);
-  ag->boundary.reset();
-  ag->partial = false;
-  ag->topologyOptTime = 0.0f;
-  ag->nneis = 0;
-  ag->ncorners = 0;
-  dtVset(ag->dvel, 0, 0, 0);
-  dtVset(ag->nvel, 0, 0, 0);
-  dtVset(ag->vel, 0, 0, 0);
-  dtVcopy(ag->npos, pos);
-  ag->desiredSpeed = 0.0f;
-  a.velocity_ = glm::vec3(0.0f);
-  ag->state = DT_CROWDAGENT_STATE_WALKING;
+void NavigationWorldImpl::ResetAt(AgentNav& n, dtPolyRef ref, glm::vec3 point) {
+  n.ref = ref;
+  n.pos = point;
+  n.vel = n.desired = glm::vec3(0.0f);
+  n.path.clear();
+  n.cornerCount = 0;
+  n.target = AgentNav::Target::None;
+  if (n.owner) n.owner->velocity_ = glm::vec3(0.0f);
 }
 
 bool NavigationWorldImpl::RequestTarget(NavMeshAgent& a, glm::vec3 target, bool force) {
-  dtCrowdAgent* ag = AgentOf(a);
-  if (!ag) return false;
+  AgentNav* n = NavOf(a);
+  if (!n) return false;
+  const bool standing = n->target == AgentNav::Target::Pending || n->target == AgentNav::Target::Valid;
   // Callers re-issue the same destination every frame: the same point asked for again, with the
   // request still standing, needs no new look-up on the mesh.
-  if (!force && a.hasDestination_ && a.hasAskedTarget_ && a.askedTarget_ == target &&
-      ag->targetState != DT_CROWDAGENT_TARGET_NONE && ag->targetState != DT_CROWDAGENT_TARGET_FAILED)
-    return true;
+  if (!force && a.hasDestination_ && a.hasAskedTarget_ && a.askedTarget_ == target && standing) return true;
   dtPolyRef ref = 0;
   glm::vec3 point;
   if (!NearestWithin(target, owner.destinationReach, &ref, &point)) return false;
-  // The same destination again (callers re-issue it every frame) keeps the path in progress.
-  const bool same = a.hasDestination_ && ag->targetRef == ref && glm::distance(point, a.destination_) < 1e-4f &&
-                    ag->targetState != DT_CROWDAGENT_TARGET_NONE && ag->targetState != DT_CROWDAGENT_TARGET_FAILED;
+  // The same destination again keeps the path in progress.
+  const bool same = a.hasDestination_ && standing && n->targetRef == ref && glm::distance(point, a.destination_) < 1e-4f;
   if (!same || force) {
-    const float pos[3] = {point.x, point.y, point.z};
-    if (!crowd->requestMoveTarget(a.crowdIndex_, ref, pos)) return false;
+    n->target = AgentNav::Target::Pending;  // planned at the next advance
+    n->targetRef = ref;
+    n->targetPos = point;
   }
   a.destination_ = point;
   a.hasDestination_ = true;
@@ -239,7 +239,8 @@ void NavigationWorldImpl::FollowTransform(NavMeshAgent& a) {
   const glm::vec3 now = a.GetTransform().Position();
   if (glm::distance(now, a.lastWritten_) <= kMovedTolerance) return;
   a.lastWritten_ = now;
-  if (!AgentOf(a)) return;
+  AgentNav* n = NavOf(a);
+  if (!n) return;
   dtPolyRef ref = 0;
   glm::vec3 point;
   if (!NearestWithin(now, owner.placementReach, &ref, &point)) {
@@ -252,25 +253,24 @@ void NavigationWorldImpl::FollowTransform(NavMeshAgent& a) {
     WritePosition(a);
     return;
   }
-  ResetAt(a, ref, point);
+  ResetAt(*n, ref, point);
   if (a.hasDestination_ && !RequestTarget(a, a.destination_, true)) a.hasDestination_ = false;
   WritePosition(a);
 }
 
 void NavigationWorldImpl::WritePosition(NavMeshAgent& a) {
-  const dtCrowdAgent* ag = AgentOf(a);
-  if (!ag) return;
-  const glm::vec3 p = ToGlm(ag->npos);
-  a.GetTransform().SetPosition(p);
-  a.lastWritten_ = p;
+  const AgentNav* n = NavOf(a);
+  if (!n) return;
+  a.GetTransform().SetPosition(n->pos);
+  a.lastWritten_ = n->pos;
 }
 
 void NavigationWorldImpl::Turn(NavMeshAgent& a, float deltaTime) {
   // Only an agent on its way turns its object: one steered by offsets (the player's) is
   // turned by whoever steers it, and a push from a neighbour should not swing it round.
-  if (!AgentOf(a) || !a.updateRotation || !a.hasDestination_) return;
+  if (a.slot_ < 0 || !a.updateRotation || !a.hasDestination_) return;
   const glm::vec2 flat(a.velocity_.x, a.velocity_.z);
-  // Below a walking pace the direction is mostly avoidance noise; hold the heading.
+  // Below a walking pace the direction is mostly the neighbours' pushing; hold the heading.
   if (glm::dot(flat, flat) < 0.05f * 0.05f) return;
   Transform& t = a.GetTransform();
   const glm::vec3 forward = t.Forward();
@@ -286,17 +286,321 @@ void NavigationWorldImpl::Turn(NavMeshAgent& a, float deltaTime) {
   t.SetRotation(glm::angleAxis(delta, glm::vec3(0.0f, 1.0f, 0.0f)) * t.Rotation());
 }
 
-bool NavigationWorldImpl::WithinStoppingDistance(const NavMeshAgent& a, const dtCrowdAgent& ag) const {
-  if (a.stoppingDistance <= 0.0f || ag.targetState != DT_CROWDAGENT_TARGET_VALID) return false;
-  if (ag.ncorners == 0) return true;
-  if (!(ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)) return false;
+// ---------------------------------------------------------------------------------------------
+// Paths and moves on the mesh
+
+bool NavigationWorldImpl::PlanPath(AgentNav& n) {
+  dtPolyRef polys[kMaxPathPolys];
+  int count = 0;
+  const float s[3] = {n.pos.x, n.pos.y, n.pos.z};
+  float e[3] = {n.targetPos.x, n.targetPos.y, n.targetPos.z};
+  if (dtStatusFailed(query->findPath(n.ref, n.targetRef, s, e, &filter, polys, &count, kMaxPathPolys)) || count == 0)
+    return false;
+  if (polys[count - 1] != n.targetRef) {
+    // Unreachable (or too far for one query): the path ends at the reachable point nearest to the goal.
+    float closest[3];
+    if (dtStatusFailed(query->closestPointOnPoly(polys[count - 1], e, closest, nullptr))) return false;
+    n.targetPos = ToGlm(closest);
+  }
+  n.path.assign(polys, polys + count);
+  n.target = AgentNav::Target::Valid;
+  n.heldUp = false;
+  n.progressFrames = 0;
+  FindCorners(n);
+  return true;
+}
+
+void NavigationWorldImpl::FindCorners(AgentNav& n) {
+  n.framesToCorners = kCornerFrames;
+  n.cornerCount = 0;
+  if (n.path.empty()) return;
+  // The start point comes first, then the corners; a few more than kept, for those already reached.
+  constexpr int kAsked = AgentNav::kCorners + 3;
+  float verts[kAsked * 3];
+  unsigned char flags[kAsked];
+  dtPolyRef refs[kAsked];
+  int count = 0;
+  const float s[3] = {n.pos.x, n.pos.y, n.pos.z};
+  const float e[3] = {n.targetPos.x, n.targetPos.y, n.targetPos.z};
+  if (dtStatusFailed(query->findStraightPath(s, e, n.path.data(), static_cast<int>(n.path.size()), verts, flags, refs,
+                                             &count, kAsked)))
+    return;
+  int i = 1;
+  // Corners within reach are passed already (the end excepted).
+  while (i < count && !(flags[i] & DT_STRAIGHTPATH_END) && Dist2D(ToGlm(&verts[i * 3]), n.pos) < kCornerReach) ++i;
+  for (; i < count && n.cornerCount < AgentNav::kCorners; ++i) {
+    n.corners[static_cast<size_t>(n.cornerCount)] = ToGlm(&verts[i * 3]);
+    n.cornerFlags[static_cast<size_t>(n.cornerCount)] = flags[i];
+    ++n.cornerCount;
+  }
+}
+
+void NavigationWorldImpl::MoveOnMesh(AgentNav& n, glm::vec3 to) {
+  const float s[3] = {n.pos.x, n.pos.y, n.pos.z};
+  const float e[3] = {to.x, to.y, to.z};
+  float result[3];
+  dtPolyRef visited[kMaxVisited];
+  int visitedCount = 0;
+  if (dtStatusFailed(query->moveAlongSurface(n.ref, s, e, &filter, result, visited, &visitedCount, kMaxVisited)) ||
+      visitedCount == 0)
+    return;
+  const dtPolyRef now = visited[visitedCount - 1];
+  float h = result[1];
+  if (dtStatusSucceed(query->getPolyHeight(now, result, &h))) result[1] = h;
+  n.ref = now;
+  n.pos = ToGlm(result);
+  if (n.target == AgentNav::Target::Valid && !MergeStartMoved(n.path, visited, visitedCount)) {
+    // Off its path's polygons altogether: a new path from here.
+    n.target = AgentNav::Target::Pending;
+  }
+}
+
+float NavigationWorldImpl::RemainingDistance(const AgentNav& n) const {
+  if (n.cornerCount == 0) return glm::distance(n.pos, n.targetPos);
   float length = 0.0f;
-  const float* from = ag.npos;
-  for (int i = 0; i < ag.ncorners; ++i) {
-    length += dtVdist2D(from, &ag.cornerVerts[i * 3]);
-    from = &ag.cornerVerts[i * 3];
+  glm::vec3 from = n.pos;
+  for (int i = 0; i < n.cornerCount; ++i) {
+    length += glm::distance(from, n.corners[static_cast<size_t>(i)]);
+    from = n.corners[static_cast<size_t>(i)];
+  }
+  // A path with more corners than are kept: the rest counts as a straight line to its end.
+  if (!n.EndsAtLastCorner()) length += glm::distance(from, n.targetPos);
+  return length;
+}
+
+bool NavigationWorldImpl::WithinStoppingDistance(const NavMeshAgent& a, const AgentNav& n) const {
+  if (a.stoppingDistance <= 0.0f || n.target != AgentNav::Target::Valid) return false;
+  if (n.cornerCount == 0) return true;
+  if (!n.EndsAtLastCorner()) return false;
+  float length = 0.0f;
+  glm::vec3 from = n.pos;
+  for (int i = 0; i < n.cornerCount; ++i) {
+    length += Dist2D(from, n.corners[static_cast<size_t>(i)]);
+    from = n.corners[static_cast<size_t>(i)];
   }
   return length <= a.stoppingDistance;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Steering
+
+void NavigationWorldImpl::BuildGrid() {
+  gridWidth = gridDepth = 0;
+  glm::vec3 lo(FLT_MAX), hi(-FLT_MAX);
+  int placed = 0;
+  for (const AgentNav& n : slots) {
+    if (!n.owner) continue;
+    lo = glm::min(lo, n.pos);
+    hi = glm::max(hi, n.pos);
+    ++placed;
+  }
+  if (placed == 0) return;
+  cellSize = 2.0f;
+  const float span = std::max(hi.x - lo.x, hi.z - lo.z);
+  if (span / cellSize >= static_cast<float>(kMaxGridSide - 1)) cellSize = span / static_cast<float>(kMaxGridSide - 1);
+  gridOrigin = lo;
+  gridWidth = static_cast<int>((hi.x - lo.x) / cellSize) + 1;
+  gridDepth = static_cast<int>((hi.z - lo.z) / cellSize) + 1;
+  gridWidth = std::min(gridWidth, kMaxGridSide);
+  gridDepth = std::min(gridDepth, kMaxGridSide);
+  const size_t cells = static_cast<size_t>(gridWidth) * static_cast<size_t>(gridDepth);
+  cellStart.assign(cells + 1, 0);
+  slotCell.assign(slots.size(), -1);
+  for (size_t s = 0; s < slots.size(); ++s) {
+    const AgentNav& n = slots[s];
+    if (!n.owner) continue;
+    const int x = std::min(static_cast<int>((n.pos.x - lo.x) / cellSize), gridWidth - 1);
+    const int z = std::min(static_cast<int>((n.pos.z - lo.z) / cellSize), gridDepth - 1);
+    const int c = z * gridWidth + x;
+    slotCell[s] = c;
+    ++cellStart[static_cast<size_t>(c) + 1];
+  }
+  for (size_t c = 0; c < cells; ++c) cellStart[c + 1] += cellStart[c];
+  cellSlots.assign(static_cast<size_t>(placed), 0);
+  std::vector<int>& fill = cellFill;
+  fill.assign(cellStart.begin(), cellStart.end() - 1);
+  for (size_t s = 0; s < slots.size(); ++s)
+    if (slotCell[s] >= 0) cellSlots[static_cast<size_t>(fill[static_cast<size_t>(slotCell[s])]++)] = static_cast<int>(s);
+}
+
+namespace {
+
+struct Neighbour {
+  int slot;
+  float dist;
+};
+
+}  // namespace
+
+void NavigationWorldImpl::Steer(NavMeshAgent& a, AgentNav& n, float deltaTime) {
+  n.next = n.pos;
+  if (n.halted) {
+    n.vel = n.desired = glm::vec3(0.0f);
+    return;
+  }
+  glm::vec3 dvel(0.0f);
+  n.desired = dvel;
+  if (n.target == AgentNav::Target::Valid) {
+    if (--n.framesToCorners <= 0 ||
+        (n.cornerCount > 0 && !(n.cornerFlags[0] & DT_STRAIGHTPATH_END) && Dist2D(n.pos, n.corners[0]) < kCornerReach))
+      FindCorners(n);
+
+    // The nearest others.
+    Neighbour near[kMaxNeighbours];
+    int nearCount = 0;
+    const float range = n.radius * kNeighbourRadii;
+    const size_t self = static_cast<size_t>(a.slot_);
+    ForNeighbours(n.pos, range, [&](int s) {
+      if (static_cast<size_t>(s) == self) return;
+      const float d = Dist2D(n.pos, slots[static_cast<size_t>(s)].pos);
+      if (d > range) return;
+      int at = nearCount < kMaxNeighbours ? nearCount++ : kMaxNeighbours;
+      if (at == kMaxNeighbours) {
+        if (d >= near[kMaxNeighbours - 1].dist) return;
+        at = kMaxNeighbours - 1;
+      }
+      while (at > 0 && near[at - 1].dist > d) {
+        near[at] = near[at - 1];
+        --at;
+      }
+      near[at] = {s, d};
+    });
+    bool touching = false;
+    for (int i = 0; i < nearCount && !touching; ++i)
+      touching = near[i].dist <= n.radius + slots[static_cast<size_t>(near[i].slot)].radius + kContactSlack * 2.0f;
+
+    // Held up by the others, or making its way.
+    const float left = RemainingDistance(n);
+    if (n.heldUp && (!touching || Dist2D(n.pos, n.heldAt) > kHeldSlack)) {
+      n.heldUp = false;
+      n.progressFrames = 0;
+    }
+    if (!n.heldUp) {
+      if (n.progressFrames == 0) n.progressFrom = left;
+      if (++n.progressFrames >= kProgressFrames) {
+        const float most = n.speed * static_cast<float>(kProgressFrames) * deltaTime;
+        if (touching && n.progressFrom - left < most * kProgressShare) {
+          n.heldUp = true;
+          n.heldAt = n.pos;
+        }
+        n.progressFrames = 0;
+      }
+    }
+
+    if (!n.heldUp && n.cornerCount > 0) {
+      // Towards the first corner, bent early towards the second.
+      glm::vec3 d0 = n.corners[0] - n.pos, d1 = n.corners[static_cast<size_t>(std::min(1, n.cornerCount - 1))] - n.pos;
+      d0.y = d1.y = 0.0f;
+      const float len0 = glm::length(d0), len1 = glm::length(d1);
+      if (len1 > 0.001f) d1 /= len1;
+      glm::vec3 dir(d0.x - d1.x * len0 * 0.5f, 0.0f, d0.z - d1.z * len0 * 0.5f);
+      const float dirLen = glm::length(dir);
+      if (dirLen > 1e-6f) dir /= dirLen;
+      const float slowDown = n.radius * kSlowDownRadii;
+      const float toGoal = n.EndsAtLastCorner()
+                               ? std::min(Dist2D(n.pos, n.corners[static_cast<size_t>(n.cornerCount - 1)]), slowDown)
+                               : slowDown;
+      dvel = dir * (n.speed * toGoal / slowDown);
+      n.desired = dvel;
+    }
+
+    if (!n.heldUp && nearCount > 0) {
+      glm::vec3 push(0.0f), avoid(0.0f);
+      int pushes = 0;
+      for (int i = 0; i < nearCount; ++i) {
+        const AgentNav& o = slots[static_cast<size_t>(near[i].slot)];
+        glm::vec3 away = n.pos - o.pos;
+        away.y = 0.0f;
+        const float d = near[i].dist;
+        if (d > 1e-3f) {
+          const float w = kSeparationWeight * (1.0f - (d / range) * (d / range));
+          push += away * (w / d);
+          ++pushes;
+        }
+        // On course to meet: step aside, the more the sooner.
+        const glm::vec3 rel(dvel.x - o.vel.x, 0.0f, dvel.z - o.vel.z);
+        const float relSq = glm::dot(rel, rel);
+        if (relSq > 1e-6f) {
+          const glm::vec3 toOther = -away;
+          const float t = glm::dot(toOther, rel) / relSq;
+          if (t > 0.0f && t < kAvoidHorizon) {
+            const glm::vec3 miss = toOther - rel * t;  // the other as seen at the closest approach
+            const float missLen = glm::length(miss);
+            const float clear = n.radius + o.radius + kAvoidMargin;
+            if (missLen < clear) {
+              // Away from where the other will be; dead ahead, to the right of the way.
+              const glm::vec3 side = missLen > 1e-3f ? -miss / missLen : glm::normalize(glm::vec3(rel.z, 0.0f, -rel.x));
+              avoid += side * (n.speed * (1.0f - missLen / clear) * (1.0f - t / kAvoidHorizon));
+            }
+          }
+        }
+      }
+      if (pushes > 0) dvel += push / static_cast<float>(pushes);
+      dvel += avoid;
+      // Not pressing on into one it touches.
+      for (int i = 0; i < nearCount; ++i) {
+        const AgentNav& o = slots[static_cast<size_t>(near[i].slot)];
+        if (near[i].dist > n.radius + o.radius + kContactSlack || near[i].dist < 1e-3f) continue;
+        glm::vec3 normal = o.pos - n.pos;
+        normal.y = 0.0f;
+        normal /= near[i].dist;
+        const float into = glm::dot(dvel - o.vel, normal);
+        if (into > 0.0f) dvel -= normal * into;
+      }
+      const float sq = glm::dot(dvel, dvel);
+      if (sq > n.speed * n.speed) dvel *= n.speed / std::sqrt(sq);
+    }
+  }
+  // Towards the wanted velocity at no more than the agent's acceleration.
+  glm::vec3 change = dvel - n.vel;
+  const float most = a.acceleration * deltaTime;
+  const float changeLen = glm::length(change);
+  if (changeLen > most) change *= most / changeLen;
+  n.vel += change;
+  n.next = n.pos + n.vel * deltaTime;
+}
+
+void NavigationWorldImpl::SeparateOverlaps() {
+  std::vector<glm::vec3>& shift = overlapShift;
+  shift.assign(slots.size(), glm::vec3(0.0f));
+  for (int pass = 0; pass < kOverlapPasses; ++pass) {
+    bool any = false;
+    for (size_t s = 0; s < slots.size(); ++s) {
+      AgentNav& n = slots[s];
+      shift[s] = glm::vec3(0.0f);
+      if (!n.owner || n.pinned) continue;
+      glm::vec3 sum(0.0f);
+      int count = 0;
+      ForNeighbours(n.next, n.radius + 1.0f, [&](int j) {
+        if (static_cast<size_t>(j) == s) return;
+        const AgentNav& o = slots[static_cast<size_t>(j)];
+        // One held up is not pushed aside by those still on their way.
+        if (n.heldUp && !o.Holds()) return;
+        const float reach = n.radius + o.radius;
+        glm::vec3 away = n.next - o.next;
+        away.y = 0.0f;
+        const float sq = glm::dot(away, away);
+        if (sq >= reach * reach) return;
+        const float d = std::sqrt(sq);
+        // A neighbour that holds its place leaves this one the whole of the push.
+        const float share = o.Holds() && !n.heldUp ? kOverlapShare : kOverlapShare * 0.5f;
+        if (d < 1e-4f) {
+          // On top of each other: apart sideways, each its own way.
+          const glm::vec3 side = s > static_cast<size_t>(j) ? glm::vec3(-1, 0, 0) : glm::vec3(1, 0, 0);
+          sum += side * (reach * share);
+        } else {
+          sum += away * ((reach - d) * share / d);
+        }
+        ++count;
+      });
+      if (count > 0) {
+        shift[s] = sum / static_cast<float>(count);
+        any = true;
+      }
+    }
+    if (!any) break;
+    for (size_t s = 0; s < slots.size(); ++s) slots[s].next += shift[s];
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -324,13 +628,13 @@ bool NavigationWorld::Rebuild(const NavBuildInput& input) {
     LogError("navigation mesh: the path query could not be created");
     return false;
   }
-  impl_->DestroyCrowd();
+  impl_->UnplaceAll();
   dtFreeNavMeshQuery(impl_->query);
   impl_->query = query;
   impl_->mesh = std::move(built);
   impl_->lastNearest = {};
   ++impl_->builds;
-  impl_->CreateCrowd(impl_->capacity);
+  impl_->PlaceAll();
   return true;
 }
 
@@ -359,7 +663,7 @@ bool NavigationWorld::RebuildFromScene(const NavBuildSettings& settings) {
 }
 
 void NavigationWorld::Clear() {
-  impl_->DestroyCrowd();
+  impl_->UnplaceAll();
   dtFreeNavMeshQuery(impl_->query);
   impl_->query = nullptr;
   impl_->mesh.reset();
@@ -373,7 +677,7 @@ size_t NavigationWorld::AgentCount() const { return impl_->agents.size(); }
 
 size_t NavigationWorld::PlacedAgentCount() const {
   return static_cast<size_t>(std::count_if(impl_->agents.begin(), impl_->agents.end(),
-                                           [](const NavMeshAgent* a) { return a->crowdIndex_ >= 0; }));
+                                           [](const NavMeshAgent* a) { return a->slot_ >= 0; }));
 }
 
 std::vector<glm::vec3> NavigationWorld::FindPath(glm::vec3 from, glm::vec3 to) const {
@@ -445,9 +749,9 @@ NavRaycastHit NavigationWorld::Raycast(glm::vec3 from, glm::vec3 to) const {
 
 void NavigationWorld::OnFrameUpdate(float deltaTime) {
   NavigationWorldImpl& w = *impl_;
-  if (!w.crowd || deltaTime <= 0.0f) return;
+  if (!w.query || deltaTime <= 0.0f) return;
   for (NavMeshAgent* a : w.agents) {
-    if (a->crowdIndex_ < 0) {
+    if (a->slot_ < 0) {
       // Waiting off the mesh: another try once its object has been moved.
       const glm::vec3 now = a->GetTransform().Position();
       if (glm::distance(now, a->lastWritten_) <= kMovedTolerance) continue;
@@ -455,47 +759,32 @@ void NavigationWorld::OnFrameUpdate(float deltaTime) {
       if (!w.Place(*a)) continue;
     }
     w.FollowTransform(*a);
-    dtCrowdAgent* ag = w.AgentOf(*a);
-    if (!ag) continue;
-    dtCrowdAgentParams p = w.ParamsFor(*a);
-    // A stopped agent (or one within its stopping distance) keeps its path but gets no speed,
-    // and is held in place against the crowd's pushing below.
-    a->halted_ = a->isStopped || w.WithinStoppingDistance(*a, *ag);
-    if (a->halted_) {
-      p.maxSpeed = 0.0f;
-      a->pinned_ = ToGlm(ag->npos);
-    }
-    // Velocity sampling only with other agents near (as of the last step). Alone, the path
-    // corridor already keeps the agent off the walls, and sampling against the walls would
-    // make it crawl into corners and up to destinations beside a wall.
-    if (ag->nneis == 0) p.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
-    const dtCrowdAgentParams& q = ag->params;
-    if (q.radius != p.radius || q.height != p.height || q.maxAcceleration != p.maxAcceleration ||
-        q.maxSpeed != p.maxSpeed || q.updateFlags != p.updateFlags || q.userData != p.userData)
-      w.crowd->updateAgentParameters(a->crowdIndex_, &p);
+    AgentNav* n = w.NavOf(*a);
+    if (!n) continue;
+    w.CheckSettings(*a);
+    n->radius = a->radius;
+    n->speed = a->speed;
+    n->start = n->pos;
+    // One path per request, found at the first advance after it.
+    if (n->target == AgentNav::Target::Pending && !w.PlanPath(*n)) n->target = AgentNav::Target::Failed;
+    // A stopped agent (or one within its stopping distance) keeps its path and holds its place.
+    a->halted_ = n->halted = a->isStopped || w.WithinStoppingDistance(*a, *n);
+    // One moved by offsets while stopped (a player's character walking in its lighting pose) is pushed
+    // out of the others like anyone walking.
+    n->pinned = n->halted && !n->moved;
+    n->moved = false;
   }
+  w.BuildGrid();
   for (NavMeshAgent* a : w.agents)
-    if (const dtCrowdAgent* ag = w.AgentOf(*a)) a->stepStart_ = ToGlm(ag->npos);
-  w.crowd->update(deltaTime, nullptr);
+    if (AgentNav* n = w.NavOf(*a)) w.Steer(*a, *n, deltaTime);
+  w.SeparateOverlaps();
   for (NavMeshAgent* a : w.agents) {
-    dtCrowdAgent* ag = w.AgentOf(*a);
-    if (!ag) continue;
-    if (a->halted_) {
-      // Pushed by the crowd: back to where it stood. An agent the step left where it was is there
-      // already (the corridor's position is the agent's after a step), and moving it onto its own
-      // position would change nothing.
-      if (ToGlm(ag->npos) != a->pinned_) {
-        const float pinned[3] = {a->pinned_.x, a->pinned_.y, a->pinned_.z};
-        ag->corridor.movePosition(pinned, w.query, &w.filter);
-        dtVcopy(ag->npos, ag->corridor.getPos());
-      }
-      dtVset(ag->vel, 0, 0, 0);
-      dtVset(ag->nvel, 0, 0, 0);
-      dtVset(ag->dvel, 0, 0, 0);
-    }
-    // The velocity reported is the step's actual movement: against a wall or a corner the
-    // crowd's own velocity can stay high for a while after the agent has come to rest.
-    a->velocity_ = (ToGlm(ag->npos) - a->stepStart_) / deltaTime;
+    AgentNav* n = w.NavOf(*a);
+    if (!n) continue;
+    if (!n->pinned && n->next != n->pos) w.MoveOnMesh(*n, n->next);
+    // The velocity reported is the frame's actual movement: against a wall or a neighbour the
+    // steering's own velocity can stay high while the agent stands.
+    a->velocity_ = (n->pos - n->start) / deltaTime;
     w.WritePosition(*a);
     w.Turn(*a, deltaTime);
   }

@@ -1,6 +1,6 @@
 #pragma once
-// The navigation world: one navigation mesh for the scene, path queries on it, and the crowd
-// that moves every NavMeshAgent. Installed once per engine as a service and a system:
+// The navigation world: one navigation mesh for the scene, path queries on it, and the steering
+// that moves every NavMeshAgent (docs/architecture.md, "Navigation"). Installed once per engine as a service and a system:
 //   auto& nav = engine.AddService(std::make_unique<NavigationWorld>(engine));
 //   engine.AddSystem(&nav);
 // and found with engine.GetService<NavigationWorld>(). Agents advance in OnFrameUpdate (after

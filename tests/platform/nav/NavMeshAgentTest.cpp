@@ -448,3 +448,90 @@ TEST(NavMeshAgent, OffsetMovesAndPushesDoNotTurnTheObject) {
   EXPECT_GT(shoved, 0.1f);
   EXPECT_EQ(steered.GetTransform().Rotation(), facing);
 }
+
+TEST(NavMeshAgent, ArrivesWithinToleranceAndInAboutThePathsTime) {
+  NavEngine nav;
+  NavBuildInput in = WallArena();
+  in.obstacles.push_back(Wall(3, 9, 6, 10));  // a second wall, so that some paths turn twice
+  ASSERT_TRUE(nav.world.Rebuild(in));
+  struct Case {
+    glm::vec3 from, to;
+  } cases[] = {
+      {{5, 0, 5}, {15, 0, 5}},    // round the long wall's end
+      {{15, 0, 2}, {4.5f, 0, 12}},  // round both walls
+      {{2, 0, 2}, {2.5f, 0, 2.2f}},  // a step away
+      {{18, 0, 18}, {1.5f, 0, 18.5f}},  // straight along the open side
+      {{7, 0, 14}, {12, 0, 14}},  // a corner a metre away, then back down
+  };
+  for (const Case& c : cases) {
+    const std::vector<glm::vec3> path = nav.world.FindPath(c.from, c.to);
+    ASSERT_GE(path.size(), 2u);
+    float length = 0.0f;
+    for (size_t i = 1; i < path.size(); ++i) length += glm::distance(path[i - 1], path[i]);
+    NavMeshAgent& agent = nav.Agent(c.from);
+    agent.speed = 4.0f;
+    agent.acceleration = 40.0f;
+    agent.stoppingDistance = 0.05f;
+    ASSERT_TRUE(agent.SetDestination(c.to));
+    int frames = 0;
+    while (frames < 60 * 20 && glm::distance(agent.GetTransform().Position(), c.to) > 0.1f) {
+      nav.engine.Frame(kFrame);
+      ++frames;
+    }
+    nav.Run(1.0);
+    const float seconds = static_cast<float>(frames * kFrame);
+    // Start, the slowing down over the last two radii and the turns cost about half a second.
+    EXPECT_LT(seconds, length / 4.0f + 0.6f) << c.to.x << ", " << c.to.z << ": " << length << " m";
+    EXPECT_LT(glm::distance(agent.GetTransform().Position(), c.to), 0.06f) << c.to.x << ", " << c.to.z;
+    EXPECT_LT(glm::length(agent.Velocity()), 0.01f);
+    nav.engine.Destroy(agent.Object());
+    nav.Run(kFrame);
+  }
+}
+
+TEST(NavMeshAgent, SixtyFourHeadingForOnePointSettleRoundItWithoutOverlapping) {
+  NavEngine nav;
+  ASSERT_TRUE(nav.world.Rebuild(OpenArena()));
+  std::vector<NavMeshAgent*> agents;
+  const glm::vec3 candle(2, 0, 1);
+  for (int i = 0; i < 64; ++i) {
+    // A ring of starts round the point, some near, some far, in no tidy order.
+    const float angle = static_cast<float>(i) * 2.399f;
+    const float reach = 5.0f + static_cast<float>((i * 7) % 8);
+    NavMeshAgent& a = nav.Agent(candle + glm::vec3(std::cos(angle) * reach, 0, std::sin(angle) * reach));
+    a.radius = 0.4f;
+    a.speed = 5.0f;
+    a.acceleration = 40.0f;
+    a.stoppingDistance = 0.05f;
+    agents.push_back(&a);
+  }
+  for (NavMeshAgent* a : agents) ASSERT_TRUE(a->SetDestination(candle));
+  nav.Run(12.0);
+  // Settled: over a further second nobody moves more than a few centimetres.
+  std::vector<glm::vec3> before;
+  for (NavMeshAgent* a : agents) before.push_back(a->GetTransform().Position());
+  float closest = 1e9f, fastest = 0.0f;
+  for (int f = 0; f < 60; ++f) {
+    nav.engine.Frame(kFrame);
+    for (size_t i = 0; i < agents.size(); ++i) {
+      fastest = std::max(fastest, glm::length(agents[i]->Velocity()));
+      for (size_t j = i + 1; j < agents.size(); ++j)
+        closest = std::min(closest, glm::distance(agents[i]->GetTransform().Position(), agents[j]->GetTransform().Position()));
+    }
+  }
+  float moved = 0.0f, farthest = 0.0f;
+  for (size_t i = 0; i < agents.size(); ++i) {
+    moved = std::max(moved, glm::distance(before[i], agents[i]->GetTransform().Position()));
+    farthest = std::max(farthest, glm::distance(agents[i]->GetTransform().Position(), candle));
+  }
+  EXPECT_LT(moved, 0.05f);
+  EXPECT_LT(fastest, 0.3f);
+  // Discs of 0.8 m packed round the point: no two overlap by more than a few centimetres...
+  EXPECT_GT(closest, 0.8f - 0.05f);
+  // ... and they stand packed, not scattered: 64 discs fill a circle of about 3.6 m radius.
+  EXPECT_LT(farthest, 5.0f);
+  // Someone stands on the point itself.
+  float nearest = 1e9f;
+  for (NavMeshAgent* a : agents) nearest = std::min(nearest, glm::distance(a->GetTransform().Position(), candle));
+  EXPECT_LT(nearest, 0.5f);
+}
