@@ -8,6 +8,7 @@
 #include "characters/NameText.h"
 #include "characters/Target.h"
 #include "characters/VisionCone.h"
+#include "core/Tags.h"
 #include "match/IContentHooks.h"
 #include "platform/anim/Animator.h"
 #include "platform/content/Content.h"
@@ -191,7 +192,7 @@ namespace {
 // The root's identity and its body: agent, kinematic body and contact capsule.
 void AddBody(platform::GameObject& root, const CharacterTemplate& t, bool king) {
   root.SetName(king ? "IceKing" : "FireChar");
-  root.SetTag(king ? "IceChar" : "FireChar");
+  root.SetTag(king ? tags::kIceChar : tags::kFireChar);
   root.SetLayer(kCharacterLayer);
 
   auto& navAgent = root.AddComponent<platform::NavMeshAgent>();

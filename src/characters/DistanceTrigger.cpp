@@ -1,6 +1,7 @@
 #include "characters/DistanceTrigger.h"
 
 #include "characters/FireChar.h"
+#include "core/Tags.h"
 #include "platform/physics/Collider.h"
 #include "platform/runtime/GameObject.h"
 
@@ -18,9 +19,9 @@ float DistanceTrigger::Radius() const { return sphereCollider ? sphereCollider->
 
 void DistanceTrigger::OnTriggerEnter(platform::Collider& other) {
   platform::GameObject& o = other.Object();
-  if (o.CompareTag("FireChar"))
+  if (o.CompareTag(tags::kFireChar))
     if (FireChar* f = o.GetComponent<FireChar>()) onFireCharComeClose.Raise(*f);
-  if (o.CompareTag("IceChar"))
+  if (o.CompareTag(tags::kIceChar))
     if (IceChar* i = o.GetComponent<IceChar>()) onIceCharComeClose.Raise(*i);
 }
 

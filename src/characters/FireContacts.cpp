@@ -2,6 +2,7 @@
 
 #include "characters/FireChar.h"
 #include "core/GameData.h"
+#include "core/Tags.h"
 #include "match/ILevelObjects.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/GameObject.h"
@@ -11,11 +12,11 @@
 namespace emberfrost {
 
 bool FireContacts::Enter(platform::GameObject& other) {
-  if (other.CompareTag("Candle")) {
+  if (other.CompareTag(tags::kCandle)) {
     if (ICandle* candle = other.GetComponent<ICandle>(); candle && fireChar_) EnterCandle(*candle);
-  } else if (other.CompareTag("FireChar")) {
+  } else if (other.CompareTag(tags::kFireChar)) {
     if (FireChar* friendChar = other.GetComponent<FireChar>(); friendChar && fireChar_) ThawFriend(*friendChar);
-  } else if (other.CompareTag("IceField")) {
+  } else if (other.CompareTag(tags::kIceField)) {
     if (fireChar_) fireChar_->EnterIceField();
   } else {
     return false;
@@ -24,18 +25,18 @@ bool FireContacts::Enter(platform::GameObject& other) {
 }
 
 bool FireContacts::Stay(platform::GameObject& other) {
-  if (!other.CompareTag("IceField")) return false;
+  if (!other.CompareTag(tags::kIceField)) return false;
   dynamicSpeed_ = normalSpeed_ * kIceFieldFactor;
   steerer_.OnSpeedChanged();
   return true;
 }
 
 bool FireContacts::Exit(platform::GameObject& other) {
-  if (other.CompareTag("Candle")) {
+  if (other.CompareTag(tags::kCandle)) {
     if (ICandle* candle = other.GetComponent<ICandle>()) StopListening(*candle);
     if (fireChar_) fireChar_->StopLighting();
     steerer_.OnLeftCandle();
-  } else if (other.CompareTag("IceField")) {
+  } else if (other.CompareTag(tags::kIceField)) {
     dynamicSpeed_ = normalSpeed_;
     steerer_.OnSpeedChanged();
     if (fireChar_) fireChar_->ExitIceField();

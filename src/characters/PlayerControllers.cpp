@@ -2,6 +2,7 @@
 
 #include "characters/FireChar.h"
 #include "characters/Frostgaze.h"
+#include "core/Tags.h"
 #include "match/ILevelObjects.h"
 #include "platform/physics/Collider.h"
 #include "platform/runtime/Engine.h"
@@ -32,9 +33,9 @@ void FirePlayerController::FixedUpdate() {
 void FirePlayerController::OnTriggerEnter(platform::Collider& other) {
   platform::GameObject& o = other.Object();
   if (contacts_.Enter(o)) return;
-  if (o.CompareTag("Coin")) {
+  if (o.CompareTag(tags::kCoin)) {
     onCollectCoin.Raise();
-  } else if (o.CompareTag("TrailObject")) {
+  } else if (o.CompareTag(tags::kTrailObject)) {
     if (actor) actor->CollectTrail();
     if (auto* pickup = o.GetComponent<ITrailPickup>()) pickup->AnimateCollect();
     onCollectTrail.Raise();
@@ -68,9 +69,9 @@ void IcePlayerController::FixedUpdate() {
 
 void IcePlayerController::OnTriggerEnter(platform::Collider& other) {
   platform::GameObject& o = other.Object();
-  if (o.CompareTag("Coin")) {
+  if (o.CompareTag(tags::kCoin)) {
     onCollectCoin.Raise();
-  } else if (o.CompareTag("TrailObject")) {
+  } else if (o.CompareTag(tags::kTrailObject)) {
     if (actor) actor->CollectTrail();
     if (auto* pickup = o.GetComponent<ITrailPickup>()) pickup->AnimateCollect();
     onCollectTrail.Raise();

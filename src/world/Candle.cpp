@@ -1,6 +1,7 @@
 #include "world/Candle.h"
 
 #include "characters/FireChar.h"
+#include "core/Tags.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics/Collider.h"
 #include "platform/runtime/Engine.h"
@@ -40,7 +41,7 @@ void Candle::LightManually() {
 }
 
 void Candle::OnTriggerStay(platform::Collider& other) {
-  if (isLit_ || !other.Object().CompareTag("FireChar")) return;
+  if (isLit_ || !other.Object().CompareTag(tags::kFireChar)) return;
   const FireChar* fireChar = other.Object().GetComponent<FireChar>();
   const uint64_t step = GetEngine().GetTime().physicsStepCount;
   if (fireChar && fireChar->IsFrozen()) {
@@ -60,7 +61,7 @@ void Candle::OnTriggerStay(platform::Collider& other) {
 }
 
 void Candle::OnTriggerExit(platform::Collider& other) {
-  if (!isLit_ && other.Object().CompareTag("FireChar")) isLoading_ = false;
+  if (!isLit_ && other.Object().CompareTag(tags::kFireChar)) isLoading_ = false;
 }
 
 void Candle::Update() {

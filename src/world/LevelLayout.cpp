@@ -1,5 +1,6 @@
 #include "world/LevelLayout.h"
 
+#include "core/Tags.h"
 #include "match/IContentHooks.h"
 #include "core/LevelRules.h"
 #include "platform/content/Content.h"
@@ -471,7 +472,7 @@ platform::GameObject& PickupMarker(platform::Engine& e, platform::GameObject& pa
 }
 
 void BuildCandle(platform::Engine& e, platform::GameObject& parent, glm::vec2 at, size_t index) {
-  platform::GameObject& o = PickupMarker(e, parent, "Candle" + std::to_string(index), "Candle", at);
+  platform::GameObject& o = PickupMarker(e, parent, "Candle" + std::to_string(index), tags::kCandle, at);
   auto& trigger = o.AddComponent<platform::SphereCollider>(kCandleTriggerRadius, true);
   trigger.SetCenter({0.0f, 0.6f, 0.0f});
   auto& animator = o.AddComponent<platform::Animator>();
@@ -497,7 +498,7 @@ void BuildCandle(platform::Engine& e, platform::GameObject& parent, glm::vec2 at
 }
 
 void BuildCoin(platform::Engine& e, platform::GameObject& parent, glm::vec2 at, size_t index) {
-  platform::GameObject& o = PickupMarker(e, parent, "Coin" + std::to_string(index), "Coin", at);
+  platform::GameObject& o = PickupMarker(e, parent, "Coin" + std::to_string(index), tags::kCoin, at);
   o.AddComponent<platform::SphereCollider>(0.55f, true).SetCenter({0.0f, 0.6f, 0.0f});
   auto& fb = o.AddComponent<platform::FeedbackPlayer>();
   platform::GameObject& visual = e.CreateObject("Visual", &o.GetTransform());
@@ -518,7 +519,7 @@ void BuildCoin(platform::Engine& e, platform::GameObject& parent, glm::vec2 at, 
 }
 
 void BuildTrail(platform::Engine& e, platform::GameObject& parent, glm::vec2 at, size_t index) {
-  platform::GameObject& o = PickupMarker(e, parent, "TrailPickup" + std::to_string(index), "TrailObject", at);
+  platform::GameObject& o = PickupMarker(e, parent, "TrailPickup" + std::to_string(index), tags::kTrailObject, at);
   o.AddComponent<platform::SphereCollider>(0.7f, true).SetCenter({0.0f, 0.6f, 0.0f});
   auto& fb = o.AddComponent<platform::FeedbackPlayer>();
   platform::FeedbackEffect sound;
@@ -546,7 +547,7 @@ void BuildTrail(platform::Engine& e, platform::GameObject& parent, glm::vec2 at,
 }
 
 void BuildIceField(platform::Engine& e, platform::GameObject& parent, const LayoutBox& b, size_t index) {
-  platform::GameObject& o = PickupMarker(e, parent, "IceField" + std::to_string(index), "IceField", b.position);
+  platform::GameObject& o = PickupMarker(e, parent, "IceField" + std::to_string(index), tags::kIceField, b.position);
   o.GetTransform().SetEulerAngles({0.0f, b.rotation, 0.0f});
   o.AddComponent<platform::BoxCollider>(glm::vec3(b.size.x, 1.0f, b.size.z), true).SetCenter({0.0f, 0.5f, 0.0f});
   PartSpec sheet = Part("Sheet", platform::Shape::Box, {b.size.x, 0.04f, b.size.z}, {0, 0.02f, 0},
@@ -654,7 +655,7 @@ platform::ObjectTemplate BuildLayoutTemplate(const LevelLayout& layout, const Ch
     const LevelLayout& l = *shared;
     platform::Engine& e = root.GetEngine();
     root.SetName("Layout " + l.name);
-    if (l.bonus) root.SetTag("BonusLevel");
+    if (l.bonus) root.SetTag(tags::kBonusLevel);
 
     // Floor, a meadow around it and the walls
     platform::GameObject& floor = e.CreateObject("Floor", &root.GetTransform());
@@ -688,14 +689,14 @@ platform::ObjectTemplate BuildLayoutTemplate(const LevelLayout& layout, const Ch
 
     // Markers (hidden once their character stands there)
     for (const LayoutPoint& p : l.fireSpawners) {
-      platform::GameObject& m = Marker(e, root, "FireCharSpawner", "FireCharSpawner", p.position);
+      platform::GameObject& m = Marker(e, root, "FireCharSpawner", tags::kFireCharSpawner, p.position);
       AddPart(m, Part("Disc", platform::Shape::Cylinder, {0.6f, 0.02f, 0.6f}, {0, 0.01f, 0}, {1.0f, 0.5f, 0.2f, 0.5f}));
     }
     for (const LayoutPoint& p : l.iceSpawners) {
-      platform::GameObject& m = Marker(e, root, "IceCharSpawner", "IceCharSpawner", p.position);
+      platform::GameObject& m = Marker(e, root, "IceCharSpawner", tags::kIceCharSpawner, p.position);
       AddPart(m, Part("Disc", platform::Shape::Cylinder, {0.8f, 0.02f, 0.8f}, {0, 0.01f, 0}, {0.4f, 0.7f, 1.0f, 0.5f}));
     }
-    platform::GameObject& placeholder = Marker(e, root, "PlayerPlaceholder", "PlayerPlaceholder", l.player.position);
+    platform::GameObject& placeholder = Marker(e, root, "PlayerPlaceholder", tags::kPlayerPlaceholder, l.player.position);
     auto& pp = placeholder.AddComponent<PlayerPlaceholder>();
     AddPart(placeholder, Part("Ring", platform::Shape::Cylinder, {1.0f, 0.02f, 1.0f}, {0, 0.01f, 0}, pp.material));
 

@@ -4,6 +4,7 @@
 #include "characters/FireChar.h"
 #include "characters/PlayerControllers.h"
 #include "core/GameData.h"
+#include "core/Tags.h"
 #include "match/ICosmeticCatalogue.h"
 #include "platform/content/Content.h"
 #include "platform/content/ContentReadCache.h"
@@ -130,7 +131,7 @@ void MapController::CreateLevel(int level) {
   const platform::ObjectTemplate& prefab = GetLevelPrefab(level);
   platform::Engine& e = GetEngine();
   levelRoot_ = &e.Instantiate(prefab, nullptr, "Layout");
-  isBonusLevel = levelRoot_->CompareTag("BonusLevel");
+  isBonusLevel = levelRoot_->CompareTag(tags::kBonusLevel);
 
   if (!navMeshSurface) {
     navMeshSurface = Object().GetComponent<platform::NavMeshSurface>();
@@ -145,7 +146,7 @@ void MapController::CreateLevel(int level) {
   CreateActors();
   CreatePossibleFirePlayer();
   CreatePickableTrailObjects();
-  possibleIcePlayer = e.FindWithTag("IceChar");
+  possibleIcePlayer = e.FindWithTag(tags::kIceChar);
 }
 
 bool MapController::ApplicationManagerPresent() { return LevelRules::HasProfile(); }
@@ -179,12 +180,12 @@ platform::GameObject& MapController::Place(const platform::ObjectTemplate& prefa
 }
 
 void MapController::CreateActors() {
-  for (platform::GameObject* spawner : GetEngine().FindObjectsWithTag("FireCharSpawner")) Place(fireCharPrefab, *spawner);
-  for (platform::GameObject* spawner : GetEngine().FindObjectsWithTag("IceCharSpawner")) Place(iceCharPrefab, *spawner);
+  for (platform::GameObject* spawner : GetEngine().FindObjectsWithTag(tags::kFireCharSpawner)) Place(fireCharPrefab, *spawner);
+  for (platform::GameObject* spawner : GetEngine().FindObjectsWithTag(tags::kIceCharSpawner)) Place(iceCharPrefab, *spawner);
 }
 
 void MapController::CreatePossibleFirePlayer() {
-  platform::GameObject* marker = GetEngine().FindWithTag("PlayerPlaceholder");
+  platform::GameObject* marker = GetEngine().FindWithTag(tags::kPlayerPlaceholder);
   if (!marker)
     throw platform::ContentError(catalogueFile, "", "the layout of level " + std::to_string(builtLevel_) +
                                                         " has no \"PlayerPlaceholder\" marker");

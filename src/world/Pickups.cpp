@@ -1,5 +1,6 @@
 #include "world/Pickups.h"
 
+#include "core/Tags.h"
 #include "platform/anim/Animator.h"
 #include "platform/fx/FeedbackPlayer.h"
 #include "platform/physics/Collider.h"
@@ -16,7 +17,7 @@ void Coin::Awake() {
 
 void Coin::OnTriggerEnter(platform::Collider& other) {
   const platform::GameObject& o = other.Object();
-  if (isCollected_ || !(o.CompareTag("FireChar") || o.CompareTag("IceChar"))) return;
+  if (isCollected_ || !(o.CompareTag(tags::kFireChar) || o.CompareTag(tags::kIceChar))) return;
   isCollected_ = true;
   if (coinFeedbacks) coinFeedbacks->PlayFeedbacks();
   if (child) child->SetActive(false);
