@@ -39,7 +39,7 @@ void BM_FireAiDecisionKingAheadTenAttempts(benchmark::State& state) {
   o.AddComponent<FireChar>();
   auto& ai = o.AddComponent<SimpleFireCharAI>();
   GameData data;
-  ai.SetTutorialConfig(5);
+  ai.SetTutorialConfig(LevelRules::Make(5, data, 10));
   ai.SetData(data, GameMode::ICE);
   platform::GameObject& k = engine.CreateObject("King");
   k.GetTransform().SetPosition({0.0f, 0.0f, 0.0f});  // the AI stands on the king: every direction is "ahead"
@@ -55,7 +55,6 @@ BENCHMARK(BM_FireAiDecisionKingAheadTenAttempts)->Unit(benchmark::kMicrosecond);
 // one 1/60 s frame, averaged over 10 s of play from the start (the level is rebuilt when it ends).
 void BM_RegularLevelFrameWithTheAisRunning(benchmark::State& state) {
   const std::string content = std::string(EMBERFROST_SOURCE_DIR) + "/content";
-  LevelRules::SetLevelWithoutProfile(6);
   GameData data;
   auto build = [&](platform::Engine& engine) {
     platform::PhysicsWorld::Install(engine);
@@ -68,11 +67,13 @@ void BM_RegularLevelFrameWithTheAisRunning(benchmark::State& state) {
     auto& roster = match.AddComponent<AIHelper>();
     map.SetCatalogue(SharedLevelCatalogue(engine));
     map.Initialize(data);
-    map.CreateLevel(6);
+    const LevelRules rules =
+        LevelRules::Make(6, data, static_cast<int>(SharedLevelCatalogue(engine).regular.size()));
+    map.CreateLevel(rules);
     engine.Frame(1.0 / 60.0);
     IPlayerController* pc = map.CreatePlayer(GameMode::FIRE, static_cast<PlayerStick*>(nullptr), false);
     roster.SetPlayer(*pc, GameMode::FIRE);
-    roster.InitializeAgents(data, 6);
+    roster.InitializeAgents(rules);
     roster.RunAll();
     pc->EnableJoystick();
   };
@@ -89,7 +90,6 @@ void BM_RegularLevelFrameWithTheAisRunning(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  LevelRules::SetLevelWithoutProfile(1);
 }
 BENCHMARK(BM_RegularLevelFrameWithTheAisRunning)->Unit(benchmark::kMicrosecond);
 

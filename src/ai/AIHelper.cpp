@@ -3,6 +3,7 @@
 #include "ai/SimpleFireCharAI.h"
 #include "ai/SimpleKingAI.h"
 #include "characters/FireChar.h"
+#include "core/LevelRules.h"
 #include "match/IPlayerControl.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/GameObject.h"
@@ -24,17 +25,19 @@ void AIHelper::Watch(FireChar& fireChar) {
   fireChars.push_back(&fireChar);
 }
 
-void AIHelper::InitializeAgents(const GameData& gameData, int level) {
+void AIHelper::InitializeAgents(const LevelRules& rules) {
   platform::Engine& engine = GetEngine();
+  const GameData& gameData = *rules.tuning;
   IceChar* iceChar = engine.FindObjectOfType<IceChar>();
 
   for (SimpleFireCharAI* ai : engine.FindObjectsOfType<SimpleFireCharAI>()) {
-    ai->SetTutorialConfig(level);
+    ai->SetTutorialConfig(rules);
     ai->SetData(gameData, gameMode);
     ai->iceChar = iceChar;
     aiAgents.push_back(ai);
     if (gameMode == GameMode::FIRE) ai->SetPlayer(playerFireChar);
     if (FireChar* fire = ai->Object().GetComponent<FireChar>()) {
+      fire->ApplyLevelRules(rules);
       fire->SetName();
       fire->GiveRandomSkin(kRandomSkinChance);
       Watch(*fire);
@@ -42,10 +45,11 @@ void AIHelper::InitializeAgents(const GameData& gameData, int level) {
   }
   auto configureKing = [&](SimpleAI& ai) {
     if (Actor* king = ai.Object().GetComponent<Actor>()) {
+      king->ApplyLevelRules(rules);
       king->SetName();
       king->GiveRandomSkin(kRandomSkinChance);
     }
-    ai.SetTutorialConfig(level);
+    ai.SetTutorialConfig(rules);
     ai.SetData(gameData, gameMode);
     aiAgents.push_back(&ai);
   };

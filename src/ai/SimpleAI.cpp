@@ -1,14 +1,14 @@
 #include "ai/SimpleAI.h"
 
 #include "platform/runtime/Engine.h"
-#include "core/LevelRules.h"
 
 namespace emberfrost {
 
-void SimpleAI::SetTutorialConfig(int level) {
-  isForTutorial = LevelRules::IsTutorial();
-  standStill = level == 1;
-  isZombieBot = level == 3;
+void SimpleAI::SetTutorialConfig(const LevelRules& rules) {
+  rules_ = rules;
+  isForTutorial = rules.isTutorial;
+  standStill = rules.fireAIStandsStill;
+  isZombieBot = rules.fireAISlow;
 }
 
 AiDraws& SimpleAI::Draws() {

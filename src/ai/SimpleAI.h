@@ -6,10 +6,12 @@
 // While not initialised (before Run, after Stop) an AI makes no decisions and issues no movement; a
 // path already given to its agent is not cancelled.
 //
-// Tutorial rules, from the level: isForTutorial on levels 1-3 (the profile's IsTutorial), standStill on
-// level 1 (fire characters do not move), isZombieBot on level 3 (slow, aimless fire characters).
+// The level's rules come with SetTutorialConfig (kept for the AI's own use in Rules()): isForTutorial on
+// the tutorial levels, standStill where computer fire characters do not move (level 1), isZombieBot where
+// they are slow and aimless (level 3).
 #include "ai/AiDraws.h"
 #include "core/GameMode.h"
+#include "core/LevelRules.h"
 #include "platform/runtime/Component.h"
 
 #include <optional>
@@ -30,13 +32,15 @@ class SimpleAI : public platform::Component {
   virtual void SetData(const GameData& gameData, GameMode mode) = 0;
   virtual void Run() { isInitialized = true; }
   virtual void Stop() { isInitialized = false; }
-  void SetTutorialConfig(int level);
+  void SetTutorialConfig(const LevelRules& rules);
+  const LevelRules& Rules() const { return rules_; }
 
   // The draw source (the engine's Random unless a test sets its own; not owned).
   void SetDraws(AiDraws* draws) { draws_ = draws; }
   AiDraws& Draws();
 
  private:
+  LevelRules rules_;
   AiDraws* draws_ = nullptr;
   std::optional<RandomDraws> engineDraws_;
 };

@@ -5,7 +5,6 @@
 #include "core/GameData.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/GameObject.h"
-#include "core/LevelRules.h"
 #include "characters/DistanceTrigger.h"
 
 #include <glm/geometric.hpp>
@@ -61,8 +60,8 @@ void SimpleKingAI::MakeNewDecision() {
   AiDraws& draws = Draws();
   if (!fireChars.empty()) {
     FireChar* target = nullptr;
-    if (LevelRules::CurrentLevel() > kPlayerPreferenceLevel && playerFireChar && !playerFireChar->IsFrozen() &&
-        draws.Range(0, 100) > kPlayerPreferenceDraw) {
+    const int chaseShare = Rules().playerChaseShare;
+    if (chaseShare > 0 && playerFireChar && !playerFireChar->IsFrozen() && draws.Range(0, 100) >= 100 - chaseShare) {
       target = playerFireChar;
     } else {
       draws.Shuffle(fireChars);

@@ -6,14 +6,14 @@
 // once the delay (1 s after Run) is over, a new decision when the timer is below 0 or the king is within
 // 0.5 of its target, otherwise the destination is issued again.
 //
-// A decision (MakeNewDecision): above level 10, with the player unfrozen, a draw of 0..99 above 20 picks
-// the player; otherwise a uniformly random fire character (shuffled, the first taken), frozen or not, the
+// A decision (MakeNewDecision): where the level gives a player-chase share (above level 10: 79 %), with
+// the player unfrozen, a draw of 0..99 at or above 100 - share picks the player; otherwise a uniformly random fire character (shuffled, the first taken), frozen or not, the
 // player included. The king walks to where it stood when picked; the next decision comes in 3-4 s.
 // After each catch (the sensor's onAttack) it plays the attack and decides anew. An unfrozen fire
 // character entering its proximity trigger becomes the target at its position (the timer is left alone).
 //
 // Without a player fire character (a king AI on the ice side, in a layout with several kings) it chooses
-// among the fire characters as on level 10 or below.
+// among the fire characters as without a chase share.
 //
 // TutorialKingAI: the tutorial levels' king patrols its waypoints in order, cyclically. It leaves for the
 // first 1 s after Run (its target starts at its own position) and moves on to the next once within 0.5
@@ -34,8 +34,6 @@ class IceChar;
 class SimpleKingAI final : public SimpleAI {
  public:
   static constexpr float kArrivalDistance = 0.5f;  // [m]
-  static constexpr int kPlayerPreferenceLevel = 10;  // above this level the player is preferred
-  static constexpr int kPlayerPreferenceDraw = 20;   // a draw of 0..99 above this picks the player
   static constexpr float kMinDecisionTime = 3.0f, kMaxDecisionTime = 4.0f;  // [s]
   static constexpr float kTutorialMoveDelay = 1.25f;  // [s] MoveDownForTutorial
 

@@ -1,7 +1,9 @@
 #include "app/AutoplayReport.h"
 
 #include "core/ApplicationManager.h"
+#include "core/GameData.h"
 #include "core/GameMode.h"
+#include "core/LevelRules.h"
 #include "match/GameController.h"
 #include "world/MapController.h"
 
@@ -20,16 +22,13 @@ namespace {
 
 double Round2(double v) { return std::round(v * 100.0) / 100.0; }
 
-// The layout's name as the level builder picks it: tutorials for levels 1-3, then the regular layouts
-// in turn.
+// The layout's name as the level builder picks it, by the level's rules.
 std::string LayoutName(platform::Engine& engine, int level) {
   const LevelCatalogue& catalogue = SharedLevelCatalogue(engine);
-  if (level >= 1 && level <= static_cast<int>(catalogue.tutorials.size()) &&
-      level < ApplicationManager::kFirstRegularLevel)
-    return catalogue.tutorials[static_cast<size_t>(level - 1)].name;
-  if (catalogue.regular.empty() || level < ApplicationManager::kFirstRegularLevel) return "";
-  const size_t n = catalogue.regular.size();
-  return catalogue.regular[static_cast<size_t>(level - ApplicationManager::kFirstRegularLevel) % n].name;
+  const LevelRules rules = LevelRules::Make(level, GameData{}, static_cast<int>(catalogue.regular.size()));
+  const std::vector<LevelLayout>& list = rules.isTutorial ? catalogue.tutorials : catalogue.regular;
+  if (rules.layoutPosition < 0 || rules.layoutPosition >= static_cast<int>(list.size())) return "";
+  return list[static_cast<size_t>(rules.layoutPosition)].name;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/Frames.h"
 
 #include "core/ApplicationManager.h"
+#include "core/LevelRules.h"
 #include "match/GameController.h"
 #include "ui/MenuPanel.h"
 #include "ui/UIController.h"
@@ -238,7 +239,7 @@ std::optional<double> ArenaFrameMicroseconds(const Options& base, int characters
     scratch.AddService(std::make_unique<platform::Content>(platform::Content::ResolveRoot(o.contentDir)));
     catalogue = ArenaCatalogue(scratch, characters);
   }
-  Game game(base, ApplicationManager::kFirstRegularLevel, "ice", seed, /*autoplay=*/false, std::move(catalogue));
+  Game game(base, LevelRules::kFirstRegularLevel, "ice", seed, /*autoplay=*/false, std::move(catalogue));
   if (!game.RunUntil(GameController::MatchState::Menu, 600)) return std::nullopt;
   auto* ui = game.engine->FindObjectOfType<UIController>(true);
   if (!ui || !ui->menuPanel) return std::nullopt;
@@ -317,7 +318,7 @@ int RunBench(const Options& options) {
     if (!wanted("level")) break;
     std::vector<double> perThirty, whole, end;
     for (uint64_t seed = 1; seed <= 5; ++seed)
-      if (auto t = PlayOneLevel(options, ApplicationManager::kFirstRegularLevel, side, seed)) {
+      if (auto t = PlayOneLevel(options, LevelRules::kFirstRegularLevel, side, seed)) {
         perThirty.push_back(t->perThirtySecondsMs);
         whole.push_back(t->wholeLevelMs);
         end.push_back(t->endFrameMs);
@@ -331,7 +332,7 @@ int RunBench(const Options& options) {
   // Reload of "Game": the load at the end of a frame and the next frame's level build (navmesh included).
   if (wanted("reload")) {
     std::vector<double> reloads;
-    Game game(options, ApplicationManager::kFirstRegularLevel, "fire", 1, /*autoplay=*/false);
+    Game game(options, LevelRules::kFirstRegularLevel, "fire", 1, /*autoplay=*/false);
     if (game.RunUntil(GameController::MatchState::Menu, 600)) {
       for (int i = 0; i < 9; ++i) {
         game.engine->LoadScene(ApplicationManager::kGameScene);
@@ -350,7 +351,7 @@ int RunBench(const Options& options) {
     std::vector<double> inProcess, process;
     for (uint64_t seed = 1; seed <= 5; ++seed) {
       const auto t0 = Clock::now();
-      Game game(options, ApplicationManager::kFirstRegularLevel, "fire", seed, /*autoplay=*/false);
+      Game game(options, LevelRules::kFirstRegularLevel, "fire", seed, /*autoplay=*/false);
       if (game.RunUntil(GameController::MatchState::Menu, 600)) inProcess.push_back(MillisecondsSince(t0));
       TempDir dir;
       std::vector<std::string> args = {"--headless", "--frames", "2", "--log-level", "error", "--data-dir", dir.Path()};
@@ -416,7 +417,7 @@ int RunBench(const Options& options) {
   // dozen runs and the figure is the workers' throughput more than their start-up.
   if (wanted("sim")) {
     const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    const int from = ApplicationManager::kFirstRegularLevel, to = from + 9;
+    const int from = LevelRules::kFirstRegularLevel, to = from + 9;
     struct SimFigure {
       int jobs, runs;
       std::string name;

@@ -9,6 +9,7 @@
 #include "core/ApplicationManager.h"
 #include "core/GameData.h"
 #include "core/GameSettings.h"
+#include "core/LevelRules.h"
 #include "characters/ActorTrailHelper.h"
 #include "cosmetics/CosmeticContent.h"
 #include "cosmetics/CosmeticShopHelper.h"
@@ -170,6 +171,10 @@ void BuildGame(platform::Engine& engine) {
 
   GameController::Collaborators c;
   c.gameData = &data;
+  // The level's rules, from the profile's level (level 1 without a profile).
+  const ApplicationManager* profile = ApplicationManager::instance;
+  c.levelRules = LevelRules::Make(profile ? profile->level() : 1, data,
+                                  static_cast<int>(SharedLevelCatalogue(engine).regular.size()));
   c.cameraController = &camera;
   c.uiController = screens.ui;
   c.dynamicJoystick = screens.joystick;

@@ -1,6 +1,7 @@
 #include "app/SimCommand.h"
 #include "app/AutoplayReport.h"
 
+#include "core/GameData.h"
 #include "core/LevelRules.h"
 #include "cosmetics/CosmeticContent.h"
 #include "platform/audio/SoundRecipe.h"
@@ -584,9 +585,14 @@ int RunSim(const Options& o) {
     std::cerr << "emberfrost: sim: " << platform::Printable(e.what(), kMessageBytes) << "\n";
     contentSaid = true;
   }
-  auto isBonus = [&catalogue](int level) {
-    if (!catalogue || level < 4 || catalogue->regular.empty()) return false;
-    return catalogue->regular[static_cast<size_t>((level - 4) % static_cast<int>(catalogue->regular.size()))].bonus;
+  const GameData tuning;  // the sides a level offers do not depend on it
+  auto rulesOf = [&](int level) {
+    return LevelRules::Make(level, tuning, catalogue ? static_cast<int>(catalogue->regular.size()) : 1);
+  };
+  auto isBonus = [&](int level) {
+    const LevelRules rules = rulesOf(level);
+    if (!catalogue || rules.isTutorial || catalogue->regular.empty()) return false;
+    return catalogue->regular[static_cast<size_t>(rules.layoutPosition)].bonus;
   };
   std::vector<std::string> sides;
   if (o.simSide == "both" || o.simSide == "fire") sides.push_back("fire");
@@ -601,8 +607,8 @@ int RunSim(const Options& o) {
     for (const std::string& side : sides) {
       // A side the level's menu does not offer has no runs and no row (its runs would play the other
       // side, or never end).
-      const bool offered =
-          side == "fire" ? LevelRules::FireSideOffered(level) : LevelRules::IceSideOffered(level, isBonus(level));
+      const LevelRules rules = rulesOf(level);
+      const bool offered = side == "fire" ? rules.fireSideOffered : rules.iceSideOffered && !isBonus(level);
       if (!offered) continue;
       rows.push_back({level, side});
       for (int run = 0; run < o.simRuns; ++run) {

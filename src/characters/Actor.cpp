@@ -70,18 +70,23 @@ void Actor::LateUpdate() {
   }
 }
 
+void Actor::ApplyLevelRules(const LevelRules& rules) {
+  namesShown_ = rules.namesShown;
+  randomSkinsAllowed_ = rules.randomSkins;
+}
+
 void Actor::SetAsPlayer() {
   isPlayer_ = true;
   SetName();
 }
 
 void Actor::SetName() {
-  if (!LevelRules::NamesShown()) return;
+  if (!namesShown_) return;
   if (nameText) nameText->SetName(isPlayer_);
 }
 
 void Actor::GiveRandomSkin(int probability) {
-  if (!LevelRules::RandomSkinsAllowed()) return;
+  if (!randomSkinsAllowed_) return;
   const int draw = GetEngine().GetRandom().Range(0, 100);
   if (draw >= probability) return;
   if (actorSkinHelper) actorSkinHelper->GiveRandomSkin();

@@ -14,8 +14,9 @@
 // shows the agent's actual speed; a running character otherwise keeps its value (the player's was
 // set by MoveDirection); a character that is not running shows 0.
 //
-// Dressing (SetName, GiveRandomSkin, InitializePlayerSkins, CollectTrail) follows the level rules:
-// names only above level 3, random skins only above level 1.
+// Dressing (SetName, GiveRandomSkin, InitializePlayerSkins, CollectTrail) follows the level's rules,
+// given by whoever places the character in the level (ApplyLevelRules): names shown or not, random skins
+// allowed or not. A character never given them shows no name and wears no random skin.
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Engine.h"
 
@@ -39,6 +40,7 @@ class NameText;
 class ActorSkinHelper;
 class ActorTrailHelper;
 class ICosmeticCatalogue;
+struct LevelRules;
 
 class Actor : public platform::Component {
  public:
@@ -77,6 +79,7 @@ class Actor : public platform::Component {
   void StopWalkAnimation();
 
   // Identity and looks
+  void ApplyLevelRules(const LevelRules& rules);
   void SetAsPlayer();
   void SetName();
   void GiveRandomSkin(int probability);
@@ -99,6 +102,8 @@ class Actor : public platform::Component {
   platform::NavMeshAgent* agent_ = nullptr;
   platform::Rigidbody* rb_ = nullptr;
   bool isPlayer_ = false;
+  bool namesShown_ = false;
+  bool randomSkinsAllowed_ = false;
   bool isRunning_ = false;
   bool outlineEnabled_ = false;
 };

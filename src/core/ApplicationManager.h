@@ -4,7 +4,8 @@
 // Lives on the start-up scene's object, which it keeps across scene loads; everyone reaches it through
 // `instance`. The stored values ("Level", "Coin" in the engine's PrefsStore service) are read once on
 // creation and written at the moment they change; the in-memory values are the truth while the game
-// runs. Every level, retry and next level is a fresh load of the scene "Game".
+// runs. Every level, retry and next level is a fresh load of the scene "Game". What a level number means
+// (tutorial, slow candles, ...) is LevelRules', made from this level where "Game" is assembled.
 #include "core/GameMode.h"
 #include "platform/runtime/Component.h"
 
@@ -28,8 +29,6 @@ class ApplicationManager : public platform::Component {
 
   static constexpr const char* kGameScene = "Game";
   static constexpr int kTargetFrameRate = 60;
-  static constexpr int kFirstRegularLevel = 4;  // levels 1..3 are tutorials
-  static constexpr int kSlowCandleLevel = 3;
 
   std::string goldKey = "Coin";
   std::string levelKey = "Level";
@@ -37,10 +36,6 @@ class ApplicationManager : public platform::Component {
   // Profile values (written only by the profile itself)
   int level() const { return level_; }
   int gold() const { return gold_; }
-
-  // Level-keyed rules
-  bool IsTutorial() const { return level_ < kFirstRegularLevel; }
-  bool ManipulateCandleTime() const { return level_ == kSlowCandleLevel; }
 
   // Level sequence
   void LevelCompleted();    // level + 1, stored; loads nothing

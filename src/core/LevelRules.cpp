@@ -1,20 +1,39 @@
 #include "core/LevelRules.h"
 
-#include "core/ApplicationManager.h"
+#include "core/GameData.h"
+
+#include <algorithm>
 
 namespace emberfrost {
 
-namespace {
-int levelWithoutProfile = 1;
+LevelRules LevelRules::Make(int level, const GameData& tuning, int regularLayouts) {
+  LevelRules r;
+  r.level = level;
+  r.isTutorial = level <= kTutorialLevels;
+  if (r.isTutorial) {
+    r.layoutPosition = level - 1;
+  } else {
+    const int n = std::max(regularLayouts, 1);
+    r.layoutPosition = (level - kTutorialLevels - 1) % n;
+    r.loop = (level - kTutorialLevels - 1) / n;
+  }
+  // The tutorials teach one side each: the fire side on levels 1 and 2, the ice side on level 3.
+  r.taughtSide = level == kSlowCandleLevel ? GameMode::ICE : GameMode::FIRE;
+  r.fireSideOffered = !r.isTutorial || r.taughtSide == GameMode::FIRE;
+  r.iceSideOffered = !r.isTutorial || r.taughtSide == GameMode::ICE;
+
+  r.tuning = &tuning;
+  r.candleLitTime = level == kSlowCandleLevel ? kSlowCandleTime : tuning.candleLitTime;
+  // 2, 6, 10, ...: level + 2 a multiple of 4, worked out without the sum (an edited profile can hold the
+  // largest level, where level + 2 would overflow).
+  r.trailsActive = level % 4 == 2 || level % 4 == -2;
+
+  r.namesShown = level > kTutorialLevels;
+  r.randomSkins = level > 1;
+  r.fireAIStandsStill = level == 1;
+  r.fireAISlow = level == kSlowCandleLevel;
+  r.playerChaseShare = level > kPlayerChaseAbove ? kPlayerChaseShare : 0;
+  return r;
 }
-
-int LevelRules::CurrentLevel() {
-  if (ApplicationManager::instance) return ApplicationManager::instance->level();
-  return levelWithoutProfile;
-}
-
-bool LevelRules::HasProfile() { return ApplicationManager::instance != nullptr; }
-
-void LevelRules::SetLevelWithoutProfile(int level) { levelWithoutProfile = level; }
 
 }  // namespace emberfrost

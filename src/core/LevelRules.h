@@ -1,29 +1,70 @@
 #pragma once
-// The level-keyed rules the level builder and the characters read from the profile
-// (ApplicationManager.instance.level). Without a profile (tests, tools) the level is the one last
-// given to SetLevelWithoutProfile, 1 at first.
+// LevelRules: the rules of one level as one value. It is made once, where the gameplay scene is assembled
+// (from the profile's level, the run's tuning record and the number of regular layouts), and passed down
+// to whoever applies a rule: the match controller, the level builder, the screens, the AI roster and
+// through them the characters and their AIs. Every rule keyed on the level number is worked out in
+// Make() and nowhere else:
+//
+//   level 1, 2, 3      tutorials: the tutorial layout level - 1; the timer's end is ignored and hidden;
+//                      no boosted start
+//   level 1, 2         only the fire side is offered;  level 3: only the ice side
+//   level 1            computer fire characters stand still
+//   level 3            candles take kSlowCandleTime to light; computer fire characters are slow and
+//                      aimless
+//   level > 1          computer characters may wear a random skin
+//   level > 3          names are shown above the characters
+//   level >= 4         regular layout (level - 4) mod n: the list repeats, loop = (level - 4) / n
+//   level 2, 6, 10...  trail pickups are active
+//   level > 10         the computer king goes for the unfrozen player on kPlayerChaseShare % of his
+//                      decisions
+#include "core/GameMode.h"
+
+#include <optional>
+
 namespace emberfrost {
+
+struct GameData;
 
 // The most candles a level may have: the HUD's candle counter shows one step per candle, and has this
 // many (the level check refuses a layout with more).
 inline constexpr int kMaxCandlesPerLevel = 12;
 
 struct LevelRules {
-  static int CurrentLevel();
-  static bool IsTutorial() { return CurrentLevel() < 4; }           // levels 1, 2, 3
-  static bool ManipulateCandleTime() { return CurrentLevel() == 3; }  // 7 s candles
-  // 2, 6, 10, ...: level + 2 a multiple of 4, worked out without the sum (an edited profile can hold the
-  // largest level, where level + 2 would overflow).
-  static bool TrailsActive() { return CurrentLevel() % 4 == 2 || CurrentLevel() % 4 == -2; }
-  static bool NamesShown() { return CurrentLevel() > 3; }
-  static bool RandomSkinsAllowed() { return CurrentLevel() > 1; }
-  // The sides the menu lets the player choose on `level`: the tutorials teach one side each (1 and 2 the
-  // fire side, 3 the ice side); a bonus level is played on the fire side only.
-  static bool FireSideOffered(int level) { return level != 3; }
-  static bool IceSideOffered(int level, bool bonus) { return !bonus && level >= 3; }
+  static constexpr int kTutorialLevels = 3;         // levels 1..kTutorialLevels are the tutorials
+  static constexpr int kFirstRegularLevel = kTutorialLevels + 1;
+  static constexpr int kSlowCandleLevel = 3;
+  static constexpr float kSlowCandleTime = 7.0f;    // [s] candle lighting time on the slow level
+  static constexpr int kPlayerChaseAbove = 10;      // the king chases the player above this level
+  static constexpr int kPlayerChaseShare = 79;      // [%] of his decisions there
 
-  static bool HasProfile();
-  static void SetLevelWithoutProfile(int level);
+  // The level and its layout
+  int level = 1;                // counted from 1 (an edited profile may hold any number)
+  bool isTutorial = true;       // the layout comes from the tutorial list
+  int layoutPosition = 0;       // in its list: level - 1 for a tutorial, (level - 4) mod n for a regular one
+  int loop = 0;                 // passes made through the regular layouts before this one (0 on tutorials)
+
+  // The menu and the side
+  GameMode taughtSide = GameMode::FIRE;  // on a tutorial, the one side it offers and teaches
+  bool fireSideOffered = true;
+  bool iceSideOffered = true;
+  std::optional<GameMode> side;  // the side the player chose in the menu; none before
+
+  // The run's tuning record (not owned; outlives the level) and what the level makes of it
+  const GameData* tuning = nullptr;
+  float candleLitTime = 2.0f;   // [s] > 0, time at a candle to light it
+  bool trailsActive = false;    // the layout's trail pickups can be collected
+
+  // Characters
+  bool namesShown = false;      // names above the characters (and "YOU" above the player)
+  bool randomSkins = false;     // computer characters may wear a random skin
+  bool fireAIStandsStill = false;  // computer fire characters never leave their spawn point
+  bool fireAISlow = false;      // computer fire characters move at half speed between random points only
+  int playerChaseShare = 0;     // [%] 0..100 of the computer king's decisions that go for the unfrozen player
+
+  // Per-loop difficulty: values that change with `loop` belong here, filled by Make() from one table.
+
+  // The rules of `level` with the tuning record `tuning` and `regularLayouts` (>= 1) regular layouts.
+  static LevelRules Make(int level, const GameData& tuning, int regularLayouts);
 };
 
 }  // namespace emberfrost

@@ -46,20 +46,27 @@ const char* GameController::LoseGameReasonName(LoseGameReason reason) {
 void GameController::Start() {
   if (!c_.profile) c_.profile = ApplicationManager::instance;
   if (c_.profile) {
-    level_ = c_.profile->level();
     gold_ = c_.profile->gold();
-    isTutorialLevel_ = c_.profile->IsTutorial();
   } else {
-    platform::LogError("GameController: there is no profile; playing level 1 with no gold, nothing is stored");
-    level_ = 1;
+    platform::LogError("GameController: there is no profile; playing with no gold, nothing is stored");
     gold_ = 0;
-    isTutorialLevel_ = true;
   }
+  if (!c_.gameData) {
+    platform::LogError("GameController: the scene gave no tuning record; using the default values");
+    c_.gameData = &defaultData_;
+  }
+  if (c_.levelRules) {
+    rules_ = *c_.levelRules;
+  } else {
+    platform::LogError("GameController: the scene gave no level rules; playing level 1");
+    rules_ = LevelRules::Make(1, *c_.gameData, 1);
+  }
+  if (!rules_.tuning) rules_.tuning = c_.gameData;
   InitializeComponents();
   SetUIContent();
   RegisterListeners();
   state_ = MatchState::Menu;
-  platform::LogInfo("GameController: level " + std::to_string(level_) + " ready, waiting in the menu");
+  platform::LogInfo("GameController: level " + std::to_string(rules_.level) + " ready, waiting in the menu");
 }
 
 void GameController::InitializeComponents() {
@@ -77,21 +84,17 @@ void GameController::InitializeComponents() {
   if (!c_.ads) c_.ads = engine.FindObjectOfType<IAds>();
   if (!c_.analytics) c_.analytics = engine.FindObjectOfType<IAnalytics>();
   if (!c_.audio) c_.audio = engine.GetService<platform::AudioManager>();
-  if (!c_.gameData) {
-    platform::LogError("GameController: the scene gave no tuning record; using the default values");
-    c_.gameData = &defaultData_;
-  }
   const GameData& data = *c_.gameData;
 
   if (c_.mapController) {
     c_.mapController->Initialize(data);
-    c_.mapController->CreateLevel(level_);
+    c_.mapController->CreateLevel(rules_);
     targetCandleCount_ = c_.mapController->GetTotalCandleCount();
     isBonusLevel_ = c_.mapController->IsBonusLevel();
   } else {
     platform::LogWarn("GameController: there is no level builder; the level is empty");
   }
-  if (c_.uiController) c_.uiController->Initialize(data, isBonusLevel_, isTutorialLevel_);
+  if (c_.uiController) c_.uiController->Initialize(data, isBonusLevel_, rules_.isTutorial);
   if (c_.timerHelper) c_.timerHelper->SetData(data, isBonusLevel_);
 }
 
@@ -99,8 +102,8 @@ void GameController::SetUIContent() {
   if (c_.uiController) {
     IScreens& ui = *c_.uiController;
     if (isBonusLevel_) ui.SetForBonusLevel();
-    if (isTutorialLevel_) ui.SetForTutorial(level_);
-    ui.SetLevel(level_);
+    if (rules_.isTutorial) ui.SetForTutorial(rules_);
+    ui.SetLevel(rules_.level);
     if (c_.timerHelper) ui.SetTimer(*c_.timerHelper);
     ui.SetGold(gold_);
   }
@@ -173,8 +176,8 @@ void GameController::OnSelectGameMode(GameMode mode) {
     platform::LogWarn("GameController: a side was chosen again; the first choice stands");
     return;
   }
-  const GameData& data = *c_.gameData;
   gameMode_ = mode;
+  rules_.side = mode;
   if (c_.mapController)
     playerController_ = c_.mapController->CreatePlayer(mode, c_.dynamicJoystick, isInitialBoostEnabled_);
   if (c_.cameraController && playerController_) {
@@ -183,12 +186,12 @@ void GameController::OnSelectGameMode(GameMode mode) {
   }
   if (c_.aiHelper) {
     if (playerController_) c_.aiHelper->SetPlayer(*playerController_, mode);
-    c_.aiHelper->InitializeAgents(data, level_);
+    c_.aiHelper->InitializeAgents(rules_);
   }
   SetPlayerCallbacks();
   state_ = MatchState::Starting;
   StartRoutine(StartGame());
-  if (c_.analytics) c_.analytics->TrackLevelStart(level_, GameModeName(gameMode_), "");
+  if (c_.analytics) c_.analytics->TrackLevelStart(rules_.level, GameModeName(gameMode_), "");
 }
 
 platform::Routine GameController::StartGame() {
@@ -294,7 +297,7 @@ void GameController::OnCandleLit(int current, int /*total*/) {
 }
 
 void GameController::OnTimerFinish() {
-  if (!isGameRunning_ || isTutorialLevel_) return;
+  if (!isGameRunning_ || rules_.isTutorial) return;
   if (gameMode_ == GameMode::FIRE && !isBonusLevel_) {
     loseGameReason_ = LoseGameReason::Timeout;
     LoseGame();
@@ -318,10 +321,10 @@ void GameController::AI_OnAllFrozen() {
 void GameController::WinGame() {
   isGameRunning_ = false;
   state_ = MatchState::Won;
-  platform::LogInfo("GameController: level " + std::to_string(level_) + " won on the " + GameModeName(gameMode_) +
+  platform::LogInfo("GameController: level " + std::to_string(rules_.level) + " won on the " + GameModeName(gameMode_) +
                     " side");
   if (playerController_) playerController_->DisableJoystick();
-  if (c_.analytics) c_.analytics->TrackLevelComplete(level_, GameModeName(gameMode_), "");
+  if (c_.analytics) c_.analytics->TrackLevelComplete(rules_.level, GameModeName(gameMode_), "");
   if (c_.timerHelper) c_.timerHelper->Stop();
   if (c_.aiHelper) c_.aiHelper->StopAll();
   PlayHaptic(HapticType::Success);
@@ -332,14 +335,14 @@ void GameController::WinGame() {
 void GameController::LoseGame() {
   isGameRunning_ = false;
   state_ = MatchState::Lost;
-  platform::LogInfo("GameController: level " + std::to_string(level_) + " lost on the " + GameModeName(gameMode_) +
+  platform::LogInfo("GameController: level " + std::to_string(rules_.level) + " lost on the " + GameModeName(gameMode_) +
                     " side (" + LoseGameReasonName(loseGameReason_) + ")");
   if (playerController_) playerController_->DisableJoystick();
   PlayHaptic(HapticType::Fail);
   if (c_.aiHelper) c_.aiHelper->StopAll();
   if (c_.profile) c_.profile->SetGold(gold_);
   if (c_.analytics)
-    c_.analytics->TrackLevelFail(level_, GameModeName(gameMode_), LoseGameReasonName(loseGameReason_));
+    c_.analytics->TrackLevelFail(rules_.level, GameModeName(gameMode_), LoseGameReasonName(loseGameReason_));
   // The timer keeps counting after a loss; its finish is ignored because the level no longer runs.
   RequestInterstitial(&GameController::ContinueAfterLoss);
 }

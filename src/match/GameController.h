@@ -9,7 +9,9 @@
 // help turn into exactly one win or loss; then the gold is stored, the result reported, an interstitial
 // requested, and the post-match flow continues whatever the advertisement answered.
 //
-// Collaborators are set at scene assembly (Collaborators). Where one is left empty, the level builder,
+// The level's rules (LevelRules) are made where the scene is assembled and given with the collaborators;
+// the match controller keeps them, adds the side once chosen, and passes them to the level builder, the
+// screens and the AI roster. Collaborators are set at scene assembly (Collaborators). Where one is left empty, the level builder,
 // timer, AI roster, catalogue and post-match flows are looked up among the components of this object,
 // the screen controller, feedback controller, camera rig, advertisement manager and analytics facade
 // anywhere in the scene, the profile through ApplicationManager::instance and the audio manager among
@@ -17,11 +19,13 @@
 // does not exist is skipped: the level still runs its course.
 #include "core/GameData.h"
 #include "core/GameMode.h"
+#include "core/LevelRules.h"
 #include "match/IAds.h"
 #include "match/IFeedback.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Routine.h"
 
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -61,6 +65,8 @@ class GameController : public platform::Component {
     IAIRoster* aiHelper = nullptr;
     ICosmeticCatalogue* cosmeticShopHelper = nullptr;
     IPostMatchFlows* postMatchFlows = nullptr;
+    // The level's rules, made where the scene is assembled (level 1's when empty)
+    std::optional<LevelRules> levelRules;
     // Long-lived (looked up when empty)
     ApplicationManager* profile = nullptr;
     IAds* ads = nullptr;
@@ -87,11 +93,12 @@ class GameController : public platform::Component {
   const Collaborators& GetCollaborators() const { return c_; }
 
   // Read by the post-match flows.
-  int level() const { return level_; }
+  const LevelRules& Rules() const { return rules_; }
+  int level() const { return rules_.level; }
   int gold() const { return gold_; }
   int collectedGold() const { return collectedGold_; }
   bool isBonusLevel() const { return isBonusLevel_; }
-  bool isTutorialLevel() const { return isTutorialLevel_; }
+  bool isTutorialLevel() const { return rules_.isTutorial; }
   bool collectedTrailInLevel() const { return collectedTrailInLevel_; }
   GameMode gameMode() const { return gameMode_; }
   LoseGameReason loseGameReason() const { return loseGameReason_; }
@@ -157,11 +164,10 @@ class GameController : public platform::Component {
   IPlayerControl* playerController_ = nullptr;
   GameMode gameMode_ = GameMode::FIRE;
   platform::RoutineHandle waitingHelpCoroutine_;
-  int level_ = 1;
+  LevelRules rules_;
   bool isGameRunning_ = false;
   bool isWaitingForHelp_ = false;
   bool isBonusLevel_ = false;
-  bool isTutorialLevel_ = false;
   bool collectedTrailInLevel_ = false;
   bool isInitialBoostEnabled_ = false;
   bool adminAccessed_ = false;

@@ -5,7 +5,7 @@
 
 namespace emberfrost {
 
-struct GameData;
+struct LevelRules;
 class IPlayerControl;
 
 class IAIRoster {
@@ -17,8 +17,9 @@ class IAIRoster {
   platform::Event<> onAllFrozen;
 
   virtual void SetPlayer(IPlayerControl& player, GameMode mode) = 0;
-  // Configures every computer character; they stay idle until RunAll.
-  virtual void InitializeAgents(const GameData& data, int level) = 0;
+  // Configures every computer character for the level's rules (with their tuning record, never null);
+  // they stay idle until RunAll.
+  virtual void InitializeAgents(const LevelRules& rules) = 0;
   virtual void RunAll() = 0;   // 0.5 s after the game panel is shown
   virtual void StopAll() = 0;  // at the outcome
 };

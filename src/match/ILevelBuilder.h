@@ -11,6 +11,7 @@ class DynamicJoystick;
 namespace emberfrost {
 
 struct GameData;
+struct LevelRules;
 class IPlayerControl;
 
 class ILevelBuilder {
@@ -23,8 +24,8 @@ class ILevelBuilder {
 
   // Keeps the shared tuning record; called before CreateLevel.
   virtual void Initialize(const GameData& data) = 0;
-  // Places the level's layout, its candles, characters and pickups.
-  virtual void CreateLevel(int level) = 0;
+  // Places the level's layout, its candles, characters and pickups, as the level's rules say.
+  virtual void CreateLevel(const LevelRules& rules) = 0;
   // Read right after CreateLevel.
   virtual int GetTotalCandleCount() const = 0;
   virtual bool IsBonusLevel() const = 0;

@@ -7,6 +7,7 @@
 namespace emberfrost {
 
 struct GameData;
+struct LevelRules;
 class TimerHelper;
 
 class IScreens {
@@ -21,7 +22,7 @@ class IScreens {
   // Level set-up (Initialize shows the main menu)
   virtual void Initialize(const GameData& data, bool isBonusLevel, bool isTutorial) = 0;
   virtual void SetForBonusLevel() = 0;
-  virtual void SetForTutorial(int level) = 0;
+  virtual void SetForTutorial(const LevelRules& rules) = 0;  // the sides offered, the tutorial shown
   virtual void SetLevel(int level) = 0;
   virtual void SetTimer(TimerHelper& timer) = 0;
   // HUD values

@@ -77,10 +77,10 @@ void CountdownPanel::ShowTime() {
 // ---------------------------------------------------------------------------------------------
 // TutorialPanel
 
-void TutorialPanel::Show(int level) {
+void TutorialPanel::Show(GameMode taughtSide) {
   Object().SetActive(true);
   if (cam) cam->Layout();  // the buttons' places are read before the frame's layout
-  platform::RectTransform* button = level >= 3 ? iceButton : fireButton;
+  platform::RectTransform* button = taughtSide == GameMode::ICE ? iceButton : fireButton;
   if (!button) return;
   const glm::vec2 buttonPoint = button->CanvasPosition();
   if (handParent) handParent->SetCanvasPosition(buttonPoint + glm::vec2(0.0f, -kHandDrop));

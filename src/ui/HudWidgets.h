@@ -2,6 +2,7 @@
 // The small HUD components the screen controller and the feedback controller drive: the level-timer
 // display, the bonus-time text, the frozen countdown, the tutorial's pointing hand, and the upright icon
 // inside an off-screen arrow.
+#include "core/GameMode.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Routine.h"
 #include "platform/ui/Graphics.h"
@@ -84,7 +85,7 @@ class TutorialPanel : public platform::Component {
   platform::MaterialRef circleMaterial;
   platform::Canvas* cam = nullptr;  // converts canvas points to viewport coordinates
 
-  void Show(int level);
+  void Show(GameMode taughtSide);  // the hand points at that side's button
 };
 
 // OffScreenIndicatorIcon: the icon inside an off-screen arrow; every frame it takes back an upright

@@ -75,10 +75,10 @@ void MenuPanel::ShowBonus() {
   if (bonusButton) bonusButton->Object().SetActive(true);
 }
 
-void MenuPanel::SetForTutorial(int level) {
+void MenuPanel::SetForTutorial(const LevelRules& rules) {
   if (startWithBoostButton) startWithBoostButton->Object().SetActive(false);
-  if (iceButton) iceButton->interactable = LevelRules::IceSideOffered(level, false);
-  if (fireButton) fireButton->interactable = LevelRules::FireSideOffered(level);
+  if (iceButton) iceButton->interactable = rules.iceSideOffered;
+  if (fireButton) fireButton->interactable = rules.fireSideOffered;
 }
 
 void MenuPanel::ShowBoostEnabled() {

@@ -26,6 +26,8 @@ class Toggle;
 
 namespace emberfrost {
 
+struct LevelRules;
+
 class MenuPanel : public platform::Component {
  public:
   static constexpr float kButtonDelay = 0.1f;      // [s] from Show to the buttons taking taps
@@ -52,7 +54,7 @@ class MenuPanel : public platform::Component {
   // Called by the screen controller
   void Show();
   void ShowBonus();
-  void SetForTutorial(int level);
+  void SetForTutorial(const LevelRules& rules);  // only the sides the rules offer; no boosted start
   void ShowBoostEnabled();
 
   // Button handlers

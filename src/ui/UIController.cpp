@@ -2,6 +2,7 @@
 #include "platform/text/StringTable.h"
 
 #include "core/ApplicationManager.h"
+#include "core/LevelRules.h"
 #include "match/ILevelBuilder.h"
 #include "match/TimerHelper.h"
 #include "platform/runtime/Engine.h"
@@ -78,10 +79,10 @@ void UIController::SetForBonusLevel() {
   if (gamePanel) gamePanel->HideCandleCounter();
 }
 
-void UIController::SetForTutorial(int level) {
+void UIController::SetForTutorial(const LevelRules& rules) {
   Hide(uiTimer);
-  if (menuPanel) menuPanel->SetForTutorial(level);
-  if (tutorialPanel) tutorialPanel->Show(level);
+  if (menuPanel) menuPanel->SetForTutorial(rules);
+  if (tutorialPanel) tutorialPanel->Show(rules.taughtSide);
 }
 
 void UIController::SetLevel(int level) {

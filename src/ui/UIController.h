@@ -70,7 +70,7 @@ class UIController : public platform::Component, public IScreens {
   // (tutorial levels), SetLevel, SetTimer, SetGold.
   void Initialize(const GameData& data, bool isBonusLevel, bool isTutorial) override;
   void SetForBonusLevel() override;
-  void SetForTutorial(int level) override;
+  void SetForTutorial(const LevelRules& rules) override;
   void SetLevel(int level) override;
   void SetTimer(TimerHelper& timer) override;
   void SetGold(int gold) override;

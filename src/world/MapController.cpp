@@ -14,7 +14,6 @@
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Log.h"
 #include "world/Candle.h"
-#include "core/LevelRules.h"
 #include "world/Pickups.h"
 
 #include <filesystem>
@@ -104,9 +103,10 @@ void MapController::LoadContent(platform::Content& content, ModelDresser dresser
 
 // --- Building --------------------------------------------------------------------------------------
 
-const platform::ObjectTemplate& MapController::GetLevelPrefab(int level) const {
-  if (level < 4) {
-    const int position = level - 1;
+const platform::ObjectTemplate& MapController::GetLevelPrefab(const LevelRules& rules) const {
+  const int level = rules.level;
+  const int position = rules.layoutPosition;
+  if (rules.isTutorial) {
     if (position < 0 || position >= static_cast<int>(tutorialPrefabs.size()))
       throw platform::ContentError(catalogueFile, "/tutorials",
                                    "level " + std::to_string(level) + " needs tutorial layout " + std::to_string(position) +
@@ -116,7 +116,11 @@ const platform::ObjectTemplate& MapController::GetLevelPrefab(int level) const {
   if (levelPrefabs.empty())
     throw platform::ContentError(catalogueFile, "/regular",
                                  "level " + std::to_string(level) + " needs a regular layout, but the list is empty");
-  return levelPrefabs[static_cast<size_t>((level - 4) % static_cast<int>(levelPrefabs.size()))];
+  if (position < 0 || position >= static_cast<int>(levelPrefabs.size()))
+    throw platform::ContentError(catalogueFile, "/regular",
+                                 "level " + std::to_string(level) + " needs regular layout " + std::to_string(position) +
+                                     ", but the list holds " + std::to_string(levelPrefabs.size()));
+  return levelPrefabs[static_cast<size_t>(position)];
 }
 
 glm::vec2 MapController::ArenaSize() const {
@@ -125,10 +129,9 @@ glm::vec2 MapController::ArenaSize() const {
   return box ? glm::vec2(box->Size().x, box->Size().z) : glm::vec2(0.0f);
 }
 
-void MapController::CreateLevel(int level) {
-  builtLevel_ = level;
-  if (!ApplicationManagerPresent()) LevelRules::SetLevelWithoutProfile(level);
-  const platform::ObjectTemplate& prefab = GetLevelPrefab(level);
+void MapController::CreateLevel(const LevelRules& rules) {
+  rules_ = rules;
+  const platform::ObjectTemplate& prefab = GetLevelPrefab(rules_);
   platform::Engine& e = GetEngine();
   levelRoot_ = &e.Instantiate(prefab, nullptr, "Layout");
   isBonusLevel = levelRoot_->CompareTag(tags::kBonusLevel);
@@ -149,10 +152,7 @@ void MapController::CreateLevel(int level) {
   possibleIcePlayer = e.FindWithTag(tags::kIceChar);
 }
 
-bool MapController::ApplicationManagerPresent() { return LevelRules::HasProfile(); }
-
 void MapController::SetCandleData() {
-  const bool slow = LevelRules::ManipulateCandleTime();
   candles = GetEngine().FindObjectsOfType<Candle>();
   totalCandleCount = static_cast<int>(candles.size());
   for (Candle* candle : candles) {
@@ -160,7 +160,7 @@ void MapController::SetCandleData() {
       candle->LightManually();
       continue;
     }
-    candle->SetData(slow ? kSlowCandleTime : (gameData ? gameData->candleLitTime : GameData{}.candleLitTime));
+    candle->SetData(rules_.candleLitTime);
     candle->onLit.Subscribe(
         [this] {
           ++lightedCandleCount;
@@ -187,14 +187,14 @@ void MapController::CreateActors() {
 void MapController::CreatePossibleFirePlayer() {
   platform::GameObject* marker = GetEngine().FindWithTag(tags::kPlayerPlaceholder);
   if (!marker)
-    throw platform::ContentError(catalogueFile, "", "the layout of level " + std::to_string(builtLevel_) +
+    throw platform::ContentError(catalogueFile, "", "the layout of level " + std::to_string(rules_.level) +
                                                         " has no \"PlayerPlaceholder\" marker");
   possibleFirePlayer = Place(fireCharPrefab, *marker).GetComponent<FireChar>();
 }
 
 void MapController::CreatePickableTrailObjects() {
   pickableTrails = GetEngine().FindObjectsOfType<PickableTrailObject>();
-  const bool active = LevelRules::TrailsActive();
+  const bool active = rules_.trailsActive;
   for (PickableTrailObject* pickup : pickableTrails) {
     if (active) {
       pickup->onCollect.Subscribe([this] { OnTrailCollect(); }, LifeToken());
@@ -241,7 +241,7 @@ IPlayerController* MapController::CreatePlayer(GameMode mode, PlayerStick* stick
     controller = &character->AddComponent<FirePlayerController>();
   } else {
     if (!possibleIcePlayer)
-      throw platform::ContentError(catalogueFile, "", "the layout of level " + std::to_string(builtLevel_) +
+      throw platform::ContentError(catalogueFile, "", "the layout of level " + std::to_string(rules_.level) +
                                                           " has no ice king for the ice side");
     character = possibleIcePlayer;
     // The chasing king's AI only: any other AI the character carries (a tutorial king's patrol) stays.
@@ -249,6 +249,7 @@ IPlayerController* MapController::CreatePlayer(GameMode mode, PlayerStick* stick
     controller = &character->AddComponent<IcePlayerController>();
   }
   playerCharacter_ = character->GetComponent<Actor>();
+  if (playerCharacter_) playerCharacter_->ApplyLevelRules(rules_);
   if (!cosmeticShopHelper) cosmeticShopHelper = Object().GetComponent<ICosmeticCatalogue>();
   if (playerCharacter_) playerCharacter_->InitializePlayerSkins(cosmeticShopHelper);
   static const GameData kDefaults{};

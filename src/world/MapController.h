@@ -2,16 +2,16 @@
 // MapController: the level builder. It turns the level number into a playable arena and, once the
 // player has chosen a side, one of its characters into the player's.
 //
-// CreateLevel(level), in this order: place the layout (tutorial layout level - 1 for levels 1-3,
-// regular layout (level - 4) mod n from level 4; a position outside the list is a ContentError);
-// isBonusLevel from the root's "BonusLevel" tag; rebuild the navigation mesh; SetCandleData (7 s on
-// level 3, else candleLitTime, the count handler first on every candle; a bonus level's candles are
-// lit at once and never counted); CreateActors (a fire character at every "FireCharSpawner", then a
-// king at every "IceCharSpawner", markers hidden); CreatePossibleFirePlayer at the
-// "PlayerPlaceholder"; trail pickups active only where level + 2 is a multiple of 4; possibleIcePlayer
-// = the first "IceChar".
-// CreatePlayer(mode, ...): removes the chosen character's AI at once, adds the side's controller,
-// dresses the character (InitializePlayerSkins) and initialises the controller.
+// CreateLevel(rules), in this order, each step as the level's rules say: place the layout (the rules'
+// position in the tutorial or the regular list; a position outside the list is a ContentError);
+// isBonusLevel from the root's "BonusLevel" tag; rebuild the navigation mesh; SetCandleData (the rules'
+// candle time and the count handler on every candle; a bonus level's candles are lit at once and never
+// counted); CreateActors (a fire character at every "FireCharSpawner", then a king at every
+// "IceCharSpawner", markers hidden); CreatePossibleFirePlayer at
+// the "PlayerPlaceholder"; trail pickups active only where the rules say; possibleIcePlayer = the first
+// "IceChar".
+// CreatePlayer(mode, ...): removes the chosen character's AI at once, adds the side's controller, gives
+// the character the level's rules, dresses it (InitializePlayerSkins) and initialises the controller.
 //
 // Content: LoadContent reads content/levels/levels.json (the layout lists and the two character
 // templates) and checks every layout (see LevelLayout.h).
@@ -19,6 +19,7 @@
 #include "characters/CharacterTemplate.h"
 #include "characters/PlayerStick.h"
 #include "core/GameMode.h"
+#include "core/LevelRules.h"
 #include "match/ILevelBuilder.h"
 #include "platform/runtime/Component.h"
 #include "world/LevelLayout.h"
@@ -59,8 +60,6 @@ const LevelCatalogue& SharedLevelCatalogue(platform::Engine& engine);
 
 class MapController : public platform::Component, public ILevelBuilder {
  public:
-  static constexpr float kSlowCandleTime = 7.0f;  // [s] level 3
-  static constexpr int kTutorialCount = 3;
 
   // Content
   std::vector<platform::ObjectTemplate> levelPrefabs;     // regular layouts
@@ -77,7 +76,7 @@ class MapController : public platform::Component, public ILevelBuilder {
 
   // ILevelBuilder
   void Initialize(const GameData& data) override { gameData = &data; }
-  void CreateLevel(int level) override;
+  void CreateLevel(const LevelRules& rules) override;
   int GetTotalCandleCount() const override { return totalCandleCount; }
   bool IsBonusLevel() const override { return isBonusLevel; }
   IPlayerControl* CreatePlayer(GameMode mode, platform::DynamicJoystick* dynamicJoystick,
@@ -98,12 +97,13 @@ class MapController : public platform::Component, public ILevelBuilder {
   platform::GameObject* LevelRoot() const { return levelRoot_; }
   Actor* PlayerCharacter() const { return playerCharacter_; }
   IPlayerController* PlayerController() const { return playerController_; }
-  int BuiltLevel() const { return builtLevel_; }
+  int BuiltLevel() const { return rules_.level; }
+  const LevelRules& Rules() const { return rules_; }
   // Width and depth of the built level's floor (x, z); zero before a level is built.
   glm::vec2 ArenaSize() const override;
 
   // Steps of CreateLevel, public for tools and tests.
-  const platform::ObjectTemplate& GetLevelPrefab(int level) const;
+  const platform::ObjectTemplate& GetLevelPrefab(const LevelRules& rules) const;
   void SetCandleData();
   void CreateActors();
   void CreatePossibleFirePlayer();
@@ -111,13 +111,12 @@ class MapController : public platform::Component, public ILevelBuilder {
   void OnTrailCollect();
 
  private:
-  static bool ApplicationManagerPresent();
   platform::GameObject& Place(const platform::ObjectTemplate& prefab, platform::GameObject& marker);
   platform::GameObject* levelRoot_ = nullptr;
   Actor* playerCharacter_ = nullptr;
   IPlayerController* playerController_ = nullptr;
   std::unique_ptr<PlayerStick> ownedStick_;
-  int builtLevel_ = 0;
+  LevelRules rules_;
   float agentRadius_ = 0.45f;
 };
 

@@ -25,7 +25,7 @@ TEST(AIHelper, FireSideAllFrozenNeedsThePlayerFrozenToo) {
   rig.Frame();
   FakePlayerControl pc(player.GetTransform());
   rig.roster->SetPlayer(pc, GameMode::FIRE);
-  rig.roster->InitializeAgents(rig.data, 5);
+  rig.roster->InitializeAgents(rig.Rules(5));
   EXPECT_EQ(rig.roster->fireChars, (std::vector<FireChar*>{&player, a.fireChar, b.fireChar}));
   a.fireChar->Freeze();
   b.fireChar->Freeze();
@@ -48,7 +48,7 @@ TEST(AIHelper, IceSideAllFrozenAtTheLastAiFreezeIncludingThePlaceholdersCharacte
   FakePlayerControl pc(playerKing.GetTransform());
   rig.roster->SetPlayer(pc, GameMode::ICE);
   EXPECT_EQ(rig.roster->playerFireChar, nullptr);
-  rig.roster->InitializeAgents(rig.data, 5);
+  rig.roster->InitializeAgents(rig.Rules(5));
   EXPECT_EQ(rig.roster->fireChars, (std::vector<FireChar*>{a.fireChar, placeholder.fireChar}));
   a.fireChar->Freeze();
   EXPECT_EQ(rig.allFrozen, 0);
@@ -63,7 +63,7 @@ TEST(AIHelper, ALevelWithoutAiFireCharactersNeverRaisesIt) {
   rig.Frame();
   FakePlayerControl pc(playerKing.GetTransform());
   rig.roster->SetPlayer(pc, GameMode::ICE);
-  rig.roster->InitializeAgents(rig.data, 5);
+  rig.roster->InitializeAgents(rig.Rules(5));
   EXPECT_TRUE(rig.roster->fireChars.empty());
   plain.Freeze();
   rig.roster->FireAgent_OnFreeze();
@@ -80,7 +80,7 @@ TEST(AIHelper, ConfiguresFireAisThenKingsThenTutorialKingsAndRunsAndStopsThemTog
   rig.Frame();
   FakePlayerControl pc(player.GetTransform());
   rig.roster->SetPlayer(pc, GameMode::FIRE);
-  rig.roster->InitializeAgents(rig.data, 5);
+  rig.roster->InitializeAgents(rig.Rules(5));
   EXPECT_EQ(rig.roster->aiAgents, (std::vector<SimpleAI*>{&a, &b, &king, &tutorial}));
   for (SimpleFireCharAI* ai : {&a, &b}) {
     EXPECT_EQ(ai->iceChar, tutorial.iceChar) << "the first king of the scene";
@@ -111,7 +111,7 @@ TEST(AIHelper, TutorialRulesFollowTheLevel) {
     rig.Frame();
     FakePlayerControl pc(player.GetTransform());
     rig.roster->SetPlayer(pc, GameMode::FIRE);
-    rig.roster->InitializeAgents(rig.data, c.level);
+    rig.roster->InitializeAgents(rig.Rules(c.level));
     ASSERT_EQ(rig.roster->aiAgents.size(), 2u);
     for (SimpleAI* ai : rig.roster->aiAgents) {
       EXPECT_EQ(ai->isForTutorial, c.tutorial);
@@ -134,7 +134,7 @@ TEST(AIHelper, ComputerCharactersGetBotNamesFromLevelFourOn) {
     rig.Frame();
     FakePlayerControl pc(playerKing.GetTransform());
     rig.roster->SetPlayer(pc, GameMode::ICE);
-    rig.roster->InitializeAgents(rig.data, level);
+    rig.roster->InitializeAgents(rig.Rules(level));
     if (level == 3) {
       EXPECT_EQ(name.Text(), "content text");
     } else {

@@ -18,7 +18,7 @@ TEST(AiComponents, TemplatesCarryTheirAiAndTheTutorialKingTakesTheLayoutsPatrol)
   auto& map = f.engine.CreateObject("GameController").AddComponent<MapController>();
   map.SetCatalogue(SharedLevelCatalogue(f.engine));
   map.Initialize(f.data);
-  map.CreateLevel(2);
+  map.CreateLevel(f.Rules(2));
   f.Frame();
   const LevelLayout& layout = SharedLevelCatalogue(f.engine).tutorials[1];
   ASSERT_TRUE(layout.tutorialKing.has_value());
@@ -45,7 +45,7 @@ TEST(AiComponents, RegularLayoutKingsCarryTheKingAiWithTheirProximityTrigger) {
   auto& map = f.engine.CreateObject("GameController").AddComponent<MapController>();
   map.SetCatalogue(SharedLevelCatalogue(f.engine));
   map.Initialize(f.data);
-  map.CreateLevel(4);
+  map.CreateLevel(f.Rules(4));
   f.Frame();
   const auto kings = f.engine.FindObjectsOfType<SimpleKingAI>();
   ASSERT_EQ(kings.size(), SharedLevelCatalogue(f.engine).regular[0].iceSpawners.size());

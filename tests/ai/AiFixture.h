@@ -123,8 +123,8 @@ struct AiRig : WorldFixture {
   }
   // SetTutorialConfig and SetData, as the roster does.
   template <typename Ai>
-  Ai& Configure(Ai& ai, GameMode mode, int level = 5) {
-    ai.SetTutorialConfig(level);
+  Ai& Configure(Ai& ai, GameMode mode, int forLevel = 5) {
+    ai.SetTutorialConfig(Rules(forLevel));
     ai.SetData(data, mode);
     return ai;
   }

@@ -197,6 +197,8 @@ TEST(Actor, NamesOnlyAboveLevelThreeAndYouOverThePlayer) {
     platform::GameObject& bot = e.Instantiate(f.FireTemplate().Build());
     Actor& p = *player.GetComponent<Actor>();
     Actor& b = *bot.GetComponent<Actor>();
+    p.ApplyLevelRules(f.Rules());
+    b.ApplyLevelRules(f.Rules());
     p.SetAsPlayer();
     b.SetName();
     if (level == 3) {

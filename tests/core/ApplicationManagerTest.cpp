@@ -1,5 +1,7 @@
 #include "ProfileFixture.h"
 
+#include "core/GameData.h"
+#include "core/LevelRules.h"
 #include "platform/runtime/Log.h"
 
 #include <gtest/gtest.h>
@@ -33,25 +35,9 @@ TEST(ApplicationManager, FirstRunStartsAtTutorialLevel1WithNoGold) {
   ProfileRun run(ProfileFile(dir));
   EXPECT_EQ(run.profile->level(), 1);
   EXPECT_EQ(run.profile->gold(), 0);
-  EXPECT_TRUE(run.profile->IsTutorial());
+  EXPECT_TRUE(LevelRules::Make(run.profile->level(), GameData{}, 10).isTutorial);
   EXPECT_FALSE(run.store->HasKey("Level")) << "reading writes nothing";
   EXPECT_FALSE(run.store->HasKey("Coin"));
-}
-
-TEST(ApplicationManager, LevelRules) {
-  struct Case {
-    int level;
-    bool tutorial;
-    bool slowCandles;
-  };
-  const Case cases[] = {{1, true, false}, {2, true, false}, {3, true, true}, {4, false, false}, {5, false, false},
-                        {103, false, false}};
-  for (const Case c : cases) {
-    TempDir dir;
-    ProfileRun run(ProfileFile(dir), [&](platform::PrefsStore& s) { s.SetInt("Level", c.level); });
-    EXPECT_EQ(run.profile->IsTutorial(), c.tutorial) << c.level;
-    EXPECT_EQ(run.profile->ManipulateCandleTime(), c.slowCandles) << c.level;
-  }
 }
 
 TEST(ApplicationManager, PurchaseGoldAtTheBalanceAndOneAbove) {

@@ -2,6 +2,7 @@
 // Recording stand-ins for the match controller's collaborators. Each writes what it was asked into one
 // shared journal, so a test can check the order of calls across collaborators.
 #include "core/GameData.h"
+#include "core/LevelRules.h"
 #include "match/CameraController.h"
 #include "match/GameController.h"
 #include "match/IAIRoster.h"
@@ -83,7 +84,7 @@ class FakeLevelBuilder : public platform::Component, public ILevelBuilder {
   platform::DynamicJoystick* givenJoystick = nullptr;
 
   void Initialize(const GameData&) override { journal->Add("map.Initialize"); }
-  void CreateLevel(int level) override { journal->Add("map.CreateLevel " + std::to_string(level)); }
+  void CreateLevel(const LevelRules& rules) override { journal->Add("map.CreateLevel " + std::to_string(rules.level)); }
   int GetTotalCandleCount() const override { return candles; }
   bool IsBonusLevel() const override { return bonus; }
   IPlayerControl* CreatePlayer(GameMode mode, platform::DynamicJoystick* joystick, bool startWithBoost) override {
@@ -101,8 +102,8 @@ class FakeAIRoster : public platform::Component, public IAIRoster {
   void SetPlayer(IPlayerControl&, GameMode mode) override {
     journal->Add(std::string("ai.SetPlayer ") + GameModeName(mode));
   }
-  void InitializeAgents(const GameData&, int level) override {
-    journal->Add("ai.InitializeAgents " + std::to_string(level));
+  void InitializeAgents(const LevelRules& rules) override {
+    journal->Add("ai.InitializeAgents " + std::to_string(rules.level));
   }
   void RunAll() override { journal->Add("ai.RunAll"); }
   void StopAll() override { journal->Add("ai.StopAll"); }
@@ -126,7 +127,7 @@ class FakeScreens : public platform::Component, public IScreens {
     journal->Add(std::string("ui.Initialize") + (isBonusLevel ? " bonus" : "") + (isTutorial ? " tutorial" : ""));
   }
   void SetForBonusLevel() override { journal->Add("ui.SetForBonusLevel"); }
-  void SetForTutorial(int level) override { journal->Add("ui.SetForTutorial " + std::to_string(level)); }
+  void SetForTutorial(const LevelRules& rules) override { journal->Add("ui.SetForTutorial " + std::to_string(rules.level)); }
   void SetLevel(int level) override { journal->Add("ui.SetLevel " + std::to_string(level)); }
   void SetTimer(TimerHelper&) override { journal->Add("ui.SetTimer"); }
   void SetGold(int gold) override { journal->Add("ui.SetGold " + std::to_string(gold)); }

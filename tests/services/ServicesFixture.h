@@ -23,7 +23,7 @@ class SpinnerScreens : public IScreens {
   explicit SpinnerScreens(const platform::EventSink* sink = nullptr) : sink_(sink) {}
   void Initialize(const GameData&, bool, bool) override {}
   void SetForBonusLevel() override {}
-  void SetForTutorial(int) override {}
+  void SetForTutorial(const LevelRules&) override {}
   void SetLevel(int) override {}
   void SetTimer(TimerHelper&) override {}
   void SetGold(int) override {}

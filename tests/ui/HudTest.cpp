@@ -136,7 +136,7 @@ TEST_F(ScreensTest, TheTutorialHandPointsFortyUnitsBelowTheSideToPress) {
   for (int level : {1, 2, 3}) {
     ui->menuPanel->Show();
     TutorialPanel& tutorial = *ui->tutorialPanel;
-    tutorial.Show(level);
+    tutorial.Show(LevelRules::Make(level, data, 10).taughtSide);
     platform::RectTransform& button = level == 3 ? *tutorial.iceButton : *tutorial.fireButton;
     const glm::vec2 expected = button.CanvasPosition() + glm::vec2(0.0f, -40.0f);
     const glm::vec2 hand = tutorial.handParent->CanvasPosition();
@@ -439,7 +439,7 @@ TEST_F(ScreensTest, TheTutorialHandLeavesTheNameOfItsButtonUncovered) {
   for (int level : {1, 3}) {
     ui->menuPanel->Show();
     TutorialPanel& tutorial = *ui->tutorialPanel;
-    tutorial.Show(level);
+    tutorial.Show(LevelRules::Make(level, data, 10).taughtSide);
     platform::RectTransform& button = level == 3 ? *tutorial.iceButton : *tutorial.fireButton;
     const platform::Text* name = nullptr;
     for (const platform::Text* text : button.Object().GetComponentsInChildren<platform::Text>())

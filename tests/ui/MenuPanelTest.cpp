@@ -112,7 +112,7 @@ TEST_F(ScreensTest, TutorialLevelsTeachOneSideAndHideTheBoost) {
     MenuPanel& menu = *ui->menuPanel;
     menu.iceButton->interactable = menu.fireButton->interactable = true;
     menu.startWithBoostButton->Object().SetActive(true);
-    menu.SetForTutorial(c.level);
+    menu.SetForTutorial(LevelRules::Make(c.level, data, 10));
     EXPECT_EQ(menu.iceButton->interactable, c.ice) << "level " << c.level;
     EXPECT_EQ(menu.fireButton->interactable, c.fire) << "level " << c.level;
     EXPECT_FALSE(menu.startWithBoostButton->Object().ActiveSelf()) << "level " << c.level;
@@ -124,7 +124,7 @@ TEST_F(ScreensTest, ALockedSideTakesNoTapOnATutorialLevel) {
   Choices choices;
   choices.Watch(menu);
   menu.Show();
-  menu.SetForTutorial(3);
+  menu.SetForTutorial(LevelRules::Make(3, data, 10));
   RunSeconds(0.2);
   Tap(*menu.fireButton);
   Tap(*menu.iceButton);

@@ -4,6 +4,7 @@
 // tap widgets through the real pointer routing.
 #include "core/GameData.h"
 #include "core/GameSettings.h"
+#include "core/LevelRules.h"
 #include "match/TimerHelper.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/runtime/Engine.h"
@@ -59,7 +60,7 @@ class ScreensTest : public ::testing::Test {
   void SetUpLevel(int level, bool bonus = false, bool tutorial = false) {
     ui->Initialize(data, bonus, tutorial);
     if (bonus) ui->SetForBonusLevel();
-    if (tutorial) ui->SetForTutorial(level);
+    if (tutorial) ui->SetForTutorial(LevelRules::Make(level, data, 10));
     ui->SetLevel(level);
     ui->SetTimer(timer());
     ui->SetGold(0);

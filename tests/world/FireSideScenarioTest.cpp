@@ -18,7 +18,7 @@ TEST(FireSideScenario, PlayerWalksThroughEveryCandleAndEveryLitCountIsReportedIn
   map.Initialize(f.data);
   std::vector<std::pair<int, int>> reports;
   map.onCandleLit.Subscribe([&](int lit, int total) { reports.push_back({lit, total}); });
-  map.CreateLevel(4);
+  map.CreateLevel(f.Rules(4));
   f.Frame();
   ASSERT_EQ(map.GetTotalCandleCount(), 4);
   IPlayerController* pc = map.CreatePlayer(GameMode::FIRE, static_cast<PlayerStick*>(nullptr), false);

@@ -62,7 +62,9 @@ struct ChoiceRig : WorldFixture {
     for (int i = 0; i < tutorials; ++i) map->tutorialPrefabs.push_back(Named("T" + std::to_string(i)));
     for (int i = 0; i < regular; ++i) map->levelPrefabs.push_back(Named("R" + std::to_string(i)));
   }
-  std::string Chosen(int level) { return engine.Instantiate(map->GetLevelPrefab(level)).Name(); }
+  // The rules with this rig's number of regular layouts.
+  LevelRules RulesOf(int level) { return LevelRules::Make(level, data, static_cast<int>(map->levelPrefabs.size())); }
+  std::string Chosen(int level) { return engine.Instantiate(map->GetLevelPrefab(RulesOf(level))).Name(); }
   MapController* map = nullptr;
 };
 
@@ -76,9 +78,9 @@ TEST(MapController, LayoutChoiceTutorialsThenRegularRepeating) {
 
 TEST(MapController, PositionOutsideTheListIsAContentError) {
   ChoiceRig rig(2, 0);
-  EXPECT_THROW(rig.map->GetLevelPrefab(3), platform::ContentError);
-  EXPECT_THROW(rig.map->GetLevelPrefab(4), platform::ContentError);
-  EXPECT_NO_THROW(rig.map->GetLevelPrefab(2));
+  EXPECT_THROW(rig.map->GetLevelPrefab(rig.RulesOf(3)), platform::ContentError);
+  EXPECT_THROW(rig.map->GetLevelPrefab(rig.RulesOf(4)), platform::ContentError);
+  EXPECT_NO_THROW(rig.map->GetLevelPrefab(rig.RulesOf(2)));
 }
 
 // The real content: the level built for `level`, before any side is chosen.
@@ -89,7 +91,7 @@ struct LevelRig : WorldFixture {
     map->SetCatalogue(SharedLevelCatalogue(engine));
     map->Initialize(data);
     map->onCandleLit.Subscribe([this](int lit, int total) { litReports.push_back({lit, total}); });
-    map->CreateLevel(level);
+    map->CreateLevel(Rules(level));
     Frame();
   }
   MapController* map = nullptr;
@@ -154,13 +156,7 @@ TEST(MapController, TrailPickupsOnlyWhereLevelPlusTwoIsAMultipleOfFour) {
     for (PickableTrailObject* p : rig.map->pickableTrails)
       EXPECT_EQ(p->Object().ActiveSelf(), active) << "level " << level;
   }
-  // The rule itself, for the levels whose layouts hold no pickups.
-  for (const auto& [level, active] : std::vector<std::pair<int, bool>>{
-           {1, false}, {2, true}, {3, false}, {5, false}, {7, false}, {10, true}}) {
-    LevelRules::SetLevelWithoutProfile(level);
-    EXPECT_EQ(LevelRules::TrailsActive(), active) << level;
-  }
-  LevelRules::SetLevelWithoutProfile(1);
+  // The rule itself, for every level, is LevelRules' (tests/core/LevelRulesTest.cpp).
 }
 
 TEST(MapController, FirstTrailCollectedMarksEveryPickup) {
@@ -201,7 +197,7 @@ TEST(MapController, CreatePlayerRemovesTheAiAtOnceAndInstallsTheSidesController)
     auto& map = f.engine.CreateObject("GameController").AddComponent<MapController>();
     map.SetCatalogue(SharedLevelCatalogue(f.engine));
     map.Initialize(f.data);
-    map.CreateLevel(4);
+    map.CreateLevel(f.Rules(4));
     f.Frame();
     ManualStick stick;
     IPlayerController* pc = map.CreatePlayer(mode, &stick, false);
@@ -256,7 +252,7 @@ TEST(MapController, IceSideRemovesOnlyTheChasingKingsAi) {
     auto& map = f.engine.CreateObject("GameController").AddComponent<MapController>();
     map.SetCatalogue(catalogue);
     map.Initialize(f.data);
-    map.CreateLevel(4);
+    map.CreateLevel(f.Rules(4));
     f.Frame();
     ASSERT_NE(map.possibleIcePlayer, nullptr);
     platform::GameObject& king = *map.possibleIcePlayer;

@@ -87,7 +87,7 @@ TEST(SightBehindObstacles, EveryObstacleOfEveryLayoutHidesWhatStandsBehindIt) {
     auto& map = f.engine.CreateObject("GameController").AddComponent<MapController>();
     map.SetCatalogue(SharedLevelCatalogue(f.engine));
     map.Initialize(f.data);
-    map.CreateLevel(level);
+    map.CreateLevel(f.Rules(level));
     f.Frame();
     platform::GameObject& king = f.engine.Instantiate(map.iceCharPrefab, nullptr, "ProbeKing");
     Frostgaze* sensor = king.GetComponent<Frostgaze>();

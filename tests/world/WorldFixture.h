@@ -15,6 +15,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/GameObject.h"
 #include "core/LevelRules.h"
+#include "world/MapController.h"
 
 #include <memory>
 #include <string>
@@ -27,14 +28,20 @@ class WorldFixture {
  public:
   static constexpr double kFrame = 0.02;
 
-  explicit WorldFixture(int level = 5) {
+  explicit WorldFixture(int level = 5) : level(level) {
     platform::PhysicsWorld::Install(engine);
     nav = &engine.AddService(std::make_unique<platform::NavigationWorld>(engine));
     engine.AddSystem(nav);
     content = &engine.AddService(std::make_unique<platform::Content>(ContentRoot()));
-    LevelRules::SetLevelWithoutProfile(level);
   }
-  ~WorldFixture() { LevelRules::SetLevelWithoutProfile(1); }
+
+  // The rules of `level` (the fixture's level when none), with the tuning record `data` and the content's
+  // regular layouts, as the gameplay scene makes them.
+  LevelRules Rules() { return Rules(level); }
+  LevelRules Rules(int forLevel) {
+    const LevelCatalogue& catalogue = LoadLevelCatalogue(*content);
+    return LevelRules::Make(forLevel, data, static_cast<int>(catalogue.regular.size()));
+  }
 
   void Frame() { engine.Frame(kFrame); }
   void Frames(int n) {
@@ -57,6 +64,7 @@ class WorldFixture {
   CharacterTemplate FireTemplate() { return LoadCharacterTemplate(*content, kFireCharTemplateFile); }
   CharacterTemplate KingTemplate() { return LoadCharacterTemplate(*content, kIceKingTemplateFile); }
 
+  int level;
   platform::Engine engine;
   platform::NavigationWorld* nav = nullptr;
   platform::Content* content = nullptr;
