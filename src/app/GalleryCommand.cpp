@@ -20,6 +20,7 @@
 #include "platform/render/Window.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/GameObject.h"
+#include "ui/LanguagePanel.h"
 #include "ui/MenuPanel.h"
 #include "ui/PausePanel.h"
 #include "ui/ResultPanels.h"
@@ -238,6 +239,14 @@ std::vector<Shot> Shots() {
                    [running = RunningFor(2.0)](platform::Engine& e, double s) {
                      if (!running(e, s)) return false;
                      if (auto* pause = e.FindObjectOfType<PausePanel>(true)) pause->Open();
+                     return true;
+                   },
+                   0.5});
+  // The language list over the menu, opened from its button.
+  shots.push_back({"17_language_list", 7, nullptr,
+                   [](platform::Engine& e, double s) {
+                     if (!InMenuFor(e, s)) return false;
+                     if (auto* languages = e.FindObjectOfType<LanguagePanel>(true)) languages->Open();
                      return true;
                    },
                    0.5});

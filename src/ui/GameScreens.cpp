@@ -1,6 +1,8 @@
 #include "ui/GameScreens.h"
 
+#include "core/GameSettings.h"
 #include "core/LevelRules.h"
+#include "platform/prefs/PrefsStore.h"
 #include "platform/anim/Animator.h"
 #include "platform/runtime/Engine.h"
 #include "platform/text/StringTable.h"
@@ -15,6 +17,7 @@
 #include "ui/GamePanel.h"
 #include "ui/HudWidgets.h"
 #include "ui/IndicatorView.h"
+#include "ui/LanguagePanel.h"
 #include "ui/MenuPanel.h"
 #include "ui/PausePanel.h"
 #include "ui/ResultPanels.h"
@@ -49,6 +52,14 @@ constexpr vec4 kChrome{0.06f, 0.08f, 0.16f, 0.78f};
 template <typename Owner, typename OnTap>
 void CallOnClick(platform::Button& button, Owner& owner, OnTap onTap) {
   button.onClick.Subscribe([&owner, onTap] { std::invoke(onTap, owner); }, owner.LifeToken());
+}
+
+// The shown language's own name ("Deutsch"), for the menu's language button.
+std::string ShownLanguageName(platform::Engine& engine) {
+  const platform::StringTable& table = platform::Texts(engine);
+  for (const auto& info : table.Languages())
+    if (info.tag == table.Language()) return info.name;
+  return table.Language();  // the pseudo-language has no entry of its own
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -263,7 +274,8 @@ Hud BuildHud(platform::Engine& engine, Transform& root) {
   return {&gamePanel, &hint, &countdown, &pauseButton};
 }
 
-MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button** shopButton) {
+MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button** shopButton,
+                     platform::Button** languageButton) {
   GameObject& object = Fill(engine, "MenuPanel", root);
   auto& menu = object.AddComponent<MenuPanel>();
   Transform& t = object.GetTransform();
@@ -341,6 +353,18 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button
   menu.soundToggle = makeSwitch("SoundToggle", Tr(engine, "settings.sound"), vec2(0.0f, 0.0f), vec2(140.0f, 228.0f));
   menu.hapticToggle = makeSwitch("HapticToggle", Tr(engine, "settings.haptics"), vec2(1.0f, 0.0f), vec2(-140.0f, 228.0f));
 
+  // The language, between the switches: its caption over the shown language's own name.
+  GameObject& languageGroup = At(engine, "LanguageGroup", t, vec2(0.5f, 0.0f), vec2(0.0f, 228.0f), vec2(400.0f, 170.0f));
+  AddPanel(languageGroup, kChrome, 36.0f).raycastTarget = false;
+  Label(engine, "Caption", languageGroup.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -40.0f), vec2(360.0f, 56.0f),
+        Tr(engine, "settings.language"), 40.0f, kSoftWhite)
+      .autoSize = true;
+  MadeButton language = MakeButton(engine, "LanguageButton", languageGroup.GetTransform(), vec2(0.5f, 0.0f),
+                                   vec2(0.0f, 55.0f), vec2(340.0f, 76.0f), ShownLanguageName(engine), 40.0f,
+                                   vec4(0.36f, 0.40f, 0.55f, 1.0f), vec2(30.0f, 10.0f));
+  language.label->autoSize = true;
+  *languageButton = language.button;
+
   // The shop is a place to visit between levels: its button comes and goes with the menu.
   MadeButton shop = MakeButton(engine, "ShopButton", t, vec2(0.0f, 1.0f), vec2(120.0f, -232.0f), vec2(170.0f, 120.0f),
                                Tr(engine, "menu.shop"), 40.0f, vec4(0.55f, 0.30f, 0.85f, 1.0f));
@@ -364,6 +388,45 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button
   for (platform::Button* button : {ice.button, fire.button, bonus.button, boost.button}) button->SetEnabled(false);
   object.SetActive(false);
   return menu;
+}
+
+// The language list: the device's language first, then every language of the table in its own name; the
+// player's current choice is the golden one.
+LanguagePanel& BuildLanguages(platform::Engine& engine, Transform& root) {
+  const platform::StringTable& table = platform::Texts(engine);
+  std::vector<std::pair<std::string, std::string>> entries{{"", Tr(engine, "language.device")}};
+  for (const auto& info : table.Languages()) entries.emplace_back(info.tag, info.name);
+  const platform::PrefsStore* store = engine.GetService<platform::PrefsStore>();
+  const int stored = store ? store->GetInt(GameSettings::kLanguageKey, 0) : 0;
+
+  constexpr float kRow = 116.0f;
+  const float height = 300.0f + kRow * static_cast<float>(entries.size());
+  GameObject* panel = nullptr;
+  GameObject& card = Card(engine, "LanguagePanel", root, vec2(820.0f, height), &panel);
+  Transform& c = card.GetTransform();
+  Label(engine, "Title", c, vec2(0.5f, 1.0f), vec2(0.0f, -100.0f), vec2(560.0f, 110.0f), Tr(engine, "language.title"),
+        84.0f, kGold)
+      .autoSize = true;
+  MadeButton close = MakeButton(engine, "CloseButton", c, vec2(1.0f, 1.0f), vec2(-80.0f, -80.0f), vec2(100.0f),
+                                Tr(engine, "shop.close"), 56.0f, vec4(0.80f, 0.28f, 0.25f, 1.0f), vec2(20.0f));
+  close.button->cornerRadius = 50.0f;
+  close.button->backsOut = true;
+  panel->SetActive(false);
+  // Made inactive first: the panel's Awake, which subscribes to its buttons, runs when it is first opened.
+  auto& languages = panel->AddComponent<LanguagePanel>();
+  languages.closeButton = close.button;
+  float y = -230.0f;
+  for (const auto& [tag, name] : entries) {
+    const bool chosen = tag.empty() ? stored == 0 : stored == GameSettings::PackLanguage(tag);
+    MadeButton entry = MakeButton(engine, "Language " + (tag.empty() ? std::string("device") : tag), c,
+                                  vec2(0.5f, 1.0f), vec2(0.0f, y), vec2(620.0f, 100.0f), name, 52.0f,
+                                  chosen ? kGold : vec4(0.20f, 0.42f, 0.85f, 1.0f), vec2(40.0f, 16.0f));
+    entry.label->autoSize = true;
+    if (chosen) entry.label->colour = vec4(0.35f, 0.18f, 0.02f, 1.0f);
+    languages.entries.push_back({tag, entry.button});
+    y -= kRow;
+  }
+  return languages;
 }
 
 TutorialPanel& BuildTutorial(platform::Engine& engine, Transform& root, platform::Canvas& canvas, MenuPanel& menu) {
@@ -528,12 +591,14 @@ GameScreens BuildGameScreens(platform::Engine& engine) {
   out.indicators->keepClearAbove = {hud.joystickTutorial->GetComponent<platform::RectTransform>()};
   TopBar bar = BuildTopBar(engine, t);
   platform::Button* shopButton = nullptr;
-  MenuPanel& menu = BuildMenu(engine, t, &shopButton);
+  platform::Button* languageButton = nullptr;
+  MenuPanel& menu = BuildMenu(engine, t, &shopButton, &languageButton);
   TutorialPanel& tutorial = BuildTutorial(engine, t, canvas, menu);
   YouWinPanel& win = BuildYouWin(engine, t);
   FailPanel& fail = BuildFail(engine, t);
   BonusGoldPanel& bonus = BuildBonusGold(engine, t);
   PausePanel& pause = BuildPause(engine, t);
+  LanguagePanel& languages = BuildLanguages(engine, t);
   out.overlayLayer = &Fill(engine, "Overlays", t).GetTransform();
   GameObject& spinner = BuildSpinner(engine, t);
 
@@ -565,7 +630,11 @@ GameScreens BuildGameScreens(platform::Engine& engine) {
   CallOnClick(*hud.pauseButton, pause, &PausePanel::Open);
   pause.onRestart.Subscribe([&ui] { ui.OnClickPauseRestart(); }, ui.LifeToken());
   pause.onMenu.Subscribe([&ui] { ui.OnClickPauseMenu(); }, ui.LifeToken());
+  CallOnClick(*languageButton, languages, &LanguagePanel::Open);
+  // The menu is built again in the chosen language: the level loads anew, still in its menu.
+  languages.onChosen.Subscribe([&ui](const std::string&) { ui.OnClickRestart(); }, ui.LifeToken());
   out.pause = &pause;
+  out.languages = &languages;
   out.ui = &ui;
   return out;
 }

@@ -15,6 +15,7 @@ namespace emberfrost {
 
 class IndicatorView;
 class PausePanel;
+class LanguagePanel;
 class UIController;
 
 struct GameScreens {
@@ -26,6 +27,7 @@ struct GameScreens {
   // below the spinner.
   platform::Transform* overlayLayer = nullptr;
   PausePanel* pause = nullptr;  // the pause overlay of a level in play
+  LanguagePanel* languages = nullptr;  // the language list, opened from the menu
 };
 
 GameScreens BuildGameScreens(platform::Engine& engine);
