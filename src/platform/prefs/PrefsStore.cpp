@@ -1,4 +1,6 @@
 #include "platform/prefs/PrefsStore.h"
+
+#include "platform/runtime/Printable.h"
 #include "platform/web/Page.h"
 
 #include <fcntl.h>
@@ -42,7 +44,8 @@ constexpr const char* kCreateTable =
 // Sidecar files SQLite keeps beside a database; they belong to that database alone.
 constexpr const char* kSidecars[] = {"-wal", "-shm", "-journal"};
 
-std::string Quoted(std::string_view text) { return fmt::format("\"{}\"", text); }
+// Keys and values from the file are quoted as other outside text is: escaped and cut to one short part.
+std::string Quoted(std::string_view text) { return fmt::format("\"{}\"", Printable(text)); }
 
 void Warn(PrefsStore::OpenReport& report, std::string message) {
   LogWarn(message);
@@ -472,7 +475,7 @@ class PrefsOpener {
         ++report_.ignoredValues;
       } else if (valueType != SQLITE_INTEGER) {
         Warn(report_, fmt::format("profile value of {} is not an integer ({}); it reads as the default", shown,
-                                  ColumnText(row, 1)));
+                                  Printable(ColumnText(row, 1))));
         ++report_.ignoredValues;
       } else {
         const sqlite3_int64 value = sqlite3_column_int64(row, 1);

@@ -301,6 +301,28 @@ TEST(PrefsStore, TamperedValuesReadAsTheDefault) {
   EXPECT_EQ(report.ignoredValues, 3);
 }
 
+TEST(PrefsStore, AHugeOrHostileValueIsQuotedCutAndEscaped) {
+  TempDir dir;
+  const fs::path file = dir / PrefsStore::kFileName;
+  MakeStore(file, 0);
+  // A 2 MB text value under "Coin", and a key of 100,000 bytes with a terminal escape in it.
+  Sql(file, "INSERT INTO prefs VALUES('Coin', printf('%.*c', 2000000, 'g')), "
+            "(char(27) || '[31m' || printf('%.*c', 100000, 'k'), 'x')");
+  LogCapture log;
+  PrefsStore::OpenReport report;
+  auto store = OpenAt(file, report);
+  EXPECT_EQ(report.ignoredValues, 2);
+  ASSERT_EQ(report.warnings.size(), 2u);
+  for (const std::string& warning : report.warnings) {
+    // Before the fix the whole value was in the line (a 2 MB warning, cut only by the log's own limit).
+    EXPECT_LT(warning.size(), 1200u) << warning.substr(0, 200);
+    EXPECT_NE(warning.find("characters cut"), std::string::npos) << warning.substr(0, 200);
+    EXPECT_EQ(warning.find('\x1b'), std::string::npos) << "no escape reaches the terminal";
+  }
+  EXPECT_NE(report.warnings[0].find("profile value of \"Coin\" is not an integer (ggg"), std::string::npos);
+  EXPECT_NE(report.warnings[1].find("\\x1b[31mkkk"), std::string::npos) << report.warnings[1].substr(0, 200);
+}
+
 TEST(PrefsStore, SymlinkedProfileIsUsedWhereItPoints) {
   TempDir dir;
   const fs::path target = dir / "elsewhere.sqlite";
