@@ -126,6 +126,10 @@ bool LevelLayout::Inside(glm::vec2 p, float margin) const {
 LevelLayout ReadLevelLayout(const platform::JsonCursor& json) {
   json.ExpectOnly({"name", "bonus", "arena", "candles", "fireSpawners", "iceSpawners", "player", "coins", "iceFields",
                    "trails", "obstacles", "decoration", "tutorialKing"});
+  for (const LayoutLimit& limit : kLayoutLimits)
+    if (const std::optional<platform::JsonCursor> list = json.Find(limit.key); list && list->Size() > limit.most)
+      list->Fail("a level may have at most " + std::to_string(limit.most) + " " + limit.what + ", found " +
+                 std::to_string(list->Size()));
   LevelLayout l;
   l.file = json.File();
   l.name = json.Get<std::string>("name", platform::NotEmpty);

@@ -36,6 +36,22 @@ class JsonCursor;
 
 namespace emberfrost {
 
+// The most entries of each kind a layout may hold (candles have theirs in kMaxCandlesPerLevel, the
+// counter's steps). Far above what a level needs, low enough that a level stays quick to load and to
+// play: coins, spawners, trails and ice fields are trigger volumes met by every character each physics
+// step (10,000 coins on one spot made a frame take 0.3 s), and every entry is built into the scene.
+// ReadLevelLayout refuses a list past its limit before reading its entries.
+struct LayoutLimit {
+  const char* key;   // the layout's field
+  const char* what;  // its entries, for the message
+  size_t most;
+};
+inline constexpr LayoutLimit kLayoutLimits[] = {
+    {"fireSpawners", "fire spawners", 16}, {"iceSpawners", "ice spawners", 8}, {"coins", "coins", 200},
+    {"trails", "trail pickups", 8},       {"iceFields", "ice fields", 16},    {"obstacles", "obstacles", 64},
+    {"decoration", "decorations", 500},
+};
+
 struct LayoutBox {
   glm::vec2 position{0.0f};  // [m] centre on the floor
   glm::vec3 size{1.0f};      // [m] width (x), height, depth (z)

@@ -335,6 +335,30 @@ TEST(LevelLayoutCheck, RefusesBrokenLayoutsNamingTheFileAndEntry) {
   EXPECT_EQ(CheckError(base + R"("candles": [[4, 4]]})", false), "");  // fire-only tutorials need no king
 }
 
+TEST(LevelLayoutCheck, RefusesMoreEntriesOfAKindThanItsLimitBeforeReadingThem) {
+  const std::string base = R"({"name": "T", "arena": {"width": 22, "depth": 22}, "player": [0, -8], )"
+                           R"("iceSpawners": [[0, 5]], "candles": [[4, 4]], )";
+  auto list = [](size_t n, const std::string& entry) {
+    std::string out = "[";
+    for (size_t i = 0; i < n; ++i) out += (i ? "," : "") + entry;
+    return out + "]";
+  };
+  for (const LayoutLimit& limit : kLayoutLimits) {
+    SCOPED_TRACE(limit.key);
+    // One past the limit: refused by the count alone (the entries are not even read).
+    std::string body = std::string(limit.key) == "iceSpawners" ? R"({"name": "T", "arena": {"width": 22, "depth": 22}, "player": [0, -8], "candles": [[4, 4]], )" : base;
+    const std::string error = CheckError(body + "\"" + limit.key + "\": " + list(limit.most + 1, "0") + "}");
+    EXPECT_NE(error.find(std::string("/") + limit.key + ": a level may have at most " + std::to_string(limit.most) + " " +
+                         limit.what + ", found " + std::to_string(limit.most + 1)),
+              std::string::npos)
+        << error;
+  }
+  // At the limit, on one spot: the coins and decorations of a level (before the fix 10,000 coins loaded).
+  EXPECT_EQ(CheckError(base + R"("coins": )" + list(200, "[3, 3]") + R"(, "decoration": )" +
+                       list(500, R"({"kind": "grass", "position": [1, 1]})") + "}"),
+            "");
+}
+
 // The player's character, held towards the arena's centre, gets out on open ground within 2 s: on the
 // fire side from the player marker, on the ice side (not on bonus levels) from the first ice spawner.
 TEST(LevelLayoutCheck, RefusesAStartInsideAPen) {

@@ -484,11 +484,20 @@ JsonCursor Content::LoadNormalised(const std::string& normalised, const JsonCurs
     throw ContentError(shown, "", "file not found");
   }
   if (!fs::is_regular_file(status)) throw ContentError(shown, "", "is not a regular file");
+  const auto tooLarge = [&](std::uintmax_t bytes) {
+    return ContentError(shown, "", "is " + std::to_string(bytes) + " bytes; a content file may have at most " +
+                                       std::to_string(kMaxFileBytes));
+  };
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (!ec && size > kMaxFileBytes) throw tooLarge(size);
   std::ifstream in(path, std::ios::binary);
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (!in.good() && !in.eof()) throw ContentError(shown, "", "cannot be read");
-  const std::string text = buffer.str();
+  if (!in) throw ContentError(shown, "", "cannot be read");
+  // No more than the limit and one byte is read, should the file grow meanwhile.
+  std::string text(static_cast<size_t>(kMaxFileBytes) + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) throw ContentError(shown, "", "cannot be read");
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (text.size() > kMaxFileBytes) throw tooLarge(text.size());
 
   // The same text at the same place, parsed before in this process: the same document.
   const std::string place = path.string() + '\n' + shown;

@@ -254,7 +254,11 @@ class Content {
   std::filesystem::path Resolve(std::string_view name) const;
   bool Exists(std::string_view name) const;
 
-  // The parsed file, read and parsed on first use, then kept.
+  // The largest content file read: far above any the game ships (tens of kilobytes), low enough that a
+  // file past it is refused at once instead of parsed for minutes.
+  static constexpr std::uintmax_t kMaxFileBytes = 1u << 20;
+
+  // The parsed file, read and parsed on first use, then kept. A file past kMaxFileBytes is refused.
   JsonCursor Load(std::string_view name);
   // The file named by a string field of another file; a bad or missing name is reported at that field.
   JsonCursor Load(const JsonCursor& nameField);

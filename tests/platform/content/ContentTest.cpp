@@ -83,6 +83,20 @@ TEST_F(ContentTest, MissingFile) {
   EXPECT_EQ(ErrorOf([&] { content.Load("levels/dir.json"); }), Shown("levels/dir.json") + ": is not a regular file");
 }
 
+TEST_F(ContentTest, AFileLargerThanTheLimitIsRefusedWithoutBeingParsed) {
+  // A valid document exactly at the limit is read; one byte more is refused by its size. Before the
+  // fix an 85 MB layout was still being parsed after two minutes.
+  const size_t limit = static_cast<size_t>(Content::kMaxFileBytes);
+  const std::string frame = R"({"x": ")";
+  Write("at.json", frame + std::string(limit - frame.size() - 2, 'a') + "\"}");
+  Write("past.json", frame + std::string(limit - frame.size() - 1, 'a') + "\"}");
+  Content content(root_);
+  EXPECT_EQ(content.Load("at.json").Get<std::string>("x").size(), limit - frame.size() - 2);
+  EXPECT_EQ(ErrorOf([&] { content.Load("past.json"); }),
+            Shown("past.json") + ": is " + std::to_string(limit + 1) + " bytes; a content file may have at most " +
+                std::to_string(limit));
+}
+
 TEST_F(ContentTest, MissingFileNamedByAnotherFileIsReportedAtTheReference) {
   Write("level.json", R"({"templates": ["chars/fire.json", "chars/ice.json"]})");
   Write("chars/fire.json", R"({"speed": 4})");

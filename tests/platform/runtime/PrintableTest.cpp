@@ -59,8 +59,9 @@ TEST(Printable, LoaderMessagesQuoteContentCutAndEscaped) {
   namespace fs = std::filesystem;
   const emberfrost::testing::TempDir scratch("emberfrost-printable");
   const fs::path dir = scratch.Path();
-  // As JSON text: an OSC sequence (sets the terminal's title), a million letters, U+202E.
-  const std::string hostile = "\\u001b]0;owned\\u0007" + std::string(1'000'000, 'x') + "\\u202e";
+  // As JSON text: an OSC sequence (sets the terminal's title), 400,000 letters, U+202E (twice in the
+  // file, which stays within a content file's limit).
+  const std::string hostile = "\\u001b]0;owned\\u0007" + std::string(400'000, 'x') + "\\u202e";
   std::ofstream(dir / "level.json") << R"({"look": ")" << hostile << R"(", ")" << hostile << R"(": 1})";
   std::ofstream(dir / "input.json") << R"({"events":[{"frame":1,"key":")" << hostile << R"("}]})";
 
@@ -75,7 +76,7 @@ TEST(Printable, LoaderMessagesQuoteContentCutAndEscaped) {
     EXPECT_FALSE(HasTerminalControl(what)) << what.substr(0, 300);
     EXPECT_NE(what.find("expected one of \"rock\", \"wall\", found \"\\x1b]0;owned\\x07xxx"), std::string::npos)
         << what.substr(0, 300);
-    EXPECT_GT(e.Reason().size(), 1'000'000u) << "the error itself keeps the whole reason";
+    EXPECT_GT(e.Reason().size(), 400'000u) << "the error itself keeps the whole reason";
   }
   try {
     content.Load("level.json").ExpectOnly({"look"});
