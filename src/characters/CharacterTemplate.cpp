@@ -130,11 +130,13 @@ CharacterTemplate ReadCharacterTemplate(const platform::JsonCursor& json, platfo
     t.bubble = ReadParts((*b)["parts"]);
   }
   if (auto m = json.Find("marker")) {
-    m->ExpectOnly({"enabled", "arrow", "box", "offset"});
+    m->ExpectOnly({"enabled", "arrow", "box", "offset", "bodyRadius", "bodyHeight"});
     t.markerEnabled = m->GetOr<bool>("enabled", king);
     t.markerArrow = m->GetOr<bool>("arrow", true);
     t.markerBox = m->GetOr<bool>("box", true);
     t.markerOffset = m->GetOr<glm::vec3>("offset", t.markerOffset);
+    t.markerBodyRadius = m->GetOr<float>("bodyRadius", 0.0f, platform::NonNegative);
+    t.markerBodyHeight = m->GetOr<float>("bodyHeight", 0.0f, platform::NonNegative);
   }
   if (auto f = json.Find("feedbacks")) {
     for (const auto& [role, effects] : f->Members()) {
@@ -278,6 +280,8 @@ void AddMarker(platform::GameObject& root, const CharacterTemplate& t, bool king
   marker.arrowWanted = t.markerArrow;
   marker.boxWanted = t.markerBox;
   marker.offset = t.markerOffset;
+  marker.bodyRadius = t.markerBodyRadius;
+  marker.bodyHeight = t.markerBodyHeight;
   marker.SetEnabled(t.markerEnabled);
 }
 

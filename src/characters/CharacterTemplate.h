@@ -87,6 +87,8 @@ struct CharacterTemplate {
   bool markerEnabled = false;
   bool markerArrow = true, markerBox = true;
   glm::vec3 markerOffset{0.0f, 1.0f, 0.0f};
+  // [m] the body the marker stands for: while any of it is in view the character needs no arrow.
+  float markerBodyRadius = 0.0f, markerBodyHeight = 0.0f;
 
   std::map<std::string, std::vector<platform::FeedbackEffect>> feedbacks;  // by role
 

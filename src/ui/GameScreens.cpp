@@ -75,9 +75,10 @@ platform::DynamicJoystick& BuildJoystick(platform::Engine& engine, Transform& ro
   return joystick;
 }
 
-// Arrow looks by VisualType: FireGuyFrozen (0, a frozen friend to thaw), King (1), FireTarget (2).
-platform::ObjectTemplate ArrowTemplate(vec4 colour, int icon) {
-  return [colour, icon](GameObject& root) {
+// Arrow looks by VisualType: FireGuyFrozen (0, a frozen friend to thaw), King (1), FireTarget (2). A
+// group of arrows shows its count in a small dark disc on the badge's shoulder.
+platform::ObjectTemplate ArrowTemplate(vec4 colour, int icon, vec4 rimColour = vec4(1.0f, 1.0f, 1.0f, 0.9f)) {
+  return [colour, icon, rimColour](GameObject& root) {
     platform::Engine& engine = root.GetEngine();
     auto& rect = root.AddComponent<platform::RectTransform>();
     rect.sizeDelta = vec2(130.0f);
@@ -91,10 +92,21 @@ platform::ObjectTemplate ArrowTemplate(vec4 colour, int icon) {
     tipShape.keepsSceneTextsOut = true;
     badgeShape.keepsSceneTextsOut = true;
     GameObject& rim = At(engine, "Rim", badge.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(112.0f));
-    AddShape(rim, platform::SpriteShape::Ring, vec4(1.0f, 1.0f, 1.0f, 0.9f));
+    AddShape(rim, platform::SpriteShape::Ring, rimColour);
     GameObject& iconObject = At(engine, "Icon", badge.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(70.0f));
     AddIcon(iconObject, icon);
     iconObject.AddComponent<OffScreenIndicatorIcon>();
+    // Upright like the icon, so the number reads whichever way the arrow points.
+    GameObject& count = At(engine, IndicatorView::kCountName, root.GetTransform(), vec2(0.5f), vec2(0.0f),
+                           vec2(112.0f));
+    count.AddComponent<OffScreenIndicatorIcon>();
+    GameObject& disc = At(engine, "Disc", count.GetTransform(), vec2(0.5f), vec2(38.0f, 38.0f), vec2(58.0f));
+    AddShape(disc, platform::SpriteShape::Circle, vec4(0.06f, 0.08f, 0.16f, 0.95f)).keepsSceneTextsOut = true;
+    AddShape(At(engine, "Edge", disc.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(58.0f)), platform::SpriteShape::Ring,
+             vec4(1.0f, 1.0f, 1.0f, 0.9f));
+    Label(engine, "Digits", disc.GetTransform(), vec2(0.5f), vec2(0.0f, -2.0f), vec2(56.0f, 44.0f), "", 38.0f, kWhite)
+        .bold = true;
+    count.SetActive(false);
   };
 }
 
@@ -111,8 +123,9 @@ IndicatorView& BuildIndicators(platform::Engine& engine, Transform& root, platfo
   auto& view = object.AddComponent<IndicatorView>();
   view.canvas = &canvas;
   view.arrowTemplates = {ArrowTemplate(vec4(0.45f, 0.85f, 1.0f, 1.0f), 4),  // FireGuyFrozen: snowflake
-                         ArrowTemplate(kIceDeep, 3),                         // King: star
-                         ArrowTemplate(kFire, 5)};                           // FireTarget: flame
+                         // King: his crown on deep ice, in a gold rim none of the others has.
+                         ArrowTemplate(kIceDeep, 7, vec4(1.0f, 0.80f, 0.22f, 1.0f)),
+                         ArrowTemplate(kFire, 5)};  // FireTarget: flame
   view.boxTemplate = BoxTemplate();
   // An arrow reaches 102 units from its centre (the pointer's far corner). Along the top the HUD takes
   // the bars (to 156 below the edge), the candle counter (to 312 in tutorials) and, when the profile
@@ -122,6 +135,10 @@ IndicatorView& BuildIndicators(platform::Engine& engine, Transform& root, platfo
   view.topReserve = 300.0f;
   view.bottomReserve = 120.0f;
   view.arrowSpacing = 130.0f;
+  // A character wholly under the top bar or the banner strip cannot be seen: it gets an arrow.
+  view.topCovered = kHudTopBand;
+  view.bottomCovered = kHudBottomBand;
+  view.groupAbove = 3;
   return view;
 }
 

@@ -3,6 +3,8 @@
 #include "platform/indicators/OffScreenIndicators.h"
 #include "platform/runtime/Log.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Graphics.h"
+#include "platform/runtime/GameObject.h"
 #include "platform/ui/RectTransform.h"
 
 #include <algorithm>
@@ -18,6 +20,13 @@ size_t IndicatorView::ArrowWidgets(int look) const {
 platform::RectTransform* IndicatorView::ArrowWidget(int look, size_t slot) const {
   if (slot >= ArrowWidgets(look)) return nullptr;
   return arrows_[static_cast<size_t>(look)][slot];
+}
+
+std::string IndicatorView::ArrowCount(int look, size_t slot) const {
+  if (slot >= ArrowWidgets(look) || static_cast<size_t>(look) >= counts_.size()) return "";
+  const std::vector<platform::Text*>& counts = counts_[static_cast<size_t>(look)];
+  const platform::Text* count = slot < counts.size() ? counts[slot] : nullptr;
+  return count && count->Object().ActiveInHierarchy() ? count->GetText() : "";
 }
 
 platform::RectTransform* IndicatorView::BoxWidget(size_t slot) const {
@@ -57,8 +66,11 @@ void IndicatorView::Update() {
     indicators->edgeMargin = std::max(arrowReach, 0.0f) * scale;
     indicators->reserved = {0.0f, std::max(topReserve, 0.0f) * scale, 0.0f, std::max(bottomReserve, 0.0f) * scale};
     indicators->arrowSpacing = std::max(arrowSpacing, 0.0f) * scale;
+    indicators->covered = {0.0f, std::max(topCovered, 0.0f) * scale, 0.0f, std::max(bottomCovered, 0.0f) * scale};
+    indicators->groupAbove = std::max(groupAbove, 0);
   }
   if (arrows_.size() < arrowTemplates.size()) arrows_.resize(arrowTemplates.size());
+  if (counts_.size() < arrowTemplates.size()) counts_.resize(arrowTemplates.size());
   std::vector<platform::RectTransform*>& used = used_;
   used.clear();
   if (indicators && canvas) {
@@ -75,7 +87,17 @@ void IndicatorView::Update() {
           warnedLook_ = true;
           continue;
         }
-        widget = Acquire(arrows_[static_cast<size_t>(p.look)], p.slot, arrowTemplates[static_cast<size_t>(p.look)]);
+        const auto look = static_cast<size_t>(p.look);
+        widget = Acquire(arrows_[look], p.slot, arrowTemplates[look]);
+        std::vector<platform::Text*>& counts = counts_[look];
+        while (counts.size() < arrows_[look].size()) {
+          platform::GameObject* label = arrows_[look][counts.size()]->Object().FindChild(kCountName);
+          counts.push_back(label ? label->GetComponentInChildren<platform::Text>(true) : nullptr);
+        }
+        if (platform::Text* count = counts[p.slot]) {
+          if (p.count > 1) count->SetText(std::to_string(p.count));
+          if (platform::GameObject* label = widget->Object().FindChild(kCountName)) label->SetActive(p.count > 1);
+        }
       }
       widget->Object().SetActive(true);
       const glm::vec2 at = canvas->WindowToCanvas(p.screenPosition);

@@ -16,11 +16,13 @@
 
 #include <glm/vec2.hpp>
 
+#include <string>
 #include <vector>
 
 namespace platform {
 class Canvas;
 class RectTransform;
+class Text;
 }  // namespace platform
 
 namespace emberfrost {
@@ -37,12 +39,22 @@ class IndicatorView : public platform::Component {
   float topReserve = 0.0f;      // >= 0, band along the top kept free (the HUD's bars and counter)
   float bottomReserve = 0.0f;   // >= 0, band along the bottom kept free (the banner strip)
   float arrowSpacing = 130.0f;  // >= 0, least distance between neighbouring arrows' centres
+  // Bands whose picture the HUD hides (the top bar, the banner strip): a character wholly under one
+  // cannot be seen and gets an arrow; one partly in view gets none.
+  float topCovered = 0.0f;      // >= 0
+  float bottomCovered = 0.0f;   // >= 0
+  // More arrows of one look than this along one edge show as one arrow with the count on it (0: never).
+  int groupAbove = 3;
+  // The child of an arrow template that shows a group's count: a text somewhere under this name.
+  static constexpr const char* kCountName = "Count";
   // Widgets rising from the bottom (a hint over the stick's place) that arrows keep clear of while they
   // show: an arrow that would reach into one stands on its top instead; arrows beside it stay at the edge.
   std::vector<const platform::RectTransform*> keepClearAbove;
   // Where an arrow centred at arrowCentre (canvas units) is shown, clear of those widgets.
   glm::vec2 ClearOfRisers(glm::vec2 arrowCentre) const;
 
+  // The count shown on arrow slot `slot` of `look` ("" when it stands for one marker), for tests.
+  std::string ArrowCount(int look, size_t slot) const;
   // Widgets made so far (for tests): arrows of a look, boxes.
   size_t ArrowWidgets(int look) const;
   size_t BoxWidgets() const { return boxes_.size(); }
@@ -57,6 +69,7 @@ class IndicatorView : public platform::Component {
   platform::RectTransform* Acquire(std::vector<platform::RectTransform*>& pool, size_t slot,
                                    const platform::ObjectTemplate& tpl);
   std::vector<std::vector<platform::RectTransform*>> arrows_;
+  std::vector<std::vector<platform::Text*>> counts_;  // per arrow widget: its count text, or none
   std::vector<platform::RectTransform*> boxes_;
   std::vector<platform::RectTransform*> used_;  // this frame's shown widgets, kept for its storage
   std::vector<platform::RectTransform*> shownSorted_;  // the same by address, for lookups

@@ -12,6 +12,9 @@
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <cmath>
 
 using namespace emberfrost;
@@ -218,6 +221,24 @@ TEST_F(IndicatorHudTest, EachLookGetsItsOwnArrowAndVisibleMarkersABox) {
   const glm::vec2 box = view.BoxWidget(0)->CanvasPosition();
   EXPECT_NEAR(box.x, 540.0f, 1.0f);
   EXPECT_NEAR(box.y, 960.0f, 1.0f);
+}
+
+// Six fire characters out of sight to the left of the ice player: one arrow reading 6, not a column of
+// six; the king's arrow, left of a fire player, stands alone and shows his crown, not the star or flame.
+TEST_F(IndicatorHudTest, ACrowdOutOfSightOnOneSideIsOneArrowWithItsCountAndTheKingShowsHisCrown) {
+  for (int i = 0; i < 6; ++i) Marker({-100.0f, -30.0f + 12.0f * static_cast<float>(i), 10}, false, GameMode::ICE);
+  Marker({-100.0f, 0.0f, 10}, true);
+  Frames(3);
+  IndicatorView& view = *screens.indicators;
+  std::vector<std::string> counts;
+  for (size_t slot = 0; slot < view.ArrowWidgets(2); ++slot)
+    if (view.ArrowWidget(2, slot)->Object().ActiveSelf()) counts.push_back(view.ArrowCount(2, slot));
+  EXPECT_EQ(counts, std::vector<std::string>{"6"});
+  ASSERT_GE(view.ArrowWidgets(1), 1u);
+  EXPECT_EQ(view.ArrowCount(1, 0), "") << "the king is one";
+  platform::GameObject* icon = view.ArrowWidget(1, 0)->Object().FindChild("Badge/Icon");
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->GetComponent<platform::UiImage>()->sprite.icon, 7) << "the crown";
 }
 
 TEST_F(IndicatorHudTest, UnusedIndicatorsAreHidden) {

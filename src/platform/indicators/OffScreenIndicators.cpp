@@ -103,8 +103,93 @@ EdgeRect OffScreenIndicators::ArrowRect(glm::vec2 size) const {
   return rect;
 }
 
+bool OffScreenIndicators::InView(const CameraSystem& camera, const IndicatorTarget& target, glm::vec2 size) const {
+  const glm::vec2 lo(std::max(covered.left, 0.0f), std::max(covered.top, 0.0f));
+  const glm::vec2 hi(size.x - std::max(covered.right, 0.0f), size.y - std::max(covered.bottom, 0.0f));
+  const float r = std::max(target.bodyRadius, 0.0f), h = std::max(target.bodyHeight, 0.0f);
+  if (r <= 0.0f && h <= 0.0f) {
+    const glm::vec3 screen = camera.WorldToScreenPoint(target.MarkedPoint());
+    return screen.z > 0.0f && screen.x >= lo.x && screen.x <= hi.x && screen.y >= lo.y && screen.y <= hi.y;
+  }
+  // The body's upright box, as far as it is in front of the camera, against the visible rectangle.
+  const glm::vec3 base = target.GetTransform().Position();
+  glm::vec2 boxMin(INFINITY), boxMax(-INFINITY);
+  bool any = false;
+  for (float y : {0.0f, h})
+    for (float x : {-r, r})
+      for (float z : {-r, r}) {
+        const glm::vec3 screen = camera.WorldToScreenPoint(base + glm::vec3(x, y, z));
+        if (screen.z <= 0.0f) continue;
+        boxMin = glm::min(boxMin, glm::vec2(screen));
+        boxMax = glm::max(boxMax, glm::vec2(screen));
+        any = true;
+      }
+  return any && boxMax.x >= lo.x && boxMin.x <= hi.x && boxMax.y >= lo.y && boxMin.y <= hi.y;
+}
+
+namespace {
+// The side of `rect` a point on its boundary is on: 0 top, 1 right, 2 bottom, 3 left (the nearest).
+int SideOf(const EdgeRect& rect, glm::vec2 point) {
+  const float d[4] = {std::abs(point.y - rect.min.y), std::abs(point.x - rect.max.x), std::abs(point.y - rect.max.y),
+                      std::abs(point.x - rect.min.x)};
+  return static_cast<int>(std::min_element(d, d + 4) - d);
+}
+}  // namespace
+
+void OffScreenIndicators::GroupArrows(const EdgeRect& rect) {
+  if (groupAbove <= 0) return;
+  // Arrow placements by look and side, in placement order.
+  std::vector<size_t> arrows;
+  for (size_t i = 0; i < placements_.size(); ++i)
+    if (placements_[i].kind == IndicatorKind::Arrow) arrows.push_back(i);
+  std::vector<bool> removed(placements_.size(), false);
+  std::vector<bool> seen(placements_.size(), false);
+  for (size_t a = 0; a < arrows.size(); ++a) {
+    const size_t first = arrows[a];
+    if (seen[first]) continue;
+    const int look = placements_[first].look;
+    const int side = SideOf(rect, placements_[first].screenPosition);
+    std::vector<size_t> group;
+    for (size_t b = a; b < arrows.size(); ++b) {
+      const size_t i = arrows[b];
+      if (seen[i] || placements_[i].look != look || SideOf(rect, placements_[i].screenPosition) != side) continue;
+      seen[i] = true;
+      group.push_back(i);
+    }
+    if (static_cast<int>(group.size()) <= groupAbove) continue;
+    glm::vec2 mean(0.0f), heading(0.0f);
+    for (size_t i : group) {
+      mean += placements_[i].screenPosition;
+      const float angle = glm::radians(placements_[i].angle);
+      heading += glm::vec2(std::cos(angle), std::sin(angle));
+    }
+    mean /= static_cast<float>(group.size());
+    IndicatorPlacement& merged = placements_[first];
+    merged.screenPosition = BoundaryPoint(rect, BoundaryCoordinate(rect, mean));
+    if (glm::length(heading) > 1e-6f) merged.angle = glm::degrees(std::atan2(heading.y, heading.x));
+    merged.count = static_cast<int>(group.size());
+    for (size_t k = 1; k < group.size(); ++k) {
+      removed[group[k]] = true;
+      groupMembers_[first].push_back(placements_[group[k]].target);
+    }
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < placements_.size(); ++i) {
+    if (removed[i]) continue;
+    placements_[kept] = placements_[i];
+    groupMembers_[kept] = std::move(groupMembers_[i]);
+    arrowWasOf_[kept] = arrowWasOf_[i];
+    ++kept;
+  }
+  placements_.resize(kept);
+  groupMembers_.resize(kept);
+  arrowWasOf_.resize(kept);
+}
+
 void OffScreenIndicators::Place(const CameraSystem& camera) {
   placements_.clear();
+  groupMembers_.clear();
+  arrowWasOf_.clear();
   boxUsed_ = 0;
   std::fill(arrowUsed_.begin(), arrowUsed_.end(), size_t{0});
 
@@ -116,15 +201,13 @@ void OffScreenIndicators::Place(const CameraSystem& camera) {
   const float tanHalf = std::tan(glm::radians(camera.MainPose().fieldOfView) * 0.5f);
   const glm::vec2 focal(centre.x / (tanHalf * camera.Aspect()), centre.y / tanHalf);  // [px] per unit
 
-  arrowWas_.clear();
   for (IndicatorTarget* t : targets_) {
     const float was = t->placedAlong_;
     t->placedAlong_ = NAN;
     if (!t->IsActiveAndEnabled()) continue;
     const glm::vec3 point = t->MarkedPoint();
     const glm::vec3 screen = camera.WorldToScreenPoint(point);
-    const bool onScreen = screen.z > 0.0f && screen.x >= 0.0f && screen.x <= size.x && screen.y >= 0.0f &&
-                          screen.y <= size.y;
+    const bool onScreen = InView(camera, *t, size);
     IndicatorPlacement p;
     p.onScreen = onScreen;
     p.target = t;
@@ -158,26 +241,32 @@ void OffScreenIndicators::Place(const CameraSystem& camera) {
       p.look = look;
       p.screenPosition = EdgePointTowards(rect, origin, dir);
       p.angle = glm::degrees(std::atan2(-dir.y, dir.x));
-      p.slot = Acquire(IndicatorKind::Arrow, look);
-      arrowWas_.push_back(was);
     }
     placements_.push_back(p);
+    groupMembers_.emplace_back();
+    arrowWasOf_.push_back(was);
   }
+  GroupArrows(rect);
 
   arrowIndex_.clear();
   arrowPoints_.clear();
+  arrowWas_.clear();
   for (size_t i = 0; i < placements_.size(); ++i) {
     if (placements_[i].kind != IndicatorKind::Arrow) continue;
+    placements_[i].slot = Acquire(IndicatorKind::Arrow, placements_[i].look);
     arrowIndex_.push_back(i);
     arrowPoints_.push_back(placements_[i].screenPosition);
+    arrowWas_.push_back(arrowWasOf_[i]);
   }
   if (arrowSpacing > 0.0f) {
     const std::vector<glm::vec2> spread =
         SpreadAlongBoundary(rect, arrowPoints_, arrowSpacing, arrowWas_, arrowSpacing * 0.5f, &arrowAlong_);
     for (size_t k = 0; k < arrowIndex_.size(); ++k) {
-      IndicatorPlacement& p = placements_[arrowIndex_[k]];
+      const size_t i = arrowIndex_[k];
+      IndicatorPlacement& p = placements_[i];
       p.screenPosition = spread[k];
       p.target->placedAlong_ = arrowAlong_[k];
+      for (IndicatorTarget* member : groupMembers_[i]) member->placedAlong_ = arrowAlong_[k];
     }
   }
 }

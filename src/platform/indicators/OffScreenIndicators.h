@@ -12,7 +12,11 @@
 // Rules:
 // - A marker takes part while it is enabled and its object is active; markers are visited in the
 //   order they were created.
-// - On screen means in front of the camera and inside the screen rectangle (edges included).
+// - On screen means in front of the camera and inside the screen rectangle (edges included). A marker
+//   with a body (`bodyRadius`, `bodyHeight`) is on screen while any part of its body's upright box is
+//   inside the rectangle less the `covered` bands (a HUD bar over the picture); a character partly in
+//   view, or hidden under a bar, is thus treated as what the player sees: no arrow for the first, an
+//   arrow for the second.
 // - An arrow sits on the rectangle inset by `edgeMargin` pixels (and by `reserved` more on each side,
 //   for bars the arrows must not cover), on the line from the screen centre towards the target (for a
 //   target behind the camera, towards its side of the camera; straight behind points down). Its angle
@@ -22,6 +26,8 @@
 //   arrows round a corner keep the spacing on screen too. Arrows keep last frame's order along the
 //   edge (two swap only when their targets have passed each other by half the spacing) and move
 //   smoothly as their targets move; each keeps the angle towards its own target.
+// - With `groupAbove` > 0, more than that many arrows of one look on one edge of the rectangle are shown
+//   as one arrow with a `count`: at the mean of their places, towards the mean of their directions.
 // - Placements come from pools (one per arrow look, one for boxes) that grow on demand and never
 //   shrink; a placement's slot is stable while the pool lives, so the UI can keep one widget per slot.
 #include "platform/indicators/EdgeSpread.h"
@@ -49,6 +55,10 @@ class IndicatorTarget : public Component {
   int look = 0;             // arrow look, >= 0 (index of the UI's arrow template)
   glm::vec4 colour{1.0f};
   glm::vec3 offset{0.0f};   // [m] world offset of the marked point from the object
+  // [m] >= 0: the marked body, an upright box from the object's position up `bodyHeight`, `bodyRadius`
+  // to each side; 0 and 0 is the marked point alone.
+  float bodyRadius = 0.0f;
+  float bodyHeight = 0.0f;
 
   // The look used this frame; a game marker may choose it from its own state.
   virtual int LookIndex() const { return look; }
@@ -74,6 +84,7 @@ struct IndicatorPlacement {
   float angle = 0.0f;         // [deg] arrows only; 0 for boxes
   bool onScreen = false;
   float distance = 0.0f;      // [m] from the camera
+  int count = 1;              // arrows only: how many markers it stands for (more than one: a group)
   glm::vec4 colour{1.0f};
   IndicatorTarget* target = nullptr;  // valid until the end of the frame
 };
@@ -88,6 +99,9 @@ class OffScreenIndicators : public EngineSystem {
   };
   float edgeMargin = 40.0f;  // [px] >= 0, arrows keep this far from the screen edge
   Insets reserved;           // [px] >= 0, kept clear of arrows on top of edgeMargin (a HUD bar, a banner)
+  Insets covered;            // [px] >= 0, bands of the screen whose picture is hidden (a marker's body
+                             // wholly under them counts as off screen)
+  int groupAbove = 0;        // > 0: more arrows than this of one look on one edge become one with a count
   float arrowSpacing = 0.0f; // [px] >= 0, least distance between neighbouring arrows; 0 lets them overlap
 
   // Places every marker from the main camera (the CameraSystem service). Runs in the late frame; while
@@ -117,6 +131,10 @@ class OffScreenIndicators : public EngineSystem {
   void Register(IndicatorTarget& target);
   void Unregister(IndicatorTarget& target);
   size_t Acquire(IndicatorKind kind, int look);
+  // Whether any part of the target's body is in the visible part of the screen.
+  bool InView(const CameraSystem& camera, const IndicatorTarget& target, glm::vec2 size) const;
+  // Folds crowds of arrows on one edge into single arrows with a count (groupAbove).
+  void GroupArrows(const EdgeRect& rect);
 
   Engine& engine_;
   std::vector<IndicatorTarget*> targets_;
@@ -127,6 +145,8 @@ class OffScreenIndicators : public EngineSystem {
   std::vector<glm::vec2> arrowPoints_;  // their unspread positions
   std::vector<float> arrowWas_;         // their targets' last boundary coordinates
   std::vector<float> arrowAlong_;       // and this frame's
+  std::vector<std::vector<IndicatorTarget*>> groupMembers_;  // per placement: the other markers it stands for
+  std::vector<float> arrowWasOf_;       // per placement: its target's last boundary coordinate
   size_t boxPool_ = 0;
   size_t boxUsed_ = 0;
   bool warnedLook_ = false;

@@ -136,6 +136,38 @@ void Check(const Painter& p) {
     p.list->AddPolyline(tick.data(), 3, p.Col(255, 255, 255), 0, 0.11f * p.s);
 }
 
+// The ice king's crown: an icy band with three points, a jewel on the middle one.
+void Crown(const Painter& p) {
+    const std::array<ImVec2, 7> outline{p.P(-0.44f, 0.3f), p.P(-0.44f, -0.22f), p.P(-0.2f, 0.02f), p.P(0.0f, -0.4f),
+                                        p.P(0.2f, 0.02f),  p.P(0.44f, -0.22f), p.P(0.44f, 0.3f)};
+    p.WithoutFillAntiAliasing([&] {
+        p.list->AddRectFilled(p.P(-0.44f, 0.0f), p.P(0.44f, 0.3f), p.Col(150, 214, 255));
+        p.list->AddTriangleFilled(outline[0], outline[1], outline[2], p.Col(150, 214, 255));
+        p.list->AddTriangleFilled(p.P(-0.44f, 0.02f), outline[1], outline[2], p.Col(150, 214, 255));
+        p.list->AddTriangleFilled(p.P(-0.22f, 0.02f), outline[3], p.P(0.22f, 0.02f), p.Col(150, 214, 255));
+        p.list->AddTriangleFilled(outline[4], outline[5], p.P(0.44f, 0.02f), p.Col(150, 214, 255));
+    });
+    p.list->AddPolyline(outline.data(), 7, p.Col(24, 70, 140), ImDrawFlags_Closed, 0.06f * p.s);
+    p.list->AddRectFilled(p.P(-0.44f, 0.2f), p.P(0.44f, 0.34f), p.Col(24, 70, 140), 0.03f * p.s);
+    for (float x : {-0.44f, 0.0f, 0.44f}) p.list->AddCircleFilled(p.P(x, x == 0.0f ? -0.4f : -0.22f), 0.07f * p.s, p.Col(255, 255, 255), 0);
+    p.list->AddCircleFilled(p.P(0.0f, 0.1f), 0.08f * p.s, p.Col(70, 150, 240), 0);
+}
+
+// A clock face, its minute hand straight up: the time is over.
+void Clock(const Painter& p) {
+    p.list->AddCircleFilled(p.P(0, 0), 0.46f * p.s, p.Col(58, 70, 96), 0);
+    p.list->AddCircleFilled(p.P(0, 0), 0.38f * p.s, p.Col(246, 248, 255), 0);
+    for (int h = 0; h < 12; ++h) {
+        const float a = static_cast<float>(h) * kPi / 6.0f;
+        const float inner = h % 3 == 0 ? 0.26f : 0.31f;
+        p.list->AddLine(p.P(std::sin(a) * inner, -std::cos(a) * inner), p.P(std::sin(a) * 0.35f, -std::cos(a) * 0.35f),
+                        p.Col(58, 70, 96), 0.04f * p.s);
+    }
+    p.list->AddLine(p.P(0, 0), p.P(0, -0.28f), p.Col(30, 36, 52), 0.07f * p.s);      // minutes at 12
+    p.list->AddLine(p.P(0, 0), p.P(0.17f, 0.05f), p.Col(30, 36, 52), 0.08f * p.s);   // hours
+    p.list->AddCircleFilled(p.P(0, 0), 0.05f * p.s, p.Col(220, 60, 50), 0);
+}
+
 }  // namespace
 
 bool DrawIcon(ImDrawList* list, int index, const glm::vec2& centre, float size, float alpha) {
@@ -149,6 +181,8 @@ bool DrawIcon(ImDrawList* list, int index, const glm::vec2& centre, float size, 
         case Icon::Snowflake: Snowflake(p); return true;
         case Icon::Flame: Flame(p); return true;
         case Icon::Check: Check(p); return true;
+        case Icon::Crown: Crown(p); return true;
+        case Icon::Clock: Clock(p); return true;
     }
     // Reported once per index: texts are drawn every frame.
     static std::set<int> reported;

@@ -94,8 +94,10 @@ private:
 };
 
 // The inline icon set used by "<sprite=N>" markup.
-enum class Icon : int { Coin = 0, Lock = 1, Video = 2, Star = 3, Snowflake = 4, Flame = 5, Check = 6 };
-inline constexpr int kIconCount = 7;
+enum class Icon : int {
+    Coin = 0, Lock = 1, Video = 2, Star = 3, Snowflake = 4, Flame = 5, Check = 6, Crown = 7, Clock = 8
+};
+inline constexpr int kIconCount = 9;
 
 // Draws icon `index` centred on `centre` (window pixels) fitting a size x size square. An unknown index
 // draws nothing, logs once per index and returns false.

@@ -5,6 +5,9 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 using namespace platform;
 
 namespace {
@@ -249,4 +252,96 @@ TEST_F(OffScreenIndicatorsTest, PlacesNothingWhileTheEngineDrawsNothing) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->kind, IndicatorKind::Arrow);
   EXPECT_NEAR(p->screenPosition.x, 500.0f, 0.5f);
+}
+
+// A marker stands for a body: while any of it is in view there is no arrow (the player sees the
+// character), and one hidden wholly under a covered band (a HUD bar) gets its arrow though it is inside
+// the screen. At 10 m the half-width in view is 10 tan 30 x 9/16 = 3.25 m, the half-height 5.77 m.
+TEST_F(OffScreenIndicatorsTest, AnArrowOnlyForABodyWhollyOutOfViewOrUnderACoveredBand) {
+  struct Case {
+    const char* what;
+    glm::vec3 at;
+    float radius, height, coveredTop;
+    bool arrow;
+  };
+  const Case cases[] = {
+      {"point just past the right edge, no body", {3.5f, 0, 10}, 0.0f, 0.0f, 0.0f, true},
+      {"the same with a body reaching into view", {3.5f, 0, 10}, 0.45f, 1.8f, 0.0f, false},
+      {"a body wholly past the right edge", {4.0f, 0, 10}, 0.45f, 1.8f, 0.0f, true},
+      {"high up, in view", {0, 5.0f, 10}, 0.1f, 0.3f, 0.0f, false},
+      {"high up, under a 100 px top bar", {0, 5.0f, 10}, 0.1f, 0.3f, 100.0f, true},
+      {"reaching out from under the bar", {0, 3.5f, 10}, 0.1f, 1.8f, 100.0f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    indicators.covered = {0.0f, c.coveredTop, 0.0f, 0.0f};
+    IndicatorTarget& t = Marker(c.at);
+    t.boxWanted = false;
+    t.bodyRadius = c.radius;
+    t.bodyHeight = c.height;
+    engine.Frame(0.1);
+    const IndicatorPlacement* p = PlacementOf(t);
+    EXPECT_EQ(p != nullptr, c.arrow);
+    if (p) {
+      EXPECT_EQ(p->kind, IndicatorKind::Arrow);
+      EXPECT_FALSE(p->onScreen);
+    }
+    engine.Destroy(t.Object());
+    engine.Frame(0.1);
+  }
+}
+
+// More than three arrows of one look along one edge become one arrow with their count, at the middle of
+// their places and pointing the mean way; other looks and other edges are left alone.
+TEST_F(OffScreenIndicatorsTest, ACrowdOfArrowsOfOneLookOnOneEdgeBecomesOneWithACount) {
+  indicators.groupAbove = 3;
+  indicators.arrowSpacing = 60.0f;
+  std::vector<IndicatorTarget*> left;
+  for (int i = 0; i < 5; ++i) left.push_back(&Marker({-100.0f, -20.0f + 10.0f * static_cast<float>(i), 10}, 2));
+  IndicatorTarget& kingA = Marker({-100.0f, 5.0f, 10}, 1);
+  IndicatorTarget& kingB = Marker({-100.0f, -5.0f, 10}, 1);
+  std::vector<IndicatorTarget*> right;
+  for (int i = 0; i < 3; ++i) right.push_back(&Marker({100.0f, -10.0f + 10.0f * static_cast<float>(i), 10}, 2));
+  engine.Frame(0.1);
+
+  const IndicatorPlacement* group = nullptr;
+  int leftLookTwo = 0;
+  for (const IndicatorPlacement& p : indicators.Placements())
+    if (p.look == 2 && p.screenPosition.x < 270.0f) {
+      ++leftLookTwo;
+      group = &p;
+    }
+  ASSERT_EQ(leftLookTwo, 1);
+  EXPECT_EQ(group->count, 5);
+  EXPECT_NEAR(group->screenPosition.x, 40.0f, 0.5f) << "on the left edge";
+  EXPECT_NEAR(group->screenPosition.y, 480.0f, 30.0f) << "in the middle of the five";
+  EXPECT_NEAR(std::abs(group->angle), 180.0f, 5.0f) << "pointing left";
+  for (IndicatorTarget* king : {&kingA, &kingB}) {
+    const IndicatorPlacement* p = PlacementOf(*king);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->count, 1);
+  }
+  for (IndicatorTarget* t : right) {
+    const IndicatorPlacement* p = PlacementOf(*t);
+    ASSERT_NE(p, nullptr) << "three on the right stay three";
+    EXPECT_EQ(p->count, 1);
+  }
+  // One leaves the crowd: four still make a group; two more and the rest show one by one.
+  engine.Destroy(left[4]->Object());
+  engine.Frame(0.1);
+  engine.Frame(0.1);
+  int counted = 0;
+  for (const IndicatorPlacement& p : indicators.Placements())
+    if (p.look == 2 && p.screenPosition.x < 270.0f) counted += p.count;
+  EXPECT_EQ(counted, 4);
+  engine.Destroy(left[3]->Object());
+  engine.Frame(0.1);
+  engine.Frame(0.1);
+  int arrows = 0;
+  for (const IndicatorPlacement& p : indicators.Placements())
+    if (p.look == 2 && p.screenPosition.x < 270.0f) {
+      ++arrows;
+      EXPECT_EQ(p.count, 1);
+    }
+  EXPECT_EQ(arrows, 3);
 }

@@ -529,6 +529,14 @@ TEST_F(RenderWindowTest, EachIconIsDrawnInItsOwnColours) {
         {Icon::Snowflake, "pale blue", [](glm::u8vec4 p) { return p.z > 230 && p.y > 200 && p.x > 150 && p.x < 220; }},
         {Icon::Flame, "orange", [](glm::u8vec4 p) { return p.x > 240 && p.y > 80 && p.y < 140 && p.z < 60; }},
         {Icon::Check, "green", [](glm::u8vec4 p) { return p.y > 170 && p.x < 100 && p.z < 140; }},
+        {Icon::Crown, "icy blue", [](glm::u8vec4 p) { return p.z > 230 && p.y > 190 && p.x > 120 && p.x < 180; }},
+        {Icon::Clock, "white face", [](glm::u8vec4 p) { return p.x > 235 && p.y > 235 && p.z > 240; }},
+    };
+    ASSERT_EQ(cases.size(), static_cast<size_t>(kIconCount));
+    // Seven to a row, 70 px apart.
+    auto corner = [](Icon icon) {
+        const int index = static_cast<int>(icon);
+        return glm::ivec2(8 + 70 * (index % 7), 68 + 100 * (index / 7));
     };
     UiRenderer ui(*window_);
     BeginScene({0, 0, 0, 1});
@@ -536,8 +544,8 @@ TEST_F(RenderWindowTest, EachIconIsDrawnInItsOwnColours) {
     ui.BeginFrame();
     constexpr float kSize = 64.0f;
     for (const auto& c : cases) {
-        const int index = static_cast<int>(c.icon);
-        DrawIcon(ui.ForegroundDrawList(), index, {40.0f + 70.0f * static_cast<float>(index), 100.0f}, kSize);
+        DrawIcon(ui.ForegroundDrawList(), static_cast<int>(c.icon), glm::vec2(corner(c.icon)) + glm::vec2(kSize * 0.5f),
+                 kSize);
     }
     {
         LogCapture log;
@@ -545,7 +553,7 @@ TEST_F(RenderWindowTest, EachIconIsDrawnInItsOwnColours) {
             EXPECT_FALSE(DrawIcon(ui.ForegroundDrawList(), kIconCount, {300, 300}, kSize));
             EXPECT_FALSE(DrawIcon(ui.ForegroundDrawList(), -1, {300, 300}, kSize));
         }
-        EXPECT_EQ(log.Count("no icon with index 7"), 1);
+        EXPECT_EQ(log.Count("no icon with index " + std::to_string(kIconCount)), 1);
         EXPECT_EQ(log.Count("no icon with index -1"), 1);
     }
     ui.EndFrame();
@@ -554,11 +562,13 @@ TEST_F(RenderWindowTest, EachIconIsDrawnInItsOwnColours) {
     // The unknown indices drew nothing.
     EXPECT_EQ(Fraction(shot, 260, 260, 340, 340, [](glm::u8vec4 p) { return p.x + p.y + p.z > 0; }), 0.0);
     for (const auto& c : cases) {
-        const int x0 = 8 + 70 * static_cast<int>(c.icon);
-        const double inside = Fraction(shot, x0, 68, x0 + 64, 132, c.signature);
+        const glm::ivec2 at = corner(c.icon);
+        const double inside = Fraction(shot, at.x, at.y, at.x + 64, at.y + 64, c.signature);
         EXPECT_GT(inside, 0.05) << "icon " << static_cast<int>(c.icon) << " shows too little " << c.look;
         // Nothing spills beyond its square: the gaps between icons stay black.
-        EXPECT_EQ(Fraction(shot, x0 + 65, 60, x0 + 69, 140, [](glm::u8vec4 p) { return p.x + p.y + p.z > 0; }), 0.0)
+        EXPECT_EQ(Fraction(shot, at.x + 65, at.y - 8, at.x + 69, at.y + 72,
+                           [](glm::u8vec4 p) { return p.x + p.y + p.z > 0; }),
+                  0.0)
             << "icon " << static_cast<int>(c.icon);
     }
 }
