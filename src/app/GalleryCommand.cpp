@@ -235,7 +235,7 @@ std::vector<Shot> Shots() {
                      3.0});
   }
   // A crowded ice level: arrows only for fire characters out of sight, those along one edge grouped.
-  shots.push_back({"17_ice_crowd_markers", 10, "ice", RunningFor(1.5), 0.0});
+  shots.push_back({"18_ice_crowd_markers", 10, "ice", RunningFor(1.5), 0.0});
   // Paused in play: the panel over the level, as the pause button, Escape or leaving the window leave it.
   shots.push_back({"15_pause_panel", 7, "fire",
                    [running = RunningFor(2.0)](platform::Engine& e, double s) {
