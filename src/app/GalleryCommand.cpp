@@ -10,16 +10,21 @@
 
 #include "characters/FireChar.h"
 #include "cosmetics/CosmeticContent.h"
+#include "cosmetics/CosmeticItem.h"
 #include "cosmetics/CosmeticShopPanel.h"
 #include "cosmetics/SkinProgressPanel.h"
 #include "match/GameController.h"
 #include "match/PostMatchFlows.h"
 #include "platform/content/Content.h"
 #include "platform/render/Screenshot.h"
+#include "platform/sdk/AdNetwork.h"
+#include "platform/sdk/AdOverlay.h"
 #include "platform/text/StringTable.h"
 #include "platform/render/Window.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/GameObject.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Graphics.h"
 #include "ui/LanguagePanel.h"
 #include "ui/MenuPanel.h"
 #include "ui/PausePanel.h"
@@ -27,6 +32,7 @@
 #include "ui/UIController.h"
 #include "world/Candle.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -216,8 +222,9 @@ std::vector<Shot> Shots() {
                    1.0});
   // The skin progress ring at four fractions, each shown as it stands (no fill animation), side by side in
   // the folder as 16_progress_000 to 16_progress_100.
-  for (const auto& [suffix, fraction] :
+  for (const auto& [suffix, at] :
        std::vector<std::pair<const char*, float>>{{"000", 0.0f}, {"033", 1.0f / 3.0f}, {"066", 2.0f / 3.0f}, {"100", 1.0f}}) {
+    const float fraction = at;  // a lambda cannot capture a structured binding in the browser's compiler
     shots.push_back({std::string("16_progress_") + suffix, 7, nullptr,
                      [fraction](platform::Engine& e, double s) {
                        if (!InMenuFor(e, s)) return false;
@@ -252,6 +259,41 @@ std::vector<Shot> Shots() {
                      return true;
                    },
                    0.5});
+  // The first tutorial's menu: the pointing hand under the fire button.
+  shots.push_back({"19_tutorial_menu", 1, nullptr, InMenuFor, 0.5});
+  // A skin the player cannot pay for: the shop's toast says why.
+  shots.push_back({"20_not_enough_gold", 7, nullptr,
+                   [opened = std::make_shared<bool>(false)](platform::Engine& e, double s) {
+                     if (!InMenuFor(e, s)) return false;
+                     UIController* ui = Screens(e);
+                     if (!ui) return true;
+                     if (!*opened) {
+                       ui->OnShopClick();
+                       *opened = true;
+                       return false;
+                     }
+                     // The tiles are made on the shop's first frame.
+                     auto* shop = e.FindObjectOfType<CosmeticShopPanel>();
+                     if (!shop || shop->skinItems.empty()) return s > 30.0;
+                     for (CosmeticItem* tile : shop->skinItems)
+                       if (tile->purchaseButton && tile->purchaseButton->Object().ActiveInHierarchy()) {
+                         tile->purchaseButton->Press();
+                         break;
+                       }
+                     return true;
+                   },
+                   0.5});
+  // A rewarded video under way (the boosted start's), on the window's full-screen overlay.
+  shots.push_back({"21_rewarded_video", 7, nullptr,
+                   [](platform::Engine& e, double s) {
+                     if (!InMenuFor(e, s)) return false;
+                     if (auto* network = e.GetService<platform::AdNetwork>()) {
+                       platform::AdOverlay::Create(e, *network);
+                       if (UIController* ui = Screens(e); ui && ui->menuPanel) ui->menuPanel->OnClickStartWithBoost();
+                     }
+                     return true;
+                   },
+                   2.0});
   return shots;
 }
 
@@ -308,6 +350,26 @@ std::unique_ptr<platform::Window> OpenOffscreenWindow() {
   config.resizable = false;
   config.pacing = platform::FramePacing::Unlimited;
   return std::make_unique<platform::Window>(config);
+}
+
+std::string ObjectPath(const platform::GameObject& object) {
+  std::string path = object.Name();
+  for (const platform::Transform* t = object.GetTransform().Parent(); t; t = t->Parent())
+    path = t->Object().Name() + "/" + path;
+  return path;
+}
+
+// Whether `text`, outside its icons and placeholders, holds a letter the pseudo-language accents.
+bool HasPlainLetters(std::string_view text) {
+  const std::string_view accented = "ACDEGHIJKLNORSTUWYZacdeghijklnorstuwyz";
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 8, "<sprite=") == 0) {
+      i = std::min(text.find('>', i), text.size());
+      continue;
+    }
+    if (accented.find(text[i]) != std::string_view::npos) return true;
+  }
+  return false;
 }
 
 // The fonts bake the characters of every language's texts.
@@ -376,6 +438,9 @@ std::vector<std::string> GalleryTextFaults(const Options& options) {
   }
   WindowFrame drawer(*window, ContentGlyphs(options));
   std::vector<std::string> faults;
+  // In the pseudo-language every letter of the table's texts that has an accented form has it: a shown
+  // text with such a letter unaccented was written into the code.
+  const bool pseudo = options.language == std::string(platform::StringTable::kPseudo);
   // The profiles of the shots live in memory: nothing is written.
   Options quiet = options;
   quiet.throwAwayData = true;
@@ -383,6 +448,15 @@ std::vector<std::string> GalleryTextFaults(const Options& options) {
     const bool played = PlayShot(shot, quiet, drawer, {}, [&](platform::Engine& engine) {
       for (const auto& fault : drawer.TextFaults(engine))
         faults.push_back(shot.name + ": " + fault.object + ": \"" + fault.text + "\" " + fault.what);
+      if (!pseudo) return;
+      // The list of languages shows each in its own name, whatever the language shown.
+      std::vector<std::string> ownNames;
+      for (const auto& info : platform::Texts(engine).Languages()) ownNames.push_back(info.name);
+      for (const platform::Text* text : engine.FindObjectsOfType<platform::Text>())
+        if (HasPlainLetters(text->GetText()) &&
+            std::find(ownNames.begin(), ownNames.end(), text->GetText()) == ownNames.end())
+            faults.push_back(shot.name + ": " + ObjectPath(text->Object()) + ": \"" + text->GetText() +
+                             "\" does not come from the string table (it is not in the pseudo-language)");
     });
     if (!played) throw std::runtime_error("the scene for " + shot.name + " never got there");
     window->Present();

@@ -59,7 +59,7 @@ std::string ShownLanguageName(platform::Engine& engine) {
   const platform::StringTable& table = platform::Texts(engine);
   for (const auto& info : table.Languages())
     if (info.tag == table.Language()) return info.name;
-  return table.Language();  // the pseudo-language has no entry of its own
+  return platform::StringTable::Pseudo(table.Language());  // the pseudo-language has no entry of its own
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -32,6 +32,7 @@ Text& AddLabel(Engine& engine, Transform& parent, const char* name, glm::vec2 an
   Text& label = object.AddComponent<Text>();
   label.fontSize = fontSize;
   label.bold = bold;
+  label.autoSize = true;  // a longer translation shrinks to its box
   label.SetText(std::move(text));
   return label;
 }
