@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
@@ -24,6 +25,7 @@ constexpr const char* kCreate =
     "CREATE TABLE IF NOT EXISTS events(id INTEGER PRIMARY KEY, session TEXT NOT NULL, time REAL NOT NULL, "
     "sdk TEXT NOT NULL, kind TEXT NOT NULL, fields TEXT NOT NULL)";
 constexpr const char* kInsert = "INSERT INTO events(session, time, sdk, kind, fields) VALUES(?1, ?2, ?3, ?4, ?5)";
+constexpr const char* kTrim = "DELETE FROM events WHERE id <= ?1";
 constexpr const char* kSelectAll = "SELECT id, session, time, sdk, kind, fields FROM events ORDER BY id";
 constexpr const char* kSelectTail =
     "SELECT id, session, time, sdk, kind, fields FROM "
@@ -112,7 +114,31 @@ bool EventSink::Prepare(sqlite3* db, std::string& error) {
     return false;
   }
   insert_.reset(raw);
+  raw = nullptr;
+  if (sqlite3_prepare_v3(db, kTrim, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr) != SQLITE_OK) {
+    error = sqlite3_errmsg(db);
+    sqlite3_finalize(raw);
+    return false;
+  }
+  trim_.reset(raw);
   return true;
+}
+
+// Drops the rows before the last maxRows_ (rows are only ever added at the end and dropped at the start,
+// so their ids run on without gaps).
+void EventSink::Trim() {
+  const sqlite3_int64 last = sqlite3_last_insert_rowid(db_);
+  if (last <= maxRows_) return;
+  sqlite3_stmt* s = trim_.get();
+  sqlite3_reset(s);
+  sqlite3_bind_int64(s, 1, last - maxRows_);
+  const bool done = sqlite3_step(s) == SQLITE_DONE;
+  sqlite3_reset(s);
+  if (done && sqlite3_changes(db_) > 0 && !saidTrimmed_) {
+    saidTrimmed_ = true;
+    LogInfo("events: the event log " + (persistent_ ? file_.string() + " " : std::string("in memory ")) +
+            "keeps its last " + std::to_string(maxRows_) + " events; the oldest are dropped from now on");
+  }
 }
 
 std::unique_ptr<EventSink> EventSink::InMemory(std::function<double()> utcNow) {
@@ -150,6 +176,7 @@ std::unique_ptr<EventSink> EventSink::Open(const fs::path& file, std::function<d
       if (sink->Prepare(db, error)) {
         sink->file_ = file;
         sink->persistent_ = true;
+        sink->maxRows_ = kMaxFileRows;
         return sink;
       }
       why = file.string() + " is not an events file (" + error + ")";
@@ -171,7 +198,10 @@ void EventSink::FallBackToMemory(std::string_view why) {
   auto memory = InMemory(utcNow_);
   std::swap(db_, memory->db_);
   std::swap(insert_, memory->insert_);
+  std::swap(trim_, memory->trim_);
   persistent_ = false;
+  maxRows_ = std::min(maxRows_, kMaxMemoryRows);
+  saidTrimmed_ = false;
 }
 
 void EventSink::Write(std::string_view sdk, std::string_view kind, const EventFields& fields) {
@@ -196,6 +226,7 @@ void EventSink::Write(std::string_view sdk, std::string_view kind, const EventFi
     if (error.empty() && sqlite3_step(s) != SQLITE_DONE) error = sqlite3_errmsg(db_);
     sqlite3_reset(s);
     if (error.empty()) {
+      Trim();
       if (persistent_) RequestStorageSync();
       return;
     }

@@ -66,16 +66,28 @@ class EventSink {
   static bool ReadFile(const std::filesystem::path& file, std::optional<int> tail, std::vector<EventRow>& rows,
                        std::string& error);
 
+  // The most rows a sink keeps: past it the oldest rows are dropped, one for each new one (said once in
+  // the log). A file keeps years of play (a level reports about ten events); memory, where the rows go
+  // when the file cannot be written, keeps less, so that a long run does not grow without end.
+  static constexpr int64_t kMaxFileRows = 50'000;
+  static constexpr int64_t kMaxMemoryRows = 5'000;
+  int64_t MaxRows() const { return maxRows_; }
+  void SetMaxRows(int64_t rows) { maxRows_ = rows; }  // for tests
+
  private:
   EventSink() = default;
   bool Prepare(sqlite3* db, std::string& error);
   void FallBackToMemory(std::string_view why);
+  void Trim();
 
   struct StatementDeleter {
     void operator()(sqlite3_stmt* statement) const;
   };
   sqlite3* db_ = nullptr;
   std::unique_ptr<sqlite3_stmt, StatementDeleter> insert_;
+  std::unique_ptr<sqlite3_stmt, StatementDeleter> trim_;
+  int64_t maxRows_ = kMaxMemoryRows;
+  bool saidTrimmed_ = false;
   std::function<double()> utcNow_;
   std::string session_;
   std::filesystem::path file_;

@@ -66,6 +66,41 @@ TEST(EventSink, TheTailKeepsTheLastRowsInOrder) {
   EXPECT_EQ(sink->Rows(50).size(), 5u);
 }
 
+TEST(EventSink, TheLogKeepsItsLastRowsDroppingTheOldestAndSaysSoOnce) {
+  // In memory (where the rows go when the file cannot be written), at its own limit: before the fix
+  // every row was kept, and a long run grew by each level's events.
+  {
+    LogCapture log;
+    auto sink = EventSink::InMemory([] { return 0.0; });
+    EXPECT_EQ(sink->MaxRows(), EventSink::kMaxMemoryRows);
+    const int64_t written = EventSink::kMaxMemoryRows + 300;
+    for (int64_t i = 0; i < written; ++i) sink->Write("analytics", "design", {{"i", static_cast<double>(i)}});
+    const auto rows = sink->Rows();
+    ASSERT_EQ(static_cast<int64_t>(rows.size()), EventSink::kMaxMemoryRows);
+    EXPECT_EQ(rows.front().fields, R"({"i":300.0})");
+    EXPECT_EQ(rows.back().fields, "{\"i\":" + std::to_string(written - 1) + ".0}");
+    EXPECT_EQ(log.Count("keeps its last 5000 events"), 1);
+  }
+  // A file, with a small limit, over two runs: the rows on disk are the last ones.
+  TempDir dir;
+  const auto file = dir / "events.db";
+  LogCapture log;
+  for (int run = 0; run < 2; ++run) {
+    auto sink = EventSink::Open(file, [] { return 0.0; });
+    ASSERT_TRUE(sink->IsPersistent());
+    EXPECT_EQ(sink->MaxRows(), EventSink::kMaxFileRows);
+    sink->SetMaxRows(20);
+    for (int i = 0; i < 25; ++i) sink->Write("analytics", "design", {{"i", static_cast<double>(run * 25 + i)}});
+  }
+  std::vector<EventRow> rows;
+  std::string error;
+  ASSERT_TRUE(EventSink::ReadFile(file, std::nullopt, rows, error)) << error;
+  ASSERT_EQ(rows.size(), 20u);
+  EXPECT_EQ(rows.front().fields, R"({"i":30.0})");
+  EXPECT_EQ(rows.back().fields, R"({"i":49.0})");
+  EXPECT_EQ(log.Count("keeps its last 20 events"), 2) << "once a run";
+}
+
 TEST(EventSink, ValuesAreStoredVerbatimWhateverTheyHold) {
   auto sink = EventSink::InMemory([] { return 0.0; });
   const std::string hostile = "x'); DROP TABLE events; --";
