@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/content/Content.h"
+#include "platform/text/StringTable.h"
 
 namespace {
 
@@ -44,5 +45,23 @@ void BM_ContentLoadAndReadLevel(benchmark::State& state) {
   fs::remove_all(root, ec);
 }
 BENCHMARK(BM_ContentLoadAndReadLevel)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// Reading and checking the game's string tables (every language against English), as each engine does
+// when it starts; the content is the game's own.
+void BM_StringTablesLoad(benchmark::State& state) {
+  platform::Content content(fs::path(EMBERFROST_SOURCE_DIR) / "content");
+  size_t glyphs = 0;
+  for (auto _ : state) {
+    content.ClearCache();
+    const platform::StringTable table = platform::StringTable::Load(content, "de");
+    glyphs += table.Languages().size();
+  }
+  benchmark::DoNotOptimize(glyphs);
+}
+BENCHMARK(BM_StringTablesLoad)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

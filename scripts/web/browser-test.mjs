@@ -287,6 +287,14 @@ try {
   check("the WebGL settings the page remembers match the browser's", kept.length > 0 && differ.length === 0,
     differ.length ? differ.map(([k, m, t]) => `0x${k}: ${m} vs ${t}`).join("; ") : `${kept.length} settings`);
   check("no script errors on the page", page.errors.length === 0, page.errors.slice(0, 3).join(" | "));
+
+  // The game speaks the browser's language: a Russian browser gets the Russian menu.
+  const russian = await browser.newPage();
+  await russian.send("Network.setUserAgentOverride", { userAgent: "Mozilla/5.0 (emberfrost test)", acceptLanguage: "ru-RU,ru" });
+  await russian.goto(`${base}/index.html`);
+  const shop = await waitForButton(russian, "ShopButton", /Магазин/, 30000).catch(() => null);
+  check("a browser preferring Russian shows the menu in Russian", !!shop, shop ? `"${shop.label}"` : "no Russian shop button");
+  await russian.close();
 } catch (e) {
   check("the browser test ran to its end", false, e.stack || String(e));
 } finally {

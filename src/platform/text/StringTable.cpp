@@ -1,6 +1,7 @@
 #include "platform/text/StringTable.h"
 
 #include "platform/content/Content.h"
+#include "platform/content/ContentReadCache.h"
 #include "platform/runtime/Engine.h"
 #include "platform/text/Utf8.h"
 
@@ -166,7 +167,23 @@ std::string StringTable::Pseudo(std::string_view english) {
   return Pad(out, (visible * 4 + 9) / 10, anyUpper && !anyLower);
 }
 
+// Tables read so far in this process (see ContentReadCache): every engine of a sim worker or a test
+// loads the same files.
+ContentReadCache<StringTable>& ReadTables() {
+  static ContentReadCache<StringTable> read(4);
+  return read;
+}
+
 StringTable StringTable::Load(Content& content, std::string_view language) {
+  // The files the folder holds are part of the key: a language added or removed is read anew.
+  std::string key(kFolder);
+  for (const std::string& file : content.List(kFolder, ".json")) key += "|" + file;
+  StringTable table = ReadTables().Load(content, key, [](Content& c) { return ReadAll(c); });
+  table.SetLanguage(language);
+  return table;
+}
+
+StringTable StringTable::ReadAll(Content& content) {
   const std::string folder(kFolder);
   const std::string referenceFile = folder + "/" + std::string(kReference) + ".json";
   if (!content.Exists(referenceFile))
@@ -224,7 +241,7 @@ StringTable StringTable::Load(Content& content, std::string_view language) {
   }
   table.tables_.emplace(std::string(kPseudo), std::move(pseudo));
   table.tables_.emplace(std::string(kReference), toTable(english));
-  table.SetLanguage(language);
+  table.SetLanguage(kReference);
   return table;
 }
 

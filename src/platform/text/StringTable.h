@@ -89,6 +89,7 @@ class StringTable {
   using Table = std::map<std::string, Entry, std::less<>>;
 
   const Table& Shown() const;
+  static StringTable ReadAll(Content& content);  // Load without the read-once cache
 
   std::map<std::string, Table, std::less<>> tables_;
   std::vector<LanguageInfo> info_;
