@@ -138,7 +138,7 @@ std::vector<Shot> Shots() {
   shots.push_back({"01_menu", 7, nullptr, InMenuFor, 0.5});
   shots.push_back({"02_fire_play", 10, "fire", RunningFor(2.5), 0.0});
   shots.push_back({"03_ice_play", 7, "ice", RunningFor(2.5), 0.0});
-  shots.push_back({"04_frozen_countdown", 10, "fire", FrozenThen(1.0, State::Running), 1.6});
+  shots.push_back({"04_frozen_countdown", 10, "fire", FrozenThen(1.0, State::Running), 0.6});
   shots.push_back({"05_candle_lighting", 4, "fire",
                    [](platform::Engine& e, double) { return CandleBetween(e, 0.45f, 0.9f); }, 0.0});
   shots.push_back({"06_candle_lit", 4, "fire", [](platform::Engine& e, double) { return CandleLitByPlayer(e); }, 0.25});
