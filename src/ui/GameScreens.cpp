@@ -382,13 +382,14 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button
   language.label->autoSize = true;
   *languageButton = language.button;
 
-  // The shop is a place to visit between levels: its button comes and goes with the menu.
-  MadeButton shop = MakeButton(engine, "ShopButton", t, vec2(0.0f, 1.0f), vec2(120.0f, -232.0f), vec2(170.0f, 120.0f),
+  // The shop is a place to visit between levels: its button comes and goes with the menu. Wide enough for
+  // "Boutique" or "Магазин" at the size the English word has.
+  MadeButton shop = MakeButton(engine, "ShopButton", t, vec2(0.0f, 1.0f), vec2(145.0f, -232.0f), vec2(220.0f, 120.0f),
                                Tr(engine, "menu.shop"), 40.0f, vec4(0.55f, 0.30f, 0.85f, 1.0f));
   *shopButton = shop.button;
 
   // Leaving the game, on the desktop only: a page is closed by its browser, a phone app by its system.
-  MadeButton quit = MakeButton(engine, "QuitButton", t, vec2(1.0f, 1.0f), vec2(-120.0f, -232.0f), vec2(170.0f, 120.0f),
+  MadeButton quit = MakeButton(engine, "QuitButton", t, vec2(1.0f, 1.0f), vec2(-145.0f, -232.0f), vec2(220.0f, 120.0f),
                                Tr(engine, "menu.quit"), 40.0f, vec4(0.36f, 0.40f, 0.55f, 1.0f));
   CallOnClick(*quit.button, menu, &MenuPanel::OnClickQuit);
   quit.button->Object().SetActive(!platform::PageQuery().has_value());
