@@ -48,7 +48,7 @@ class PostMatchScreens : public platform::Component, public IPostMatchScreens {
     ui->ShowFailPanel(std::move(onRestart), std::move(onSkip));
   }
   void HideFailPanel() override { ui->HideFailPanel(); }
-  void SetFailReason(const std::string& line) override { ui->SetFailReason(line); }
+  void SetFailReason(const std::string& line, int icon) override { ui->SetFailReason(line, icon); }
 };
 
 }  // namespace

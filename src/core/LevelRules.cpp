@@ -3,6 +3,7 @@
 #include "core/GameData.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace emberfrost {
 
@@ -26,7 +27,7 @@ LevelRules LevelRules::Make(int level, const GameData& tuning, int regularLayout
   r.candleLitTime = level == kSlowCandleLevel ? kSlowCandleTime : tuning.candleLitTime;
   // 2, 6, 10, ...: level + 2 a multiple of 4, worked out without the sum (an edited profile can hold the
   // largest level, where level + 2 would overflow).
-  r.trailsActive = level % 4 == 2 || level % 4 == -2;
+  r.trailsActive = TrailsActiveOn(level);
 
   r.namesShown = level > kTutorialLevels;
   r.randomSkins = level > 1;
@@ -34,6 +35,15 @@ LevelRules LevelRules::Make(int level, const GameData& tuning, int regularLayout
   r.fireAISlow = level == kSlowCandleLevel;
   r.playerChaseShare = level > kPlayerChaseAbove ? kPlayerChaseShare : 0;
   return r;
+}
+
+bool LevelRules::TrailsActiveOn(int level) { return level % 4 == 2 || level % 4 == -2; }
+
+int LevelRules::NextTrailLevel(int level) {
+  const int from = std::max(level, 1);
+  int next = from;
+  while (!TrailsActiveOn(next) && next < std::numeric_limits<int>::max()) ++next;  // at most 3 steps
+  return next;
 }
 
 }  // namespace emberfrost

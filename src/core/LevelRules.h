@@ -65,6 +65,10 @@ struct LevelRules {
 
   // The rules of `level` with the tuning record `tuning` and `regularLayouts` (>= 1) regular layouts.
   static LevelRules Make(int level, const GameData& tuning, int regularLayouts);
+  // Whether `level`'s trail pickups are active (trailsActive), and the first level from `level` on whose
+  // are (the shop tells a player where a trail is found).
+  static bool TrailsActiveOn(int level);
+  static int NextTrailLevel(int level);
 };
 
 }  // namespace emberfrost

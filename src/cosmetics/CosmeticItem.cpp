@@ -118,8 +118,13 @@ void CosmeticItem::UpdateTrailVisual(CosmeticShopHelper& helper) {
   SetActive(lockImage, !owned);
   SetActive(purchaseButton, false);
   SetActive(videoButton, false);
-  SetActive(selectButton, true);
+  // A trail not owned says where it is found, not a select button that cannot be pressed.
+  SetActive(selectButton, owned);
+  SetActive(levelTextParent, !owned);
   if (selectButton) selectButton->interactable = owned;
+  if (!owned && levelText)
+    if (const int level = helper.TrailFoundOnLevel(trailItemData->ID); level > 0)
+      levelText->SetText(platform::Tr(GetEngine(), "shop.trail_found_on_level", {{"level", level}}));
   if (trailItemData->ID == helper.GetSelectedTrail()) SetSelectedDesign();
 }
 

@@ -4,8 +4,8 @@
 // Skin tile states: locked (black silhouette, lock and "Unlock At Level N"; the video button when the skin
 // is rewarded-only), for sale (buy button "BUY <sprite=0>" + price), owned (select button; also a skin
 // got through a video before its level, which shows no lock), owned and selected ("SELECTED <sprite=6>").
-// Trail tile states: not owned (lock, select button not interactable), owned, owned and selected; there is
-// no buying here ("Find in Game!").
+// Trail tile states: not owned (lock and "Found on Level N", the level whose trail pickup offers it if
+// the ones before it are taken), owned (select button), owned and selected; there is no buying here.
 // The tile only shows and raises its events; CosmeticShopPanel decides what a press means.
 #include "core/ShopData.h"
 #include "platform/runtime/Component.h"

@@ -2,12 +2,14 @@
 
 #include "characters/ActorSkinHelper.h"
 #include "core/ApplicationManager.h"
+#include "core/LevelRules.h"
 #include "cosmetics/CosmeticContent.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Log.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace emberfrost {
 
@@ -158,16 +160,34 @@ std::optional<LevelProgressData> CosmeticShopHelper::GetCurrentProgress() const 
   return progress;
 }
 
-const TrailItemData* CosmeticShopHelper::GetTrailOffer() const {
+const TrailItemData* CosmeticShopHelper::GetTrailOffer() const { return TrailOfferAt(CurrentLevel(), {}); }
+
+const TrailItemData* CosmeticShopHelper::TrailOfferAt(int level, const std::vector<int>& alsoOwned) const {
   const std::vector<TrailItemData>& trails = GetTrailItems();
   const int count = static_cast<int>(trails.size());
   if (count == 0) return nullptr;
-  const int start = ((CurrentLevel() / kLevelsPerTrailStep) % count + count) % count;
+  const int start = ((level / kLevelsPerTrailStep) % count + count) % count;
   for (int step = 0; step < count; ++step) {
     const TrailItemData& trail = trails[static_cast<size_t>((start + step) % count)];
-    if (!IsTrailPurchased(trail.ID)) return &trail;
+    const bool owned =
+        IsTrailPurchased(trail.ID) || std::find(alsoOwned.begin(), alsoOwned.end(), trail.ID) != alsoOwned.end();
+    if (!owned) return &trail;
   }
   return nullptr;
+}
+
+int CosmeticShopHelper::TrailFoundOnLevel(int trailId) const {
+  std::vector<int> taken;  // offered at an earlier trail level and taken there
+  int level = LevelRules::NextTrailLevel(CurrentLevel());
+  for (size_t step = 0; step < GetTrailItems().size(); ++step) {
+    const TrailItemData* offer = TrailOfferAt(level, taken);
+    if (!offer) return -1;
+    if (offer->ID == trailId) return level;
+    taken.push_back(offer->ID);
+    if (level == std::numeric_limits<int>::max()) return -1;
+    level = LevelRules::NextTrailLevel(level + 1);
+  }
+  return -1;
 }
 
 }  // namespace emberfrost

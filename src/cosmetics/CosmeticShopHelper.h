@@ -72,6 +72,11 @@ class CosmeticShopHelper : public platform::Component, public ICosmeticCatalogue
   bool IsSkinUnlocked(const SkinItemData& data) const;  // data.level < current level (strictly)
   bool IsSkinPurchased(int id) const;
   bool IsTrailPurchased(int id) const;
+  // The trail the pickup of `level` offers when the trails in `alsoOwned` are owned too.
+  const TrailItemData* TrailOfferAt(int level, const std::vector<int>& alsoOwned) const;
+  // Where a trail not owned is found: the level whose trail pickup will offer it, from the current level
+  // on, if the player takes every trail offered before it; -1 when none will (it is owned).
+  int TrailFoundOnLevel(int trailId) const;
 
   // Buying. PurchaseSkin pays the price in gold unless `rewardedAd` (the advertisement was watched), then
   // owns and selects the skin and raises onMakePurchase. False, with nothing changed, when the gold does

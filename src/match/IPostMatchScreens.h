@@ -30,8 +30,10 @@ class IPostMatchScreens {
                                 Callback onClose) = 0;
   virtual void OpenShop(Callback onClose) = 0;
   virtual void ShowFailPanel(Callback onRestart, Callback onSkip) = 0;
-  // The line under the fail panel's title that says why the level was lost; set before the panel shows.
-  virtual void SetFailReason(const std::string& /*line*/) {}
+  // The line under the fail panel's title that says why the level was lost, and the icon over it (an
+  // index of the interface's icon set: a clock for the time, a snowflake for the freeze); set before
+  // the panel shows.
+  virtual void SetFailReason(const std::string& /*line*/, int /*icon*/) {}
   virtual void HideFailPanel() = 0;
 };
 

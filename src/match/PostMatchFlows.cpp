@@ -233,6 +233,16 @@ std::string LossReasonLine(platform::Engine& engine, GameController::LoseGameRea
   }
   return "";
 }
+
+// And the icon over its title (the interface's icon set): the clock that ran out, the freeze, the flames.
+int LossReasonIcon(GameController::LoseGameReason reason) {
+  switch (reason) {
+    case GameController::LoseGameReason::Frozen: return PostMatchFlows::kFailIconFrozen;
+    case GameController::LoseGameReason::Timeout: return PostMatchFlows::kFailIconTimeout;
+    case GameController::LoseGameReason::AllLit: return PostMatchFlows::kFailIconAllLit;
+  }
+  return PostMatchFlows::kFailIconFrozen;
+}
 }  // namespace
 
 void PostMatchFlows::ShowFailFlow(GameController& match) {
@@ -251,7 +261,7 @@ void PostMatchFlows::ShowFailFlow(GameController& match) {
     if (!alive.expired()) OnSkip();
   };
   if (c_.screens) {
-    c_.screens->SetFailReason(LossReasonLine(GetEngine(), match.loseGameReason()));
+    c_.screens->SetFailReason(LossReasonLine(GetEngine(), match.loseGameReason()), LossReasonIcon(match.loseGameReason()));
     c_.screens->ShowFailPanel(restart, skip);
   }
   else

@@ -40,6 +40,10 @@ class PostMatchFlows : public platform::Component, public IPostMatchFlows {
   static constexpr const char* kSkinUnlockPlacement = "SkinUnlock";
   static constexpr const char* kSkipLevelPlacement = "SkipLevel";
   static constexpr int kBonusGoldFactor = 3;
+  // The fail panel's icon for each way of losing (indexes of the interface's icon set).
+  static constexpr int kFailIconFrozen = 4;   // snowflake
+  static constexpr int kFailIconTimeout = 8;  // clock
+  static constexpr int kFailIconAllLit = 5;   // flame
 
   // Where one step of a chain stands.
   enum class StepState { Idle, Offering, Pending, Done };

@@ -160,10 +160,22 @@ CandleCounter& BuildCounter(platform::Engine& engine, const std::string& name, T
     plate.keepsSceneTextsOut = true;
     GameObject& flameObject = At(engine, "Flame", step.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(stepSize * 0.7f));
     auto& flame = AddIcon(flameObject, 5, vec4(0.45f, 0.38f, 0.34f, 0.8f));
+    // Not lit yet: a bare candle stub with its wick, where a lit step shows the flame.
+    GameObject& stub = At(engine, "Wick", step.GetTransform(), vec2(0.5f), vec2(0.0f, -stepSize * 0.08f),
+                          vec2(stepSize * 0.26f, stepSize * 0.5f));
+    auto& wick = AddShape(stub, platform::SpriteShape::RoundedRect, vec4(0.62f, 0.52f, 0.46f, 0.9f));
+    wick.preserveAspect = false;
+    wick.cornerRadius = stepSize * 0.06f;
+    GameObject& tip = At(engine, "Tip", stub.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, stepSize * 0.06f),
+                         vec2(stepSize * 0.05f, stepSize * 0.12f));
+    auto& tipShape = AddShape(tip, platform::SpriteShape::RoundedRect, vec4(0.15f, 0.1f, 0.08f, 1.0f));
+    tipShape.preserveAspect = false;
+    tipShape.cornerRadius = 2.0f;
     auto& look = step.AddComponent<CandleStepLook>();
     look.animator = &animator;
     look.plate = &plate;
     look.flame = &flame;
+    look.wick = &wick;
     counter.candleSteps.push_back(&animator);
   }
   return counter;
@@ -505,11 +517,12 @@ YouWinPanel& BuildYouWin(platform::Engine& engine, Transform& root) {
 FailPanel& BuildFail(platform::Engine& engine, Transform& root) {
   GameObject* panel = nullptr;
   GameObject& card = Card(engine, "FailPanel", root, vec2(880.0f, 900.0f), &panel);
-  Label(engine, "Icon", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -130.0f), vec2(300.0f, 150.0f),
+  platform::Text& icon = Label(engine, "Icon", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -130.0f), vec2(300.0f, 150.0f),
         "<sprite=4>", 130.0f, kWhite);
   Label(engine, "Title", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -290.0f), vec2(800.0f, 130.0f),
         Tr(engine, "fail.title"), 104.0f, vec4(1.0f, 0.45f, 0.38f, 1.0f));
   auto& fail = panel->AddComponent<FailPanel>();
+  fail.iconText = &icon;
   fail.reasonText = &Label(engine, "Reason", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -400.0f),
                            vec2(820.0f, 70.0f), "", 48.0f, kSoftWhite, false);
   MadeButton skip = MakeButton(engine, "SkipButton", card.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 330.0f),

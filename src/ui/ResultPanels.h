@@ -28,6 +28,7 @@ class FailPanel : public platform::Component {
   std::function<void()> onRestart;
   std::function<void()> onSkip;
   platform::Text* reasonText = nullptr;  // why the level was lost, under the title
+  platform::Text* iconText = nullptr;    // the icon over the title ("<sprite=N>"), by the way it was lost
 
   void Show(std::function<void()> onRestart, std::function<void()> onSkip);
   void OnClickRestart();

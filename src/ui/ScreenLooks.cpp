@@ -51,6 +51,11 @@ void CandleStepLook::LateUpdate() {
     else
       plate->colour = lit ? glm::vec4(0.52f, 0.20f, 0.06f, 1.0f) : glm::vec4(0.22f, 0.13f, 0.09f, 0.9f);
   }
+  if (flame) flame->SetEnabled(lit || !wick);
+  if (wick) {
+    wick->SetEnabled(!lit);
+    wick->colour = ice ? glm::vec4(0.62f, 0.78f, 0.92f, 0.85f) : glm::vec4(0.62f, 0.52f, 0.46f, 0.9f);
+  }
   if (flame) {
     if (lit)
       flame->colour = ice ? glm::vec4(1.0f, 0.50f, 0.22f, 1.0f) : glm::vec4(1.0f, 0.70f, 0.18f, 1.0f);

@@ -25,7 +25,9 @@ class CandleStepLook : public platform::Component {
  public:
   platform::Animator* animator = nullptr;
   platform::UiImage* plate = nullptr;
-  platform::UiImage* flame = nullptr;
+  platform::UiImage* flame = nullptr;  // shown on a lit step only
+  platform::UiImage* wick = nullptr;   // a bare candle, shown on a step not lit: the two differ by shape,
+                                       // not only by brightness (a colour-blind or greyscale view keeps it)
 
   bool IsLitLook() const { return lit_; }
 

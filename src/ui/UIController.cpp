@@ -171,8 +171,9 @@ void UIController::ShowSkinProgress(const std::optional<LevelProgressData>& prog
     platform::LogError("UIController: the scene has no skin progress screen; it is not shown");
 }
 
-void UIController::SetFailReason(const std::string& line) {
+void UIController::SetFailReason(const std::string& line, int icon) {
   if (failPanel && failPanel->reasonText) failPanel->reasonText->SetText(line);
+  if (failPanel && failPanel->iconText) failPanel->iconText->SetText("<sprite=" + std::to_string(icon) + ">");
 }
 
 void UIController::ShowFailPanel(Callback onRestart, Callback onSkip) {

@@ -92,7 +92,7 @@ class UIController : public platform::Component, public IScreens {
                         Callback onClose);
   void ShowFailPanel(Callback onRestart, Callback onSkip);
   void HideFailPanel();
-  void SetFailReason(const std::string& line);
+  void SetFailReason(const std::string& line, int icon);
 
   // Shop
   void OpenShop(Callback onclose);

@@ -331,6 +331,30 @@ TEST_F(CosmeticShopHelperTest, TrailOfferSkipsOwnedTrails) {
   EXPECT_EQ(helper.GetTrailOffer()->ID, 1);
 }
 
+// Where the shop says a trail is found: the trail level (2, 6, 10, ...) whose pickup offers it if every
+// trail offered before is taken. Three trails from level 9: 10 offers trail 2, 14 trail 0, 18 trail 1.
+TEST_F(CosmeticShopHelperTest, ATrailIsFoundOnTheTrailLevelWhoseOfferReachesIt) {
+  CosmeticShopHelper& helper = Create();
+  struct Case {
+    int level;
+    int owned;  // -1: none
+    int found[3];
+  };
+  const Case cases[] = {
+      {9, -1, {14, 18, 10}},
+      {10, -1, {14, 18, 10}},  // a trail level itself offers first
+      {9, 2, {10, 14, -1}},    // the owned one is found nowhere; the others move up
+      {1, -1, {2, 6, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "level " << c.level << ", owned " << c.owned);
+    profile_.level = c.level;
+    for (int id = 0; id < 3; ++id) store_->DeleteKey("PurchasedTrail_" + std::to_string(id));
+    if (c.owned >= 0) store_->SetInt("PurchasedTrail_" + std::to_string(c.owned), 1);
+    for (int id = 0; id < 3; ++id) EXPECT_EQ(helper.TrailFoundOnLevel(id), c.found[id]) << "trail " << id;
+  }
+}
+
 TEST_F(CosmeticShopHelperTest, MissingProfileIsReportedOnceAndBuysNothing) {
   auto& helper = engine_.CreateObject("Match").AddComponent<CosmeticShopHelper>();
   helper.shopData = &shop_;

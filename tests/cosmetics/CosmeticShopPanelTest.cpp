@@ -226,6 +226,7 @@ TEST_F(ShopTest, SelectingDeselectsEveryTileThenStoresThenMarksThePressedOne) {
 }
 
 TEST_F(ShopTest, OnlyAnOwnedTrailCanBeSelected) {
+  profile.level = 1;
   store->SetInt("PurchasedTrail_0", 1);
   Open();
   panel->OnClickTrailTab();
@@ -233,13 +234,18 @@ TEST_F(ShopTest, OnlyAnOwnedTrailCanBeSelected) {
   CosmeticItem& notOwned = Trail(1);
   for (CosmeticItem* tile : {&owned, &notOwned}) {
     EXPECT_FALSE(tile->isSkin);
-    EXPECT_EQ(tile->levelText->GetText(), "Find in Game!");
-    EXPECT_TRUE(Shown(tile->selectButton));
     EXPECT_FALSE(Shown(tile->purchaseButton));
   }
   EXPECT_FALSE(Shown(owned.lockImage));
-  EXPECT_TRUE(Shown(notOwned.lockImage));
+  EXPECT_TRUE(Shown(owned.selectButton));
+  EXPECT_FALSE(Shown(owned.levelTextParent));
   EXPECT_TRUE(owned.selectButton->interactable);
+  // The one not owned says where it is found (level 2's pickup offers it, trail 0 being owned) instead of
+  // a select button that cannot be pressed.
+  EXPECT_TRUE(Shown(notOwned.lockImage));
+  EXPECT_FALSE(Shown(notOwned.selectButton));
+  EXPECT_TRUE(Shown(notOwned.levelTextParent));
+  EXPECT_EQ(notOwned.levelText->GetText(), "Found on Level 2");
   EXPECT_FALSE(notOwned.selectButton->interactable);
 
   notOwned.selectButton->Press();

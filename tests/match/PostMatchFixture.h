@@ -65,7 +65,10 @@ class FakePostMatchScreens : public platform::Component, public IPostMatchScreen
     failSkip = std::move(onSkip);
   }
   void HideFailPanel() override { journal->Add("post.HideFailPanel"); }
-  void SetFailReason(const std::string& line) override { journal->Add("post.SetFailReason " + line); }
+  void SetFailReason(const std::string& line, int icon) override {
+    journal->Add("post.SetFailReason " + line);
+    journal->Add("post.FailIcon " + std::to_string(icon));
+  }
 };
 
 // Records the animation and keeps its completion for the test to run.

@@ -216,10 +216,11 @@ TEST(PostMatchFlows, TheFailPanelSaysHowTheLevelWasLost) {
   struct Case {
     Way way;
     const char* line;
+    int icon;  // a clock for the time, the snowflake for the freeze, a flame for the candles lit
   };
-  for (const Case& c : {Case{Way::TimeUp, "Time's up! Some candles stayed dark"},
-                        Case{Way::AllFrozen, "Frozen! Nobody came to thaw you"},
-                        Case{Way::AllLitAsKing, "They lit every candle!"}}) {
+  for (const Case& c : {Case{Way::TimeUp, "Time's up! Some candles stayed dark", 8},
+                        Case{Way::AllFrozen, "Frozen! Nobody came to thaw you", 4},
+                        Case{Way::AllLitAsKing, "They lit every candle!", 5}}) {
     PostMatchFixture f;
     switch (c.way) {
       case Way::TimeUp: f.Lose(); break;
@@ -234,6 +235,7 @@ TEST(PostMatchFlows, TheFailPanelSaysHowTheLevelWasLost) {
     }
     const int reason = f.journal.IndexOf(std::string("post.SetFailReason ") + c.line);
     ASSERT_GE(reason, 0) << c.line;
+    EXPECT_TRUE(f.journal.Has("post.FailIcon " + std::to_string(c.icon))) << c.line;
     EXPECT_GT(f.journal.IndexOf("post.ShowFailPanel"), reason) << "the line is set before the panel shows";
   }
 }

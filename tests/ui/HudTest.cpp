@@ -98,8 +98,18 @@ TEST_F(ScreensTest, ALitStepTakesItsLitLook) {
   CandleCounter& counter = *ui->gamePanel->candleCounter;
   counter.SetCount(1, 3);
   Frames(2);
-  EXPECT_TRUE(counter.candleSteps[0]->Object().GetComponent<CandleStepLook>()->IsLitLook());
-  EXPECT_FALSE(counter.candleSteps[1]->Object().GetComponent<CandleStepLook>()->IsLitLook());
+  const CandleStepLook& lit = *counter.candleSteps[0]->Object().GetComponent<CandleStepLook>();
+  const CandleStepLook& dark = *counter.candleSteps[1]->Object().GetComponent<CandleStepLook>();
+  EXPECT_TRUE(lit.IsLitLook());
+  EXPECT_FALSE(dark.IsLitLook());
+  // They differ by shape: a flame on the lit step, a bare candle on the other, never both.
+  ASSERT_NE(lit.wick, nullptr);
+  EXPECT_TRUE(lit.flame->IsEnabled());
+  EXPECT_FALSE(lit.wick->IsEnabled());
+  EXPECT_FALSE(dark.flame->IsEnabled());
+  EXPECT_TRUE(dark.wick->IsEnabled());
+  EXPECT_TRUE(lit.flame->sprite.IsIcon());
+  EXPECT_FALSE(dark.wick->sprite.IsIcon());
 }
 
 TEST_F(ScreensTest, TheCountdownCountsFromFiveAtEveryShow) {

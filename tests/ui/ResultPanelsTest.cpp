@@ -41,9 +41,11 @@ TEST_F(ScreensTest, RestartAndSkipLeaveTheFailPanelUp) {
 }
 
 TEST_F(ScreensTest, TheFailPanelShowsTheReasonLineUnderItsTitle) {
-  ui->SetFailReason("Time's up! Some candles stayed dark");
+  ui->SetFailReason("Time's up! Some candles stayed dark", 8);
   ui->ShowFailPanel({}, {});
   FailPanel& fail = *ui->failPanel;
+  ASSERT_NE(fail.iconText, nullptr);
+  EXPECT_EQ(fail.iconText->GetText(), "<sprite=8>");
   ASSERT_NE(fail.reasonText, nullptr);
   EXPECT_TRUE(Shown(fail.reasonText));
   EXPECT_EQ(fail.reasonText->GetText(), "Time's up! Some candles stayed dark");
