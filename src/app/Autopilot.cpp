@@ -228,6 +228,8 @@ void Autopilot::Tap(platform::Engine& engine, platform::Button& button, double n
   engine.GetInput().PushPointer({platform::PointerEvent::Kind::Press, tapAt_, 0});
   releasePending_ = true;
   nextTapTime_ = now + kTapPause;
+  // The latest names only: a run of thousands of levels kept every one (about 100 bytes a level).
+  if (tapped_.size() >= 2 * kTappedKept) tapped_.erase(tapped_.begin(), tapped_.end() - kTappedKept);
   tapped_.push_back(button.Object().Name());
   ++taps_;
 }

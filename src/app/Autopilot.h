@@ -96,6 +96,9 @@ class Autopilot {
 
   // For tests and tools.
   int Taps() const { return taps_; }
+  // The names of the buttons tapped, oldest first: at least the last kTappedKept (a level's taps are a
+  // handful), never more than twice as many.
+  static constexpr size_t kTappedKept = 64;
   const std::vector<std::string>& TappedButtons() const { return tapped_; }
   bool IsSteering() const { return fingerDown_; }
   Skill GetSkill() const { return skill_; }
