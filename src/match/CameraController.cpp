@@ -24,6 +24,7 @@ void CameraController::SetArena(glm::vec2 size) {
   frame.margin = arenaMargin;
   frame.topCovered = topCovered;
   frame.bottomCovered = bottomCovered;
+  frame.keepInside = keepPlayerInside;
   followCam->confine = frame;
 }
 

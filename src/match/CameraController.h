@@ -23,6 +23,8 @@ class CameraController : public platform::Component {
   float topCovered = 0.0f;     // [0, 1) of the screen's height under the top bar
   float bottomCovered = 0.0f;  // [0, 1) of the screen's height under the bottom strip
   float arenaMargin = 1.2f;    // [m] >= 0 of ground past the arena's edge the follow camera may show
+  // (0, 1]: the player stays inside this middle part of the free play area, the arena's edge or not.
+  float keepPlayerInside = 0.7f;
 
   // The arena's floor, centred on the origin: the follow camera keeps its view on it (and the walls).
   void SetArena(glm::vec2 size);

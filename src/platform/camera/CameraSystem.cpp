@@ -112,6 +112,40 @@ glm::vec3 ConfineFollowPoint(glm::vec3 point, glm::vec3 offset, float fieldOfVie
     else
       at[axis] = from > to ? 0.5f * (from + to) : std::clamp(at[axis], from, to);
   }
+  if (frame.keepInside > 0.0f) {
+    // The middle box of the uncovered band, as ground around the point: the rectangle inside the ground it
+    // covers (the near rows of a tilted view are narrower than the far ones). The point stays in it.
+    const float k = std::clamp(frame.keepInside, 0.05f, 1.0f);
+    const float half = 0.5f * (top - bottom) * k;
+    const float rows[2] = {middle + half, middle - half};
+    const float cols[2] = {-k, k};
+    std::optional<glm::vec2> sample[3][3];  // [row: top, middle, bottom][column: left, centre, right]
+    bool whole = true;
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) {
+        const float y = r == 0 ? rows[0] : r == 1 ? middle : rows[1];
+        const float x = c == 0 ? cols[0] : c == 1 ? 0.0f : cols[1];
+        sample[r][c] = ground(x, y);
+        whole = whole && sample[r][c].has_value();
+      }
+    if (whole) {
+      glm::vec2 keepLow(0.0f), keepHigh(0.0f);
+      // Columns give x, rows give the other ground axis; whichever side of each lies higher.
+      const bool rightHigher = sample[1][2]->x >= sample[1][0]->x;
+      const bool topHigher = sample[0][1]->y >= sample[2][1]->y;
+      const int highCol = rightHigher ? 2 : 0, lowCol = rightHigher ? 0 : 2;
+      const int highRow = topHigher ? 0 : 2, lowRow = topHigher ? 2 : 0;
+      keepHigh.x = std::min({sample[0][highCol]->x, sample[1][highCol]->x, sample[2][highCol]->x});
+      keepLow.x = std::max({sample[0][lowCol]->x, sample[1][lowCol]->x, sample[2][lowCol]->x});
+      keepHigh.y = std::min({sample[highRow][0]->y, sample[highRow][1]->y, sample[highRow][2]->y});
+      keepLow.y = std::max({sample[lowRow][0]->y, sample[lowRow][1]->y, sample[lowRow][2]->y});
+      if (keepLow.x <= keepHigh.x && keepLow.y <= keepHigh.y) {
+        const glm::vec2 p(point.x, point.z);
+        // The camera looks at `at`, so the point shows at p - at from the view's middle.
+        at = glm::clamp(at, p - keepHigh, p - keepLow);
+      }
+    }
+  }
   return {at.x, point.y, at.y};
 }
 

@@ -58,6 +58,10 @@ struct GroundFrame {
   float margin = 0.0f;          // [m] >= 0, ground past the rectangle the view may show
   float topCovered = 0.0f;      // [0, 1) of the screen's height covered at the top
   float bottomCovered = 0.0f;   // [0, 1) of the screen's height covered at the bottom
+  // (0, 1]: the followed point is kept inside this middle part of the uncovered band (each way), even where
+  // that shows more ground past the rectangle than `margin`: the player is never left at the screen's
+  // edge by the arena's wall. 0: the rectangle alone decides.
+  float keepInside = 0.0f;
 };
 
 // Where a camera at `point + offset`, looking at `point`, should follow instead so that its view keeps

@@ -234,6 +234,56 @@ TEST_F(CameraSystemTest, AConfinedFollowCameraKeepsItsUncoveredViewOnTheArenaWhe
   ExpectNear(cameras.MainPose().position, glm::vec3(1.0f, 0.0f, -2.0f) + cam.followOffset, 1e-4f, "inside");
 }
 
+// Kept inside the middle 70 % of the uncovered band, the followed point is never left at the screen's edge
+// by the arena's wall: at a corner the camera shows more ground past the wall instead. Without it, the
+// same corner puts the point near the edge.
+TEST_F(CameraSystemTest, AFollowedPointKeptInsideTheMiddleOfTheFreeBandStaysThereAtTheWalls) {
+  GameObject& target = engine.CreateObject("Target");
+  VirtualCamera& cam = MakeCamera("Follow", 10, glm::vec3(0.0f));
+  cam.followOffset = {0.0f, 15.0f, -9.0f};
+  cam.SetFollow(&target.GetTransform());
+  cam.SetLookAt(&target.GetTransform());
+  GroundFrame frame;
+  frame.min = {-11.0f, -11.0f};
+  frame.max = {11.0f, 11.0f};
+  frame.margin = 1.0f;
+  frame.topCovered = 0.17f;
+  frame.bottomCovered = 0.06f;
+  const float bandTop = frame.topCovered, bandBottom = 1.0f - frame.bottomCovered;
+  const float bandMiddle = 0.5f * (bandTop + bandBottom), keepHalf = 0.35f * (bandBottom - bandTop);
+  struct Case {
+    glm::vec3 at;
+    const char* where;
+  } cases[] = {{{10.5f, 0, 10.5f}, "north-east corner"}, {{-10.5f, 0, -10.5f}, "south-west corner"},
+               {{0, 0, 10.8f}, "north wall"},           {{-10.8f, 0, 0}, "west wall"},
+               {{0, 0, -10.8f}, "south wall"}};
+  for (bool keep : {false, true}) {
+    frame.keepInside = keep ? 0.7f : 0.0f;
+    cam.confine = frame;
+    bool anyOutside = false;
+    for (const Case& c : cases) {
+      target.GetTransform().SetPosition(c.at);
+      cameras.Refresh();
+      const glm::vec3 screen = cameras.WorldToScreenPoint(c.at);
+      const glm::vec2 size = cameras.ScreenSize();
+      const float x = screen.x / size.x, y = screen.y / size.y;
+      const bool inside = x >= 0.15f - 1e-3f && x <= 0.85f + 1e-3f && y >= bandMiddle - keepHalf - 1e-3f &&
+                          y <= bandMiddle + keepHalf + 1e-3f;
+      if (keep) {
+        EXPECT_TRUE(inside) << c.where << ": at " << x << ", " << y;
+      }
+      anyOutside = anyOutside || !inside;
+    }
+    if (!keep) {
+      EXPECT_TRUE(anyOutside) << "the walls alone leave the point near the edge somewhere";
+    }
+  }
+  // Away from the walls it still follows the target exactly.
+  target.GetTransform().SetPosition({1.0f, 0.0f, -2.0f});
+  cameras.Refresh();
+  ExpectNear(cameras.MainPose().position, glm::vec3(1.0f, 0.0f, -2.0f) + cam.followOffset, 1e-4f, "inside");
+}
+
 TEST_F(CameraSystemTest, AnArenaSmallerThanTheViewIsCentredInIt) {
   GameObject& target = engine.CreateObject("Target");
   target.GetTransform().SetPosition({3.0f, 0.0f, 2.0f});
