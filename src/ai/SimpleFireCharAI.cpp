@@ -3,6 +3,7 @@
 #include "characters/FireChar.h"
 #include "characters/Target.h"
 #include "core/GameData.h"
+#include "platform/nav/NavigationWorld.h"
 #include "platform/physics/Collider.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/GameObject.h"
@@ -10,8 +11,12 @@
 
 #include <glm/geometric.hpp>
 
+#include <glm/trigonometric.hpp>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace emberfrost {
 
@@ -34,6 +39,12 @@ void SimpleFireCharAI::SetData(const GameData& data, GameMode mode) {
     fireChar->onUnFreeze.Subscribe([this] { OnUnFreeze(); }, LifeToken());
   }
   gameMode = mode;
+  aware = mode == GameMode::ICE && !isForTutorial;
+  scanTimer = 0.0f;
+  isFleeing = false;
+  friends_.clear();
+  for (FireChar* f : GetEngine().FindObjectsOfType<FireChar>())
+    if (f != fireChar) friends_.push_back(f);
   FindIndicator();
   if (indicatorTarget) {
     indicatorTarget->gameMode = mode;
@@ -54,8 +65,17 @@ void SimpleFireCharAI::SetPlayer(FireChar* playerChar) {
 // --- Every frame -----------------------------------------------------------------------------------
 
 void SimpleFireCharAI::Update() {
-  if (!isInitialized || isLightingCandle || standStill || !fireChar || fireChar->IsFrozen()) return;
-  decisionTimer -= GetEngine().GetTime().DeltaTime();
+  if (!isInitialized || standStill || !fireChar || fireChar->IsFrozen()) return;
+  const float dt = GetEngine().GetTime().DeltaTime();
+  if (aware) {
+    scanTimer -= dt;
+    if (scanTimer <= 0.0f) {
+      scanTimer = kScanInterval;
+      Scan();
+    }
+  }
+  if (isLightingCandle) return;
+  decisionTimer -= dt;
   if (decisionTimer < 0.0f) {
     MakeNewDecision();
   } else {
@@ -82,12 +102,14 @@ glm::vec3 SimpleFireCharAI::RandomTarget() {
 
 void SimpleFireCharAI::MakeNewDecision() {
   AiDraws& draws = Draws();
+  isFleeing = false;
   if (isZombieBot) {
     targetPosition = RandomTarget();
     decisionTimer = draws.Range(kMinWanderTime, kMaxWanderTime);
     return;
   }
-  const int chance = gameMode == GameMode::FIRE ? kFireSideCandleChance : kIceSideCandleChance;
+  int chance = gameMode == GameMode::FIRE ? kFireSideCandleChance : kIceSideCandleChance;
+  if (aware && KingDistance() > kFocusKingClear) chance = candleFocus;
   for (int attempt = 1;; ++attempt) {
     currentTargetCandle = nullptr;
     const int draw = draws.Range(0, 100);
@@ -128,6 +150,106 @@ bool SimpleFireCharAI::IsTheKingOnMyWay() const {
   const float dot = v.x * k.x + v.z * k.z;
   const float angle = std::atan2(cross, dot) * (180.0f / 3.14159265358979f);
   return angle > -kKingAngle && angle < kKingAngle;
+}
+
+// --- Awareness of the king (ice side) --------------------------------------------------------------
+
+float SimpleFireCharAI::KingDistance() const {
+  if (!iceChar) return std::numeric_limits<float>::infinity();
+  glm::vec3 d = iceChar->GetPosition() - GetTransform().Position();
+  d.y = 0.0f;
+  return glm::length(d);
+}
+
+// A king near and facing it (or very near) sends it away, whatever it was doing; otherwise, with the
+// king well away from both, a frozen friend near by is gone to.
+void SimpleFireCharAI::Scan() {
+  if (!iceChar) return;
+  const glm::vec3 p = GetTransform().Position();
+  const glm::vec3 k = iceChar->GetPosition();
+  glm::vec3 away = p - k;
+  away.y = 0.0f;
+  const float distance = glm::length(away);
+  if (!isFleeing && distance < kSeenRange) {
+    bool faced = false;
+    glm::vec3 forward = iceChar->GetTransform().Forward();
+    forward.y = 0.0f;
+    if (distance > 1e-4f && glm::length(forward) > 1e-4f) {
+      const float cosine = glm::dot(glm::normalize(forward), away / distance);
+      faced = cosine > std::cos(glm::radians(kSeenAngle));
+    }
+    if (distance < kCloseRange || faced) {
+      Flee(k);
+      return;
+    }
+  }
+  if (isFleeing || isLightingCandle || distance < kThawKingClear) return;
+  FireChar* nearest = nullptr;
+  float nearestDistance = kThawReach;
+  for (FireChar* f : friends_) {
+    if (!f->IsFrozen() || !f->Object().ActiveInHierarchy()) continue;
+    glm::vec3 to = f->GetPosition() - p;
+    to.y = 0.0f;
+    glm::vec3 fromKing = f->GetPosition() - k;
+    fromKing.y = 0.0f;
+    if (glm::length(to) < nearestDistance && glm::length(fromKing) >= kThawKingClear) {
+      nearest = f;
+      nearestDistance = glm::length(to);
+    }
+  }
+  if (!nearest) return;
+  const glm::vec3 at = nearest->GetPosition();
+  if (!currentTargetCandle && glm::distance(glm::vec3(at.x, 0.0f, at.z), glm::vec3(targetPosition.x, 0.0f, targetPosition.z)) < 0.5f)
+    return;  // on its way there already
+  currentTargetCandle = nullptr;
+  targetPosition = at;
+  decisionTimer = nearestDistance / std::max(initialSpeed, 0.1f) + 0.5f;
+  MoveToTarget();
+}
+
+// Of kFleeHeadings directions, the one whose end (kFleeDistance away, or where the walkable area ends
+// on the way) is farthest from the king.
+void SimpleFireCharAI::Flee(glm::vec3 kingAt) {
+  LeaveCandle();
+  const glm::vec3 p = GetTransform().Position();
+  const auto* nav = GetEngine().GetService<platform::NavigationWorld>();
+  const bool onMesh = nav && nav->HasMesh();
+  std::optional<glm::vec3> best;
+  float bestScore = -std::numeric_limits<float>::infinity();
+  for (int i = 0; i < kFleeHeadings; ++i) {
+    const float a = glm::radians(360.0f / kFleeHeadings * static_cast<float>(i));
+    const glm::vec3 dir(std::cos(a), 0.0f, std::sin(a));
+    float reach = kFleeDistance;
+    if (onMesh) {
+      const platform::NavRaycastHit hit = nav->Raycast(p, p + dir * kFleeDistance);
+      if (hit.blocked) reach = hit.distance - 0.3f;
+    }
+    if (reach < 1.0f) continue;
+    const glm::vec3 end = p + dir * reach;
+    glm::vec3 fromKing = end - kingAt;
+    fromKing.y = 0.0f;
+    const float score = glm::length(fromKing);
+    if (score > bestScore) {
+      bestScore = score;
+      best = end;
+    }
+  }
+  if (!best) {  // hemmed in: straight away from him
+    glm::vec3 away = p - kingAt;
+    away.y = 0.0f;
+    best = p + (glm::length(away) > 1e-4f ? glm::normalize(away) : glm::vec3(1.0f, 0.0f, 0.0f)) * kFleeDistance;
+  }
+  targetPosition = glm::vec3(best->x, 0.0f, best->z);
+  decisionTimer = kFleeTime;
+  isFleeing = true;
+  MoveToTarget();
+}
+
+void SimpleFireCharAI::LeaveCandle() {
+  currentTargetCandle = nullptr;
+  if (!isLightingCandle) return;
+  contacts_.AbandonLighting();
+  isLightingCandle = false;
 }
 
 // --- Helping the frozen player ---------------------------------------------------------------------

@@ -54,6 +54,25 @@ class SimpleFireCharAI final : public SimpleAI, private FireContacts::Steerer {
   static constexpr float kMinCandleTime = 3.0f, kMaxCandleTime = 5.0f;      // [s]
   static constexpr float kMinWanderTime = 1.5f, kMaxWanderTime = 3.0f;      // [s]
 
+  // Awareness of the king, for the computer fire characters of the ice side (the player's prey) outside
+  // the tutorials.
+  static constexpr float kScanInterval = 0.25f;    // [s] between two looks for the king
+  static constexpr float kSeenRange = 7.0f;        // [m] a king nearer than this ...
+  static constexpr float kSeenAngle = 60.0f;       // [deg] ... facing it within this ...
+  static constexpr float kCloseRange = 3.0f;       // [m] ... or nearer than this whichever way he faces
+  static constexpr float kFleeDistance = 6.0f;     // [m] is stepped away from this far ...
+  static constexpr float kFleeTime = 1.2f;         // [s] ... for this long
+  static constexpr int kFleeHeadings = 12;         // directions weighed for the way out
+  static constexpr float kThawReach = 6.0f;        // [m] a frozen friend this near is thawed ...
+  static constexpr float kThawKingClear = 5.0f;    // [m] ... when the king is at least this far from both
+  static constexpr float kFocusKingClear = 6.0f;   // [m] the candle focus holds with the king this far
+  static constexpr int kDefaultCandleFocus = 40;   // [%] the candle chance of an aware character
+
+  bool aware = false;          // watches the king (set in SetData: ice side, not a tutorial)
+  int candleFocus = kDefaultCandleFocus;  // [%] its candle chance while the king is away
+  float scanTimer = 0.0f;      // [s] until the next look for the king
+  bool isFleeing = false;      // stepping out of the king's way
+
   FireChar* fireChar = nullptr;
   std::vector<Candle*> candles;
   Candle* currentTargetCandle = nullptr;
@@ -71,6 +90,8 @@ class SimpleFireCharAI final : public SimpleAI, private FireContacts::Steerer {
   void SetIceKing(IceChar* iceKing) { iceChar = iceKing; }
 
   void MakeNewDecision();
+  // One look for the king and frozen friends (aware characters, every kScanInterval).
+  void Scan();
   bool IsTheKingOnMyWay() const;
   void TryToHelpPlayer();
   void GiveBoost() { contacts_.GiveBoost(); }
@@ -98,7 +119,12 @@ class SimpleFireCharAI final : public SimpleAI, private FireContacts::Steerer {
   void OnCandleLit() override;
   void OnSpeedChanged() override;
 
+  void Flee(glm::vec3 kingAt);
+  void LeaveCandle();
+  float KingDistance() const;
+
   FireContacts contacts_{*this, *this, dynamicSpeed, initialSpeed};
+  std::vector<FireChar*> friends_;  // every fire character of the scene but its own
 };
 
 }  // namespace emberfrost

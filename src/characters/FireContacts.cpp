@@ -72,6 +72,12 @@ void FireContacts::StopListening(ICandle& candle) {
   candleSubscriptions_.erase(it);
 }
 
+void FireContacts::AbandonLighting() {
+  for (auto& [candle, subscription] : candleSubscriptions_) candle->onLit.Unsubscribe(subscription);
+  candleSubscriptions_.clear();
+  if (fireChar_) fireChar_->StopLighting();
+}
+
 // The subscription stays until the character leaves the candle's trigger.
 void FireContacts::CandleLit() {
   if (fireChar_) fireChar_->StopLighting();

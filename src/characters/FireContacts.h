@@ -69,6 +69,9 @@ class FireContacts {
 
   void GiveBoost();
   int RunningBoosts() const { return runningBoosts_; }
+  // The pose ends at once, inside the candle still (a computer character stepping out of the king's
+  // way): no candle it waits at is listened to any more, so none of them lighting later concerns it.
+  void AbandonLighting();
 
  private:
   void EnterCandle(ICandle& candle);

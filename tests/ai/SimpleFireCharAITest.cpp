@@ -26,7 +26,9 @@ struct DecisionRig : AiRig {
   Candle* b = nullptr;
 };
 
-TEST(SimpleFireCharAI, CandleChanceIsFifteenOnTheFireSideAndTwentyOnTheIceSide) {
+// On the ice side with the king near (within 6 m); with him away the layout's candle focus holds there
+// (FireAwarenessTest).
+TEST(SimpleFireCharAI, CandleChanceIsFifteenOnTheFireSideAndTwentyOnTheIceSideWithTheKingNear) {
   struct Case {
     GameMode mode;
     int draw;
@@ -36,6 +38,8 @@ TEST(SimpleFireCharAI, CandleChanceIsFifteenOnTheFireSideAndTwentyOnTheIceSide) 
                        Case{GameMode::FIRE, 99, false}, Case{GameMode::ICE, 19, true}, Case{GameMode::ICE, 20, false}}) {
     SCOPED_TRACE(std::string(GameModeName(c.mode)) + " draw " + std::to_string(c.draw));
     DecisionRig rig(c.mode);
+    IceChar& king = rig.AddKing({0, 0, -9});  // 4 m behind, off every way it takes
+    rig.ai->iceChar = &king;
     rig.draws.ints = {c.draw};
     rig.draws.keys = {5, 3};  // the shuffle puts the second candle first
     if (c.candle) {
