@@ -125,7 +125,7 @@ bool LevelLayout::Inside(glm::vec2 p, float margin) const {
 
 LevelLayout ReadLevelLayout(const platform::JsonCursor& json) {
   json.ExpectOnly({"name", "bonus", "arena", "candles", "fireSpawners", "iceSpawners", "player", "coins", "iceFields",
-                   "trails", "obstacles", "decoration", "tutorialKing"});
+                   "trails", "obstacles", "decoration", "tutorialKing", "candleFocus"});
   for (const LayoutLimit& limit : kLayoutLimits)
     if (const std::optional<platform::JsonCursor> list = json.Find(limit.key); list && list->Size() > limit.most)
       list->Fail("a level may have at most " + std::to_string(limit.most) + " " + limit.what + ", found " +
@@ -134,6 +134,7 @@ LevelLayout ReadLevelLayout(const platform::JsonCursor& json) {
   l.file = json.File();
   l.name = json.Get<std::string>("name", platform::NotEmpty);
   l.bonus = json.GetOr<bool>("bonus", false);
+  l.candleFocus = json.GetOr<int>("candleFocus", l.candleFocus, platform::InRange(0, 100));
   const platform::JsonCursor arena = json["arena"];
   arena.ExpectOnly({"width", "depth", "wallHeight"});
   l.width = arena.Get<float>("width", platform::InRange(6.0, 60.0));

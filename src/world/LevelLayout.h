@@ -9,7 +9,11 @@
 //    "coins": [[x, z]], "iceFields": [{"position": [x, z], "size": [w, d]}], "trails": [[x, z]],
 //    "obstacles": [{"position": [x, z], "size": [w, h, d], "rotation": 0, "look": "rock"}],
 //    "decoration": [{"kind": "grass", "position": [x, z]}],
-//    "tutorialKing": {"position": [x, z], "waypoints": [[x, z]], "speed": 3}}
+//    "tutorialKing": {"position": [x, z], "waypoints": [[x, z]], "speed": 3},
+//    "candleFocus": 40}
+//
+// candleFocus [%] 0..100: on the ice side, how often a computer fire character's decision heads for a
+// candle while the king is away (see SimpleFireCharAI); the loop's factor scales it.
 //
 // CheckLayout refuses (ContentError naming the file and entry) a layout whose markers lie outside
 // the arena, whose candles, spawners or player marker cannot be reached from the player marker,
@@ -66,9 +70,11 @@ struct LayoutPoint {
 };
 
 struct LevelLayout {
+  static constexpr int kDefaultCandleFocus = 40;  // [%]
   std::string file;
   std::string name;
   bool bonus = false;
+  int candleFocus = kDefaultCandleFocus;  // [%]
   float width = 22.0f, depth = 22.0f, wallHeight = 1.2f;  // [m]
   std::vector<LayoutPoint> candles, fireSpawners, iceSpawners, coins, trails;
   LayoutPoint player;

@@ -30,7 +30,7 @@ namespace {
 
 LevelCatalogue ReadLevelCatalogue(platform::Content& content, const std::string& file) {
   const platform::JsonCursor root = content.Load(file);
-  root.ExpectOnly({"fireChar", "iceKing", "tutorials", "regular"});
+  root.ExpectOnly({"fireChar", "iceKing", "tutorials", "regular", "loops"});
   LevelCatalogue c;
   c.file = root.File();
   c.fireChar = ReadCharacterTemplate(content.Load(root["fireChar"]), content);
@@ -62,6 +62,21 @@ LevelCatalogue ReadLevelCatalogue(platform::Content& content, const std::string&
   };
   readList("tutorials", c.tutorials, true);
   readList("regular", c.regular, false);
+  if (auto loops = root.Find("loops")) {
+    if (loops->Size() == 0) loops->Fail("expected at least one loop (or no \"loops\" at all)");
+    for (const platform::JsonCursor& e : loops->Elements()) {
+      e.ExpectOnly({"kingSpeed", "kingSight", "candleTime", "candleFocus", "playerChase"});
+      LoopDifficulty d;
+      d.kingSpeed = e.GetOr<float>("kingSpeed", d.kingSpeed, platform::InRange(0.25, 4.0));
+      d.kingSight = e.GetOr<float>("kingSight", d.kingSight, platform::InRange(0.25, 4.0));
+      d.candleTime = e.GetOr<float>("candleTime", d.candleTime, platform::InRange(0.25, 4.0));
+      d.candleFocus = e.GetOr<float>("candleFocus", d.candleFocus, platform::InRange(0.0, 10.0));
+      d.playerChase = e.GetOr<int>("playerChase", d.playerChase, platform::InRange(0, 100));
+      c.loops.push_back(d);
+    }
+  } else {
+    c.loops.push_back(LoopDifficulty{});
+  }
   return c;
 }
 

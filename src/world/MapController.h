@@ -22,6 +22,7 @@
 #include "core/LevelRules.h"
 #include "match/ILevelBuilder.h"
 #include "platform/runtime/Component.h"
+#include "core/Difficulty.h"
 #include "world/LevelLayout.h"
 
 #include <memory>
@@ -50,6 +51,7 @@ struct LevelCatalogue {
   std::string file;
   std::vector<LevelLayout> tutorials;  // position 0 is level 1
   std::vector<LevelLayout> regular;    // position 0 is level 4
+  std::vector<LoopDifficulty> loops;   // by loop of the regular list (at least one; the last one stands for later loops)
   CharacterTemplate fireChar;
   CharacterTemplate iceKing;
 };

@@ -1,0 +1,28 @@
+#pragma once
+// LoopDifficulty: how hard one loop of the regular layouts is. The regular layouts repeat after the
+// last one (levels 4-13 are the first loop of ten layouts, 14-23 the second, ...); the level catalogue
+// (content/levels/levels.json, "loops") gives one entry per loop, and a loop past the last entry plays
+// as the last one, so the curve levels out rather than falling off. Factors scale the tuning record's
+// values and the layout's own, so the developer panel's edits still carry through.
+//
+//   "loops": [{"kingSpeed": 1, "kingSight": 1, "candleTime": 1, "candleFocus": 1, "playerChase": 79}, ...]
+//
+// What each touches, and on which side:
+//   kingSpeed    the computer king's speed (iceKingSpeed): the fire side's opponent
+//   kingSight    the computer king's sight range (his template's vision range): the fire side's opponent
+//   playerChase  [%] of the computer king's decisions that go for the unfrozen player, from level 11 on
+//   candleTime   every candle's lighting time (candleLitTime), both sides: shorter is harder for the
+//                ice side and easier for the fire side, whose king the two above make harder
+//   candleFocus  the layout's candle focus (how often a computer fire character that keeps an eye on
+//                the king heads for a candle while he is away; the ice side only), capped at 100 %
+namespace emberfrost {
+
+struct LoopDifficulty {
+  float kingSpeed = 1.0f;    // factor, > 0
+  float kingSight = 1.0f;    // factor, > 0
+  float candleTime = 1.0f;   // factor, > 0
+  float candleFocus = 1.0f;  // factor, >= 0
+  int playerChase = 79;      // [%] 0..100
+};
+
+}  // namespace emberfrost
