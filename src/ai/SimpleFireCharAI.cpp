@@ -40,6 +40,7 @@ void SimpleFireCharAI::SetData(const GameData& data, GameMode mode) {
   }
   gameMode = mode;
   aware = mode == GameMode::ICE && !isForTutorial;
+  candleFocus = Rules().candleFocus;
   scanTimer = 0.0f;
   isFleeing = false;
   friends_.clear();

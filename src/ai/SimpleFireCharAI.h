@@ -66,10 +66,9 @@ class SimpleFireCharAI final : public SimpleAI, private FireContacts::Steerer {
   static constexpr float kThawReach = 6.0f;        // [m] a frozen friend this near is thawed ...
   static constexpr float kThawKingClear = 5.0f;    // [m] ... when the king is at least this far from both
   static constexpr float kFocusKingClear = 6.0f;   // [m] the candle focus holds with the king this far
-  static constexpr int kDefaultCandleFocus = 40;   // [%] the candle chance of an aware character
 
   bool aware = false;          // watches the king (set in SetData: ice side, not a tutorial)
-  int candleFocus = kDefaultCandleFocus;  // [%] its candle chance while the king is away
+  int candleFocus = DifficultyTable::kDefaultCandleFocus;  // [%] its candle chance while the king is away (the level's)
   float scanTimer = 0.0f;      // [s] until the next look for the king
   bool isFleeing = false;      // stepping out of the king's way
 

@@ -27,14 +27,19 @@ void SimpleKingAI::SetData(const GameData& data, GameMode /*mode*/) {
       break;
     }
   }
-  initialSpeed = dynamicSpeed = data.iceKingSpeed;
+  // The loop's speed and sight (the tuning's speed when the level's rules came from elsewhere).
+  const float speed = Rules().tuning ? Rules().kingSpeed : data.iceKingSpeed;
+  initialSpeed = dynamicSpeed = speed;
   iceChar = Object().GetComponent<IceChar>();
   if (iceChar) {
-    iceChar->SetSpeed(data.iceKingSpeed);
+    iceChar->SetSpeed(speed);
     iceChar->SetAngularSpeed(data.iceKingAngularSpeed);
   }
-  if (auto* sensor = Object().GetComponent<Frostgaze>())
+  if (auto* sensor = Object().GetComponent<Frostgaze>()) {
+    sensor->vision_range *= Rules().kingSight;
+    sensor->vision_near_range *= Rules().kingSight;
     sensor->onAttack.Subscribe([this](FireChar& f) { OnAttack(f); }, LifeToken());
+  }
   if (distanceTrigger)
     distanceTrigger->onFireCharComeClose.Subscribe([this](FireChar& f) { OnFireCharComeClose(f); }, LifeToken());
 }

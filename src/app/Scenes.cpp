@@ -173,8 +173,9 @@ void BuildGame(platform::Engine& engine) {
   c.gameData = &data;
   // The level's rules, from the profile's level (level 1 without a profile).
   const ApplicationManager* profile = ApplicationManager::instance;
-  c.levelRules = LevelRules::Make(profile ? profile->level() : 1, data,
-                                  static_cast<int>(SharedLevelCatalogue(engine).regular.size()));
+  const LevelCatalogue& catalogue = SharedLevelCatalogue(engine);
+  c.levelRules = LevelRules::Make(profile ? profile->level() : 1, data, static_cast<int>(catalogue.regular.size()),
+                                  &catalogue.difficulty);
   c.cameraController = &camera;
   c.uiController = screens.ui;
   c.dynamicJoystick = screens.joystick;

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 // LoopDifficulty: how hard one loop of the regular layouts is. The regular layouts repeat after the
 // last one (levels 4-13 are the first loop of ten layouts, 14-23 the second, ...); the level catalogue
 // (content/levels/levels.json, "loops") gives one entry per loop, and a loop past the last entry plays
@@ -23,6 +25,13 @@ struct LoopDifficulty {
   float candleTime = 1.0f;   // factor, > 0
   float candleFocus = 1.0f;  // factor, >= 0
   int playerChase = 79;      // [%] 0..100
+};
+
+// The catalogue's difficulty: the loops' table and each regular layout's candle focus.
+struct DifficultyTable {
+  static constexpr int kDefaultCandleFocus = 40;  // [%] a layout's candle focus when it names none
+  std::vector<LoopDifficulty> loops;  // by loop (empty: the defaults; past the last: the last)
+  std::vector<int> candleFocus;       // [%] 0..100 by regular layout position (missing: the default)
 };
 
 }  // namespace emberfrost

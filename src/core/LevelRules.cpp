@@ -3,11 +3,12 @@
 #include "core/GameData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace emberfrost {
 
-LevelRules LevelRules::Make(int level, const GameData& tuning, int regularLayouts) {
+LevelRules LevelRules::Make(int level, const GameData& tuning, int regularLayouts, const DifficultyTable* table) {
   LevelRules r;
   r.level = level;
   r.isTutorial = level <= kTutorialLevels;
@@ -23,8 +24,19 @@ LevelRules LevelRules::Make(int level, const GameData& tuning, int regularLayout
   r.fireSideOffered = !r.isTutorial || r.taughtSide == GameMode::FIRE;
   r.iceSideOffered = !r.isTutorial || r.taughtSide == GameMode::ICE;
 
+  // The loop's difficulty; a loop past the table's end plays as its last one.
+  LoopDifficulty loop;
+  if (table && !table->loops.empty())
+    loop = table->loops[static_cast<size_t>(std::min<int>(r.loop, static_cast<int>(table->loops.size()) - 1))];
+  r.kingSpeed = tuning.iceKingSpeed * loop.kingSpeed;
+  r.kingSight = loop.kingSight;
+  int focus = DifficultyTable::kDefaultCandleFocus;
+  if (table && !r.isTutorial && r.layoutPosition < static_cast<int>(table->candleFocus.size()))
+    focus = table->candleFocus[static_cast<size_t>(r.layoutPosition)];
+  r.candleFocus = std::clamp(static_cast<int>(std::lround(static_cast<float>(focus) * loop.candleFocus)), 0, 100);
+
   r.tuning = &tuning;
-  r.candleLitTime = level == kSlowCandleLevel ? kSlowCandleTime : tuning.candleLitTime;
+  r.candleLitTime = level == kSlowCandleLevel ? kSlowCandleTime : tuning.candleLitTime * loop.candleTime;
   // 2, 6, 10, ...: level + 2 a multiple of 4, worked out without the sum (an edited profile can hold the
   // largest level, where level + 2 would overflow).
   r.trailsActive = TrailsActiveOn(level);
@@ -33,7 +45,7 @@ LevelRules LevelRules::Make(int level, const GameData& tuning, int regularLayout
   r.randomSkins = level > 1;
   r.fireAIStandsStill = level == 1;
   r.fireAISlow = level == kSlowCandleLevel;
-  r.playerChaseShare = level > kPlayerChaseAbove ? kPlayerChaseShare : 0;
+  r.playerChaseShare = level > kPlayerChaseAbove ? (table && !table->loops.empty() ? loop.playerChase : kPlayerChaseShare) : 0;
   return r;
 }
 

@@ -15,8 +15,11 @@
 //   level > 3          names are shown above the characters
 //   level >= 4         regular layout (level - 4) mod n: the list repeats, loop = (level - 4) / n
 //   level 2, 6, 10...  trail pickups are active
-//   level > 10         the computer king goes for the unfrozen player on kPlayerChaseShare % of his
-//                      decisions
+//   level > 10         the computer king goes for the unfrozen player on the loop's playerChase % of his
+//                      decisions (kPlayerChaseShare without a table)
+//   level >= 4         the loop's difficulty (core/Difficulty.h): the computer king's speed and sight,
+//                      the candles' lighting time, and the layout's candle focus scaled by the loop's
+#include "core/Difficulty.h"
 #include "core/GameMode.h"
 
 #include <optional>
@@ -61,10 +64,15 @@ struct LevelRules {
   bool fireAISlow = false;      // computer fire characters move at half speed between random points only
   int playerChaseShare = 0;     // [%] 0..100 of the computer king's decisions that go for the unfrozen player
 
-  // Per-loop difficulty: values that change with `loop` belong here, filled by Make() from one table.
+  // Per-loop difficulty, filled by Make() from the catalogue's table (the tutorials by the first loop's
+  // row, with the default candle focus).
+  float kingSpeed = 5.0f;       // [m/s] the computer king's speed: the tuning's iceKingSpeed times the loop's
+  float kingSight = 1.0f;       // times the computer king's sight range (his template's)
+  int candleFocus = DifficultyTable::kDefaultCandleFocus;  // [%] 0..100 (computer fire characters, ice side)
 
-  // The rules of `level` with the tuning record `tuning` and `regularLayouts` (>= 1) regular layouts.
-  static LevelRules Make(int level, const GameData& tuning, int regularLayouts);
+  // The rules of `level` with the tuning record `tuning`, `regularLayouts` (>= 1) regular layouts and
+  // the catalogue's difficulty table (none: the defaults).
+  static LevelRules Make(int level, const GameData& tuning, int regularLayouts, const DifficultyTable* table = nullptr);
   // Whether `level`'s trail pickups are active (trailsActive), and the first level from `level` on whose
   // are (the shop tells a player where a trail is found).
   static bool TrailsActiveOn(int level);

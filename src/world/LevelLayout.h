@@ -24,6 +24,7 @@
 // player's character (the player marker, and the first ice spawner where the ice side can be chosen)
 // starts penned in: held towards the arena's centre it must reach open ground within kPenSeconds.
 #include "characters/CharacterTemplate.h"
+#include "core/Difficulty.h"
 #include "platform/runtime/Engine.h"
 
 #include <glm/vec2.hpp>
@@ -70,11 +71,10 @@ struct LayoutPoint {
 };
 
 struct LevelLayout {
-  static constexpr int kDefaultCandleFocus = 40;  // [%]
   std::string file;
   std::string name;
   bool bonus = false;
-  int candleFocus = kDefaultCandleFocus;  // [%]
+  int candleFocus = DifficultyTable::kDefaultCandleFocus;  // [%]
   float width = 22.0f, depth = 22.0f, wallHeight = 1.2f;  // [m]
   std::vector<LayoutPoint> candles, fireSpawners, iceSpawners, coins, trails;
   LayoutPoint player;

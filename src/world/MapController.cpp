@@ -72,11 +72,10 @@ LevelCatalogue ReadLevelCatalogue(platform::Content& content, const std::string&
       d.candleTime = e.GetOr<float>("candleTime", d.candleTime, platform::InRange(0.25, 4.0));
       d.candleFocus = e.GetOr<float>("candleFocus", d.candleFocus, platform::InRange(0.0, 10.0));
       d.playerChase = e.GetOr<int>("playerChase", d.playerChase, platform::InRange(0, 100));
-      c.loops.push_back(d);
+      c.difficulty.loops.push_back(d);
     }
-  } else {
-    c.loops.push_back(LoopDifficulty{});
   }
+  for (const LevelLayout& l : c.regular) c.difficulty.candleFocus.push_back(l.candleFocus);
   return c;
 }
 

@@ -51,7 +51,7 @@ struct LevelCatalogue {
   std::string file;
   std::vector<LevelLayout> tutorials;  // position 0 is level 1
   std::vector<LevelLayout> regular;    // position 0 is level 4
-  std::vector<LoopDifficulty> loops;   // by loop of the regular list (at least one; the last one stands for later loops)
+  DifficultyTable difficulty;          // the loops' table ("loops") and the regular layouts' candle focus
   CharacterTemplate fireChar;
   CharacterTemplate iceKing;
 };

@@ -30,6 +30,26 @@ TEST(SimpleKingAI, SetDataFindsEveryFireCharacterAndThePlayer) {
   EXPECT_NE(rig.king->iceChar, nullptr);
 }
 
+// The loop's row of the difficulty table sets the king's speed and scales his sight.
+TEST(SimpleKingAI, TheLoopSetsItsSpeedAndScalesItsSight) {
+  AiRig rig(14);
+  rig.AddPlayerFireChar({6, 0, 6});
+  SimpleKingAI& king = rig.AddKingAI<SimpleKingAI>({0, 0, 0});
+  Frostgaze& sensor = *king.Object().GetComponent<Frostgaze>();
+  sensor.vision_range = 4.0f;
+  sensor.vision_near_range = 3.0f;
+  rig.Frame();
+  rig.data.iceKingSpeed = 4.0f;
+  DifficultyTable table;
+  table.loops = {{}, {1.25f, 1.5f, 1.0f, 1.0f, 40}};
+  king.SetTutorialConfig(LevelRules::Make(14, rig.data, 10, &table));
+  king.SetData(rig.data, GameMode::FIRE);
+  EXPECT_FLOAT_EQ(king.initialSpeed, 5.0f);
+  EXPECT_FLOAT_EQ(king.dynamicSpeed, 5.0f);
+  EXPECT_FLOAT_EQ(sensor.vision_range, 6.0f);
+  EXPECT_FLOAT_EQ(sensor.vision_near_range, 4.5f);
+}
+
 TEST(SimpleKingAI, AboveLevelTenADrawAboveTwentyPicksTheUnfrozenPlayer) {
   struct Case {
     int level;

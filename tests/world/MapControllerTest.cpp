@@ -7,6 +7,7 @@
 #include "world/Pickups.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 
@@ -54,6 +55,52 @@ TEST(LevelCatalogue, ALaterLoadSeesEveryEditOfItsFiles) {
   EXPECT_THROW(load(), platform::ContentError);
   write(text);
   EXPECT_EQ(load().regular.at(0).name, "Meadow");
+}
+
+// The difficulty table: one row per loop, every field checked; a layout's candle focus is a share.
+TEST(LevelCatalogue, TheLoopsTableAndTheCandleFocusAreReadAndChecked) {
+  {
+    platform::Content shipped(ContentRoot());
+    const LevelCatalogue& c = LoadLevelCatalogue(shipped);
+    EXPECT_GE(c.difficulty.loops.size(), 3u);
+    ASSERT_EQ(c.difficulty.candleFocus.size(), c.regular.size());
+    for (size_t i = 0; i < c.regular.size(); ++i) EXPECT_EQ(c.difficulty.candleFocus[i], c.regular[i].candleFocus);
+  }
+  TempDir copy("emberfrost-catalogue");
+  std::filesystem::copy(ContentRoot(), copy.Path(), std::filesystem::copy_options::recursive);
+  const std::filesystem::path levels = copy.Path() / "levels" / "levels.json";
+  nlohmann::json original;
+  std::ifstream(levels) >> original;
+  struct Case {
+    nlohmann::json loops;  // null: no "loops"
+    std::string expected;  // part of the message; "" when it loads
+  };
+  const std::vector<Case> cases = {
+      {nullptr, ""},
+      {nlohmann::json::parse(R"([{"kingSpeed": 1.1}, {"playerChase": 20, "candleFocus": 0}])"), ""},
+      {nlohmann::json::array(), "/loops: expected at least one loop"},
+      {nlohmann::json::parse(R"([{}, {"kingSpeed": 0}])"), "/loops/1/kingSpeed"},
+      {nlohmann::json::parse(R"([{"playerChase": 101}])"), "/loops/0/playerChase"},
+      {nlohmann::json::parse(R"([{"candleTime": "fast"}])"), "/loops/0/candleTime"},
+      {nlohmann::json::parse(R"([{"kingSpeeed": 1}])"), "kingSpeeed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loops.dump());
+    nlohmann::json edited = original;
+    edited.erase("loops");
+    if (!c.loops.is_null()) edited["loops"] = c.loops;
+    std::ofstream(levels, std::ios::trunc) << edited.dump(1);
+    platform::Content content(copy.Path());
+    try {
+      const LevelCatalogue catalogue = LoadLevelCatalogue(content);
+      EXPECT_EQ(c.expected, "") << "loaded";
+      EXPECT_EQ(catalogue.difficulty.loops.size(), c.loops.is_null() ? 0u : c.loops.size());
+    } catch (const platform::ContentError& e) {
+      ASSERT_NE(c.expected, "") << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("levels.json"), std::string::npos) << e.what();
+    }
+  }
 }
 
 struct ChoiceRig : WorldFixture {
@@ -322,6 +369,10 @@ TEST(LevelLayoutCheck, RefusesBrokenLayoutsNamingTheFileAndEntry) {
        "/fireSpawners/1: layout \"T\": the fire spawner at [-6, -5.4] stands within reach of the candle at [-6, -4] (/candles/1)"},
       {R"("iceSpawners": [[0, 5]], "candles": [[4, 4]], "fireSpawners": [[5.2, 4]]})", "within reach of the candle at [4, 4]"},
       {R"("iceSpawners": [[0, 5]], "candles": [[4, 4]], "fireSpawners": [[5.7, 4]]})", ""},
+      // The candle focus is a share of the decisions.
+      {R"("iceSpawners": [[0, 5]], "candles": [[4, 4]], "candleFocus": 65})", ""},
+      {R"("iceSpawners": [[0, 5]], "candles": [[4, 4]], "candleFocus": 120})", "/candleFocus"},
+      {R"("iceSpawners": [[0, 5]], "candles": [[4, 4]], "candleFocus": -1})", "/candleFocus"},
   };
   for (const Case& c : cases) {
     const std::string error = CheckError(base + c.body);

@@ -40,7 +40,7 @@ class WorldFixture {
   LevelRules Rules() { return Rules(level); }
   LevelRules Rules(int forLevel) {
     const LevelCatalogue& catalogue = LoadLevelCatalogue(*content);
-    return LevelRules::Make(forLevel, data, static_cast<int>(catalogue.regular.size()));
+    return LevelRules::Make(forLevel, data, static_cast<int>(catalogue.regular.size()), &catalogue.difficulty);
   }
 
   void Frame() { engine.Frame(kFrame); }
