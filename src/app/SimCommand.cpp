@@ -272,12 +272,14 @@ void RunEachInItsOwnProcess(const Options& o, const std::vector<Job>& jobs, int 
       Running& r = running[i];
       char buffer[4096];
       const ssize_t n = read(r.child.out, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;  // a signal (the sim's interruption): not the output's end
       if (n > 0) {
         r.output.append(buffer, static_cast<size_t>(n));
         continue;
       }
       int status = 0;
-      waitpid(r.child.pid, &status, 0);
+      while (waitpid(r.child.pid, &status, 0) < 0 && errno == EINTR) {
+      }
       const bool exitedWell = WIFEXITED(status) && WEXITSTATUS(status) == 0;
       std::string why;
       if (!exitedWell) {
@@ -384,6 +386,7 @@ void RunOnWorkers(const Options& o, const std::vector<Job>& jobs, int jobsAtOnce
       Worker& w = workers[i];
       char buffer[4096];
       const ssize_t n = read(w.child.out, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;  // a signal (the sim's interruption): not the output's end
       if (n > 0) {
         w.output.append(buffer, static_cast<size_t>(n));
         // A run ends with its marker line; the worker then takes the next run.
@@ -407,7 +410,8 @@ void RunOnWorkers(const Options& o, const std::vector<Job>& jobs, int jobsAtOnce
       }
       // The worker has ended: after its last run, or in the middle of one (that run fails).
       int status = 0;
-      waitpid(w.child.pid, &status, 0);
+      while (waitpid(w.child.pid, &status, 0) < 0 && errno == EINTR) {
+      }
       close(w.child.out);
       if (w.child.in >= 0) close(w.child.in);
       if (w.run != SIZE_MAX) {

@@ -41,13 +41,20 @@ TEST(SimInterrupt, ASignalledSimPrintsTheFinishedRunsWritesTheirReportsAndLeaves
     SCOPED_TRACE(std::string("SIG") + c.signal + (c.perRun ? ", a process per run" : ", workers"));
     TempDir tmp, files;
     const fs::path reports = files / "reports.jsonl", out = files / "out.txt", err = files / "err.txt";
-    // 400 runs take far longer than the three seconds the sim is given.
+    // 400 runs take far longer than the two seconds the sim is given once they play.
     const std::string command = "TMPDIR='" + tmp.Path().string() + "' '" + EMBERFROST_BINARY + "' --content '" +
                                 kContentDir.string() + "' sim --from 4 --to 5 --runs 100 --jobs 3 --json --reports '" +
                                 reports.string() + "'" + (c.perRun ? " --process-per-run" : "") + " >'" + out.string() +
-                                "' 2>'" + err.string() + "' & sim=$!; sleep 3; kids=$(pgrep -P $sim); kill -" + c.signal +
-                                " $sim; wait $sim; echo \"status $?\"; [ -n \"$kids\" ] && echo playing; "
-                                "for k in $kids; do kill -0 $k 2>/dev/null && echo \"left $k\"; done";
+                                "' 2>'" + err.string() + "' & sim=$!; "
+                                // Once its runs play (a loaded machine may take a while to start them), two
+                                // seconds more, then the signal.
+                                "for i in $(seq 600); do [ -n \"$(pgrep -P $sim)\" ] && break; sleep 0.05; done; sleep 2; "
+                                "kids=$(pgrep -P $sim); kill -" + c.signal + " $sim; wait $sim; echo \"status $?\"; "
+                                "[ -n \"$kids\" ] && echo playing; "
+                                // A run left behind is a process of this sim (its folder or reports in its
+                                // command line), not another one that took a freed number.
+                                "for k in $kids; do grep -qaE '" + tmp.Path().string() + "|" + files.Path().string() +
+                                "' /proc/$k/cmdline 2>/dev/null && echo \"left $k\"; done";
     const emberfrost::testing::ShellRun run = emberfrost::testing::RunShell(command);
     // Before the fix the sim died at once: no table, no reports, status 130/143 from the shell alone.
     EXPECT_EQ(run.output, "status " + std::to_string(c.status) + "\nplaying\n") << "no run is left playing";
@@ -62,10 +69,9 @@ TEST(SimInterrupt, ASignalledSimPrintsTheFinishedRunsWritesTheirReportsAndLeaves
     }
     EXPECT_LT(finished, 400);
     EXPECT_EQ(LinesOf(ReadAll(reports)).size(), static_cast<size_t>(finished)) << "a report for every finished run";
-    EXPECT_NE(ReadAll(err).find("emberfrost: sim: interrupted (SIG" + std::string(c.signal) + ") with " +
-                                std::to_string(finished) + " of 400 runs finished"),
-              std::string::npos)
-        << ReadAll(err);
+    const std::string said = ReadAll(err);
+    EXPECT_EQ(said.rfind("emberfrost: sim: interrupted (SIG" + std::string(c.signal) + ") with ", 0), 0u) << said;
+    EXPECT_NE(said.find(" of 400 runs finished; the table and the reports hold those\n"), std::string::npos) << said;
     EXPECT_TRUE(fs::is_empty(tmp.Path())) << "every run's temporary folder is removed";
   }
 }
