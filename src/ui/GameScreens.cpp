@@ -261,21 +261,26 @@ Hud BuildHud(platform::Engine& engine, Transform& root) {
   platform::Button& pauseButton = BuildPauseButton(engine, panelObject.GetTransform());
   panelObject.SetActive(false);
 
-  // The steering hint: a thumb circle in a ring, gently breathing.
-  GameObject& hint = At(engine, "JoystickTutorial", root, vec2(0.5f, 0.0f), vec2(0.0f, 420.0f), vec2(520.0f, 420.0f));
-  GameObject& ring = At(engine, "Ring", hint.GetTransform(), vec2(0.5f), vec2(0.0f, 40.0f), vec2(280.0f));
+  // The steering hint: a thumb circle in a ring, gently breathing. It stays low, just over the banner
+  // strip, where the follow camera never puts the player (it keeps them in the middle of the free band),
+  // and moves aside from a candle or the player's character under it (SteeringHintSpot).
+  GameObject& hint = At(engine, "JoystickTutorial", root, vec2(0.5f, 0.0f), vec2(0.0f, kHudBottomBand + 120.0f),
+                        vec2(420.0f, 240.0f));
+  GameObject& ring = At(engine, "Ring", hint.GetTransform(), vec2(0.5f), vec2(0.0f, 34.0f), vec2(160.0f));
   AddShape(ring, platform::SpriteShape::Ring, vec4(1.0f, 1.0f, 1.0f, 0.75f));
-  GameObject& thumb = At(engine, "Thumb", hint.GetTransform(), vec2(0.5f), vec2(0.0f, 40.0f), vec2(120.0f));
+  GameObject& thumb = At(engine, "Thumb", hint.GetTransform(), vec2(0.5f), vec2(0.0f, 34.0f), vec2(70.0f));
   AddShape(thumb, platform::SpriteShape::Circle, vec4(1.0f, 0.62f, 0.25f, 0.95f));
+  auto& spot = hint.AddComponent<SteeringHintSpot>();
+  for (float x : {0.0f, -300.0f, 300.0f}) spot.spots.push_back(vec2(x, kHudBottomBand + 120.0f));
   platform::TweenAnchoredPosition(engine.Tweens(), *thumb.GetComponent<platform::RectTransform>(),
-                                  vec2(70.0f, 80.0f), 0.9f)
+                                  vec2(40.0f, 58.0f), 0.9f)
       ->SetEase(platform::Ease::InOutSine)
       ->SetLoops(-1, platform::LoopType::Yoyo);
   // Texts straight over the floor get a dark edge, so they read on grass, sand and ice alike.
   auto hintOutline = Outline(vec4(0.05f, 0.07f, 0.15f, 0.9f), 4.0f);
   hintOutline->name = "HintOutline";
-  Label(engine, "Text", hint.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 30.0f), vec2(520.0f, 70.0f),
-        Tr(engine, "hud.drag_to_move"), 52.0f, kWhite)
+  Label(engine, "Text", hint.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 24.0f), vec2(420.0f, 56.0f),
+        Tr(engine, "hud.drag_to_move"), 44.0f, kWhite)
       .material = hintOutline;
   hint.SetActive(false);
 
@@ -620,6 +625,7 @@ GameScreens BuildGameScreens(platform::Engine& engine) {
   Hud hud = BuildHud(engine, t);
   // While the steering hint shows, arrows along the bottom sit above it.
   out.indicators->keepClearAbove = {hud.joystickTutorial->GetComponent<platform::RectTransform>()};
+  hud.joystickTutorial->GetComponent<SteeringHintSpot>()->canvas = &canvas;
   TopBar bar = BuildTopBar(engine, t);
   platform::Button* shopButton = nullptr;
   platform::Button* languageButton = nullptr;

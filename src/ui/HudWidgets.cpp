@@ -1,12 +1,16 @@
 #include "ui/HudWidgets.h"
 
 #include "core/GameData.h"
+#include "match/ILevelObjects.h"
+#include "match/IPlayerControl.h"
 #include "platform/anim/Animator.h"
+#include "platform/camera/CameraSystem.h"
 #include "platform/runtime/Engine.h"
 #include "platform/text/StringTable.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -99,6 +103,39 @@ void OffScreenIndicatorIcon::Start() {
 
 void OffScreenIndicatorIcon::LateUpdate() {
   if (rectTransform) rectTransform->GetTransform().SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+}
+
+void SteeringHintSpot::LateUpdate() {
+  auto* rect = Object().GetComponent<platform::RectTransform>();
+  const auto* camera = GetEngine().GetService<platform::CameraSystem>();
+  if (!rect || !canvas || !camera || spots.empty()) return;
+  // What must stay in sight, in canvas units: the player's character and the candles on screen.
+  std::vector<glm::vec2> points;
+  auto add = [&](const glm::vec3& world) {
+    const glm::vec3 screen = camera->WorldToScreenPoint(world);
+    if (screen.z > 0.0f) points.push_back(canvas->WindowToCanvas(glm::vec2(screen)));
+  };
+  if (IPlayerControl* player = GetEngine().FindObjectOfType<IPlayerControl>()) add(player->PlayerTransform().Position());
+  for (ICandle* candle : GetEngine().FindObjectsOfType<ICandle>())
+    if (auto* component = dynamic_cast<platform::Component*>(candle)) add(component->GetTransform().Position());
+  const glm::vec2 at = rect->AnchoredPosition();
+  const platform::UiRect box = rect->CanvasRect();
+  const float grow = std::max(clearance, 0.0f);
+  size_t best = current_ < spots.size() ? current_ : 0;
+  int bestCovered = -1;
+  for (size_t i = 0; i < spots.size(); ++i) {
+    const glm::vec2 shift = spots[i] - at;
+    const glm::vec2 lo = box.min + shift - glm::vec2(grow), hi = box.max + shift + glm::vec2(grow);
+    int covered = 0;
+    for (const glm::vec2& p : points) covered += (p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y) ? 1 : 0;
+    if (bestCovered < 0 || covered < bestCovered) {
+      best = i;
+      bestCovered = covered;
+    }
+    if (covered == 0) break;
+  }
+  if (best != current_ || at != spots[best]) rect->SetAnchoredPosition(spots[best]);
+  current_ = best;
 }
 
 }  // namespace emberfrost

@@ -7,7 +7,10 @@
 #include "platform/runtime/Routine.h"
 #include "platform/ui/Graphics.h"
 
+#include <glm/vec2.hpp>
+
 #include <string>
+#include <vector>
 
 namespace platform {
 class Animator;
@@ -97,6 +100,25 @@ class OffScreenIndicatorIcon : public platform::Component {
  protected:
   void Start() override;
   void LateUpdate() override;
+};
+
+// SteeringHintSpot: keeps the steering hint (a drawing of the stick) off what the player must see. While
+// its object shows, every frame it takes the first of its spots (anchored positions along the bottom)
+// whose rectangle, grown by `clearance`, holds neither the player's character nor a candle on screen,
+// or else the spot holding the fewest; it moves there at once.
+class SteeringHintSpot : public platform::Component {
+ public:
+  platform::Canvas* canvas = nullptr;
+  std::vector<glm::vec2> spots;  // [canvas units] anchored positions, in order of preference
+  float clearance = 40.0f;       // [canvas units] >= 0
+
+  size_t CurrentSpot() const { return current_; }
+
+ protected:
+  void LateUpdate() override;
+
+ private:
+  size_t current_ = 0;
 };
 
 }  // namespace emberfrost

@@ -5,6 +5,7 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/camera/CameraSystem.h"
+#include "match/ILevelObjects.h"
 #include "platform/indicators/OffScreenIndicators.h"
 #include "ui/IndicatorView.h"
 #include "ui/ScreenLooks.h"
@@ -251,6 +252,42 @@ TEST_F(IndicatorHudTest, ACrowdOutOfSightOnOneSideIsOneArrowWithItsCountAndTheKi
   EXPECT_EQ(icon->GetComponent<platform::UiImage>()->sprite.icon, 7) << "the crown";
 }
 
+namespace {
+struct StandingCandle : platform::Component, ICandle {
+  bool IsLit() const override { return false; }
+};
+}  // namespace
+
+// The steering hint keeps off the candles: over one at its middle spot it stands at the left, over one
+// there too at the right, and back in the middle once they are gone. (Camera at the origin along +z: at
+// 10 m the middle spot's centre, 240 units above the bottom, is 4.33 m down; the left spot 1.8 m left.)
+TEST_F(IndicatorHudTest, TheSteeringHintStandsWhereItCoversNoCandle) {
+  ui->ShowGamePanel();
+  Frames(2);
+  auto* spot = ui->joystickTutorial->GetComponent<SteeringHintSpot>();
+  ASSERT_NE(spot, nullptr);
+  ASSERT_EQ(spot->spots.size(), 3u);
+  EXPECT_EQ(spot->CurrentSpot(), 0u);
+  auto candle = [this](glm::vec3 at) -> platform::GameObject& {
+    platform::GameObject& o = engine.CreateObject("Candle");
+    o.GetTransform().SetPosition(at);
+    o.AddComponent<StandingCandle>();
+    return o;
+  };
+  platform::GameObject& middle = candle({0.0f, -4.33f, 10.0f});
+  Frames(2);
+  EXPECT_EQ(spot->CurrentSpot(), 1u);
+  auto* rect = ui->joystickTutorial->GetComponent<platform::RectTransform>();
+  EXPECT_EQ(rect->AnchoredPosition(), spot->spots[1]);
+  platform::GameObject& left = candle({-1.8f, -4.33f, 10.0f});
+  Frames(2);
+  EXPECT_EQ(spot->CurrentSpot(), 2u);
+  engine.Destroy(middle);
+  engine.Destroy(left);
+  Frames(2);
+  EXPECT_EQ(spot->CurrentSpot(), 0u);
+}
+
 TEST_F(IndicatorHudTest, UnusedIndicatorsAreHidden) {
   Target& marker = Marker({-50, 0, 10}, true);
   Frames(3);
@@ -431,10 +468,10 @@ TEST_F(IndicatorHudTest, ArrowsAlongTheBottomKeepOffTheSteeringHintWhileItShowsA
   Frames(3);
   shown = shownArrows();
   ASSERT_EQ(shown.size(), 3u);
-  EXPECT_LT(shown[1].min.y, hintBox.max.y - 200.0f);
+  EXPECT_LT(shown[1].min.y, withHint[1].min.y - 150.0f) << "back down from the hint's top";
   EXPECT_GE(shown[1].min.y, 120.0f) << "still over the banner strip";
   for (size_t side : {size_t{0}, size_t{2}}) {
-    EXPECT_LT(shown[side].min.y, hintBox.max.y - 200.0f) << "low at the edge, near the corner";
+    EXPECT_LT(shown[side].min.y, 120.0f + 100.0f) << "low at the edge, near the corner";
     EXPECT_EQ(withHint[side], shown[side]) << "an arrow beside the hint keeps its place while it shows";
   }
 }
