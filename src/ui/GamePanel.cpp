@@ -44,6 +44,18 @@ void CandleCounter::SetStepCount(int count) {
   }
 }
 
+bool CandleCounter::Covers(glm::vec2 min, glm::vec2 max) const {
+  if (!Object().ActiveInHierarchy()) return false;
+  for (platform::Animator* step : candleSteps) {
+    if (!step || !step->Object().ActiveInHierarchy()) continue;
+    const auto* rect = step->Object().GetComponent<platform::RectTransform>();
+    if (!rect) continue;
+    const platform::UiRect box = rect->CanvasRect();
+    if (min.x <= box.max.x && box.min.x <= max.x && min.y <= box.max.y && box.min.y <= max.y) return true;
+  }
+  return false;
+}
+
 void GamePanel::SetGameMode(GameMode mode, bool tutorial) {
   isTutorial = tutorial;
   if (isTutorial) {

@@ -7,6 +7,8 @@
 #include "core/GameMode.h"
 #include "platform/runtime/Component.h"
 
+#include <glm/vec2.hpp>
+
 #include <vector>
 
 namespace platform {
@@ -22,6 +24,11 @@ class CandleCounter : public platform::Component {
 
   std::vector<platform::Animator*> candleSteps;  // set at assembly, in order
   float stepSpacing = 0.0f;  // [canvas units] > 0: SetStepCount centres the shown steps in a row
+  // [0, 1] how opaque its steps are drawn: a character standing under the counter shows through
+  // (CounterSeeThrough sets it).
+  float opacity = 1.0f;
+  // Characters under it, in canvas units: whether any part of [min, max] boxes lies under the steps shown.
+  bool Covers(glm::vec2 min, glm::vec2 max) const;
 
   // ICE: every step takes its ice look; FIRE: nothing changes.
   void SetGameMode(GameMode mode);

@@ -626,6 +626,9 @@ GameScreens BuildGameScreens(platform::Engine& engine) {
   // While the steering hint shows, arrows along the bottom sit above it.
   out.indicators->keepClearAbove = {hud.joystickTutorial->GetComponent<platform::RectTransform>()};
   hud.joystickTutorial->GetComponent<SteeringHintSpot>()->canvas = &canvas;
+  auto& seeThrough = hud.gamePanel->Object().AddComponent<CounterSeeThrough>();
+  seeThrough.canvas = &canvas;
+  seeThrough.counters = {hud.gamePanel->candleCounter, hud.gamePanel->candleCounterTutorial};
   TopBar bar = BuildTopBar(engine, t);
   platform::Button* shopButton = nullptr;
   platform::Button* languageButton = nullptr;

@@ -1,17 +1,21 @@
 #include "ui/HudWidgets.h"
 
 #include "core/GameData.h"
+#include "ui/GamePanel.h"
 #include "match/ILevelObjects.h"
 #include "match/IPlayerControl.h"
 #include "platform/anim/Animator.h"
 #include "platform/camera/CameraSystem.h"
+#include "platform/indicators/OffScreenIndicators.h"
 #include "platform/runtime/Engine.h"
 #include "platform/text/StringTable.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -136,6 +140,37 @@ void SteeringHintSpot::LateUpdate() {
   }
   if (best != current_ || at != spots[best]) rect->SetAnchoredPosition(spots[best]);
   current_ = best;
+}
+
+void CounterSeeThrough::LateUpdate() {
+  const auto* camera = GetEngine().GetService<platform::CameraSystem>();
+  if (!canvas || !camera) return;
+  // Every character's box on the canvas.
+  std::vector<std::pair<glm::vec2, glm::vec2>> bodies;
+  for (platform::IndicatorTarget* marker : GetEngine().FindObjectsOfType<platform::IndicatorTarget>()) {
+    const glm::vec3 base = marker->GetTransform().Position();
+    glm::vec2 lo(INFINITY), hi(-INFINITY);
+    bool any = false;
+    for (float y : {0.0f, bodyHeight})
+      for (float x : {-bodyRadius, bodyRadius}) {
+        const glm::vec3 screen = camera->WorldToScreenPoint(base + glm::vec3(x, y, 0.0f));
+        if (screen.z <= 0.0f) continue;
+        const glm::vec2 at = canvas->WindowToCanvas(glm::vec2(screen));
+        lo = glm::min(lo, at);
+        hi = glm::max(hi, at);
+        any = true;
+      }
+    if (any) bodies.emplace_back(lo, hi);
+  }
+  const float step = GetEngine().GetTime().unscaledDeltaTime / std::max(fadeTime, 1e-3f) * (1.0f - seeThrough);
+  for (CandleCounter* counter : counters) {
+    if (!counter) continue;
+    bool under = false;
+    for (const auto& [lo, hi] : bodies) under = under || counter->Covers(lo, hi);
+    const float wanted = under ? seeThrough : 1.0f;
+    counter->opacity = wanted < counter->opacity ? std::max(wanted, counter->opacity - step)
+                                                 : std::min(wanted, counter->opacity + step);
+  }
 }
 
 }  // namespace emberfrost

@@ -22,6 +22,8 @@ class WorldText;
 
 namespace emberfrost {
 
+class CandleCounter;
+
 struct GameData;
 
 // Seconds with the numeric format "0:00": at least three digits and a colon before the last two, without
@@ -119,6 +121,23 @@ class SteeringHintSpot : public platform::Component {
 
  private:
   size_t current_ = 0;
+};
+
+// CounterSeeThrough: the candle counters hang over the top of the arena; while a character stands under
+// one (the king at the start of a level, often), the counter fades to `seeThrough` opacity so the
+// character shows through it, and comes back when none is there. Characters are the objects carrying an
+// off-screen marker, taken as an upright box `bodyHeight` tall.
+class CounterSeeThrough : public platform::Component {
+ public:
+  platform::Canvas* canvas = nullptr;
+  std::vector<CandleCounter*> counters;
+  float seeThrough = 0.3f;     // [0, 1] opacity with a character under it
+  float fadeTime = 0.2f;       // [s] > 0, from opaque to see-through (and back)
+  float bodyHeight = 2.0f;     // [m] >= 0
+  float bodyRadius = 0.45f;    // [m] >= 0
+
+ protected:
+  void LateUpdate() override;
 };
 
 }  // namespace emberfrost

@@ -1,5 +1,7 @@
 #include "ui/ScreenLooks.h"
 
+#include "ui/GamePanel.h"
+
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/UiTweens.h"
@@ -62,6 +64,14 @@ void CandleStepLook::LateUpdate() {
     else
       flame->colour = ice ? glm::vec4(0.55f, 0.72f, 0.88f, 0.7f) : glm::vec4(0.45f, 0.38f, 0.34f, 0.8f);
   }
+  // See-through while a character stands under the counter.
+  if (!counterLooked_) {
+    counter_ = Object().GetComponentInParent<CandleCounter>();
+    counterLooked_ = true;
+  }
+  if (counter_ && counter_->opacity < 1.0f)
+    for (platform::UiImage* image : {plate, flame, wick})
+      if (image) image->colour.w *= counter_->opacity;
   if (lit && !lit_) {
     GetTransform().SetLocalScale(glm::vec3(1.45f));
     platform::TweenScale(GetEngine().Tweens(), *this, glm::vec3(1.0f), 0.35f)->SetEase(platform::Ease::OutBack);

@@ -16,6 +16,8 @@ class Text;
 
 namespace emberfrost {
 
+class CandleCounter;
+
 // Unlit -> Lit on the trigger "Lit".
 platform::AnimatorController CandleStepController();
 // Idle -> Increase on the trigger "Increase", back to Idle when the clip ends.
@@ -36,6 +38,8 @@ class CandleStepLook : public platform::Component {
 
  private:
   bool lit_ = false;
+  const CandleCounter* counter_ = nullptr;
+  bool counterLooked_ = false;
 };
 
 class TimerLook : public platform::Component {

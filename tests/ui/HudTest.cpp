@@ -288,6 +288,25 @@ TEST_F(IndicatorHudTest, TheSteeringHintStandsWhereItCoversNoCandle) {
   EXPECT_EQ(spot->CurrentSpot(), 0u);
 }
 
+// A character standing under the candle counter shows through it: the counter fades to 30 % while he is
+// there and comes back once he walks off. (At 10 m along +z the counter's row, 250 units below the top,
+// is 4.6 m up; the king's box reaches 2 m above his feet.)
+TEST_F(IndicatorHudTest, TheCandleCounterFadesWhileACharacterStandsUnderIt) {
+  ui->gamePanel->SetCandleTotal(5);
+  ui->gamePanel->Object().SetActive(true);
+  CandleCounter& counter = *ui->gamePanel->candleCounter;
+  Frames(2);
+  EXPECT_FLOAT_EQ(counter.opacity, 1.0f);
+  Target& king = Marker({0.0f, 3.5f, 10.0f}, true);
+  RunSeconds(0.5);
+  EXPECT_FLOAT_EQ(counter.opacity, 0.3f);
+  const auto* step = counter.candleSteps[0]->Object().GetComponent<CandleStepLook>();
+  EXPECT_LT(step->plate->colour.w, 0.35f) << "its steps are drawn see-through";
+  king.GetTransform().SetPosition({0.0f, -2.0f, 10.0f});  // down the arena, away from the counter
+  RunSeconds(0.5);
+  EXPECT_FLOAT_EQ(counter.opacity, 1.0f);
+}
+
 TEST_F(IndicatorHudTest, UnusedIndicatorsAreHidden) {
   Target& marker = Marker({-50, 0, 10}, true);
   Frames(3);
