@@ -57,11 +57,13 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  worldKept_ = rotationKept_ = true;  // so that the walk below reaches the children
+  Changed();
   if (worldPositionStays) {
     SetPosition(worldPos);
     SetRotation(worldRot);
     const glm::vec3 ps = parent_ ? parent_->LossyScale() : glm::vec3(1.0f);
-    localScale_ = worldScale / glm::max(ps, glm::vec3(1e-6f));
+    SetLocalScale(worldScale / glm::max(ps, glm::vec3(1e-6f)));
   }
   owner_.RefreshActiveInHierarchy(parent_ ? parent_->owner_.ActiveInHierarchy() : true);
 }
@@ -72,13 +74,17 @@ bool Transform::IsChildOf(const Transform& other) const {
   return false;
 }
 
-void Transform::SetLocalEulerAngles(glm::vec3 degrees) { localRotation_ = EulerDegrees(degrees); }
+void Transform::SetLocalEulerAngles(glm::vec3 degrees) { SetLocalRotation(EulerDegrees(degrees)); }
 glm::vec3 Transform::LocalEulerAngles() const { return ToEulerDegrees(localRotation_); }
 
-glm::mat4 Transform::LocalToWorld() const {
-  glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                    glm::scale(glm::mat4(1.0f), localScale_);
-  return parent_ ? parent_->LocalToWorld() * local : local;
+const glm::mat4& Transform::LocalToWorld() const {
+  if (!worldKept_) {
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                            glm::scale(glm::mat4(1.0f), localScale_);
+    world_ = parent_ ? parent_->LocalToWorld() * local : local;
+    worldKept_ = true;
+  }
+  return world_;
 }
 
 glm::mat4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
@@ -89,7 +95,11 @@ glm::vec3 Transform::Position() const {
 }
 
 glm::quat Transform::Rotation() const {
-  return parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
+  if (!rotationKept_) {
+    worldRotation_ = parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
+    rotationKept_ = true;
+  }
+  return worldRotation_;
 }
 
 glm::vec3 Transform::LossyScale() const {
@@ -97,11 +107,11 @@ glm::vec3 Transform::LossyScale() const {
 }
 
 void Transform::SetPosition(glm::vec3 world) {
-  localPosition_ = parent_ ? glm::vec3(parent_->WorldToLocal() * glm::vec4(world, 1.0f)) : world;
+  SetLocalPosition(parent_ ? glm::vec3(parent_->WorldToLocal() * glm::vec4(world, 1.0f)) : world);
 }
 
 void Transform::SetRotation(glm::quat world) {
-  localRotation_ = parent_ ? glm::inverse(parent_->Rotation()) * world : world;
+  SetLocalRotation(parent_ ? glm::inverse(parent_->Rotation()) * world : world);
 }
 
 void Transform::SetEulerAngles(glm::vec3 degrees) { SetRotation(EulerDegrees(degrees)); }

@@ -1,5 +1,6 @@
 #pragma once
-// Position, rotation and scale of a game object, relative to its parent.
+// Position, rotation and scale of a game object, relative to its parent. The world matrix and rotation
+// are kept once worked out, until this transform's local pose or parent, or an ancestor's, changes.
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -31,9 +32,18 @@ class Transform {
   glm::vec3 LocalPosition() const { return localPosition_; }
   glm::quat LocalRotation() const { return localRotation_; }
   glm::vec3 LocalScale() const { return localScale_; }
-  void SetLocalPosition(glm::vec3 p) { localPosition_ = p; }
-  void SetLocalRotation(glm::quat r) { localRotation_ = r; }
-  void SetLocalScale(glm::vec3 s) { localScale_ = s; }
+  void SetLocalPosition(glm::vec3 p) {
+    localPosition_ = p;
+    Changed();
+  }
+  void SetLocalRotation(glm::quat r) {
+    localRotation_ = r;
+    Changed();
+  }
+  void SetLocalScale(glm::vec3 s) {
+    localScale_ = s;
+    Changed();
+  }
   void SetLocalEulerAngles(glm::vec3 degrees);
   glm::vec3 LocalEulerAngles() const;
 
@@ -45,7 +55,7 @@ class Transform {
   void SetRotation(glm::quat world);
   void SetEulerAngles(glm::vec3 degrees);  // world, degrees, applied Y then X then Z
   glm::vec3 EulerAngles() const;
-  glm::mat4 LocalToWorld() const;
+  const glm::mat4& LocalToWorld() const;
   glm::mat4 WorldToLocal() const;
 
   // Axes of the world rotation: +Z forward, +X right, +Y up.
@@ -60,12 +70,23 @@ class Transform {
  private:
   friend class GameObject;
   friend class Engine;
+  // The kept world pose of this transform and of everything under it is out of date. A transform
+  // keeps its world pose only while its parent keeps its own, so the walk stops where nothing is kept.
+  void Changed() {
+    if (!worldKept_ && !rotationKept_) return;
+    worldKept_ = rotationKept_ = false;
+    for (Transform* child : children_) child->Changed();
+  }
   GameObject& owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
+  mutable glm::mat4 world_{1.0f};
+  mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable bool worldKept_ = false;
+  mutable bool rotationKept_ = false;
 };
 
 // Rotation from Euler angles in degrees (yaw about Y, then pitch about X, then roll about Z).
