@@ -125,6 +125,8 @@ void CandleLook::LateUpdate() {
 }
 
 void PickupSpinner::LateUpdate() {
+  // Only a picture shows the model turning (the pickup's trigger is on the object above it).
+  if (!GetEngine().IsDrawing()) return;
   time_ += GetEngine().GetTime().DeltaTime();
   platform::Transform& t = GetTransform();
   t.SetLocalEulerAngles({0.0f, std::fmod(time_ * degreesPerSecond, 360.0f), 0.0f});
