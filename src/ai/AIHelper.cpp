@@ -8,6 +8,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Transform.h"
+#include "world/Candle.h"
 
 #include <algorithm>
 
@@ -29,9 +30,12 @@ void AIHelper::InitializeAgents(const LevelRules& rules) {
   platform::Engine& engine = GetEngine();
   const GameData& gameData = *rules.tuning;
   IceChar* iceChar = engine.FindObjectOfType<IceChar>();
+  // One look through the scene for the level's candles, not one per fire AI.
+  const std::vector<Candle*> candles = engine.FindObjectsOfType<Candle>();
 
   for (SimpleFireCharAI* ai : engine.FindObjectsOfType<SimpleFireCharAI>()) {
     ai->SetTutorialConfig(rules);
+    ai->SetCandles(candles);
     ai->SetData(gameData, gameMode);
     ai->iceChar = iceChar;
     aiAgents.push_back(ai);

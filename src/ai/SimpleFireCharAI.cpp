@@ -30,7 +30,7 @@ void SimpleFireCharAI::SetData(const GameData& data, GameMode mode) {
   gameData = &data;
   const float speed = isZombieBot ? data.fireAISpeed * 0.5f : data.fireAISpeed;
   initialSpeed = dynamicSpeed = speed;
-  candles = GetEngine().FindObjectsOfType<Candle>();
+  if (!candlesGiven_) candles = GetEngine().FindObjectsOfType<Candle>();
   fireChar = Object().GetComponent<FireChar>();
   contacts_.SetCharacter(fireChar, &data);
   if (fireChar) {

@@ -84,6 +84,12 @@ class SimpleFireCharAI final : public SimpleAI, private FireContacts::Steerer {
   IceChar* iceChar = nullptr;
   GameMode gameMode = GameMode::FIRE;
 
+  // The level's candles, found once by the roster for all the fire AIs; SetData looks for them itself
+  // when none were given.
+  void SetCandles(const std::vector<Candle*>& levelCandles) {
+    candles = levelCandles;
+    candlesGiven_ = true;
+  }
   void SetData(const GameData& data, GameMode mode) override;
   void SetPlayer(FireChar* playerChar);
   void SetIceKing(IceChar* iceKing) { iceChar = iceKing; }
@@ -105,6 +111,7 @@ class SimpleFireCharAI final : public SimpleAI, private FireContacts::Steerer {
   void OnTriggerExit(platform::Collider& other) override;
 
  private:
+  bool candlesGiven_ = false;
   void OnFreeze();
   void OnUnFreeze();
   void FindIndicator();
