@@ -110,6 +110,8 @@ void OffScreenIndicatorIcon::LateUpdate() {
 }
 
 void SteeringHintSpot::LateUpdate() {
+  // Where the hint stands is only seen: its pictures and text let taps through.
+  if (!GetEngine().IsDrawing()) return;
   auto* rect = Object().GetComponent<platform::RectTransform>();
   const auto* camera = GetEngine().GetService<platform::CameraSystem>();
   if (!rect || !canvas || !camera || spots.empty()) return;
@@ -143,6 +145,7 @@ void SteeringHintSpot::LateUpdate() {
 }
 
 void CounterSeeThrough::LateUpdate() {
+  if (!GetEngine().IsDrawing()) return;  // the counters' opacity is only seen
   const auto* camera = GetEngine().GetService<platform::CameraSystem>();
   if (!canvas || !camera) return;
   // Every character's box on the canvas.
