@@ -7,22 +7,26 @@
 // as the last one, so the curve levels out rather than falling off. Factors scale the tuning record's
 // values and the layout's own, so the developer panel's edits still carry through.
 //
-//   "loops": [{"kingSpeed": 1, "kingSight": 1, "candleTime": 1, "candleFocus": 1, "playerChase": 79}, ...]
+//   "loops": [{"kingSpeed": 1, "kingSight": 1, "playerChase": 79, "fireCandleTime": 1,
+//              "iceCandleTime": 1, "candleFocus": 1}, ...]
 //
 // What each touches, and on which side:
 //   kingSpeed    the computer king's speed (iceKingSpeed): the fire side's opponent
 //   kingSight    the computer king's sight range (his template's vision range): the fire side's opponent
-//   playerChase  [%] of the computer king's decisions that go for the unfrozen player, from level 11 on
-//   candleTime   every candle's lighting time (candleLitTime), both sides: shorter is harder for the
-//                ice side and easier for the fire side, whose king the two above make harder
-//   candleFocus  the layout's candle focus (how often a computer fire character that keeps an eye on
-//                the king heads for a candle while he is away; the ice side only), capped at 100 %
+//   playerChase     [%] of the computer king's decisions that go for the unfrozen player, from level 11
+//   fireCandleTime  the candles' lighting time (candleLitTime) when the player plays the fire side
+//   iceCandleTime   ... when the player plays the ice side (shorter: the computer fire characters light
+//                   them sooner)
+//   candleFocus     the layout's candle focus (how often a computer fire character that keeps an eye on
+//                   the king heads for a candle while he is away; the ice side), capped at 100 %
+// Each side has knobs of its own, so that making one side harder never makes the other easier.
 namespace emberfrost {
 
 struct LoopDifficulty {
   float kingSpeed = 1.0f;    // factor, > 0
   float kingSight = 1.0f;    // factor, > 0
-  float candleTime = 1.0f;   // factor, > 0
+  float fireCandleTime = 1.0f;  // factor, > 0
+  float iceCandleTime = 1.0f;   // factor, > 0
   float candleFocus = 1.0f;  // factor, >= 0
   int playerChase = 79;      // [%] 0..100
 };

@@ -36,7 +36,8 @@ LevelRules LevelRules::Make(int level, const GameData& tuning, int regularLayout
   r.candleFocus = std::clamp(static_cast<int>(std::lround(static_cast<float>(focus) * loop.candleFocus)), 0, 100);
 
   r.tuning = &tuning;
-  r.candleLitTime = level == kSlowCandleLevel ? kSlowCandleTime : tuning.candleLitTime * loop.candleTime;
+  r.candleLitTime = level == kSlowCandleLevel ? kSlowCandleTime : tuning.candleLitTime * loop.fireCandleTime;
+  r.iceCandleLitTime = level == kSlowCandleLevel ? kSlowCandleTime : tuning.candleLitTime * loop.iceCandleTime;
   // 2, 6, 10, ...: level + 2 a multiple of 4, worked out without the sum (an edited profile can hold the
   // largest level, where level + 2 would overflow).
   r.trailsActive = TrailsActiveOn(level);

@@ -18,7 +18,8 @@
 //   level > 10         the computer king goes for the unfrozen player on the loop's playerChase % of his
 //                      decisions (kPlayerChaseShare without a table)
 //   level >= 4         the loop's difficulty (core/Difficulty.h): the computer king's speed and sight,
-//                      the candles' lighting time, and the layout's candle focus scaled by the loop's
+//                      the candles' lighting time on each side, and the layout's candle focus scaled
+//                      by the loop's
 #include "core/Difficulty.h"
 #include "core/GameMode.h"
 
@@ -55,6 +56,7 @@ struct LevelRules {
   // The run's tuning record (not owned; outlives the level) and what the level makes of it
   const GameData* tuning = nullptr;
   float candleLitTime = 2.0f;   // [s] > 0, time at a candle to light it
+  float iceCandleLitTime = 2.0f;  // [s] > 0, the same when the player plays the ice side (set when the side is chosen)
   bool trailsActive = false;    // the layout's trail pickups can be collected
 
   // Characters

@@ -65,11 +65,12 @@ LevelCatalogue ReadLevelCatalogue(platform::Content& content, const std::string&
   if (auto loops = root.Find("loops")) {
     if (loops->Size() == 0) loops->Fail("expected at least one loop (or no \"loops\" at all)");
     for (const platform::JsonCursor& e : loops->Elements()) {
-      e.ExpectOnly({"kingSpeed", "kingSight", "candleTime", "candleFocus", "playerChase"});
+      e.ExpectOnly({"kingSpeed", "kingSight", "playerChase", "fireCandleTime", "iceCandleTime", "candleFocus"});
       LoopDifficulty d;
       d.kingSpeed = e.GetOr<float>("kingSpeed", d.kingSpeed, platform::InRange(0.25, 4.0));
       d.kingSight = e.GetOr<float>("kingSight", d.kingSight, platform::InRange(0.25, 4.0));
-      d.candleTime = e.GetOr<float>("candleTime", d.candleTime, platform::InRange(0.25, 4.0));
+      d.fireCandleTime = e.GetOr<float>("fireCandleTime", d.fireCandleTime, platform::InRange(0.25, 4.0));
+      d.iceCandleTime = e.GetOr<float>("iceCandleTime", d.iceCandleTime, platform::InRange(0.25, 4.0));
       d.candleFocus = e.GetOr<float>("candleFocus", d.candleFocus, platform::InRange(0.0, 10.0));
       d.playerChase = e.GetOr<int>("playerChase", d.playerChase, platform::InRange(0, 100));
       c.difficulty.loops.push_back(d);
@@ -261,6 +262,9 @@ IPlayerController* MapController::CreatePlayer(GameMode mode, PlayerStick* stick
     // The chasing king's AI only: any other AI the character carries (a tutorial king's patrol) stays.
     RemoveAi(*character, "SimpleKingAI");
     controller = &character->AddComponent<IcePlayerController>();
+    // The ice side's candle time (the loop's own); nothing has been lit yet, play starts later.
+    for (Candle* candle : candles)
+      if (candle) candle->SetData(rules_.iceCandleLitTime);
   }
   playerCharacter_ = character->GetComponent<Actor>();
   if (playerCharacter_) playerCharacter_->ApplyLevelRules(rules_);

@@ -3,6 +3,14 @@
 // fire side and in the tutorials they play as before.
 #include "AiFixture.h"
 
+#include "match/GameController.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/ui/Controls.h"
+#include "support/HeadlessGame.h"
+#include "ui/MenuPanel.h"
+#include "ui/UIController.h"
+#include "world/MapController.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -184,6 +192,39 @@ TEST(FireAwareness, CandleFocusHoldsWhileTheKingIsAway) {
     ai.MakeNewDecision();
     EXPECT_EQ(ai.currentTargetCandle == &candle, c.candle);
   }
+}
+
+
+// On a real level's navigation mesh the way out keeps to the walkable area: a character with its back
+// to the arena's east wall and the king coming at it from the west steps away along the wall, not
+// into it.
+TEST(FireAwareness, TheWayOutKeepsToTheWalkableArea) {
+  HeadlessGame level(4, 7);
+  level.Frames(29);
+  UIController& ui = *level.engine.FindObjectOfType<UIController>(true);
+  level.Tap(*ui.menuPanel->iceButton);
+  GameController& match = *level.engine.FindObjectOfType<GameController>();
+  for (int i = 0; i < 120 && match.State() != GameController::MatchState::Running; ++i) level.Frame();
+  ASSERT_EQ(match.State(), GameController::MatchState::Running);
+  MapController& map = *match.Object().GetComponent<MapController>();
+  Actor* king = map.PlayerCharacter();
+  ASSERT_NE(king, nullptr);
+  SimpleFireCharAI* ai = level.engine.FindObjectOfType<SimpleFireCharAI>();
+  ASSERT_NE(ai, nullptr);
+  ASSERT_TRUE(ai->aware);
+  const glm::vec3 at(9.8f, 0.0f, 1.0f), kingAt(5.0f, 0.0f, 1.0f);
+  ai->fireChar->Agent()->Warp(at);
+  king->Agent()->Warp(kingAt);
+  king->GetTransform().LookAt(at);
+  ai->Scan();
+  ASSERT_TRUE(ai->isFleeing);
+  const glm::vec3 to = ai->targetPosition;
+  EXPECT_LT(to.x, 10.6f) << "not through the wall";
+  EXPECT_GT(glm::length(glm::vec2(to.x - kingAt.x, to.z - kingAt.z)), glm::length(glm::vec2(at.x - kingAt.x, at.z - kingAt.z)))
+      << "farther from the king";
+  const auto* nav = level.engine.GetService<platform::NavigationWorld>();
+  ASSERT_NE(nav, nullptr);
+  EXPECT_FALSE(nav->Raycast(ai->fireChar->GetPosition(), to).blocked) << "a straight walk on the mesh";
 }
 
 }  // namespace

@@ -77,25 +77,33 @@ TEST(LevelRules, EachLoopPlaysByItsRowOfTheDifficultyTable) {
   tuning.iceKingSpeed = 4.0f;
   tuning.candleLitTime = 4.0f;
   DifficultyTable table;
-  table.loops = {{1.0f, 1.0f, 1.0f, 1.0f, 79}, {1.25f, 1.5f, 0.75f, 1.5f, 30}};
+  LoopDifficulty later;
+  later.kingSpeed = 1.25f;
+  later.kingSight = 1.5f;
+  later.fireCandleTime = 0.75f;
+  later.iceCandleTime = 0.5f;
+  later.candleFocus = 1.5f;
+  later.playerChase = 30;
+  table.loops = {LoopDifficulty{}, later};
   table.candleFocus = {40, 80, 10};  // layouts 0, 1 and 2 of 3: levels 4-6 are loop 0, 7-9 loop 1, ...
   struct Case {
     int level;
-    float kingSpeed, kingSight, candleTime;
+    float kingSpeed, kingSight, fireCandle, iceCandle;
     int focus, chase;
   };
   const Case rows[] = {
-      {4, 4.0f, 1.0f, 4.0f, 40, 0},    {5, 4.0f, 1.0f, 4.0f, 80, 0},    {6, 4.0f, 1.0f, 4.0f, 10, 0},
-      {7, 5.0f, 1.5f, 3.0f, 60, 0},    {8, 5.0f, 1.5f, 3.0f, 100, 0},   {9, 5.0f, 1.5f, 3.0f, 15, 0},
-      {11, 5.0f, 1.5f, 3.0f, 100, 30}, {13, 5.0f, 1.5f, 3.0f, 60, 30},  {40, 5.0f, 1.5f, 3.0f, 60, 30},
-      {2, 4.0f, 1.0f, 4.0f, 40, 0},    {3, 4.0f, 1.0f, 7.0f, 40, 0},
+      {4, 4.0f, 1.0f, 4.0f, 4.0f, 40, 0},    {5, 4.0f, 1.0f, 4.0f, 4.0f, 80, 0},    {6, 4.0f, 1.0f, 4.0f, 4.0f, 10, 0},
+      {7, 5.0f, 1.5f, 3.0f, 2.0f, 60, 0},    {8, 5.0f, 1.5f, 3.0f, 2.0f, 100, 0},   {9, 5.0f, 1.5f, 3.0f, 2.0f, 15, 0},
+      {11, 5.0f, 1.5f, 3.0f, 2.0f, 100, 30}, {13, 5.0f, 1.5f, 3.0f, 2.0f, 60, 30},  {40, 5.0f, 1.5f, 3.0f, 2.0f, 60, 30},
+      {2, 4.0f, 1.0f, 4.0f, 4.0f, 40, 0},    {3, 4.0f, 1.0f, 7.0f, 7.0f, 40, 0},
   };
   for (const Case& c : rows) {
     SCOPED_TRACE(c.level);
     const LevelRules r = LevelRules::Make(c.level, tuning, 3, &table);
     EXPECT_FLOAT_EQ(r.kingSpeed, c.kingSpeed);
     EXPECT_FLOAT_EQ(r.kingSight, c.kingSight);
-    EXPECT_FLOAT_EQ(r.candleLitTime, c.candleTime);
+    EXPECT_FLOAT_EQ(r.candleLitTime, c.fireCandle);
+    EXPECT_FLOAT_EQ(r.iceCandleLitTime, c.iceCandle);
     EXPECT_EQ(r.candleFocus, c.focus);
     EXPECT_EQ(r.playerChaseShare, c.chase);
   }
@@ -104,6 +112,7 @@ TEST(LevelRules, EachLoopPlaysByItsRowOfTheDifficultyTable) {
   EXPECT_FLOAT_EQ(plain.kingSpeed, 4.0f);
   EXPECT_FLOAT_EQ(plain.kingSight, 1.0f);
   EXPECT_FLOAT_EQ(plain.candleLitTime, 4.0f);
+  EXPECT_FLOAT_EQ(plain.iceCandleLitTime, 4.0f);
   EXPECT_EQ(plain.candleFocus, DifficultyTable::kDefaultCandleFocus);
   EXPECT_EQ(plain.playerChaseShare, LevelRules::kPlayerChaseShare);
 }

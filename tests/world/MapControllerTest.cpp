@@ -81,7 +81,8 @@ TEST(LevelCatalogue, TheLoopsTableAndTheCandleFocusAreReadAndChecked) {
       {nlohmann::json::array(), "/loops: expected at least one loop"},
       {nlohmann::json::parse(R"([{}, {"kingSpeed": 0}])"), "/loops/1/kingSpeed"},
       {nlohmann::json::parse(R"([{"playerChase": 101}])"), "/loops/0/playerChase"},
-      {nlohmann::json::parse(R"([{"candleTime": "fast"}])"), "/loops/0/candleTime"},
+      {nlohmann::json::parse(R"([{"iceCandleTime": "fast"}])"), "/loops/0/iceCandleTime"},
+      {nlohmann::json::parse(R"([{"fireCandleTime": 9}])"), "/loops/0/fireCandleTime"},
       {nlohmann::json::parse(R"([{"kingSpeeed": 1}])"), "kingSpeeed"},
   };
   for (const Case& c : cases) {
@@ -172,6 +173,18 @@ TEST(MapController, CandleTimeIsSevenSecondsOnLevelThreeOnly) {
     ASSERT_FALSE(rig.map->candles.empty());
     for (Candle* c : rig.map->candles) EXPECT_FLOAT_EQ(c->RequiredTimeToLit(), expected) << level;
   }
+}
+
+// The candles take the fire side's time of the level's loop when the level is built, and the ice side's
+// when the player takes the king.
+TEST(MapController, TheIceSideTakesItsLoopsCandleTimeWhenChosen) {
+  LevelRig rig(24);
+  const LevelRules rules = rig.Rules(24);
+  ASSERT_NE(rules.candleLitTime, rules.iceCandleLitTime) << "the shipped third loop has a time for each side";
+  ASSERT_FALSE(rig.map->candles.empty());
+  for (Candle* c : rig.map->candles) EXPECT_FLOAT_EQ(c->RequiredTimeToLit(), rules.candleLitTime);
+  rig.map->CreatePlayer(GameMode::ICE, static_cast<PlayerStick*>(nullptr), false);
+  for (Candle* c : rig.map->candles) EXPECT_FLOAT_EQ(c->RequiredTimeToLit(), rules.iceCandleLitTime);
 }
 
 TEST(MapController, BonusLevelCandlesAreLitAndNeverCounted) {
