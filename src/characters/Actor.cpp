@@ -78,6 +78,10 @@ void Actor::ApplyLevelRules(const LevelRules& rules) {
 void Actor::SetAsPlayer() {
   isPlayer_ = true;
   SetName();
+  // The player's own character stays in sight through a team-mate in his ice block, a wall or a crowd
+  // in front of it: a pale silhouette where something solid hides it.
+  for (platform::Renderable* part : bodyParts)
+    if (part) part->seenThroughColour = kSeenThroughColour;
 }
 
 void Actor::SetName() {

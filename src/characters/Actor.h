@@ -49,6 +49,8 @@ class Actor : public platform::Component {
   // Content references
   platform::Animator* animator = nullptr;
   std::vector<platform::Renderable*> outlinable;  // parts that get the outline (off by default)
+  std::vector<platform::Renderable*> bodyParts;   // every part of the model (the player's are seen through)
+  static constexpr glm::vec4 kSeenThroughColour{1.0f, 1.0f, 1.0f, 0.5f};
   float outlineWidth = 0.06f;                     // [m] >= 0
   glm::vec4 outlineColour{1.0f, 1.0f, 1.0f, 1.0f};
   NameText* nameText = nullptr;

@@ -253,6 +253,7 @@ Actor& AddCharacter(platform::GameObject& root, const CharacterTemplate& t, bool
   for (size_t i = 0; i < t.model.size(); ++i)
     for (const std::string& name : t.outlined)
       if (t.model[i].name == name) actor->outlinable.push_back(built.bodyParts[i]);
+  actor->bodyParts = built.bodyParts;
   actor->trailHelperPrefab = trailHolder;
 
   auto& characterLook = root.AddComponent<CharacterLook>();

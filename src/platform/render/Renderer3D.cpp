@@ -23,6 +23,10 @@ namespace platform {
 
 namespace {
 
+// [m] how much nearer the eye a seen-through item's silhouette is tested: more than the depth between its
+// own parts, less than the depth between it and a character in front of it.
+constexpr float kSeenThroughLead = 0.7f;
+
 struct SoftVertex {
     glm::vec3 position;
     glm::vec2 local;
@@ -288,6 +292,23 @@ struct Renderer3D::State {
         return true;
     }
 
+    // The item drawn flat in `colour`, unlit and not grown, at `model` (the silhouette of a seen-through item).
+    void DrawMeshFlat(const Queued& q, const glm::mat4& model, const glm::vec4& colour) {
+        GpuMesh* gpu = Find(q.item.mesh);
+        if (!gpu || gpu->indexCount == 0) return;
+        const gl::MeshProgram& mesh = *current;
+        glUniformMatrix4fv(mesh.model, 1, GL_FALSE, glm::value_ptr(model));
+        glUniformMatrix3fv(mesh.normalMatrix, 1, GL_FALSE, glm::value_ptr(q.normalMatrix));
+        glUniform1f(mesh.extrude, 0.0f);
+        glUniform4fv(mesh.colour, 1, glm::value_ptr(colour));
+        glUniform3f(mesh.emissive, 0.0f, 0.0f, 0.0f);
+        glUniform1i(mesh.unlit, 1);
+        glBindVertexArray(gpu->vao);
+        glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++building.drawCalls;
+        building.triangles += static_cast<std::size_t>(gpu->indexCount / 3);
+    }
+
     void DrawMesh(const Queued& q, bool outline) {
         GpuMesh* gpu = Find(q.item.mesh);
         if (!gpu || gpu->indexCount == 0) return;
@@ -471,6 +492,33 @@ struct Renderer3D::State {
             s.SetCulling(!q.item.doubleSided, GL_BACK);
             s.DrawMesh(q, false);
         }
+    }
+
+    // Seen-through items (the player's character): where an opaque item hides it, its silhouette, blended
+    // over whatever hides it. (Behind see-through items it shows as it is.) The silhouette is tested a
+    // little nearer the eye than the item stands, so the item's own parts in front of one another (a
+    // crown over a head) do not count as hiding it; something that hides it stands further out.
+    void DrawSeenThrough() {
+        State& s = *this;
+        bool any = false;
+        for (const auto& q : s.opaque) any = any || q.item.seenThroughColour.w > 0.0f;
+        if (!any) return;
+        s.UseMeshProgram();
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthFunc(GL_GREATER);
+        for (const auto& q : s.opaque) {
+            if (q.item.seenThroughColour.w <= 0.0f || q.item.pattern != SurfacePattern::None) continue;
+            s.SetCulling(!q.item.doubleSided, GL_BACK);
+            const glm::vec3 origin(q.item.model[3]);
+            const glm::vec3 toEye = s.eye - origin;
+            const float distance = glm::length(toEye);
+            if (distance <= kSeenThroughLead) continue;
+            const glm::mat4 nearer = glm::translate(glm::mat4(1.0f), toEye * (kSeenThroughLead / distance)) * q.item.model;
+            s.DrawMeshFlat(q, nearer, q.item.seenThroughColour);
+        }
+        glDepthFunc(GL_LEQUAL);
     }
 
     // Glows: camera-facing halos pulled towards the eye so the item itself does not cut them in half.
@@ -882,6 +930,7 @@ void Renderer3D::EndFrame() {
     s.DrawOutlines();
     s.DrawBlobs();
     s.DrawTransparent();
+    s.DrawSeenThrough();
     s.DrawGlows();
     s.RestoreGlState();
     // Pictures drawn off-screen between frames leave the window's figures as they were.

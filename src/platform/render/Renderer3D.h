@@ -67,6 +67,9 @@ struct DrawItem {
     glm::vec4 outlineColour{0.0f, 0.0f, 0.0f, 1.0f};
     float glowRadius = 0.0f;          // [m] >= 0; > 0 draws a camera-facing halo at the origin
     glm::vec4 glowColour{1.0f, 0.6f, 0.2f, 0.8f};
+    // Seen through what stands in front of it: after the transparent items, a flat silhouette of this
+    // colour is blended over the opaque items that hide it. Alpha 0: not seen through.
+    glm::vec4 seenThroughColour{0.0f};
 };
 
 struct LightSettings {

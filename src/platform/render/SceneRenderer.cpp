@@ -124,7 +124,7 @@ void SceneRenderer::Submit(Engine& engine) {
                  glm::mat4_cast(r->rotation) * glm::scale(glm::mat4(1.0f), r->size);
     // Opaque, plain static parts go into the merged meshes; only their shadows are submitted one by one.
     const bool mergeable = r->isStatic && r->colour.w >= 0.999f && !r->additive && !r->groundPattern &&
-                           r->outlineWidth <= 0.0f && r->glowRadius <= 0.0f;
+                           r->outlineWidth <= 0.0f && r->glowRadius <= 0.0f && r->seenThroughColour.w <= 0.0f;
     if (mergeable) {
       staticsNow_.push_back({r, item.model, r->colour, r->emissive, r->unlit});
       if (r->castsShadow) {
@@ -147,6 +147,7 @@ void SceneRenderer::Submit(Engine& engine) {
     item.outlineColour = r->outlineColour;
     item.glowRadius = r->glowRadius;
     item.glowColour = r->glowColour;
+    item.seenThroughColour = r->seenThroughColour;
     renderer_.Submit(item);
   }
   if (staticsNow_ != statics_) {

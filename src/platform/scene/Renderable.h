@@ -35,6 +35,9 @@ class Renderable : public Component {
   bool groundPattern = false;       // the ground's grain and patches over the colour
   float outlineWidth = 0.0f;        // [m] >= 0; the player's outline
   glm::vec4 outlineColour{1.0f, 1.0f, 1.0f, 1.0f};
+  // Alpha > 0: kept in sight through what stands in front of it, as a silhouette of this colour where it
+  // is hidden (the player's character).
+  glm::vec4 seenThroughColour{0.0f};
   float glowRadius = 0.0f;          // [m] >= 0; a camera-facing halo
   glm::vec4 glowColour{1.0f, 0.6f, 0.2f, 0.8f};
   // Stands still with the same look for as long as it is shown (walls, scenery): the renderer draws such

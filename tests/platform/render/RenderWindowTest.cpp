@@ -262,6 +262,42 @@ TEST_F(RenderWindowTest, ArenaScreenshotShowsFloorAndHudText) {
     EXPECT_LT(bright, 0.7);
 }
 
+// A seen-through item shows as a silhouette of its colour where an opaque item in front hides it, and
+// nowhere else: not where it is in view, and not at all without the colour.
+TEST_F(RenderWindowTest, ASeenThroughItemShowsItsSilhouetteOnlyWhereSomethingHidesIt) {
+    const glm::vec3 magenta{1.0f, 0.0f, 1.0f};
+    const auto isMagenta = [&](glm::u8vec4 p) { return Near(p, magenta, 0.08f); };
+    struct Case {
+        const char* what;
+        bool wall;  // a wall between the character and the camera
+        bool seenThrough;
+        bool magentaExpected;
+    };
+    const Case cases[] = {{"hidden, seen through", true, true, true},
+                          {"hidden, not seen through", true, false, false},
+                          {"in view, seen through", false, true, false}};
+    for (const Case& c : cases) {
+        BeginScene();
+        SubmitFloor();
+        DrawItem item = Character({0, 0, 0}, kIce, 2.0f);
+        if (c.seenThrough) item.seenThroughColour = {magenta, 1.0f};
+        renderer_->Submit(item);
+        if (c.wall) {
+            DrawItem wall;
+            wall.mesh = renderer_->Builtin(MeshShape::Box);
+            wall.model = Place({0.0f, 2.0f, 2.5f}, {4.0f, 4.0f, 0.6f});
+            wall.colour = kWall;
+            renderer_->Submit(wall);
+        }
+        const int count = Count(EndScene(), isMagenta);
+        if (c.magentaExpected) {
+            EXPECT_GT(count, 300) << c.what;
+        } else {
+            EXPECT_EQ(count, 0) << c.what;
+        }
+    }
+}
+
 TEST_F(RenderWindowTest, OutlineAddsASilhouetteInItsColour) {
     const glm::vec3 magenta{1.0f, 0.0f, 1.0f};
     const auto isMagenta = [&](glm::u8vec4 p) { return Near(p, magenta, 0.05f); };
