@@ -35,7 +35,7 @@ constexpr float kSlowDownRadii = 2.0f;   // slowing down within this many radii 
 // way aside (up to kSeparationWeight m/s, less with distance), it sidesteps those it would run into
 // within kAvoidHorizon seconds, and it does not press on into one it touches. Overlaps left after the
 // moves are pushed apart in kOverlapPasses passes, each taking kOverlapShare of what overlaps.
-constexpr int kMaxNeighbours = 6;
+constexpr int kMaxNeighbours = AgentNav::kNeighbours;
 constexpr float kNeighbourRadii = 6.0f;
 constexpr float kSeparationWeight = 2.0f;
 constexpr float kAvoidHorizon = 0.4f;   // [s]
@@ -423,17 +423,33 @@ void NavigationWorldImpl::BuildGrid() {
     if (slotCell[s] >= 0) cellSlots[static_cast<size_t>(fill[static_cast<size_t>(slotCell[s])]++)] = static_cast<int>(s);
 }
 
-namespace {
-
-struct Neighbour {
-  int slot;
-  float dist;
-};
-
-}  // namespace
+void NavigationWorldImpl::FindNeighbours(AgentNav& n, size_t self) {
+  n.nearCount = 0;
+  const float range = n.radius * kNeighbourRadii;
+  ForNeighbours(n.pos, range, [&](int s) {
+    if (static_cast<size_t>(s) == self) return;
+    const float d = Dist2D(n.pos, slots[static_cast<size_t>(s)].pos);
+    if (d > range) return;
+    int at = n.nearCount < kMaxNeighbours ? n.nearCount++ : kMaxNeighbours;
+    if (at == kMaxNeighbours) {
+      if (d >= n.nearDist[kMaxNeighbours - 1]) return;
+      at = kMaxNeighbours - 1;
+    }
+    while (at > 0 && n.nearDist[static_cast<size_t>(at - 1)] > d) {
+      n.near[static_cast<size_t>(at)] = n.near[static_cast<size_t>(at - 1)];
+      n.nearDist[static_cast<size_t>(at)] = n.nearDist[static_cast<size_t>(at - 1)];
+      --at;
+    }
+    n.near[static_cast<size_t>(at)] = s;
+    n.nearDist[static_cast<size_t>(at)] = d;
+  });
+}
 
 void NavigationWorldImpl::Steer(NavMeshAgent& a, AgentNav& n, float deltaTime) {
   n.next = n.pos;
+  // The nearest others: those it keeps apart from and is pushed out of (one holding its place is not).
+  if (n.pinned) n.nearCount = 0;
+  else FindNeighbours(n, static_cast<size_t>(a.slot_));
   if (n.halted) {
     n.vel = n.desired = glm::vec3(0.0f);
     return;
@@ -445,29 +461,12 @@ void NavigationWorldImpl::Steer(NavMeshAgent& a, AgentNav& n, float deltaTime) {
         (n.cornerCount > 0 && !(n.cornerFlags[0] & DT_STRAIGHTPATH_END) && Dist2D(n.pos, n.corners[0]) < kCornerReach))
       FindCorners(n);
 
-    // The nearest others.
-    Neighbour near[kMaxNeighbours];
-    int nearCount = 0;
     const float range = n.radius * kNeighbourRadii;
-    const size_t self = static_cast<size_t>(a.slot_);
-    ForNeighbours(n.pos, range, [&](int s) {
-      if (static_cast<size_t>(s) == self) return;
-      const float d = Dist2D(n.pos, slots[static_cast<size_t>(s)].pos);
-      if (d > range) return;
-      int at = nearCount < kMaxNeighbours ? nearCount++ : kMaxNeighbours;
-      if (at == kMaxNeighbours) {
-        if (d >= near[kMaxNeighbours - 1].dist) return;
-        at = kMaxNeighbours - 1;
-      }
-      while (at > 0 && near[at - 1].dist > d) {
-        near[at] = near[at - 1];
-        --at;
-      }
-      near[at] = {s, d};
-    });
+    const int nearCount = n.nearCount;
     bool touching = false;
     for (int i = 0; i < nearCount && !touching; ++i)
-      touching = near[i].dist <= n.radius + slots[static_cast<size_t>(near[i].slot)].radius + kContactSlack * 2.0f;
+      touching = n.nearDist[static_cast<size_t>(i)] <=
+                 n.radius + slots[static_cast<size_t>(n.near[static_cast<size_t>(i)])].radius + kContactSlack * 2.0f;
 
     // Held up by the others, or making its way.
     const float left = RemainingDistance(n);
@@ -508,10 +507,10 @@ void NavigationWorldImpl::Steer(NavMeshAgent& a, AgentNav& n, float deltaTime) {
       glm::vec3 push(0.0f), avoid(0.0f);
       int pushes = 0;
       for (int i = 0; i < nearCount; ++i) {
-        const AgentNav& o = slots[static_cast<size_t>(near[i].slot)];
+        const AgentNav& o = slots[static_cast<size_t>(n.near[static_cast<size_t>(i)])];
         glm::vec3 away = n.pos - o.pos;
         away.y = 0.0f;
-        const float d = near[i].dist;
+        const float d = n.nearDist[static_cast<size_t>(i)];
         if (d > 1e-3f) {
           const float w = kSeparationWeight * (1.0f - (d / range) * (d / range));
           push += away * (w / d);
@@ -539,11 +538,12 @@ void NavigationWorldImpl::Steer(NavMeshAgent& a, AgentNav& n, float deltaTime) {
       dvel += avoid;
       // Not pressing on into one it touches.
       for (int i = 0; i < nearCount; ++i) {
-        const AgentNav& o = slots[static_cast<size_t>(near[i].slot)];
-        if (near[i].dist > n.radius + o.radius + kContactSlack || near[i].dist < 1e-3f) continue;
+        const AgentNav& o = slots[static_cast<size_t>(n.near[static_cast<size_t>(i)])];
+        const float d = n.nearDist[static_cast<size_t>(i)];
+        if (d > n.radius + o.radius + kContactSlack || d < 1e-3f) continue;
         glm::vec3 normal = o.pos - n.pos;
         normal.y = 0.0f;
-        normal /= near[i].dist;
+        normal /= d;
         const float into = glm::dot(dvel - o.vel, normal);
         if (into > 0.0f) dvel -= normal * into;
       }
@@ -571,28 +571,28 @@ void NavigationWorldImpl::SeparateOverlaps() {
       if (!n.owner || n.pinned) continue;
       glm::vec3 sum(0.0f);
       int count = 0;
-      ForNeighbours(n.next, n.radius + 1.0f, [&](int j) {
-        if (static_cast<size_t>(j) == s) return;
-        const AgentNav& o = slots[static_cast<size_t>(j)];
+      for (int i = 0; i < n.nearCount; ++i) {
+        const size_t j = static_cast<size_t>(n.near[static_cast<size_t>(i)]);
+        const AgentNav& o = slots[j];
         // One held up is not pushed aside by those still on their way.
-        if (n.heldUp && !o.Holds()) return;
+        if (n.heldUp && !o.Holds()) continue;
         const float reach = n.radius + o.radius;
         glm::vec3 away = n.next - o.next;
         away.y = 0.0f;
         const float sq = glm::dot(away, away);
-        if (sq >= reach * reach) return;
+        if (sq >= reach * reach) continue;
         const float d = std::sqrt(sq);
         // A neighbour that holds its place leaves this one the whole of the push.
         const float share = o.Holds() && !n.heldUp ? kOverlapShare : kOverlapShare * 0.5f;
         if (d < 1e-4f) {
           // On top of each other: apart sideways, each its own way.
-          const glm::vec3 side = s > static_cast<size_t>(j) ? glm::vec3(-1, 0, 0) : glm::vec3(1, 0, 0);
+          const glm::vec3 side = s > j ? glm::vec3(-1, 0, 0) : glm::vec3(1, 0, 0);
           sum += side * (reach * share);
         } else {
           sum += away * ((reach - d) * share / d);
         }
         ++count;
-      });
+      }
       if (count > 0) {
         shift[s] = sum / static_cast<float>(count);
         any = true;

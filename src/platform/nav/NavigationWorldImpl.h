@@ -52,6 +52,10 @@ struct AgentNav {
   float progressFrom = 0.0f;  // [m] left to go when the frames were started
 
   // Per frame
+  static constexpr int kNeighbours = 6;  // the nearest others it keeps apart from
+  std::array<int, kNeighbours> near{};    // their slots, nearest first
+  std::array<float, kNeighbours> nearDist{};
+  int nearCount = 0;
   glm::vec3 start{0.0f};  // where the frame's advance found it
   glm::vec3 next{0.0f};   // where its steering and the pushes put it (before the mesh's say)
   bool halted = false;    // stopped or within its stopping distance: no steering of its own
@@ -152,6 +156,7 @@ struct NavigationWorldImpl {
   void MoveOnMesh(AgentNav& n, glm::vec3 to);
   float RemainingDistance(const AgentNav& n) const;
   bool WithinStoppingDistance(const NavMeshAgent& a, const AgentNav& n) const;
+  void FindNeighbours(AgentNav& n, size_t self);
   void Steer(NavMeshAgent& a, AgentNav& n, float deltaTime);
   void SeparateOverlaps();
 };
