@@ -89,9 +89,10 @@ const canvasSize = (page) => page.evaluate(
   "({ width: Module.canvas.width, height: Module.canvas.height, cssWidth: Module.canvas.clientWidth, " +
   "cssHeight: Module.canvas.clientHeight, viewWidth: innerWidth, viewHeight: innerHeight, dpr: devicePixelRatio })");
 
-// By touch from a menu past the tutorials (level 4 or later, the store's level at this point): the boosted
-// start's rewarded ad from opening to its reward, the ice side, the shop with a skin got through an ad and
-// kept over a reload, and the layout at other sizes and pixel ratios with the buttons still pressable.
+// By touch from a menu past the tutorials (?level=4, on a throw-away profile): the boosted start's
+// rewarded ad from opening to its reward, the ice side, and the layout at other sizes and pixel ratios
+// with the buttons still pressable; then on the player's own profile the shop with a skin got through an
+// ad and kept over a reload.
 async function touchThroughTheMenu(page) {
   await page.goto(`${base}/index.html`);
   let menu = await waitForMenu(page);
@@ -190,8 +191,54 @@ async function touchThroughTheMenu(page) {
   check("after a reload the skin is still owned and chosen", kept && kept.name === "SelectButton" && /SELECTED/.test(kept.label),
     kept ? `${kept.name} "${kept.label}"` : "no button there");
   await tapButton(page, "CloseButton", /^X$/);
-  const back = await waitForButton(page, "IceButton").catch(() => null);
+  const back = await waitForButton(page, "ShopButton").catch(() => null);
   check("the shop closes by touch back to the menu", !!back);
+}
+
+// Two fingers in play: the first one that lands steers until it lifts. A second finger taps the play
+// area while the first holds the stick pushed; the player must keep moving after the second has lifted
+// (the stick once re-centred on the second finger and then let go of both). In a tab of its own: after
+// two touch points at once, Chromium's emulated touch delivers nothing more to the tab's next pages.
+async function twoFingers() {
+  const page = await browser.newPage();
+  try {
+    await twoFingersIn(page);
+  } finally {
+    await page.close();
+  }
+}
+async function twoFingersIn(page) {
+  await page.goto(`${base}/index.html?level=5`);
+  await waitForMenu(page);
+  await tapButton(page, "FireButton");
+  const playing = await page.waitFor("the level to start on the fire side", async () => {
+    const s = await probeOf(page);
+    return s && s.running && s.side === "FIRE" && s.player ? s : null;
+  }, 15000).catch(() => null);
+  if (!playing) return check("two fingers: the first keeps steering after a second one has come and gone", false, "no level started");
+  await sleep(700);   // the stick takes touches half a second after the level starts
+  const a = [150, 700], pushed = [150, 600], b = [420, 500];
+  await page.fingers("touchStart", [[...a, 1]]);
+  for (let i = 1; i <= 5; i++) {
+    await sleep(30);
+    await page.fingers("touchMove", [[a[0], a[1] + (pushed[1] - a[1]) * i / 5, 1]]);
+  }
+  await sleep(300);
+  const before = await probeOf(page);
+  await page.fingers("touchStart", [[...pushed, 1], [...b, 2]]);   // the second finger lands
+  await sleep(100);
+  await page.fingers("touchMove", [[...pushed, 1], [b[0] - 60, b[1] + 40, 2]]);
+  await sleep(100);
+  await page.fingers("touchEnd", [[b[0] - 60, b[1] + 40, 2]]);   // ... and lifts; the first stays down
+  await sleep(100);
+  const lifted = await probeOf(page);
+  await sleep(500);
+  const after = await probeOf(page);
+  await page.fingers("touchEnd", []);
+  const during = Math.hypot(lifted.player[0] - before.player[0], lifted.player[1] - before.player[1]);
+  const later = Math.hypot(after.player[0] - lifted.player[0], after.player[1] - lifted.player[1]);
+  check("two fingers: the first keeps steering after a second one has come and gone", during > 0.5 && later > 0.8,
+    `${during.toFixed(2)} units while the second was down, ${later.toFixed(2)} in the 0.5 s after it lifted`);
 }
 
 const browser = await Browser.launch({ width: 540, height: 960 });
@@ -200,7 +247,7 @@ try {
 
   // 1. The menu appears, and how long the page took to its first drawn frame.
   await page.goto(`${base}/index.html`);
-  await waitForMenu(page);
+  const firstMenu = await waitForMenu(page);
   figures.firstFrameMs = Math.round(await page.evaluate("Module.firstFrameAt"));
   writeFileSync(join(outDir, "menu.png"), await page.screenshot());
   check("the menu appears", true, `first frame ${figures.firstFrameMs} ms after the page began loading`);
@@ -238,23 +285,33 @@ try {
     figures.reports = reports;
     check("autoplay of 3 levels reports 3 outcomes", reports.length === 3, reports.map((l) => l.replace(/ in .*/, "")).join("; "));
     const reached = Number(reportLine.exec(reports[reports.length - 1])[5]);
-    await page.waitFor("the profile to be saved", () => syncIdle(page), 10000);
-    // 4. After a reload the stored level is the one the run reached.
+    check("the autoplay run plays on a throw-away profile", page.lines(/throw-away profile/).length > 0 && reached > 1,
+      `it reached level ${reached}`);
+    // 4. After a reload the player's own profile is as it was: the run neither read nor wrote it.
     await page.goto(`${base}/index.html`);
     const menu = await waitForMenu(page);
-    check("after a reload the stored level is the one the run reached", menu.storedLevel === reached && menu.level === reached,
-      `run reached ${reached}, stored ${menu.storedLevel}, playing ${menu.level}`);
+    check("after a reload the player's stored level is untouched by the run", menu.storedLevel === firstMenu.storedLevel &&
+      menu.level === firstMenu.storedLevel, `before ${firstMenu.storedLevel}, after ${menu.storedLevel}, playing ${menu.level}`);
   }
+  await twoFingers();
   await touchThroughTheMenu(page);
 
   // 5. A page with a bad option shows its message.
-  for (const [query, mentions] of [["levels=0", "--levels"], ["bogus=1", "unknown option 'bogus'"], ["autoplay=maybe", "takes 1 or 0"]]) {
+  for (const [query, mentions] of [["levels=0", "--levels"], ["bogus=1", "unknown option 'bogus'"], ["autoplay=maybe", "takes 1 or 0"],
+    ["level=0x10", "decimal digits, got '0x10'"], ["level=4.5", "decimal digits, got '4.5'"],
+    ["side=fire%00ice", "'side' has a control character"]]) {
     await page.goto(`${base}/index.html?${query}`);
     const text = await page.waitFor(`the message for ?${query}`, () => page.evaluate(
       "document.getElementById('message').style.display === 'block' ? document.getElementById('message').textContent : ''"), 20000)
       .catch(() => "");
     check(`?${query} shows one clear message`, text.includes(mentions), JSON.stringify(text));
   }
+
+  // A page built for release takes no dev option: the game plays as if it had not been given.
+  await page.goto(`${base}/index.html?dev=1`);
+  await waitForMenu(page);
+  check("a release page ignores ?dev=1", page.lines(/ignores it/).length === 1 && page.lines(/throw-away/).length === 0,
+    page.lines(/dev/).join(" | ") || "no word about it");
 
   // 6. Frame time on level 7 in play (the autopilot plays it), at 540x960 with software WebGL2.
   await page.goto(`${base}/index.html?level=7&autoplay=1&levels=1&seed=3`);

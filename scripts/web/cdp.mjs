@@ -164,6 +164,14 @@ export class Page {
       { type, touchPoints: points.map(([x, y], i) => ({ x, y, id: i, radiusX: 4, radiusY: 4, force: 1 })) });
   }
 
+  // Several fingers at once, each [x, y, id]. touchStart and touchMove list every finger that is down
+  // (a new id lands); touchEnd lifts the fingers it lists, or every finger when it lists none. (A
+  // finger left out of a touchMove does not lift that one: Chromium lifts another.)
+  async fingers(type, points) {
+    await this.send("Input.dispatchTouchEvent",
+      { type, touchPoints: points.map(([x, y, id]) => ({ x, y, id, radiusX: 4, radiusY: 4, force: 1 })) });
+  }
+
   async tap(x, y) {
     await this.touch("touchStart", [[x, y]]);
     await sleep(80);

@@ -88,18 +88,22 @@ int RunHeadless(const Options& options) {
 namespace {
 
 // In the browser the options come from the page's address and the profile lives in the page's data
-// folder. A bad option is shown on the page (the console alone would leave a blank canvas).
+// folder (test options: in a throw-away folder in memory instead). A bad option is shown on the page (the
+// console alone would leave a blank canvas).
 std::optional<int> ParsePageOptions(const std::string& query, Options& options) {
   std::string error;
-  const auto words = UrlQueryArguments(query, error);
-  if (!words) {
+  const auto page = UrlQueryArguments(query, error, PageTakesDev());
+  if (!page) {
     platform::ShowPageMessage("emberfrost: " + error);
     return 2;
   }
+  if (page->devIgnored) platform::LogWarn("page: 'dev' is for development builds of the page; this one ignores it");
+  if (page->throwAwayProfile)
+    platform::LogInfo("page: test options play on a throw-away profile; the player's stored profile is not read or written");
   std::vector<std::string> arguments = {"emberfrost"};
-  arguments.insert(arguments.end(), words->begin(), words->end());
+  arguments.insert(arguments.end(), page->words.begin(), page->words.end());
   arguments.push_back("--data-dir");
-  arguments.push_back(platform::PageDataFolder());
+  arguments.push_back(page->throwAwayProfile ? platform::PageScratchFolder() : platform::PageDataFolder());
   std::vector<char*> argv;
   for (std::string& word : arguments) argv.push_back(word.data());
   argv.push_back(nullptr);

@@ -1,5 +1,7 @@
 #include "app/UrlOptions.h"
 
+#include "platform/runtime/Printable.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -10,6 +12,9 @@ namespace {
 
 constexpr std::array<std::string_view, 5> kValued = {"level", "levels", "side", "seed", "ads"};
 constexpr std::array<std::string_view, 2> kSwitches = {"autoplay", "dev"};
+constexpr std::array<std::string_view, 3> kNumbers = {"level", "levels", "seed"};
+// The options for testing: any of them puts the page on a throw-away profile.
+constexpr std::array<std::string_view, 5> kTestOptions = {"autoplay", "level", "levels", "seed", "dev"};
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -45,6 +50,20 @@ std::string Lower(std::string text) {
   return text;
 }
 
+bool HasControlCharacter(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+  });
+}
+
+bool DecimalDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Quoted in a message: short, and without what a page cannot show.
+std::string Quoted(std::string_view text) { return "'" + platform::Printable(text, 60) + "'"; }
+
 template <size_t N>
 bool Contains(const std::array<std::string_view, N>& keys, std::string_view key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
@@ -52,9 +71,18 @@ bool Contains(const std::array<std::string_view, N>& keys, std::string_view key)
 
 }  // namespace
 
-std::optional<std::vector<std::string>> UrlQueryArguments(std::string_view query, std::string& error) {
+bool PageTakesDev() {
+#ifdef EMBERFROST_DEV_PAGE
+  return true;
+#else
+  return false;
+#endif
+}
+
+std::optional<PageArguments> UrlQueryArguments(std::string_view query, std::string& error, bool devAllowed) {
   if (!query.empty() && query.front() == '?') query.remove_prefix(1);
-  std::vector<std::string> words;
+  PageArguments out;
+  std::vector<std::string>& words = out.words;
   std::vector<std::string> seen;
   while (!query.empty()) {
     const size_t end = std::min(query.find('&'), query.size());
@@ -65,12 +93,16 @@ std::optional<std::vector<std::string>> UrlQueryArguments(std::string_view query
     const auto key = Decode(pair.substr(0, equals));
     const auto value = equals == std::string_view::npos ? std::optional<std::string>("") : Decode(pair.substr(equals + 1));
     if (!key || !value) {
-      error = "the page address has a broken %-escape in '" + std::string(pair) + "'";
+      error = "the page address has a broken %-escape in " + Quoted(pair);
+      return std::nullopt;
+    }
+    if (HasControlCharacter(*key)) {
+      error = "the page address has an option name with a control character in " + Quoted(pair);
       return std::nullopt;
     }
     if (!Contains(kValued, *key) && !Contains(kSwitches, *key)) {
-      error = "the page address has an unknown option '" + *key +
-              "' (known: level, levels, side, seed, autoplay, ads, dev)";
+      error = "the page address has an unknown option " + Quoted(*key) +
+              " (known: level, levels, side, seed, autoplay, ads, dev)";
       return std::nullopt;
     }
     if (std::find(seen.begin(), seen.end(), *key) != seen.end()) {
@@ -78,13 +110,24 @@ std::optional<std::vector<std::string>> UrlQueryArguments(std::string_view query
       return std::nullopt;
     }
     seen.push_back(*key);
+    if (HasControlCharacter(*value)) {
+      error = "the page address option '" + *key + "' has a control character in its value " + Quoted(*value);
+      return std::nullopt;
+    }
     if (Contains(kSwitches, *key)) {
       const std::string v = Lower(*value);
-      if (v == "1" || v == "true" || v == "yes" || (v.empty() && equals == std::string_view::npos)) {
-        words.push_back("--" + *key);
-      } else if (v != "0" && v != "false" && v != "no") {
-        error = "the page address option '" + *key + "' takes 1 or 0, got '" + *value + "'";
+      const bool on = v == "1" || v == "true" || v == "yes" || (v.empty() && equals == std::string_view::npos);
+      if (!on && v != "0" && v != "false" && v != "no") {
+        error = "the page address option '" + *key + "' takes 1 or 0, got " + Quoted(*value);
         return std::nullopt;
+      }
+      if (on && *key == "dev" && !devAllowed) {
+        out.devIgnored = true;
+        continue;
+      }
+      if (on) {
+        words.push_back("--" + *key);
+        out.throwAwayProfile = true;
       }
       continue;
     }
@@ -92,10 +135,15 @@ std::optional<std::vector<std::string>> UrlQueryArguments(std::string_view query
       error = "the page address option '" + *key + "' needs a value (e.g. " + *key + "=3)";
       return std::nullopt;
     }
+    if (Contains(kNumbers, *key) && !DecimalDigits(*value)) {
+      error = "the page address option '" + *key + "' takes a whole number in decimal digits, got " + Quoted(*value);
+      return std::nullopt;
+    }
+    if (Contains(kTestOptions, *key)) out.throwAwayProfile = true;
     words.push_back("--" + *key);
     words.push_back(*value);
   }
-  return words;
+  return out;
 }
 
 }  // namespace emberfrost::app

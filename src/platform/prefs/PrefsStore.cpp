@@ -599,7 +599,7 @@ PrefsStore::WriteResult PrefsStore::Run(sqlite3_stmt* statement, std::string_vie
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
   if (rc == SQLITE_DONE) {
-    RequestStorageSync();  // in the browser the write is saved once the folder is copied to IndexedDB
+    RequestStorageSync(file_.string());  // in the browser the write is saved once the folder is copied to IndexedDB
     return WriteResult::Done;
   }
   if (IsPassing(rc)) {

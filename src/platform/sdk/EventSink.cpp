@@ -227,7 +227,7 @@ void EventSink::Write(std::string_view sdk, std::string_view kind, const EventFi
     sqlite3_reset(s);
     if (error.empty()) {
       Trim();
-      if (persistent_) RequestStorageSync();
+      if (persistent_) RequestStorageSync(file_.string());
       return;
     }
     if (!persistent_) {

@@ -35,14 +35,16 @@ void DynamicJoystick::MarkTapped() {
 }
 
 void DynamicJoystick::OnPointerDown(const UiPointer& pointer) {
+  if (fingerDown_) return;  // a second finger: the first one keeps the stick
   fingerDown_ = true;
+  owner_ = pointer.pointerId;
   base_ = pointer.position;
   touchInput_ = glm::vec2(0.0f);
   MarkTapped();
 }
 
 void DynamicJoystick::OnPointerDrag(const UiPointer& pointer) {
-  if (!fingerDown_) return;
+  if (!fingerDown_ || pointer.pointerId != owner_) return;
   const float r = std::max(1e-3f, radius);
   glm::vec2 offset = (pointer.position - base_) / r;
   const float length = glm::length(offset);
@@ -55,7 +57,9 @@ void DynamicJoystick::OnPointerDrag(const UiPointer& pointer) {
   touchInput_ = ApplyDeadZone(offset);
 }
 
-void DynamicJoystick::OnPointerUp(const UiPointer& /*pointer*/, bool /*over*/) { OnPointerCancel(); }
+void DynamicJoystick::OnPointerUp(const UiPointer& pointer, bool /*over*/) {
+  if (pointer.pointerId == owner_) OnPointerCancel();
+}
 
 void DynamicJoystick::OnPointerCancel() {
   fingerDown_ = false;

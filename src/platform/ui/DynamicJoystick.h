@@ -2,6 +2,9 @@
 // DynamicJoystick: the floating on-screen stick. Its rectangle is the touch area (usually the
 // whole screen under the HUD); the stick itself appears where a finger goes down, follows the
 // finger when it is dragged beyond moveThreshold times its radius, and is hidden on release.
+// The finger that put it down owns it until that finger lifts: other fingers that land on it
+// meanwhile do nothing (they neither move it nor let it go), and once the owner lifts the stick
+// waits for a fresh press.
 //  - Horizontal() and Vertical(): the stick vector, length at most 1, zero while the finger is
 //    inside the dead zone or lifted. +Vertical is up on the screen.
 //  - Enabled or disabled as a component; while disabled it takes no touches (a touch on it goes
@@ -62,6 +65,7 @@ class DynamicJoystick : public Widget {
   glm::vec2 touchInput_{0.0f};
   glm::vec2 deviceInput_{0.0f};
   bool fingerDown_ = false;
+  int owner_ = 0;  // the pointer that holds it, while fingerDown_
   bool isTapped_ = false;
 };
 

@@ -101,7 +101,14 @@ std::vector<std::string> BrowserLanguages() {
 
 std::string PageDataFolder() { return "/data"; }
 
-void RequestStorageSync() { PageSync(); }
+std::string PageScratchFolder() { return "/scratch"; }
+
+void RequestStorageSync(const std::string& written) {
+  const std::string folder = PageDataFolder();
+  if (written.compare(0, folder.size(), folder) != 0) return;
+  if (written.size() > folder.size() && written[folder.size()] != '/') return;  // "/database" is not in it
+  PageSync();
+}
 
 bool StorageSyncPending() { return PageSyncPending() != 0; }
 
@@ -119,7 +126,8 @@ std::optional<std::string> PageQuery() { return std::nullopt; }
 void ShowPageMessage(const std::string&) {}
 std::vector<std::string> BrowserLanguages() { return {}; }
 std::string PageDataFolder() { return {}; }
-void RequestStorageSync() {}
+std::string PageScratchFolder() { return {}; }
+void RequestStorageSync(const std::string&) {}
 bool StorageSyncPending() { return false; }
 void SetPageProbe(std::function<std::string()>) {}
 void PublishPageProbe() {}

@@ -29,9 +29,14 @@ std::vector<std::string> BrowserLanguages();
 // The folder the page keeps in IndexedDB ("/data"); empty outside a browser.
 std::string PageDataFolder();
 
-// After a write to the data folder: copies the folder to IndexedDB (a sync already under way is followed
-// by one more). Outside a browser a write is already on disk and this does nothing.
-void RequestStorageSync();
+// A folder in the page's memory alone ("/scratch"), gone with the page: a throw-away profile for test
+// runs, which must not touch the player's. Empty outside a browser.
+std::string PageScratchFolder();
+
+// After a write to `written` (a file or folder): when it lies in the data folder, copies the folder to
+// IndexedDB (a sync already under way is followed by one more). Outside a browser a write is already on
+// disk and this does nothing.
+void RequestStorageSync(const std::string& written);
 
 // True while a write is not yet copied to IndexedDB; always false outside a browser.
 bool StorageSyncPending();

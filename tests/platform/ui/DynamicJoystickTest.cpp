@@ -152,6 +152,51 @@ TEST_F(Joystick, TouchesThatStartOnAButtonGoToTheButton) {
   EXPECT_EQ(firstTaps, 1);
 }
 
+// Two fingers: the first one that lands on the stick owns it until it lifts.
+TEST_F(Joystick, TheFirstFingerKeepsTheStickWhileOthersComeAndGo) {
+  Press({300, 500}, 1);
+  Move({400, 500}, 1);  // full right
+  ASSERT_NEAR(stick->Horizontal(), 1.0f, 1e-4f);
+  const glm::vec2 base = stick->BasePosition();
+
+  Press({800, 1200}, 2);  // a second finger elsewhere on the stick's area
+  EXPECT_EQ(stick->BasePosition(), base) << "the second finger re-centred the stick";
+  EXPECT_NEAR(stick->Horizontal(), 1.0f, 1e-4f);
+  Move({800, 1000}, 2);
+  EXPECT_NEAR(stick->Horizontal(), 1.0f, 1e-4f);
+  EXPECT_NEAR(stick->Vertical(), 0.0f, 1e-4f);
+  Release({800, 1000}, 2);
+  EXPECT_TRUE(stick->IsShown());
+  EXPECT_NEAR(stick->Horizontal(), 1.0f, 1e-4f);
+
+  Move({300, 600}, 1);  // the first finger still steers after the second has gone
+  EXPECT_NEAR(stick->Horizontal(), 0.0f, 1e-4f);
+  EXPECT_NEAR(stick->Vertical(), 1.0f, 1e-4f);
+
+  Tap({980, 1800}, 3);  // a third finger presses the button and leaves the stick alone
+  EXPECT_EQ(pauseClicks, 1);
+  EXPECT_NEAR(stick->Vertical(), 1.0f, 1e-4f);
+  EXPECT_EQ(firstTaps, 1);
+
+  Release({300, 600}, 1);
+  EXPECT_FALSE(stick->IsShown());
+  EXPECT_EQ(Axes(), glm::vec2(0.0f));
+}
+
+TEST_F(Joystick, AFingerStillDownWhenTheOwnerLiftsDoesNotTakeTheStick) {
+  Press({300, 500}, 1);
+  Press({700, 500}, 2);
+  Release({300, 500}, 1);
+  EXPECT_FALSE(stick->IsShown());
+  Move({700, 400}, 2);  // steering needs a fresh press
+  EXPECT_EQ(Axes(), glm::vec2(0.0f));
+  Release({700, 400}, 2);
+  Press({500, 500}, 2);  // the next finger down owns it, whatever its number
+  Move({500, 600}, 2);
+  EXPECT_EQ(stick->BasePosition(), glm::vec2(500, 500));
+  EXPECT_NEAR(stick->Vertical(), 1.0f, 1e-4f);
+}
+
 TEST_F(Joystick, AMenuPanelOverTheJoystickTakesTheTouches) {
   Panel& menu = Place<Panel>("Menu", {0, 0}, {1080, 1920});
   Press({500, 500});
