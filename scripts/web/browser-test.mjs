@@ -215,30 +215,46 @@ async function twoFingersIn(page) {
     const s = await probeOf(page);
     return s && s.running && s.side === "FIRE" && s.player ? s : null;
   }, 15000).catch(() => null);
-  if (!playing) return check("two fingers: the first keeps steering after a second one has come and gone", false, "no level started");
+  if (!playing) return check("two fingers: the first keeps the stick while a second one comes and goes", false, "no level started");
   await sleep(700);   // the stick takes touches half a second after the level starts
+  // The stick's reading at each step: pushed straight up (the finger 100 px above where it landed, past
+  // the stick's full travel) from the first finger's landing to its lift, whatever the second does.
   const a = [150, 700], pushed = [150, 600], b = [420, 500];
+  const readings = [];
+  const read = async (when) => {
+    const s = await probeOf(page);
+    readings.push({ when, ...s.stick, player: s.player });
+  };
   await page.fingers("touchStart", [[...a, 1]]);
   for (let i = 1; i <= 5; i++) {
     await sleep(30);
     await page.fingers("touchMove", [[a[0], a[1] + (pushed[1] - a[1]) * i / 5, 1]]);
   }
-  await sleep(300);
-  const before = await probeOf(page);
+  await sleep(200);
+  await read("first finger pushed");
   await page.fingers("touchStart", [[...pushed, 1], [...b, 2]]);   // the second finger lands
-  await sleep(100);
+  await sleep(150);
+  await read("second finger down");
   await page.fingers("touchMove", [[...pushed, 1], [b[0] - 60, b[1] + 40, 2]]);
-  await sleep(100);
+  await sleep(150);
+  await read("second finger moved");
   await page.fingers("touchEnd", [[b[0] - 60, b[1] + 40, 2]]);   // ... and lifts; the first stays down
-  await sleep(100);
-  const lifted = await probeOf(page);
-  await sleep(500);
-  const after = await probeOf(page);
+  await sleep(150);
+  await read("second finger lifted");
+  await page.fingers("touchMove", [[pushed[0] + 100, pushed[1] + 100, 1]]);   // the first now pushes right
+  await sleep(150);
+  await read("first finger turned");
   await page.fingers("touchEnd", []);
-  const during = Math.hypot(lifted.player[0] - before.player[0], lifted.player[1] - before.player[1]);
-  const later = Math.hypot(after.player[0] - lifted.player[0], after.player[1] - lifted.player[1]);
-  check("two fingers: the first keeps steering after a second one has come and gone", during > 0.5 && later > 0.8,
-    `${during.toFixed(2)} units while the second was down, ${later.toFixed(2)} in the 0.5 s after it lifted`);
+  await sleep(150);
+  await read("all lifted");
+  const up = (r) => r.shown && r.y > 0.95 && Math.abs(r.x) < 0.05 && r.base.join() === readings[0].base.join();
+  const steady = readings.slice(0, 4).every(up);
+  const turned = readings[4].shown && readings[4].x > 0.5;
+  const released = !readings[5].shown && readings[5].x === 0 && readings[5].y === 0;
+  const moved = Math.hypot(readings[4].player[0] - readings[0].player[0], readings[4].player[1] - readings[0].player[1]);
+  check("two fingers: the first keeps the stick while a second one comes and goes", steady && turned && released && moved > 0.5,
+    readings.map((r) => `${r.when}: ${r.shown ? "held" : "free"} (${r.x.toFixed(2)}, ${r.y.toFixed(2)})`).join("; ") +
+      `; the player went ${moved.toFixed(2)} units`);
 }
 
 const browser = await Browser.launch({ width: 540, height: 960 });

@@ -9,6 +9,7 @@
 #include "platform/runtime/Transform.h"
 #include "platform/sdk/AdOverlay.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/DynamicJoystick.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
@@ -40,6 +41,13 @@ std::string PageProbeJson(platform::Engine& engine, int64_t frames, const platfo
       const glm::vec3 p = player->GetTransform().Position();
       j["player"] = {p.x, p.z};
     }
+  }
+  // The stick in play: whether a finger holds it, its reading and where it sits (canvas units).
+  if (const auto* stick = engine.FindObjectOfType<platform::DynamicJoystick>()) {
+    j["stick"] = {{"shown", stick->IsShown()},
+                  {"x", stick->Horizontal()},
+                  {"y", stick->Vertical()},
+                  {"base", {stick->BasePosition().x, stick->BasePosition().y}}};
   }
   j["picture"] = {picture.origin.x, picture.origin.y, picture.size.x, picture.size.y};
   // What a tap could press now, where (window pixels: the page's CSS pixels) and what it says, so the
