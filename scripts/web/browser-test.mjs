@@ -4,6 +4,7 @@
 import { Browser, sleep } from "./cdp.mjs";
 import { writeFileSync, mkdirSync } from "node:fs";
 import { inflateSync } from "node:zlib";
+import { get } from "node:http";
 import { join } from "node:path";
 
 const [base, outDir, ...flags] = process.argv.slice(2);
@@ -195,6 +196,59 @@ async function touchThroughTheMenu(page) {
   check("the shop closes by touch back to the menu", !!back);
 }
 
+// The server sends the precompressed files with their encoding, the type of the file itself, and Vary.
+function fetchHead(path, acceptEncoding) {
+  return new Promise((resolve, reject) => {
+    const headers = acceptEncoding === null ? {} : { "Accept-Encoding": acceptEncoding };
+    get(`${base}/${path}`, { headers }, (response) => {
+      let bytes = 0;
+      response.on("data", (chunk) => { bytes += chunk.length; });
+      response.on("end", () => resolve({ status: response.statusCode, headers: response.headers, bytes }));
+    }).on("error", reject);
+  });
+}
+async function compressedFiles() {
+  const cases = [["br, gzip", "br"], ["gzip", "gzip"], ["gzip;q=1.0, deflate", "gzip"], [null, undefined]];
+  const seen = [];
+  let ok = true;
+  for (const [accept, wanted] of cases) {
+    const r = await fetchHead("emberfrost.wasm", accept);
+    const good = r.status === 200 && r.headers["content-encoding"] === wanted && r.headers["content-type"] === "application/wasm" &&
+      /Accept-Encoding/i.test(r.headers.vary || "") && Number(r.headers["content-length"]) === r.bytes;
+    ok = ok && good;
+    seen.push(`${accept ?? "(none)"}: ${r.headers["content-encoding"] ?? "identity"} ${r.bytes} bytes${good ? "" : " WRONG"}`);
+  }
+  check("the server sends the precompressed files with Content-Encoding, their own type and Vary", ok, seen.join("; "));
+}
+
+// The first menu frame over Chromium's emulated slow links (a fresh tab, nothing cached). Figures for
+// the note; checked against their budgets unless --load-time-as-figure.
+async function slowNetworks() {
+  const links = [
+    ["4G", { latency: 20, downloadThroughput: 4e6 / 8, uploadThroughput: 3e6 / 8 }, 5000],
+    // Chromium's own "Fast 3G" preset
+    ["Fast 3G", { latency: 562.5, downloadThroughput: (1.6 * 1024 * 1024 / 8) * 0.9, uploadThroughput: (750 * 1024 / 8) * 0.9 }, 12000],
+  ];
+  for (const [name, link, budget] of links) {
+    const tab = await browser.newPage();
+    try {
+      await tab.send("Network.enable");
+      await tab.send("Network.setCacheDisabled", { cacheDisabled: true });
+      await tab.send("Network.emulateNetworkConditions", { offline: false, ...link });
+      await tab.goto(`${base}/index.html`);
+      await waitForMenu(tab, 60000);
+      const ms = Math.round(await tab.evaluate("Module.firstFrameAt"));
+      figures[`firstFrameMs${name.replace(/ /g, "")}`] = ms;
+      if (loadTimeAsFigure) console.log(`figure first menu frame on emulated ${name} ${ms} ms (budget ${budget / 1000} s)`);
+      else check(`first menu frame on emulated ${name} within ${budget / 1000} s`, ms <= budget, `${ms} ms`);
+    } catch (e) {
+      check(`the page loads on emulated ${name}`, false, e.message);
+    } finally {
+      await tab.close();
+    }
+  }
+}
+
 // Two fingers in play: the first one that lands steers until it lifts. A second finger taps the play
 // area while the first holds the stick pushed; the player must keep moving after the second has lifted
 // (the stick once re-centred on the second finger and then let go of both). In a tab of its own: after
@@ -269,6 +323,11 @@ try {
   check("the menu appears", true, `first frame ${figures.firstFrameMs} ms after the page began loading`);
   if (loadTimeAsFigure) console.log(`figure page load to the first menu frame ${figures.firstFrameMs} ms (budget 5 s)`);
   else check("page load to the first menu frame within 5 s", figures.firstFrameMs <= 5000, `${figures.firstFrameMs} ms`);
+  const progress = await page.evaluate("({ loaded: Module.loadedBytes, total: Module.totalBytes })");
+  check("the loading count covers every byte of the three files", progress.total > 0 && progress.loaded === progress.total,
+    `${progress.loaded} of ${progress.total} bytes`);
+  await compressedFiles();
+  await slowNetworks();
 
   // 2. A touch on the FIRE card starts the level; a touch-drag moves the player.
   await tapButton(page, "FireButton");
@@ -287,6 +346,17 @@ try {
     const colours = pngColours(shot);
     check("a screenshot of play is not blank", colours.distinct > 64 && colours.commonest < 0.98,
       `${colours.distinct} colours, the commonest covers ${(colours.commonest * 100).toFixed(0)} %`);
+    // Leaving the page (it loses the focus): the pause panel opens and the sound stops.
+    const soundBefore = await page.evaluate("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'");
+    await page.evaluate("window.dispatchEvent(new Event('blur')), 1");
+    const paused = await waitForButton(page, "ResumeButton", null, 10000).catch(() => null);
+    const soundAfter = await page.evaluate("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'");
+    writeFileSync(join(outDir, "paused-on-blur.png"), await page.screenshot());
+    check("a page that loses the focus pauses with its panel and its sound stops", !!paused && soundBefore === "running" && soundAfter === "suspended",
+      `panel ${paused ? "open" : "not open"}, sound ${soundBefore} -> ${soundAfter}`);
+    const notice = await page.evaluate("document.getElementById('notice').textContent");
+    const persisted = await page.evaluate("navigator.storage.persisted()");
+    check("a browser that does not keep the storage is told once", persisted || /may clear/.test(notice), persisted ? "the storage is kept" : JSON.stringify(notice));
   }
 
   // 3. An autoplay run of 3 levels prints 3 report lines with outcomes in the console.
@@ -306,6 +376,8 @@ try {
     // 4. After a reload the player's own profile is as it was: the run neither read nor wrote it.
     await page.goto(`${base}/index.html`);
     const menu = await waitForMenu(page);
+    const noticeAgain = await page.evaluate("document.getElementById('notice').textContent");
+    check("the storage notice is not said again on a later visit", noticeAgain === "", JSON.stringify(noticeAgain));
     check("after a reload the player's stored level is untouched by the run", menu.storedLevel === firstMenu.storedLevel &&
       menu.level === firstMenu.storedLevel, `before ${firstMenu.storedLevel}, after ${menu.storedLevel}, playing ${menu.level}`);
   }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Emberfrost for the browser (WebAssembly + WebGL2) into build-web/ (or $EMBERFROST_WEB_BUILD_DIR):
-# index.html, emberfrost.js, emberfrost.wasm and emberfrost.data (the content, preloaded).
+# index.html, emberfrost.js, emberfrost.wasm and emberfrost.data (the content, preloaded), each also
+# brotli- and gzip-compressed beside it (.br, .gz) for serve.sh to send.
 #
 # Installs what it needs from Debian (emscripten; chromium for scripts/web/test.sh; the header-only
 # libraries), builds the libraries once for wasm from Debian's source packages into
@@ -11,7 +12,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${EMBERFROST_WEB_BUILD_DIR:-$root/build-web}
 export EMBERFROST_JOBS=${EMBERFROST_JOBS:-4}
 
-PACKAGES=(emscripten chromium build-essential cmake ninja-build tcl python3 ca-certificates
+PACKAGES=(emscripten chromium brotli build-essential cmake ninja-build tcl python3 ca-certificates
           nlohmann-json3-dev libcli11-dev libglm-dev libstb-dev fonts-noto-core)
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -60,5 +61,23 @@ cmake --build "$build" -j "$EMBERFROST_JOBS"
 out=$build
 for f in index.html emberfrost.js emberfrost.wasm emberfrost.data; do
   [ -f "$out/$f" ] || { echo "web-build: $out/$f was not made" >&2; exit 1; }
+done
+# The page counts every byte it loads against the files' sizes, written into it here.
+python3 - "$out" <<'PY'
+import json, os, sys
+out = sys.argv[1]
+sizes = {f: os.path.getsize(os.path.join(out, f)) for f in ("emberfrost.js", "emberfrost.wasm", "emberfrost.data")}
+page = os.path.join(out, "index.html")
+text = open(page, encoding="utf-8").read()
+if "/*@FILE_SIZES@*/null" not in text:
+    sys.exit("web-build: index.html has no place for the file sizes")
+open(page, "w", encoding="utf-8").write(text.replace("/*@FILE_SIZES@*/null", json.dumps(sizes, sort_keys=True)))
+PY
+# Each file also compressed beside it (NAME.br, NAME.gz): serve.sh sends the one the browser takes.
+for f in index.html emberfrost.js emberfrost.wasm emberfrost.data; do
+  if [ ! -f "$out/$f.br" ] || [ "$out/$f" -nt "$out/$f.br" ] || [ "$f" = index.html ]; then
+    brotli -q 11 -f -k -o "$out/$f.br" "$out/$f"
+    gzip -9 -n -c "$out/$f" >"$out/$f.gz"
+  fi
 done
 echo "web-build: the page is in $out (serve it with scripts/web/serve.sh)"

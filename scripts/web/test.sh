@@ -4,7 +4,7 @@
 # the menu; by touch the fire side with a drag, a rewarded ad to its reward, the ice side, the shop's skin
 # kept over a reload, and the layout at other sizes and pixel ratios; a 3-level autoplay run and the stored
 # level after a reload; bad page options; level 7's frame time. Screenshots and figures go to
-# build-web/test/ (or $EMBERFROST_WEB_TEST_OUT); the download sizes (gzipped) are printed too.
+# build-web/test/ (or $EMBERFROST_WEB_TEST_OUT); the download sizes (brotli and gzip) are printed too.
 #   scripts/web/test.sh [--no-build] [--load-time-as-figure]
 # --load-time-as-figure: the page's load time is reported, not checked against its 5 s budget (for a
 # machine busy with other work, as CI's is: a budget there would fail on load, not on a fault).
@@ -26,17 +26,19 @@ if [ "$do_build" = 1 ]; then
 fi
 command -v chromium >/dev/null || { echo "web-test: chromium is missing (scripts/web/build.sh installs it)" >&2; exit 1; }
 
-echo "web-test: download (gzip -9):"
+echo "web-test: download (as serve.sh sends it to a browser that takes brotli):"
 total=0
 for f in emberfrost.wasm emberfrost.data emberfrost.js index.html; do
   raw=$(stat -c %s "$build/$f")
-  gz=$(gzip -9 -c "$build/$f" | wc -c)
-  total=$((total + gz))
-  printf '  %-16s %9d bytes, %9d gzipped\n' "$f" "$raw" "$gz"
+  [ -f "$build/$f.br" ] && [ -f "$build/$f.gz" ] || { echo "web-test: $build/$f.br or .gz is missing (scripts/web/build.sh makes them)" >&2; exit 1; }
+  br=$(stat -c %s "$build/$f.br")
+  gz=$(stat -c %s "$build/$f.gz")
+  total=$((total + br))
+  printf '  %-16s %9d bytes, %9d brotli, %9d gzip\n' "$f" "$raw" "$br" "$gz"
 done
-printf '  %-16s %9s        %9d gzipped (budget 12 MB)\n' total "" "$total"
-if [ "$total" -gt $((12 * 1024 * 1024)) ]; then
-  echo "web-test: the download is over 12 MB gzipped" >&2
+printf '  %-16s %9s        %9d brotli (budget 3 MB)\n' total "" "$total"
+if [ "$total" -gt $((3 * 1024 * 1024)) ]; then
+  echo "web-test: the download is over 3 MB compressed" >&2
   exit 1
 fi
 
