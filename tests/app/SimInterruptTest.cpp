@@ -41,15 +41,17 @@ TEST(SimInterrupt, ASignalledSimPrintsTheFinishedRunsWritesTheirReportsAndLeaves
     SCOPED_TRACE(std::string("SIG") + c.signal + (c.perRun ? ", a process per run" : ", workers"));
     TempDir tmp, files;
     const fs::path reports = files / "reports.jsonl", out = files / "out.txt", err = files / "err.txt";
-    // 400 runs take far longer than the two seconds the sim is given once they play.
+    // 1,000 runs take far longer than the two seconds the sim is given once they play.
     const std::string command = "TMPDIR='" + tmp.Path().string() + "' '" + EMBERFROST_BINARY + "' --content '" +
-                                kContentDir.string() + "' sim --from 4 --to 5 --runs 100 --jobs 3 --json --reports '" +
+                                kContentDir.string() + "' sim --from 4 --to 5 --runs 250 --jobs 3 --json --reports '" +
                                 reports.string() + "'" + (c.perRun ? " --process-per-run" : "") + " >'" + out.string() +
                                 "' 2>'" + err.string() + "' & sim=$!; "
                                 // Once its runs play (a loaded machine may take a while to start them), two
                                 // seconds more, then the signal.
                                 "for i in $(seq 600); do [ -n \"$(pgrep -P $sim)\" ] && break; sleep 0.05; done; sleep 2; "
-                                "kids=$(pgrep -P $sim); kill -" + c.signal + " $sim; wait $sim; echo \"status $?\"; "
+                                // A process per run leaves a moment between one run and the next with no child: look again.
+                                "for i in $(seq 200); do kids=$(pgrep -P $sim); [ -n \"$kids\" ] && break; sleep 0.01; done; "
+                                "kill -" + c.signal + " $sim; wait $sim; echo \"status $?\"; "
                                 "[ -n \"$kids\" ] && echo playing; "
                                 // A run left behind is a process of this sim (its folder or reports in its
                                 // command line), not another one that took a freed number.
@@ -67,11 +69,11 @@ TEST(SimInterrupt, ASignalledSimPrintsTheFinishedRunsWritesTheirReportsAndLeaves
       EXPECT_EQ(row.value("errors", -1), 0) << "a stopped run is not a failed one: " << line;
       finished += row.value("runs", 0);
     }
-    EXPECT_LT(finished, 400);
+    EXPECT_LT(finished, 1000);
     EXPECT_EQ(LinesOf(ReadAll(reports)).size(), static_cast<size_t>(finished)) << "a report for every finished run";
     const std::string said = ReadAll(err);
     EXPECT_EQ(said.rfind("emberfrost: sim: interrupted (SIG" + std::string(c.signal) + ") with ", 0), 0u) << said;
-    EXPECT_NE(said.find(" of 400 runs finished; the table and the reports hold those\n"), std::string::npos) << said;
+    EXPECT_NE(said.find(" of 1000 runs finished; the table and the reports hold those\n"), std::string::npos) << said;
     EXPECT_TRUE(fs::is_empty(tmp.Path())) << "every run's temporary folder is removed";
   }
 }
