@@ -209,7 +209,7 @@ void Autopilot::NewScene(platform::Engine& engine) {
 // Taps
 
 bool Autopilot::AdBusy(platform::Engine& engine) const {
-  if (const AdsManager* ads = AdsManager::instance)
+  if (const auto* ads = engine.GetService<AdsManager>())
     if (ads->rewardedFinishedCallback || ads->interstitialFinishedCallback) return true;
   if (const auto* network = engine.GetService<platform::AdNetwork>())
     if (network->Overlay().showing) return true;

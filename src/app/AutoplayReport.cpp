@@ -103,7 +103,7 @@ void AutoplayReport::Finish() {
 void AutoplayReport::Write() {
   LevelReport r = *pending_;
   pending_.reset();
-  if (const ApplicationManager* profile = ApplicationManager::instance) {
+  if (const auto* profile = engine_.GetService<ApplicationManager>()) {
     r.gold = profile->gold();
     r.storedLevel = profile->level();
     if (const auto* store = engine_.GetService<platform::PrefsStore>())

@@ -28,7 +28,7 @@ std::string PageProbeJson(platform::Engine& engine, int64_t frames, const platfo
     j["storedLevel"] = store->GetInt("Level", 1);
     j["saved"] = store->IsPersistent();
   }
-  if (const ApplicationManager* app = ApplicationManager::instance) {
+  if (const auto* app = engine.GetService<ApplicationManager>()) {
     j["level"] = app->level();
     j["gold"] = app->gold();
   }

@@ -172,7 +172,7 @@ void BuildGame(platform::Engine& engine) {
   GameController::Collaborators c;
   c.gameData = &data;
   // The level's rules, from the profile's level (level 1 without a profile).
-  const ApplicationManager* profile = ApplicationManager::instance;
+  const auto* profile = engine.GetService<ApplicationManager>();
   const LevelCatalogue& catalogue = SharedLevelCatalogue(engine);
   c.levelRules = LevelRules::Make(profile ? profile->level() : 1, data, static_cast<int>(catalogue.regular.size()),
                                   &catalogue.difficulty);

@@ -16,28 +16,6 @@
 namespace emberfrost {
 
 namespace {
-std::vector<VisionTarget*>& MutableRegistry() {
-  static std::vector<VisionTarget*> registry;
-  return registry;
-}
-// How many markers have left the registry so far: while it stands still, a snapshot is all alive.
-uint64_t& RegistryDepartures() {
-  static uint64_t departures = 0;
-  return departures;
-}
-void LeaveRegistry(VisionTarget* marker) {
-  if (std::erase(MutableRegistry(), marker) > 0) ++RegistryDepartures();
-}
-// How many markers have joined the registry so far.
-uint64_t& RegistryArrivals() {
-  static uint64_t arrivals = 0;
-  return arrivals;
-}
-// Freezes so far: whoever hears of one may move characters, so the grid below is made again after it.
-uint64_t& AttacksSoFar() {
-  static uint64_t attacks = 0;
-  return attacks;
-}
 
 // Below this many markers every sensor simply scans them all.
 constexpr size_t kGridFrom = 32;
@@ -47,17 +25,16 @@ constexpr float kCell = 4.0f;    // [m] side of a grid cell on the floor plane
 // only covers someone moving one in between).
 constexpr float kMargin = 1.0f;
 
-// The markers of one engine on a grid of the floor plane, made at most once a frame and shared by every
-// sensor of that frame, so that a sensor looks only at the markers near it instead of all of them.
+// The markers of the registry on a grid of the floor plane, made at most once a frame and shared by
+// every sensor of that frame, so that a sensor looks only at the markers near it instead of all of them.
 // Candidates are handed back in registry order: the sensors freeze (and report) in that order.
 class MarkerGrid {
  public:
-  // Markers of `engine` in registry order whose grid position lies within `radius` (plus the margin) of
-  // one of the two centres on the floor plane.
-  // Handed back as positions in Markers(), ascending.
-  const std::vector<uint32_t>& Near(platform::Engine& engine, glm::vec3 a, float radiusA, glm::vec3 b,
-                                    float radiusB) {
-    Refresh(engine);
+  // Markers in registry order whose grid position lies within `radius` (plus the margin) of one of the
+  // two centres on the floor plane. Handed back as positions in Markers(), ascending.
+  const std::vector<uint32_t>& Near(const VisionRegistry& registry, uint64_t frame, glm::vec3 a, float radiusA,
+                                    glm::vec3 b, float radiusB) {
+    Refresh(registry, frame);
     picked_.clear();
     ++stamp_;
     Collect(a, radiusA + kMargin);
@@ -72,20 +49,18 @@ class MarkerGrid {
   static int64_t Key(int x, int z) { return (static_cast<int64_t>(x) << 32) ^ static_cast<uint32_t>(z); }
   static int CellOf(float v) { return static_cast<int>(std::floor(v / kCell)); }
 
-  void Refresh(platform::Engine& engine) {
-    const uint64_t frame = engine.GetTime().frameCount;
-    if (&engine == engine_ && frame == frame_ && RegistryArrivals() == arrivals_ &&
-        RegistryDepartures() == departures_ && AttacksSoFar() == attacks_)
+  void Refresh(const VisionRegistry& registry, uint64_t frame) {
+    if (made_ && frame == frame_ && registry.arrivals == arrivals_ && registry.departures == departures_ &&
+        registry.attacks == attacks_)
       return;
-    engine_ = &engine;
+    made_ = true;
     frame_ = frame;
-    arrivals_ = RegistryArrivals();
-    departures_ = RegistryDepartures();
-    attacks_ = AttacksSoFar();
+    arrivals_ = registry.arrivals;
+    departures_ = registry.departures;
+    attacks_ = registry.attacks;
     markers_.clear();
     for (auto& [key, cell] : cells_) cell.clear();
-    for (VisionTarget* m : VisionTarget::Registry()) {
-      if (&m->GetEngine() != &engine) continue;
+    for (VisionTarget* m : registry.Markers()) {
       const glm::vec3 p = m->GetTransform().Position();
       cells_[Key(CellOf(p.x), CellOf(p.z))].push_back(static_cast<uint32_t>(markers_.size()));
       markers_.push_back(m);
@@ -108,31 +83,47 @@ class MarkerGrid {
       }
   }
 
-  platform::Engine* engine_ = nullptr;
+  bool made_ = false;
   uint64_t frame_ = 0, arrivals_ = 0, departures_ = 0, attacks_ = 0;
-  std::vector<VisionTarget*> markers_;  // this engine's, in registry order
+  std::vector<VisionTarget*> markers_;  // in registry order
   std::unordered_map<int64_t, std::vector<uint32_t>> cells_;
   std::vector<uint64_t> seen_;  // per marker: the query that last picked it
   uint64_t stamp_ = 0;
   std::vector<uint32_t> picked_;
 };
 
-MarkerGrid& SharedGrid() {
-  static MarkerGrid grid;
-  return grid;
-}
 }  // namespace
 
-const std::vector<VisionTarget*>& VisionTarget::Registry() { return MutableRegistry(); }
+// The grid lives beside the registry it is made of, one per engine.
+struct VisionRegistry::Grid : MarkerGrid {};
 
-void VisionTarget::Awake() {
-  MutableRegistry().push_back(this);
-  ++RegistryArrivals();
+VisionRegistry::VisionRegistry() : grid_(std::make_unique<Grid>()) {}
+VisionRegistry::~VisionRegistry() = default;
+
+VisionRegistry& VisionRegistry::Of(platform::Engine& engine) {
+  if (auto* registry = engine.GetService<VisionRegistry>()) return *registry;
+  return engine.AddService(std::make_unique<VisionRegistry>());
 }
 
-void VisionTarget::OnDestroy() { LeaveRegistry(this); }
+void VisionRegistry::Add(VisionTarget& marker) {
+  markers_.push_back(&marker);
+  ++arrivals;
+}
 
-VisionTarget::~VisionTarget() { LeaveRegistry(this); }
+void VisionRegistry::Remove(VisionTarget& marker) {
+  if (std::erase(markers_, &marker) > 0) ++departures;
+}
+
+bool VisionRegistry::Holds(const VisionTarget* marker) const {
+  return std::find(markers_.begin(), markers_.end(), marker) != markers_.end();
+}
+
+void VisionTarget::Awake() { VisionRegistry::Of(GetEngine()).Add(*this); }
+
+// At an engine's tear-down (no destroy calls) the registry goes with the engine.
+void VisionTarget::OnDestroy() {
+  if (auto* registry = GetEngine().GetService<VisionRegistry>()) registry->Remove(*this);
+}
 
 glm::vec3 Frostgaze::EyePosition() const { return eye ? eye->Position() : GetTransform().Position(); }
 
@@ -172,29 +163,28 @@ bool Frostgaze::Sees(const View& view, const platform::GameObject& target, glm::
 
 void Frostgaze::Sense() {
   const glm::vec3 own = GetTransform().Position();
-  platform::Engine* engine = &GetEngine();
-  const std::vector<VisionTarget*>& registry = VisionTarget::Registry();
+  VisionRegistry& markers = VisionRegistry::Of(GetEngine());
+  const std::vector<VisionTarget*>& registry = markers.Markers();
   // The reach of both passes: touch range about the king, the sector (or touch range) about the eye.
   const glm::vec3 eyeAtQuery = EyePosition();
   const float sightReach = std::max(vision_range, touch_range);
   bool nearOnly = registry.size() >= kGridFrom && std::isfinite(sightReach) && std::isfinite(touch_range) &&
                         sightReach < 1e4f;
-  MarkerGrid& grid = SharedGrid();
+  MarkerGrid& grid = markers.SharedGrid();
   if (nearOnly) {
-    const std::vector<uint32_t>& near = grid.Near(*engine, eyeAtQuery, sightReach, own, touch_range);
+    const std::vector<uint32_t>& near =
+        grid.Near(markers, GetEngine().GetTime().frameCount, eyeAtQuery, sightReach, own, touch_range);
     scanIndex_.assign(near.begin(), near.end());
     scan_.clear();
     for (uint32_t i : near) scan_.push_back(grid.Markers()[i]);
   } else {
     scan_.assign(registry.begin(), registry.end());
   }
-  const uint64_t departuresAtSnapshot = RegistryDepartures();
-  auto alive = [engine, departuresAtSnapshot](VisionTarget* m) {
-    if (RegistryDepartures() != departuresAtSnapshot) {  // an attack destroyed some: look it up
-      const auto& reg = VisionTarget::Registry();
-      if (std::find(reg.begin(), reg.end(), m) == reg.end()) return false;
-    }
-    return &m->GetEngine() == engine;
+  // While the registry stands still, the snapshot is all alive; after a departure (an attack destroyed
+  // some) each marker is looked up.
+  const uint64_t departuresAtSnapshot = markers.departures;
+  auto alive = [&markers, departuresAtSnapshot](VisionTarget* m) {
+    return markers.departures == departuresAtSnapshot || markers.Holds(m);
   };
   // Touch pass
   for (VisionTarget* marker : scan_) {
@@ -229,7 +219,8 @@ void Frostgaze::Sense() {
 bool Frostgaze::Attack(VisionTarget& marker) {
   FireChar* fireChar = marker.Object().GetComponent<FireChar>();
   if (!fireChar || fireChar->IsFrozen()) return false;
-  ++AttacksSoFar();
+  // Whoever hears of a freeze may move characters: the grid is made again after it.
+  ++VisionRegistry::Of(GetEngine()).attacks;
   fireChar->Freeze();
   onAttack.Raise(*fireChar);
   return true;

@@ -1,8 +1,8 @@
 #pragma once
 // The ice king's freeze sensor and the markers it looks for.
 //
-// VisionTarget: the marker on every fire character. Every live marker is in one registry for the
-// whole process, in creation order; the sensor scans it. A marker that is not `visible` is skipped by
+// VisionTarget: the marker on every fire character. Every live marker is in its engine's registry
+// (VisionRegistry, an engine service that goes with the engine), in creation order; the sensor scans it. A marker that is not `visible` is skipped by
 // the sight pass but not by the touch pass.
 //
 // Frostgaze, every frame, two passes over the registry (every comparison strict):
@@ -24,6 +24,7 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -38,12 +39,36 @@ class VisionCone;
 class VisionTarget : public platform::Component {
  public:
   bool visible = true;
-  ~VisionTarget() override;  // leaves the registry even when its engine is torn down without destroy calls
-  static const std::vector<VisionTarget*>& Registry();
 
  protected:
   void Awake() override;
   void OnDestroy() override;
+};
+
+// The markers of one engine's scene, in the order they came: an engine service, made by the first marker.
+// The sensors look at them in this order (and so freeze and report in it).
+class VisionRegistry {
+ public:
+  VisionRegistry();
+  ~VisionRegistry();
+  static VisionRegistry& Of(platform::Engine& engine);
+
+  const std::vector<VisionTarget*>& Markers() const { return markers_; }
+  void Add(VisionTarget& marker);
+  void Remove(VisionTarget& marker);
+  bool Holds(const VisionTarget* marker) const;
+
+  // Counts so far, for the sensors' shared grid: it is made again when one of them moved.
+  uint64_t arrivals = 0;
+  uint64_t departures = 0;
+  uint64_t attacks = 0;
+
+  struct Grid;
+  Grid& SharedGrid() { return *grid_; }
+
+ private:
+  std::vector<VisionTarget*> markers_;
+  std::unique_ptr<Grid> grid_;
 };
 
 class Frostgaze final : public platform::Component {

@@ -9,18 +9,13 @@
 
 namespace emberfrost {
 
-ApplicationManager* ApplicationManager::instance = nullptr;
-
 ApplicationManager::ApplicationManager() = default;
-// The engine does not call OnDestroy when it is torn down: the instance is cleared here as well.
-ApplicationManager::~ApplicationManager() {
-  if (instance == this) instance = nullptr;
-}
+ApplicationManager::~ApplicationManager() = default;
 
 void ApplicationManager::Awake() {
   platform::Engine& engine = GetEngine();
   engine.KeepAcrossLoads(Object());
-  instance = this;
+  engine.AddServiceAs<ApplicationManager>(*this);
   engine.SetTargetFrameRate(kTargetFrameRate);
 
   store_ = engine.GetService<platform::PrefsStore>();
@@ -46,9 +41,7 @@ void ApplicationManager::Awake() {
   LoadGameScene();
 }
 
-void ApplicationManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
-}
+void ApplicationManager::OnDestroy() { GetEngine().RemoveService<ApplicationManager>(*this); }
 
 void ApplicationManager::LevelCompleted() {
   // At the largest level the count stays put rather than wrap to a negative level.

@@ -1,8 +1,8 @@
 #pragma once
 // ApplicationManager: the player's profile (current level and gold) and the level sequence.
 //
-// Lives on the start-up scene's object, which it keeps across scene loads; everyone reaches it through
-// `instance`. The stored values ("Level", "Coin" in the engine's PrefsStore service) are read once on
+// Lives on the start-up scene's object, which it keeps across scene loads; everyone finds it as an engine
+// service while it lives (GetService<ApplicationManager>()). The stored values ("Level", "Coin" in the engine's PrefsStore service) are read once on
 // creation and written at the moment they change; the in-memory values are the truth while the game
 // runs. Every level, retry and next level is a fresh load of the scene "Game". What a level number means
 // (tutorial, slow candles, ...) is LevelRules', made from this level where "Game" is assembled.
@@ -24,8 +24,6 @@ class ApplicationManager : public platform::Component {
  public:
   ApplicationManager();
   ~ApplicationManager() override;
-
-  static ApplicationManager* instance;
 
   static constexpr const char* kGameScene = "Game";
   static constexpr int kTargetFrameRate = 60;

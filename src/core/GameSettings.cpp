@@ -11,16 +11,11 @@
 
 namespace emberfrost {
 
-GameSettings* GameSettings::instance = nullptr;
-
 GameSettings::GameSettings() = default;
-// The engine does not call OnDestroy when it is torn down: the instance is cleared here as well.
-GameSettings::~GameSettings() {
-  if (instance == this) instance = nullptr;
-}
+GameSettings::~GameSettings() = default;
 
 void GameSettings::Awake() {
-  instance = this;
+  GetEngine().AddServiceAs<GameSettings>(*this);
   store_ = GetEngine().GetService<platform::PrefsStore>();
   if (!store_) {
     platform::LogError("GameSettings: the engine has no profile store; the switches will not be saved");
@@ -37,9 +32,7 @@ void GameSettings::Start() {
   if (!audioMixer) platform::LogWarn("GameSettings: there is no audio mixer; the sound switch is only stored");
 }
 
-void GameSettings::OnDestroy() {
-  if (instance == this) instance = nullptr;
-}
+void GameSettings::OnDestroy() { GetEngine().RemoveService<GameSettings>(*this); }
 
 void GameSettings::EnableSound(bool isOn) {
   platform::LogDebug(isOn ? "soundd True" : "soundd False");

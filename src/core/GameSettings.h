@@ -1,7 +1,7 @@
 #pragma once
 // GameSettings: the player's sound and haptics switches, kept in the profile store ("Sound", "Haptic":
 // 1 on, anything else off, absent = on) and applied to the audio mixer's "MasterVolume" (0 dB on,
-// -80 dB off). Long-lived, one per run, reachable through `instance`.
+// -80 dB off). Long-lived, one per run, an engine service while it lives (GetService<GameSettings>()).
 #include "platform/runtime/Component.h"
 
 #include <memory>
@@ -21,8 +21,6 @@ class GameSettings : public platform::Component {
  public:
   GameSettings();
   ~GameSettings() override;
-
-  static GameSettings* instance;
 
   static constexpr float kSoundOnDecibels = 0.0f;
   static constexpr float kSoundOffDecibels = -80.0f;

@@ -54,14 +54,14 @@ platform::PrefsStore& CosmeticShopHelper::Store() const {
 
 int CosmeticShopHelper::CurrentLevel() const {
   if (profile) return profile->CurrentLevel();
-  if (ApplicationManager::instance) return ApplicationManager::instance->level();
+  if (const auto* app = GetEngine().GetService<ApplicationManager>()) return app->level();
   ReportNoProfile();
   return 1;
 }
 
 bool CosmeticShopHelper::PayGold(int price) {
   if (profile) return profile->PurchaseGold(price);
-  if (ApplicationManager::instance) return ApplicationManager::instance->PurchaseGold(price);
+  if (auto* app = GetEngine().GetService<ApplicationManager>()) return app->PurchaseGold(price);
   ReportNoProfile();
   return false;
 }

@@ -32,7 +32,7 @@ class ActorSkinHelper;
 
 // What the cosmetics need of the player's profile: the current level (counted from 1) and paying in gold.
 // PurchaseGold succeeds when the balance covers the price, takes it and stores the new balance; otherwise
-// it returns false and changes nothing. Without one set, the cosmetics use ApplicationManager::instance.
+// it returns false and changes nothing. Without one set, the cosmetics use the engine's ApplicationManager.
 class ICosmeticProfile {
  public:
   virtual ~ICosmeticProfile() = default;
@@ -54,7 +54,7 @@ class CosmeticShopHelper : public platform::Component, public ICosmeticCatalogue
   // Fields (content). onMakePurchase (ICosmeticCatalogue) is raised after every successful skin purchase.
   const ShopData* shopData = nullptr;        // the catalogue; none = the engine's CosmeticContent
   ActorSkinHelper* previewActor = nullptr;   // the model behind the shop screen; none = nothing to dress
-  ICosmeticProfile* profile = nullptr;       // the player's profile; none = ApplicationManager::instance
+  ICosmeticProfile* profile = nullptr;       // the player's profile; none = the engine's ApplicationManager
   int selectedSkinId = -1;                   // -1 = default look
   int selectedTrailId = -1;                  // -1 = no trail
 

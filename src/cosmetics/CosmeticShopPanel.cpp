@@ -151,7 +151,7 @@ void CosmeticShopPanel::DeselectAllTrails() {
 
 IAds* CosmeticShopPanel::Ads() {
   if (ads) return ads;
-  return AdsManager::instance;
+  return GetEngine().GetService<AdsManager>();
 }
 
 }  // namespace emberfrost

@@ -37,7 +37,7 @@ class CosmeticShopPanel : public IShopPanel {
   std::function<void()> onClose;
   std::vector<CosmeticItem*> skinItems;
   std::vector<CosmeticItem*> trailItems;
-  IAds* ads = nullptr;  // the advertisement manager; AdsManager::instance when empty
+  IAds* ads = nullptr;  // the advertisement manager; the engine's AdsManager when empty
   // Screens hidden while the shop is open (they would show through its clear top, where the preview
   // character stands); those that were shown come back when it closes.
   std::vector<platform::GameObject*> hiddenWhileOpen;

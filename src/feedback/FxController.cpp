@@ -41,7 +41,7 @@ platform::FeedbackPlayer* FxController::PlayerFor(HapticType type) const {
 
 void FxController::PlayHaptic(HapticType type) {
   // Without a settings component the switch reads as its default, on.
-  if (GameSettings::instance && !GameSettings::instance->isHapticOn()) return;
+  if (const auto* settings = GetEngine().GetService<GameSettings>(); settings && !settings->isHapticOn()) return;
   const int value = static_cast<int>(type);
   if (value < 0 || value > static_cast<int>(HapticType::Hard)) return;
   if (platform::FeedbackPlayer* player = PlayerFor(type)) {

@@ -44,7 +44,7 @@ const char* GameController::LoseGameReasonName(LoseGameReason reason) {
 // Start sequence
 
 void GameController::Start() {
-  if (!c_.profile) c_.profile = ApplicationManager::instance;
+  if (!c_.profile) c_.profile = GetEngine().GetService<ApplicationManager>();
   if (c_.profile) {
     gold_ = c_.profile->gold();
   } else {

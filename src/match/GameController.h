@@ -14,7 +14,7 @@
 // screens and the AI roster. Collaborators are set at scene assembly (Collaborators). Where one is left empty, the level builder,
 // timer, AI roster, catalogue and post-match flows are looked up among the components of this object,
 // the screen controller, feedback controller, camera rig, advertisement manager and analytics facade
-// anywhere in the scene, the profile through ApplicationManager::instance and the audio manager among
+// anywhere in the scene, the profile among the engine's services (ApplicationManager) and the audio manager among
 // the engine's services (all on the first frame). A collaborator that
 // does not exist is skipped: the level still runs its course.
 #include "core/GameData.h"

@@ -26,7 +26,7 @@ void PostMatchFlows::ResolveCollaborators() {
   if (!c_.feedback) c_.feedback = engine.FindObjectOfType<IFeedback>(true);
   if (!c_.goldIncome) c_.goldIncome = engine.FindObjectOfType<IGoldIncome>(true);
   if (!c_.analytics) c_.analytics = engine.FindObjectOfType<IAnalytics>();
-  if (!c_.profile) c_.profile = ApplicationManager::instance;
+  if (!c_.profile) c_.profile = GetEngine().GetService<ApplicationManager>();
   if (!c_.screens) platform::LogError("PostMatchFlows: there are no screens; every step goes on at once");
   if (!c_.catalogue) platform::LogWarn("PostMatchFlows: there is no cosmetic catalogue; no trail or skin offers");
   if (!c_.profile) platform::LogError("PostMatchFlows: there is no profile; the level sequence does not move");

@@ -55,7 +55,7 @@ class PostMatchFlows : public platform::Component, public IPostMatchFlows {
     IFeedback* feedback = nullptr;              // looked up in the scene when empty
     IGoldIncome* goldIncome = nullptr;          // looked up in the scene when empty
     IAnalytics* analytics = nullptr;            // looked up in the scene when empty
-    ApplicationManager* profile = nullptr;      // ApplicationManager::instance when empty
+    ApplicationManager* profile = nullptr;      // the engine's ApplicationManager when empty
   };
 
   void SetCollaborators(const Collaborators& collaborators) { c_ = collaborators; }

@@ -11,8 +11,6 @@
 
 namespace emberfrost {
 
-AdsManager* AdsManager::instance = nullptr;
-
 namespace {
 
 constexpr const char* kTag = "[Ads] ";
@@ -26,7 +24,7 @@ void Log(const std::string& text) { platform::LogDebug(kTag + text); }
 
 void AdsManager::Awake() {
   _lastTime = GetEngine().UtcNow();
-  instance = this;
+  GetEngine().AddServiceAs<AdsManager>(*this);
   sdk_ = GetEngine().GetService<platform::IAdMediation>();
   if (!sdk_) platform::LogWarn("ads: there is no ad network; every request will end in Fail");
   GetEngine().AddSystem(&sceneWatch_);
@@ -71,15 +69,13 @@ void AdsManager::Start() {
   ShowBanner();
 }
 
-AdsManager::~AdsManager() {
-  if (instance == this) instance = nullptr;
-}
+AdsManager::~AdsManager() = default;
 
 void AdsManager::OnDestroy() {
   if (watchingScenes_) GetEngine().RemoveSystem(&sceneWatch_);
   watchingScenes_ = false;
-  // A destroyed manager must not be reached through the static (the game never destroys it).
-  if (instance == this) instance = nullptr;
+  // A destroyed manager must not be found (the game never destroys it).
+  GetEngine().RemoveService<AdsManager>(*this);
 }
 
 void AdsManager::OnApplicationPause(bool paused) {

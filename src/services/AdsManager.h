@@ -4,7 +4,8 @@
 // request, delivered to the requester's callback. While a request waits, the screen controller's ad
 // spinner is shown.
 //
-// Long-lived: one per run, on the start-up scene's kept object, reached through `instance`. The
+// Long-lived: one per run, on the start-up scene's kept object, an engine service while it lives
+// (GetService<AdsManager>()). The
 // callbacks it holds and its screen controller belong to the scene that asked, so at every scene load it
 // drops its pending callbacks (without calling them), stops its waits and forgets the screen controller
 // until the next level hands one over.
@@ -51,15 +52,12 @@ class AdsManager : public platform::Component, public IAds {
   IScreens* uiController = nullptr;         // the current screen controller, owner of the ad spinner
   bool adShowed = false;                    // an ad was handed to the SDK since the latest wait began
 
-  static AdsManager* instance;
-
   void SetUIController(IScreens* controller) override;
   void ShowRewarded(const std::string& reason, AdDelegate onFinished) override;
   void ShowInterstitial(AdDelegate onFinished) override;
 
   static constexpr const char* kBannerSize = "BANNER";
 
-  // The engine does not call OnDestroy when it is torn down: the instance is cleared here as well.
   ~AdsManager() override;
 
  protected:

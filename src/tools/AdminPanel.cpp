@@ -109,8 +109,8 @@ void AdminPanel::OnClickSave() {
   saveProblem_.clear();
   if (messageText) messageText->SetText("");
   const int level = (levelDropdown ? levelDropdown->Value() : 0) + 1;
-  if (ApplicationManager::instance)
-    ApplicationManager::instance->PlayLevel(level);
+  if (auto* profile = GetEngine().GetService<ApplicationManager>())
+    profile->PlayLevel(level);
   else
     platform::LogError("AdminPanel: there is no profile to start level " + std::to_string(level) + " with");
 }

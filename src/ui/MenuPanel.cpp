@@ -14,7 +14,7 @@
 namespace emberfrost {
 
 void MenuPanel::Start() {
-  GameSettings* settings = GameSettings::instance;
+  GameSettings* settings = GetEngine().GetService<GameSettings>();
   if (!settings) {
     platform::LogWarn("MenuPanel: there is no settings component; the sound and haptics switches do nothing");
     return;

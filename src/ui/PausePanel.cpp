@@ -22,7 +22,7 @@ bool PausePanel::IsOpen() const { return Object().ActiveInHierarchy(); }
 void PausePanel::Open() {
   if (IsOpen()) return;
   // The switches show the settings as they are now; loading them does not write them back.
-  if (const GameSettings* settings = GameSettings::instance) {
+  if (const GameSettings* settings = GetEngine().GetService<GameSettings>()) {
     if (soundToggle) soundToggle->SetIsOnWithoutNotify(settings->isSoundOn());
     if (hapticToggle) hapticToggle->SetIsOnWithoutNotify(settings->isHapticOn());
   }

@@ -8,14 +8,14 @@ namespace emberfrost {
 void ListenToSettingsToggles(platform::Toggle* sound, platform::Toggle* haptic, const std::weak_ptr<const void>& life) {
   if (sound)
     sound->onValueChanged.Subscribe(
-        [](bool on) {
-          if (GameSettings::instance) GameSettings::instance->EnableSound(on);
+        [engine = &sound->GetEngine()](bool on) {
+          if (auto* settings = engine->GetService<GameSettings>()) settings->EnableSound(on);
         },
         life);
   if (haptic)
     haptic->onValueChanged.Subscribe(
-        [](bool on) {
-          if (GameSettings::instance) GameSettings::instance->EnableHaptic(on);
+        [engine = &haptic->GetEngine()](bool on) {
+          if (auto* settings = engine->GetService<GameSettings>()) settings->EnableHaptic(on);
         },
         life);
 }

@@ -59,8 +59,8 @@ void UIController::Initialize(const GameData& data, bool isBonusLevel, bool isTu
         guard);
     // A restart from the pause panel plays on at once: the side is chosen as soon as the match
     // controller, which subscribes after this set-up, listens.
-    if (ApplicationManager::instance)
-      if (const std::optional<GameMode> side = ApplicationManager::instance->TakeReplaySide())
+    if (auto* profile = GetEngine().GetService<ApplicationManager>())
+      if (const std::optional<GameMode> side = profile->TakeReplaySide())
         StartRoutine(ChooseSideNextFrame(*side));
   }
 }
@@ -214,14 +214,14 @@ void UIController::ShowToast(const std::string& text) { Toast::Show(GetEngine(),
 void UIController::UpdateAdSpinner(bool show) { Show(adSpinner, show); }
 
 void UIController::OnClickRestart() {
-  if (ApplicationManager::instance)
-    ApplicationManager::instance->LevelFailed();
+  if (auto* profile = GetEngine().GetService<ApplicationManager>())
+    profile->LevelFailed();
   else
     platform::LogError("UIController: there is no profile to restart the level with");
 }
 
 void UIController::OnClickPauseRestart() {
-  ApplicationManager* profile = ApplicationManager::instance;
+  ApplicationManager* profile = GetEngine().GetService<ApplicationManager>();
   if (!profile) {
     platform::LogError("UIController: there is no profile to restart the level with");
     return;

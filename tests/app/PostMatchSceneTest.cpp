@@ -258,8 +258,9 @@ TEST(PostMatchScene, APaidBonusWaitsForTheCoinsOfTheFeedbackControllerBeforeTheP
 // A full-screen ad pauses the game as on a phone: what the flows show beneath it waits for it to close.
 TEST(PostMatchScene, AWinPanelBehindAnInterstitialIsSeenForItsWholeTwoSecondsAfterTheAdCloses) {
   Level level(5, 0);
-  ASSERT_NE(AdsManager::instance, nullptr);
-  level.RunSeconds(AdsManager::instance->_coolDown + 1.0);  // past the interstitial cool-down after start-up
+  AdsManager* ads = level.engine.GetService<AdsManager>();
+  ASSERT_NE(ads, nullptr);
+  level.RunSeconds(ads->_coolDown + 1.0);  // past the interstitial cool-down after start-up
   GameController& match = level.Match();
   UIController& ui = level.Ui();
   auto* flows = match.Object().GetComponent<PostMatchFlows>();
@@ -267,7 +268,7 @@ TEST(PostMatchScene, AWinPanelBehindAnInterstitialIsSeenForItsWholeTwoSecondsAft
   ASSERT_NE(network, nullptr);
   ASSERT_TRUE(network->IsInterstitialReady());
   // What the match controller does at a win: the interstitial first, the win screens whatever it answers.
-  AdsManager::instance->ShowInterstitial([&](AdResults) { flows->ShowSuccessFlow(match); });
+  ads->ShowInterstitial([&](AdResults) { flows->ShowSuccessFlow(match); });
   level.Frames(2);
   ASSERT_TRUE(network->Overlay().showing);
   EXPECT_TRUE(level.engine.IsPaused());
@@ -343,7 +344,7 @@ TEST(PostMatchScene, ABuyWithoutEnoughGoldAndARewardedVideoWithoutItsRewardSayWh
     network->Settings().fill = c.fill;
     other.RunSeconds(1.0);
     std::optional<AdResults> result;
-    AdsManager::instance->ShowRewarded("StartWithBoost", [&result](AdResults r) { result = r; });
+    other.engine.GetService<AdsManager>()->ShowRewarded("StartWithBoost", [&result](AdResults r) { result = r; });
     for (int i = 0; i < 8 * 60 && !result; ++i) other.Frames(1);
     ASSERT_EQ(result, AdResults::Fail);
     Toast* shown = Toast::Find(other.engine);

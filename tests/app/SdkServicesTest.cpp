@@ -136,8 +136,8 @@ TEST(SdkServices, AStartedGameWritesItsSessionAndTheSdkStartsToTheEventsFile) {
     app::RegisterScenes(engine, options);
     engine.LoadSceneNow(app::StartupSceneName(options));
     for (int i = 0; i < 120; ++i) engine.Frame(1.0 / 60.0);
-    ASSERT_NE(AdsManager::instance, nullptr);
-    EXPECT_TRUE(AdsManager::instance->Object().IsKept());
+    ASSERT_NE(engine.GetService<AdsManager>(), nullptr);
+    EXPECT_TRUE(engine.GetService<AdsManager>()->Object().IsKept());
     EXPECT_TRUE(engine.GetService<platform::AdNetwork>()->IsInitialized());
   }
   std::vector<platform::EventRow> rows;

@@ -19,7 +19,7 @@ std::filesystem::path ProfileFile(const TempDir& dir) { return dir / "profile.sq
 TEST(ApplicationManager, StartUpKeepsItsObjectPublishesItselfCapsTheFrameRateAndLoadsGame) {
   TempDir dir;
   ProfileRun run(ProfileFile(dir));
-  EXPECT_EQ(ApplicationManager::instance, run.profile);
+  EXPECT_EQ(run.engine.GetService<ApplicationManager>(), run.profile);
   EXPECT_TRUE(run.profile->Object().IsKept());
   EXPECT_EQ(run.engine.GetTime().targetFrameRate, 60);
   EXPECT_EQ(run.gameLoads, 0) << "the load happens at the end of the first frame";
@@ -27,7 +27,23 @@ TEST(ApplicationManager, StartUpKeepsItsObjectPublishesItselfCapsTheFrameRateAnd
   EXPECT_EQ(run.engine.ActiveScene(), "Game");
   EXPECT_EQ(run.gameLoads, 1);
   EXPECT_FALSE(run.profile->IsDestroyed()) << "the profile survives the load";
-  EXPECT_EQ(ApplicationManager::instance, run.profile);
+  EXPECT_EQ(run.engine.GetService<ApplicationManager>(), run.profile);
+}
+
+// Each engine finds its own profile and settings (the sim and the tests run many engines in one process),
+// and a destroyed profile is no longer found.
+TEST(ApplicationManager, EachEngineFindsItsOwnProfileUntilItIsDestroyed) {
+  TempDir a, b;
+  ProfileRun first(ProfileFile(a), [](platform::PrefsStore& s) { s.SetInt("Level", 4); });
+  ProfileRun second(ProfileFile(b), [](platform::PrefsStore& s) { s.SetInt("Level", 9); });
+  EXPECT_EQ(first.engine.GetService<ApplicationManager>()->level(), 4);
+  EXPECT_EQ(second.engine.GetService<ApplicationManager>()->level(), 9);
+  EXPECT_EQ(second.engine.GetService<GameSettings>(), second.settings);
+  first.engine.Destroy(first.profile->Object());
+  first.Frame();
+  EXPECT_EQ(first.engine.GetService<ApplicationManager>(), nullptr);
+  EXPECT_EQ(first.engine.GetService<GameSettings>(), nullptr);
+  EXPECT_EQ(second.engine.GetService<ApplicationManager>(), second.profile);
 }
 
 TEST(ApplicationManager, FirstRunStartsAtTutorialLevel1WithNoGold) {

@@ -11,7 +11,7 @@ using platform::testing::TempDir;
 TEST(GameSettings, FirstRunHasBothSwitchesOnAndFullVolume) {
   TempDir dir;
   ProfileRun run(dir / "profile.sqlite");
-  EXPECT_EQ(GameSettings::instance, run.settings);
+  EXPECT_EQ(run.engine.GetService<GameSettings>(), run.settings);
   EXPECT_TRUE(run.settings->isSoundOn());
   EXPECT_TRUE(run.settings->isHapticOn());
   run.Frame();

@@ -369,7 +369,7 @@ TEST_F(CosmeticShopHelperTest, MissingProfileIsReportedOnceAndBuysNothing) {
 TEST_F(CosmeticShopHelperTest, WithoutAProfileSetItPaysThroughTheApplicationProfile) {
   engine_.RegisterScene("Game", [](platform::Engine&) {});
   auto& app = engine_.CreateObject("Startup").AddComponent<ApplicationManager>();
-  ASSERT_EQ(ApplicationManager::instance, &app);
+  ASSERT_EQ(engine_.GetService<ApplicationManager>(), &app);
   app.SetGold(50);
   auto& helper = engine_.CreateObject("Match").AddComponent<CosmeticShopHelper>();
   helper.shopData = &shop_;
@@ -387,7 +387,7 @@ TEST_F(CosmeticShopHelperTest, WithoutAProfileSetItPaysThroughTheApplicationProf
   EXPECT_EQ(heard, 1);
   engine_.Destroy(app.Object());
   engine_.Frame(1.0 / 60.0);
-  EXPECT_EQ(ApplicationManager::instance, nullptr);
+  EXPECT_EQ(engine_.GetService<ApplicationManager>(), nullptr) << "a destroyed profile is no longer found";
 }
 
 TEST(CosmeticShopHelperStoreTest, WithoutAProfileStoreItPlaysUnsaved) {

@@ -68,10 +68,12 @@ TEST(GameScenes, StartupLoadsGameWhichWaitsInTheMenu) {
   ASSERT_NE(gc, nullptr);
   EXPECT_EQ(gc->State(), GameController::MatchState::Menu);
   EXPECT_EQ(gc->level(), 1);
-  ASSERT_NE(ApplicationManager::instance, nullptr);
-  EXPECT_TRUE(ApplicationManager::instance->Object().IsKept());
-  ASSERT_NE(GameSettings::instance, nullptr);
-  EXPECT_EQ(&GameSettings::instance->Object(), &ApplicationManager::instance->Object())
+  const auto* profile = run.engine.GetService<ApplicationManager>();
+  const auto* settings = run.engine.GetService<GameSettings>();
+  ASSERT_NE(profile, nullptr);
+  EXPECT_TRUE(profile->Object().IsKept());
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(&settings->Object(), &profile->Object())
       << "the settings live on the profile's kept object";
   EXPECT_EQ(gc->Object().GetComponent<TimerHelper>(), gc->GetCollaborators().timerHelper);
   EXPECT_NE(gc->GetCollaborators().cameraController, nullptr);
@@ -86,7 +88,7 @@ TEST(GameScenes, EveryRetryIsAFreshGameWithTheSameSharedTuningRecord) {
   const uint64_t firstId = run.Match()->Object().Id();
   GameData* data = run.engine.GetService<GameData>();
   data->gameTime = 45;  // as the developer panel would
-  ApplicationManager::instance->LevelFailed();
+  run.engine.GetService<ApplicationManager>()->LevelFailed();
   run.Frames(2);
   GameController* second = run.Match();
   ASSERT_NE(second, nullptr);

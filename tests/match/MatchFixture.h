@@ -158,7 +158,7 @@ class MatchFixture {
     c.uiController = ui;
     c.gameData = &data;
     // As the game's scene assembly makes them (the stand-in level builder has no layout lists).
-    c.levelRules = LevelRules::Make(ApplicationManager::instance ? ApplicationManager::instance->level() : 1, data, 10);
+    c.levelRules = LevelRules::Make(profile ? profile->level() : 1, data, 10);
     c.fxController = &fx;
     c.cameraController = camera;
     c.dynamicJoystick = joystick;

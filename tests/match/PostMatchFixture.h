@@ -210,7 +210,7 @@ class PostMatchFixture {
     c.uiController = ui;
     c.gameData = &data;
     // As the game's scene assembly makes them (the stand-in level builder has no layout lists).
-    c.levelRules = LevelRules::Make(ApplicationManager::instance ? ApplicationManager::instance->level() : 1, data, 10);
+    c.levelRules = LevelRules::Make(profile ? profile->level() : 1, data, 10);
     c.fxController = &fx;
     gc->SetCollaborators(c);
     match.SetActive(true);

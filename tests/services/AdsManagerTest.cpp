@@ -51,7 +51,7 @@ struct AdsRun : SdkEngine {
 
 TEST(AdsManager, StartsTheSdkWithTheBannerAtTheBottomAndAnInterstitialLoading) {
   AdsRun run;
-  EXPECT_EQ(AdsManager::instance, run.manager);
+  EXPECT_EQ(run.manager->GetEngine().GetService<AdsManager>(), run.manager);
   EXPECT_TRUE(run.ads->IsInitialized());
   EXPECT_EQ(run.ads->InterstitialLoadRequests(), 1);
   EXPECT_TRUE(run.ads->IsInterstitialReady());

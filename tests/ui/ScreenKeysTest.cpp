@@ -80,7 +80,7 @@ TEST(ScreenKeys, EscapeInPlayPausesTheClockUntilResumeAndStartDoesTheSame) {
     EXPECT_EQ(game.engine.GetTime().time, clock) << "the game clock holds";
     EXPECT_EQ(game.Timer().time(), before);
     // The overlay's switches are the settings.
-    EXPECT_EQ(game.Pause().soundToggle->IsOn(), GameSettings::instance->isSoundOn());
+    EXPECT_EQ(game.Pause().soundToggle->IsOn(), game.engine.GetService<GameSettings>()->isSoundOn());
     game.Key(open == platform::Key::Escape ? platform::Key::Escape : platform::Key::PadStart);
     EXPECT_FALSE(game.Pause().IsOpen());
   }
@@ -197,9 +197,9 @@ TEST(ScreenKeys, TheSwitchesOfThePauseOverlayStoreTheSettings) {
   game.RunSeconds(1.0);
   game.Key(platform::Key::Escape);
   ASSERT_TRUE(game.Pause().IsOpen());
-  const bool sound = GameSettings::instance->isSoundOn();
+  const bool sound = game.engine.GetService<GameSettings>()->isSoundOn();
   game.Tap(*game.Pause().soundToggle);
-  EXPECT_EQ(GameSettings::instance->isSoundOn(), !sound);
+  EXPECT_EQ(game.engine.GetService<GameSettings>()->isSoundOn(), !sound);
 }
 
 TEST(ScreenKeys, EscapeInTheMenuPausesNothingAndBacksOutOfTheShop) {

@@ -198,6 +198,13 @@ class Engine {
     services_[std::type_index(typeid(Interface))] = std::shared_ptr<void>(std::shared_ptr<void>(), &as);
     return as;
   }
+  // Removes the entry of T when it is `service` (a component that served while it lived takes itself
+  // out as it goes; a newer one put in its place stays).
+  template <typename T>
+  void RemoveService(const T& service) {
+    auto it = services_.find(std::type_index(typeid(T)));
+    if (it != services_.end() && it->second.get() == static_cast<const void*>(&service)) services_.erase(it);
+  }
   template <typename T>
   T* GetService() const {
     auto it = services_.find(std::type_index(typeid(T)));
