@@ -28,6 +28,7 @@ PLAY_PACKAGES=(
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   sqlite3 xvfb xauth
+  clang-format
   desktop-file-utils appstream
 )
 
