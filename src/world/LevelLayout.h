@@ -15,6 +15,10 @@
 // candleFocus [%] 0..100: on the ice side, how often a computer fire character's decision heads for a
 // candle while the king is away (see SimpleFireCharAI); the loop's factor scales it.
 //
+// Three files do the work: LevelLayoutReading.cpp reads a layout (ReadLevelLayout), LevelLayoutChecks.cpp
+// checks it (CheckLayout, a table of named checks run in order), LevelLayoutBuilding.cpp builds its
+// object tree (BuildLayoutTemplate).
+//
 // CheckLayout refuses (ContentError naming the file and entry) a layout whose markers lie outside
 // the arena, whose candles, spawners or player marker cannot be reached from the player marker,
 // without an ice spawner where the ice side can be chosen, or where a fire character would start
@@ -109,6 +113,8 @@ struct LayoutCheckRules {
   float firePlayerSpeed = 7.0f;      // [m/s] > 0
   float icePlayerSpeed = 5.0f;       // [m/s] > 0
 };
+// Where a fire character stands to light a candle: the radius of the candle's trigger volume.
+inline constexpr float kCandleTriggerRadius = 1.1f;  // [m]
 // The way out of a start: this long, held towards the centre, to ground clear this far all round.
 inline constexpr float kPenSeconds = 2.0f;         // [s]
 inline constexpr float kOpenGroundRadius = 1.5f;   // [m]
