@@ -14,7 +14,7 @@ name=$(basename "$deb")
   start=\$(date +%s)
   sudo env DEBIAN_FRONTEND=noninteractive sh -c 'apt-get update -qq && apt install -y -q ./$name' >apt.log 2>&1 ||
     { tail -n 30 apt.log; exit 1; }
-  echo \"deb-check: apt installed $name and its dependencies in \$((\$(date +%s) - start)) s\"
+  echo \"deb-check: apt installed $name and its dependencies (\$(grep -c '^Setting up' apt.log) packages) in \$((\$(date +%s) - start)) s\"
   dpkg-query -W -f='deb-check: \${Package} \${Version}, \${Installed-Size} KB installed\\n' emberfrost
   bash -lc 'cd /tmp && echo \"deb-check: \$(command -v emberfrost)\" && emberfrost --version &&
     emberfrost --headless --autoplay --levels 3 --log-level warn'"

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <glm/geometric.hpp>
 #include <vector>
 #include <ctime>
 #include <iostream>
@@ -138,6 +139,7 @@ int RunWindow(const Options& options) {
     // The controller's stick, while one is connected; otherwise scripts and the autopilot own it.
     if (events.controllerConnected) {
       input.SetStick(events.leftStick);
+      if (glm::length(events.leftStick) > 0.5f) input.NoteControllerUsed();
       controllerStick = true;
     } else if (controllerStick) {
       input.SetStick(glm::vec2(0.0f));

@@ -279,9 +279,11 @@ Hud BuildHud(platform::Engine& engine, Transform& root) {
   // Texts straight over the floor get a dark edge, so they read on grass, sand and ice alike.
   auto hintOutline = Outline(vec4(0.05f, 0.07f, 0.15f, 0.9f), 4.0f);
   hintOutline->name = "HintOutline";
-  Label(engine, "Text", hint.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 24.0f), vec2(420.0f, 56.0f),
-        Tr(engine, "hud.drag_to_move"), 44.0f, kWhite)
-      .material = hintOutline;
+  platform::Text& hintText = Label(engine, "Text", hint.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 24.0f),
+                                   vec2(420.0f, 56.0f), Tr(engine, "hud.drag_to_move"), 44.0f, kWhite);
+  hintText.material = hintOutline;
+  hintText.autoSize = true;  // the keyboard's words are the longest
+  hint.AddComponent<MoveHint>().text = &hintText;
   hint.SetActive(false);
 
   // The frozen countdown: a frosty badge with the seconds left to be thawed.

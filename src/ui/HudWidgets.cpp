@@ -83,6 +83,31 @@ void CountdownPanel::ShowTime() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// MoveHint
+
+const char* MoveHint::TextKey(platform::InputDevice device) {
+  switch (device) {
+    case platform::InputDevice::Keyboard: return "hud.keys_to_move";
+    case platform::InputDevice::Controller: return "hud.stick_to_move";
+    case platform::InputDevice::Pointer: break;
+  }
+  return "hud.drag_to_move";
+}
+
+void MoveHint::OnEnable() { Show(GetEngine().GetInput().LastDevice()); }
+
+void MoveHint::Update() {
+  const platform::InputDevice device = GetEngine().GetInput().LastDevice();
+  if (!shown_ || device != device_) Show(device);
+}
+
+void MoveHint::Show(platform::InputDevice device) {
+  device_ = device;
+  shown_ = true;
+  if (text) text->SetText(platform::Tr(GetEngine(), TextKey(device)));
+}
+
+// ---------------------------------------------------------------------------------------------
 // TutorialPanel
 
 void TutorialPanel::Show(GameMode taughtSide) {

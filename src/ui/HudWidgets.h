@@ -4,6 +4,7 @@
 // inside an off-screen arrow.
 #include "core/GameMode.h"
 #include "platform/runtime/Component.h"
+#include "platform/runtime/Input.h"
 #include "platform/runtime/Routine.h"
 #include "platform/ui/Graphics.h"
 
@@ -75,6 +76,26 @@ class CountdownPanel : public platform::Component {
  private:
   platform::Routine Count();
   void ShowTime();
+};
+
+// MoveHint: the steering hint's words name the input the player uses: "Drag to move" for touch and the
+// mouse (and before any input), the keys for the keyboard, the stick for a controller. They follow a
+// change of input while shown.
+class MoveHint : public platform::Component {
+ public:
+  platform::Text* text = nullptr;
+
+  // The string-table key of the hint for an input.
+  static const char* TextKey(platform::InputDevice device);
+
+ protected:
+  void OnEnable() override;
+  void Update() override;
+
+ private:
+  void Show(platform::InputDevice device);
+  bool shown_ = false;
+  platform::InputDevice device_ = platform::InputDevice::Pointer;
 };
 
 // TutorialPanel: on tutorial levels, a hand 40 units below the side button to press (fire on levels 1

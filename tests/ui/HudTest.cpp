@@ -7,6 +7,7 @@
 #include "platform/camera/CameraSystem.h"
 #include "match/ILevelObjects.h"
 #include "platform/indicators/OffScreenIndicators.h"
+#include "ui/HudWidgets.h"
 #include "ui/IndicatorView.h"
 #include "ui/ScreenLooks.h"
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include <cmath>
+#include <functional>
 
 using namespace emberfrost;
 using emberfrost::testing::ScreensTest;
@@ -543,4 +545,42 @@ TEST_F(ScreensTest, TheTutorialHandLeavesTheNameOfItsButtonUncovered) {
       }
     }
   }
+}
+
+// The steering hint names the input the player last used, and follows a change while it shows; the
+// stick values a script or the autopilot sets say nothing of the device.
+TEST_F(ScreensTest, TheSteeringHintNamesTheInputInUse) {
+  SetUpLevel(1, false, true);
+  ui->ShowGamePanel();
+  Frame();
+  MoveHint* hint = ui->joystickTutorial->GetComponent<MoveHint>();
+  ASSERT_NE(hint, nullptr);
+  ASSERT_NE(hint->text, nullptr);
+  EXPECT_EQ(hint->text->GetText(), "Drag to move") << "before any input";
+  platform::Input& input = engine.GetInput();
+  struct Step {
+    const char* what;
+    std::function<void()> use;
+    const char* says;
+  } const steps[] = {
+      {"a key", [&] { input.SetKey(platform::Key::Num2, true); }, "WASD or arrows to move"},
+      {"a script's stick", [&] { input.SetStick({0.8f, 0.0f}); }, "WASD or arrows to move"},
+      {"a controller button", [&] { input.SetKey(platform::Key::PadA, true); }, "Left stick to move"},
+      {"a press", [&] { input.PushPointer({platform::PointerEvent::Kind::Press, {100.0f, 100.0f}, 0}); }, "Drag to move"},
+      {"the controller's stick", [&] { input.NoteControllerUsed(); }, "Left stick to move"},
+      {"an arrow key", [&] { input.SetKey(platform::Key::Left, true); }, "WASD or arrows to move"},
+  };
+  for (const Step& s : steps) {
+    input.BeginFrame();
+    s.use();
+    engine.Frame(emberfrost::testing::kFrame);
+    EXPECT_EQ(hint->text->GetText(), s.says) << "after " << s.what;
+  }
+  // Shown again later, it starts with the input in use then.
+  ui->HideTutorial();
+  input.BeginFrame();
+  input.SetKey(platform::Key::PadB, true);
+  engine.Frame(emberfrost::testing::kFrame);
+  ui->ShowGamePanel();
+  EXPECT_EQ(hint->text->GetText(), "Left stick to move");
 }

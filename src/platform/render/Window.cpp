@@ -43,12 +43,23 @@ EM_ASYNC_JS(void, WaitForAnimationFrame, (), {
 
 constexpr float kStickDeadZone = 0.18f;   // fraction of full travel ignored around the centre
 
-Key TranslateKey(SDL_Keycode code) {
-    switch (code) {
-        case SDLK_w: return Key::W;
-        case SDLK_a: return Key::A;
-        case SDLK_s: return Key::S;
-        case SDLK_d: return Key::D;
+// Movement letters and the digit row are read by their place on the keyboard (scancode), so that WASD
+// is the same four keys on AZERTY, QWERTZ or Dvorak and "1" is the key left of "2" even where it types
+// "&"; they are never read by what they type (an AZERTY "A" key, where QWERTY has Q, is not "left").
+// The other keys are read by what they mean (keycode): Escape, Enter, the arrows and the F keys.
+Key TranslateKey(const SDL_Keysym& keysym) {
+    switch (keysym.scancode) {
+        case SDL_SCANCODE_W: return Key::W;
+        case SDL_SCANCODE_A: return Key::A;
+        case SDL_SCANCODE_S: return Key::S;
+        case SDL_SCANCODE_D: return Key::D;
+        case SDL_SCANCODE_0: return Key::Num0;
+        default: break;
+    }
+    if (keysym.scancode >= SDL_SCANCODE_1 && keysym.scancode <= SDL_SCANCODE_9) {
+        return static_cast<Key>(static_cast<int>(Key::Num1) + (keysym.scancode - SDL_SCANCODE_1));
+    }
+    switch (keysym.sym) {
         case SDLK_UP: return Key::Up;
         case SDLK_DOWN: return Key::Down;
         case SDLK_LEFT: return Key::Left;
@@ -64,12 +75,8 @@ Key TranslateKey(SDL_Keycode code) {
         case SDLK_F11: return Key::F11;
         case SDLK_BACKSPACE: return Key::Backspace;
         case SDLK_TAB: return Key::Tab;
-        default: break;
+        default: return Key::Count;
     }
-    if (code >= SDLK_0 && code <= SDLK_9) {
-        return static_cast<Key>(static_cast<int>(Key::Num0) + (code - SDLK_0));
-    }
-    return Key::Count;
 }
 
 bool TranslateButton(Uint8 sdlButton, ControllerButton& out) {
@@ -365,7 +372,7 @@ const WindowEvents& Window::PollEvents() {
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
-                const Key key = TranslateKey(e.key.keysym.sym);
+                const Key key = TranslateKey(e.key.keysym);
                 if (key == Key::Count) break;   // not a key the game uses
                 const bool down = e.type == SDL_KEYDOWN;
                 s.held[static_cast<std::size_t>(key)] = down;
@@ -551,42 +558,61 @@ std::string Window::VideoDriver() const {
 
 namespace {
 
-SDL_Keycode KeycodeOf(Key key) {
+// The key of a US layout that means `key`: its place and what it types there.
+SDL_Keysym UsKeysymOf(Key key) {
+    SDL_Keysym keysym{};
+    auto set = [&keysym](SDL_Scancode scancode, SDL_Keycode sym) {
+        keysym.scancode = scancode;
+        keysym.sym = sym;
+    };
     switch (key) {
-        case Key::W: return SDLK_w;
-        case Key::A: return SDLK_a;
-        case Key::S: return SDLK_s;
-        case Key::D: return SDLK_d;
-        case Key::Up: return SDLK_UP;
-        case Key::Down: return SDLK_DOWN;
-        case Key::Left: return SDLK_LEFT;
-        case Key::Right: return SDLK_RIGHT;
-        case Key::Escape: return SDLK_ESCAPE;
-        case Key::Space: return SDLK_SPACE;
-        case Key::Enter: return SDLK_RETURN;
-        case Key::F1: return SDLK_F1;
-        case Key::F2: return SDLK_F2;
-        case Key::F3: return SDLK_F3;
-        case Key::F4: return SDLK_F4;
-        case Key::F11: return SDLK_F11;
-        case Key::Backspace: return SDLK_BACKSPACE;
-        case Key::Tab: return SDLK_TAB;
-        default: break;
+        case Key::W: set(SDL_SCANCODE_W, SDLK_w); break;
+        case Key::A: set(SDL_SCANCODE_A, SDLK_a); break;
+        case Key::S: set(SDL_SCANCODE_S, SDLK_s); break;
+        case Key::D: set(SDL_SCANCODE_D, SDLK_d); break;
+        case Key::Up: set(SDL_SCANCODE_UP, SDLK_UP); break;
+        case Key::Down: set(SDL_SCANCODE_DOWN, SDLK_DOWN); break;
+        case Key::Left: set(SDL_SCANCODE_LEFT, SDLK_LEFT); break;
+        case Key::Right: set(SDL_SCANCODE_RIGHT, SDLK_RIGHT); break;
+        case Key::Escape: set(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); break;
+        case Key::Space: set(SDL_SCANCODE_SPACE, SDLK_SPACE); break;
+        case Key::Enter: set(SDL_SCANCODE_RETURN, SDLK_RETURN); break;
+        case Key::F1: set(SDL_SCANCODE_F1, SDLK_F1); break;
+        case Key::F2: set(SDL_SCANCODE_F2, SDLK_F2); break;
+        case Key::F3: set(SDL_SCANCODE_F3, SDLK_F3); break;
+        case Key::F4: set(SDL_SCANCODE_F4, SDLK_F4); break;
+        case Key::F11: set(SDL_SCANCODE_F11, SDLK_F11); break;
+        case Key::Backspace: set(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE); break;
+        case Key::Tab: set(SDL_SCANCODE_TAB, SDLK_TAB); break;
+        case Key::Num0: set(SDL_SCANCODE_0, SDLK_0); break;
+        default:
+            if (key >= Key::Num1 && key <= Key::Num9) {
+                const int n = static_cast<int>(key) - static_cast<int>(Key::Num1);
+                set(static_cast<SDL_Scancode>(SDL_SCANCODE_1 + n), SDLK_1 + n);
+            }
+            break;
     }
-    if (key >= Key::Num0 && key <= Key::Num9) return SDLK_0 + (static_cast<int>(key) - static_cast<int>(Key::Num0));
-    return SDLK_UNKNOWN;
+    return keysym;
+}
+
+void PushKeyEvent(SDL_Window* window, const SDL_Keysym& keysym, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = SDL_GetWindowID(window);
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym = keysym;
+    SDL_PushEvent(&e);
 }
 
 }  // namespace
 
-void Window::SimulateKey(Key key, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.windowID = SDL_GetWindowID(state_->window);
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = KeycodeOf(key);
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
-    SDL_PushEvent(&e);
+void Window::SimulateKey(Key key, bool down) { PushKeyEvent(state_->window, UsKeysymOf(key), down); }
+
+void Window::SimulateKeyAt(int usbUsage, char32_t typed, bool down) {
+    SDL_Keysym keysym{};
+    keysym.scancode = static_cast<SDL_Scancode>(usbUsage);   // SDL's scancodes are the USB usage ids
+    keysym.sym = static_cast<SDL_Keycode>(typed);             // and its keycodes of printable keys what they type
+    PushKeyEvent(state_->window, keysym, down);
 }
 
 void Window::SimulateMouse(PointerEvent::Kind kind, const glm::vec2& position) {

@@ -115,7 +115,10 @@ public:
     std::string VideoDriver() const;
 
     // Synthetic input, queued like real input and reported by the next PollEvents (demos, tests).
-    void SimulateKey(Key key, bool down);
+    void SimulateKey(Key key, bool down);                     // as on a US layout
+    // A key on a layout of any kind: the key at the place whose USB HID usage id (keyboard page) is
+    // `usbUsage` (0x1A is where a US layout has W) typing `typed` there (on AZERTY 'z').
+    void SimulateKeyAt(int usbUsage, char32_t typed, bool down);
     void SimulateMouse(PointerEvent::Kind kind, const glm::vec2& position);                 // left button
     void SimulateFinger(PointerEvent::Kind kind, std::int64_t finger, const glm::vec2& position);
     void SimulateFocus(bool gained);

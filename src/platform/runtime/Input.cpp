@@ -16,14 +16,20 @@ void Input::PushPointer(const PointerEvent& e) {
   pointerEvents_.push_back(e);
   changes_.push_back({InputChange::Kind::Pointer, e, Key::W, false, {}});
   pointerPosition_ = e.position;
-  if (e.kind == PointerEvent::Kind::Press) pointerDown_ = true;
+  if (e.kind == PointerEvent::Kind::Press) {
+    pointerDown_ = true;
+    lastDevice_ = InputDevice::Pointer;
+  }
   if (e.kind == PointerEvent::Kind::Release) pointerDown_ = false;
 }
 
 void Input::SetKey(Key key, bool down) {
   const size_t i = Index(key);
   if (keys_[i] != down) changes_.push_back({InputChange::Kind::Key, {}, key, down, {}});
-  if (down && !keys_[i]) pressed_[i] = true;
+  if (down && !keys_[i]) {
+    pressed_[i] = true;
+    lastDevice_ = key >= Key::PadA && key <= Key::PadRight ? InputDevice::Controller : InputDevice::Keyboard;
+  }
   if (!down && keys_[i]) released_[i] = true;
   keys_[i] = down;
 }

@@ -38,6 +38,10 @@ struct InputChange {
   glm::vec2 stick{0.0f};
 };
 
+// The kind of input the player used last, for hints that name it. A pointer (touch or mouse) until a key
+// or a controller is used.
+enum class InputDevice : uint8_t { Pointer, Keyboard, Controller };
+
 class Input {
  public:
   // Host side: called before each frame.
@@ -47,6 +51,9 @@ class Input {
   void SetStick(glm::vec2 value);
   void SetScreenSize(glm::vec2 size) { screenSize_ = size; }
   void PushText(std::string_view utf8) { text_ += utf8; }  // typed text (an input field takes it)
+  // A controller's stick was moved (its buttons count through SetKey). The stick values themselves come
+  // from scripts and the autopilot as well, so SetStick alone says nothing of the device.
+  void NoteControllerUsed() { lastDevice_ = InputDevice::Controller; }
 
   // Game side.
   const std::vector<PointerEvent>& PointerEvents() const { return pointerEvents_; }
@@ -62,6 +69,8 @@ class Input {
   // Everything set since BeginFrame, in order (what a recording keeps).
   const std::vector<InputChange>& FrameChanges() const { return changes_; }
   const std::string& TextInput() const { return text_; }  // UTF-8 typed this frame
+  // A press of a pointer, a key pressed (a controller's button keys: the controller), NoteControllerUsed.
+  InputDevice LastDevice() const { return lastDevice_; }
 
  private:
   static size_t Index(Key k) { return static_cast<size_t>(k); }
@@ -75,6 +84,7 @@ class Input {
   glm::vec2 stick_{0.0f};
   glm::vec2 screenSize_{540.0f, 960.0f};
   std::string text_;
+  InputDevice lastDevice_ = InputDevice::Pointer;
 };
 
 }  // namespace platform

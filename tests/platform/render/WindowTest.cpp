@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <functional>
 
 namespace platform {
@@ -17,6 +19,48 @@ protected:
         window_->PollEvents();   // whatever the window system reported on opening
     }
 };
+
+// Movement keys and the digit row are read by their place on the keyboard, whatever they type there;
+// a key that types a movement letter somewhere else moves nothing.
+TEST_F(WindowTest, MovementKeysAndDigitsAreReadByTheirPlaceOnEveryLayout) {
+    // USB HID usage ids of the places (what a US layout types there).
+    constexpr int kW = 0x1A, kA = 0x04, kS = 0x16, kD = 0x07, kZ = 0x1D, kQ = 0x14, kComma = 0x36, kO = 0x12,
+                  kE = 0x08, kSemicolon = 0x33, kH = 0x0B, kOne = 0x1E, kTwo = 0x1F;
+    struct Press {
+        const char* layout;
+        int place;
+        char32_t typed;
+        Key read;   // Key::Count: none
+    } const presses[] = {
+        {"QWERTY", kW, U'w', Key::W},          {"QWERTY", kA, U'a', Key::A},
+        {"AZERTY", kW, U'z', Key::W},          {"AZERTY", kA, U'q', Key::A},
+        {"AZERTY", kZ, U'w', Key::Count},      {"AZERTY", kQ, U'a', Key::Count},
+        {"AZERTY", kOne, U'&', Key::Num1},     {"AZERTY", kTwo, 0xE9 /* é */, Key::Num2},
+        {"QWERTZ", kS, U's', Key::S},          {"QWERTZ", kD, U'd', Key::D},
+        {"Dvorak", kW, U',', Key::W},          {"Dvorak", kA, U'a', Key::A},
+        {"Dvorak", kS, U'o', Key::S},          {"Dvorak", kD, U'e', Key::D},
+        {"Dvorak", kComma, U'w', Key::Count},  {"Dvorak", kSemicolon, U's', Key::Count},
+        {"Dvorak", kO, U'r', Key::Count},      {"Dvorak", kE, U'.', Key::Count},
+        {"Dvorak", kH, U'd', Key::Count},
+    };
+    for (const Press& p : presses) {
+        SCOPED_TRACE(std::string(p.layout) + " place " + std::to_string(p.place));
+        window_->SimulateKeyAt(p.place, p.typed, true);
+        const WindowEvents& down = window_->PollEvents();
+        if (p.read == Key::Count) {
+            EXPECT_TRUE(down.keys.empty());
+        } else {
+            ASSERT_EQ(down.keys.size(), 1u);
+            EXPECT_EQ(down.keys[0].key, p.read);
+            EXPECT_TRUE(window_->IsKeyHeld(p.read));
+        }
+        window_->SimulateKeyAt(p.place, p.typed, false);
+        window_->PollEvents();
+        if (p.read != Key::Count) {
+            EXPECT_FALSE(window_->IsKeyHeld(p.read));
+        }
+    }
+}
 
 TEST_F(WindowTest, KeysAreTranslatedAndHeldUntilReleased) {
     window_->SimulateKey(Key::W, true);
