@@ -9,8 +9,10 @@
 #include "app/PageProbe.h"
 #include "app/Recording.h"
 #include "app/WindowFrame.h"
+#include "app/WindowPlacement.h"
 
 #include "platform/input/InputScript.h"
+#include "platform/prefs/PrefsStore.h"
 #include "platform/render/Screenshot.h"
 #include "platform/render/Window.h"
 #include "platform/runtime/Engine.h"
@@ -26,6 +28,7 @@
 #include <glm/geometric.hpp>
 #include <vector>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 
@@ -83,10 +86,17 @@ int RunWindow(const Options& options) {
     std::cerr << "emberfrost: " << *missing << "\n";
     return 2;
   }
+  // Deterministic runs (a fixed number of frames, a screenshot) use the simulated clocks, and open the
+  // window at its first size whatever a person did with the last one.
+  const bool fixedStep = options.frames.has_value() || options.screenshot.has_value();
+  const bool keepsPlacement = !fixedStep && !platform::PageQuery();
   std::unique_ptr<platform::Window> window;
   try {
     platform::WindowConfig config;
     if (options.screenshot || options.frames) config.pacing = platform::FramePacing::Unlimited;
+    config.hidden = keepsPlacement;  // shown once it is where the profile says
+    if (const std::filesystem::path data = platform::ResolveDataDir(options.dataDir); !data.empty() && !options.throwAwayData)
+      config.controllerMappingFiles.push_back((data / kControllerMappingFile).string());
     window = std::make_unique<platform::Window>(config);
   } catch (const platform::WindowError& e) {
     std::cerr << "emberfrost: cannot open the game window: " << e.what()
@@ -98,9 +108,12 @@ int RunWindow(const Options& options) {
   InstallEngineServices(engine, options, HostKind::Window);
   WindowFrame drawer(*window, platform::Texts(engine).Glyphs());
   InstallSavingNotice(engine);
-  // Deterministic runs (a fixed number of frames, a screenshot) use the simulated clocks.
-  const bool fixedStep = options.frames.has_value() || options.screenshot.has_value();
   if (!fixedStep) engine.SetUtcClock(WallClockUtc);
+  std::optional<WindowPlacementKeeper> placement;
+  if (keepsPlacement) {
+    if (auto* store = engine.GetService<platform::PrefsStore>()) placement.emplace(*window, *store);
+    window->Show();
+  }
   // The autopilot plays in the window as a demo to watch; each level it plays is reported on stdout.
   const std::unique_ptr<HostSession> session = StartHostSession(engine, options);
   if (!session) return 2;
@@ -168,6 +181,7 @@ int RunWindow(const Options& options) {
     const auto now = std::chrono::steady_clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
+    if (placement) placement->AfterFrame(dt);
     if (fixedStep) dt = kFrameSeconds;
     if (pilot) pilot->BeforeFrame(engine);  // before the recording, so --record keeps its input
     feed.BeforeFrame(engine, dt);

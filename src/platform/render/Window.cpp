@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include <fmt/format.h>
@@ -247,6 +250,52 @@ struct Window::State {
     }
 };
 
+namespace {
+
+// SDL's own database knows the common controllers; these files add to it (later ones win for a GUID).
+void LoadControllerMappings(std::vector<std::string> files) {
+    constexpr std::uintmax_t kMaxBytes = 4u << 20;   // the community database is about half a megabyte
+    const char* fromEnvironment = std::getenv("SDL_GAMECONTROLLERCONFIG_FILE");
+    const bool named = fromEnvironment && *fromEnvironment;
+    if (named) files.emplace_back(fromEnvironment);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string& file = files[i];
+        std::error_code ec;
+        const auto status = std::filesystem::status(file, ec);
+        if (!std::filesystem::exists(status)) {
+            // A data folder's file is optional; one named on purpose should be there.
+            if (named && i + 1 == files.size())
+                LogWarn(fmt::format("controllers: SDL_GAMECONTROLLERCONFIG_FILE names \"{}\", which does not exist", file));
+            continue;
+        }
+        if (!std::filesystem::is_regular_file(status) || std::filesystem::file_size(file, ec) > kMaxBytes || ec) {
+            LogWarn(fmt::format("controllers: \"{}\" is not a mapping file (a regular file of at most 4 MB); not read", file));
+            continue;
+        }
+        const int added = SDL_GameControllerAddMappingsFromFile(file.c_str());
+        if (added < 0) {
+            LogWarn(fmt::format("controllers: could not read the mappings of \"{}\": {}", file, SDL_GetError()));
+        } else {
+            LogInfo(fmt::format("controllers: mappings read from \"{}\" ({} new)", file, added));
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<glm::ivec2> KeepOnScreens(glm::ivec2 position, glm::ivec2 size, const std::vector<ScreenRect>& screens) {
+    // The grip: the middle half of the window's top 40 px.
+    const glm::ivec2 gripMin(position.x + size.x / 4, position.y);
+    const glm::ivec2 gripSize(std::max(size.x / 2, 1), std::clamp(size.y, 1, 40));
+    const glm::ivec2 need = glm::min(gripSize, glm::ivec2(32, 8));
+    for (const ScreenRect& screen : screens) {
+        const glm::ivec2 low = glm::max(gripMin, screen.position);
+        const glm::ivec2 high = glm::min(gripMin + gripSize, screen.position + screen.size);
+        if (high.x - low.x >= need.x && high.y - low.y >= need.y) return position;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> MissingDisplay(const std::function<std::optional<std::string>(const char* name)>& env) {
 #ifdef __EMSCRIPTEN__
     (void)env;
@@ -281,6 +330,7 @@ Window::Window(const WindowConfig& config) : state_(std::make_unique<State>()) {
     state_->videoSubsystem = true;
     state_->controllerSubsystem = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (!state_->controllerSubsystem) LogInfo(fmt::format("Game controllers unavailable: {}", SDL_GetError()));
+    if (state_->controllerSubsystem) LoadControllerMappings(config.controllerMappingFiles);
 
 #ifdef EMBERFROST_GL_ES
     // WebGL2: an OpenGL ES 3.0 context on the page's canvas.
@@ -303,6 +353,7 @@ Window::Window(const WindowConfig& config) : state_(std::make_unique<State>()) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
     const glm::ivec2 size = glm::max(config.size, glm::ivec2(64));
 
     const auto tryCreate = [&](int samples) {
@@ -531,6 +582,57 @@ void Window::SetFullscreen(bool fullscreen) {
 bool Window::IsFullscreen() const { return (SDL_GetWindowFlags(state_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
 void Window::ToggleFullscreen() { SetFullscreen(!IsFullscreen()); }
 void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(state_->window, title.c_str()); }
+
+void Window::Show() { SDL_ShowWindow(state_->window); }
+
+std::vector<ScreenRect> Window::Screens() const {
+    std::vector<ScreenRect> screens;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(i, &bounds) == 0) screens.push_back({{bounds.x, bounds.y}, {bounds.w, bounds.h}});
+    }
+    return screens;
+}
+
+WindowPlacement Window::Placement() const {
+    const State& s = *state_;
+    WindowPlacement placement;
+    placement.fullscreen = IsFullscreen();
+    if (placement.fullscreen && s.windowedSize.x > 0) {
+        placement.position = s.windowedPosition;
+        placement.size = s.windowedSize;
+    } else {
+        SDL_GetWindowPosition(s.window, &placement.position.x, &placement.position.y);
+        placement.size = WindowSize();
+    }
+    return placement;
+}
+
+void Window::Place(const WindowPlacement& placement) {
+    State& s = *state_;
+    SetFullscreen(false);
+    const std::vector<ScreenRect> screens = Screens();
+    glm::ivec2 largest(64);
+    for (const ScreenRect& screen : screens) largest = glm::max(largest, screen.size);
+    const glm::ivec2 size = glm::clamp(placement.size, glm::ivec2(64), largest);
+    SDL_SetWindowSize(s.window, size.x, size.y);
+    if (const std::optional<glm::ivec2> at = KeepOnScreens(placement.position, size, screens)) {
+        SDL_SetWindowPosition(s.window, at->x, at->y);
+    } else {
+        SDL_SetWindowPosition(s.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        LogInfo(fmt::format("window: the stored place ({}, {}) is off every screen; centred", placement.position.x,
+                            placement.position.y));
+    }
+    if (placement.fullscreen) SetFullscreen(true);
+}
+
+std::string Window::ControllerMapping(const std::string& guid) const {
+    char* mapping = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guid.c_str()));
+    if (!mapping) return {};
+    std::string text = mapping;
+    SDL_free(mapping);
+    return text;
+}
 
 void Window::SetSize(const glm::ivec2& size) {
     const glm::ivec2 clamped = glm::max(size, glm::ivec2(64));

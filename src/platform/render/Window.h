@@ -28,6 +28,26 @@ public:
 // (offscreen, kmsdrm, ...). `env` reads an environment variable (nothing when unset). Never set in a browser.
 std::optional<std::string> MissingDisplay(const std::function<std::optional<std::string>(const char* name)>& env);
 
+// A screen of the desktop, in desktop coordinates.
+struct ScreenRect {
+    glm::ivec2 position{0};
+    glm::ivec2 size{0};
+};
+
+// Where a window of `size` whose top-left corner is `position` may open: there, when a grip of it (the
+// top 40 px of its middle half, where a title bar is) lies on one of `screens`; otherwise nowhere
+// (nullopt: centre it), since a window off every screen cannot be reached to move it back.
+std::optional<glm::ivec2> KeepOnScreens(glm::ivec2 position, glm::ivec2 size, const std::vector<ScreenRect>& screens);
+
+// The window's place as a person left it: where and how big it was when last windowed, and whether it
+// was fullscreen.
+struct WindowPlacement {
+    glm::ivec2 position{0};     // [px] top-left corner, desktop coordinates
+    glm::ivec2 size{540, 960};  // [px] window coordinates
+    bool fullscreen = false;
+    bool operator==(const WindowPlacement&) const = default;
+};
+
 enum class ControllerButton : std::uint8_t {
     A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DPadUp, DPadDown, DPadLeft, DPadRight, Count
 };
@@ -79,6 +99,11 @@ struct WindowConfig {
     int targetFrameRate = 60;     // [1/s] > 0, used by the limiter
     int msaaSamples = 0;          // 0, 2, 4 or 8; falls back to 0 when the driver refuses
     bool toggleFullscreenWithF11 = true;
+    bool hidden = false;          // opens hidden until Show (to be placed first)
+    // Files of extra game-controller mappings (SDL's text format), loaded over SDL's own database in this
+    // order; a missing one is skipped, a bad one warned about. SDL_GAMECONTROLLERCONFIG_FILE, when set,
+    // is loaded last, so its mappings win.
+    std::vector<std::string> controllerMappingFiles{};
 };
 
 class Window {
@@ -105,6 +130,16 @@ public:
     void ToggleFullscreen();
     void SetTitle(const std::string& title);
     void SetSize(const glm::ivec2& size);   // [px] window coordinates, at least 64 x 64
+    void Show();
+
+    // Where the window is (its windowed place also while fullscreen), and putting it somewhere: the size
+    // is kept within 64 x 64 and the largest screen, the position on a screen (else it is centred).
+    WindowPlacement Placement() const;
+    void Place(const WindowPlacement& placement);
+    std::vector<ScreenRect> Screens() const;
+
+    // The mapping SDL uses for controllers of this GUID (32 hex digits), empty when it knows none.
+    std::string ControllerMapping(const std::string& guid) const;
 
     glm::ivec2 WindowSize() const;    // [px] window coordinates (pointer events use these)
     glm::ivec2 DrawableSize() const;  // [px] framebuffer

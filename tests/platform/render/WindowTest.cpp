@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <functional>
@@ -234,6 +236,103 @@ TEST_F(WindowTest, TargetFrameRateRejectsNonPositiveValues) {
     window_->SetTargetFrameRate(0);
     EXPECT_EQ(window_->TargetFrameRate(), 30);
     EXPECT_THROW(Window(WindowConfig{.targetFrameRate = -1}), WindowError);
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(KeepOnScreens, AWindowOpensWhereItWasWhenItsTopCanBeReachedElseCentred) {
+    const std::vector<ScreenRect> two = {{{0, 0}, {1920, 1080}}, {{1920, -200}, {1280, 1024}}};
+    struct Case {
+        glm::ivec2 position;
+        glm::ivec2 size;
+        bool kept;
+    } const cases[] = {
+        {{100, 50}, {540, 960}, true},
+        {{1920 + 300, -150}, {540, 960}, true},       // on the second screen, above the first one's top
+        {{-200, 100}, {540, 960}, true},              // partly off the left edge, the grip's end on screen
+        {{-530, 100}, {540, 960}, false},             // only a sliver on screen, the grip is not
+        {{500, 1075}, {540, 960}, false},             // the grip is below the bottom edge
+        {{500, -35}, {540, 960}, false},              // the title bar is above the top: cannot be grabbed
+        {{3500, 100}, {540, 960}, false},             // right of both screens (a screen unplugged)
+        {{1700, 1000}, {540, 960}, true},             // the grip's corner on the first screen
+        {{-20000, -20000}, {540, 960}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.position.x) + "," + std::to_string(c.position.y));
+        EXPECT_EQ(KeepOnScreens(c.position, c.size, two).has_value(), c.kept);
+    }
+    EXPECT_FALSE(KeepOnScreens({0, 0}, {540, 960}, {}).has_value()) << "no screens: centre";
+}
+
+TEST_F(WindowTest, APlaceIsTakenAsGivenOnScreenAndCentredOffIt) {
+    const std::vector<ScreenRect> screens = window_->Screens();
+    ASSERT_FALSE(screens.empty());
+    const ScreenRect screen = screens.front();
+    const WindowPlacement there{screen.position + glm::ivec2(40, 30), {300, 400}, false};
+    window_->Place(there);
+    EXPECT_EQ(window_->Placement(), there);
+
+    // Off every screen: the size is kept, the window centred.
+    window_->Place({{-20000, -20000}, {300, 400}, false});
+    const WindowPlacement centred = window_->Placement();
+    EXPECT_EQ(centred.size, glm::ivec2(300, 400));
+    EXPECT_EQ(centred.position, screen.position + (screen.size - glm::ivec2(300, 400)) / 2);
+
+    // A size no screen holds is cut to the largest screen, one below 64 x 64 raised to it.
+    window_->Place({there.position, {100000, 5}, false});
+    EXPECT_LE(window_->Placement().size.x, screen.size.x);
+    EXPECT_EQ(window_->Placement().size.y, 64);
+
+    // Fullscreen: the placement keeps the windowed place to go back to.
+    window_->Place({there.position, there.size, true});
+    EXPECT_TRUE(window_->IsFullscreen());
+    EXPECT_EQ(window_->Placement(), (WindowPlacement{there.position, there.size, true}));
+    window_->SetFullscreen(false);
+    EXPECT_EQ(window_->Placement(), there);
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// Controller mappings beyond SDL's own database: the files the game is given (its data folder's) and
+// SDL_GAMECONTROLLERCONFIG_FILE, which wins for a controller both name.
+TEST(ControllerMappings, TheDataFoldersFileAndTheEnvironmentsFileAddMappingsAndTheLatterWins) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    emberfrost::testing::TempDir dir("emberfrost-mappings");
+    // GUIDs no real controller has, so SDL's own database knows neither.
+    const std::string onlyData = "03000000e1be00000100000001000000";
+    const std::string both = "03000000e1be00000200000001000000";
+    auto write = [](const std::filesystem::path& file, const std::string& text) {
+        FILE* f = std::fopen(file.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    };
+    const std::string buttons = ",a:b0,b:b1,start:b7,leftx:a0,lefty:a1,platform:Linux,\n";
+    write(dir / "gamecontrollerdb.txt", "# a player's own pads\n" + onlyData + ",Data Pad" + buttons + both + ",Data Twin" + buttons);
+    write(dir / "env.txt", both + ",Environment Twin" + buttons);
+    setenv("SDL_GAMECONTROLLERCONFIG_FILE", (dir / "env.txt").c_str(), 1);
+    std::unique_ptr<Window> window;
+    try {
+        WindowConfig config;
+        config.pacing = FramePacing::Unlimited;
+        config.controllerMappingFiles = {(dir / "gamecontrollerdb.txt").string(), (dir / "missing.txt").string()};
+        window = std::make_unique<Window>(config);
+    } catch (const WindowError& e) {
+        unsetenv("SDL_GAMECONTROLLERCONFIG_FILE");
+        GTEST_SKIP() << e.what();
+    }
+    unsetenv("SDL_GAMECONTROLLERCONFIG_FILE");
+    EXPECT_NE(window->ControllerMapping(onlyData).find("Data Pad"), std::string::npos) << window->ControllerMapping(onlyData);
+    EXPECT_NE(window->ControllerMapping(both).find("Environment Twin"), std::string::npos) << window->ControllerMapping(both);
+    EXPECT_EQ(window->ControllerMapping("03000000e1be00000300000001000000"), "");
 }
 
 }  // namespace
