@@ -125,6 +125,7 @@ int RunWindow(const Options& options) {
   const FrameBudget budget = FrameBudgetFor(options, /*defaultSeconds=*/0.0);
   auto last = std::chrono::steady_clock::now();
   platform::Input& input = engine.GetInput();
+  input.SetMovementKeyLabels(window->MovementKeyLabels());
   FrameStats stats;
   platform::ViewportPointers pointers;
   bool controllerStick = false;

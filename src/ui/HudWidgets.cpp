@@ -97,14 +97,15 @@ const char* MoveHint::TextKey(platform::InputDevice device) {
 void MoveHint::OnEnable() { Show(GetEngine().GetInput().LastDevice()); }
 
 void MoveHint::Update() {
-  const platform::InputDevice device = GetEngine().GetInput().LastDevice();
-  if (!shown_ || device != device_) Show(device);
+  const platform::Input& input = GetEngine().GetInput();
+  if (!shown_ || input.LastDevice() != device_ || input.MovementKeyLabels() != keys_) Show(input.LastDevice());
 }
 
 void MoveHint::Show(platform::InputDevice device) {
   device_ = device;
+  keys_ = GetEngine().GetInput().MovementKeyLabels();
   shown_ = true;
-  if (text) text->SetText(platform::Tr(GetEngine(), TextKey(device)));
+  if (text) text->SetText(platform::Tr(GetEngine(), TextKey(device), {{"keys", keys_}}));
 }
 
 // ---------------------------------------------------------------------------------------------

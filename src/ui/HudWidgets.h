@@ -79,7 +79,8 @@ class CountdownPanel : public platform::Component {
 };
 
 // MoveHint: the steering hint's words name the input the player uses: "Drag to move" for touch and the
-// mouse (and before any input), the keys for the keyboard, the stick for a controller. They follow a
+// mouse (and before any input), the keys for the keyboard (as its layout labels them), the stick for a
+// controller. They follow a
 // change of input while shown.
 class MoveHint : public platform::Component {
  public:
@@ -96,6 +97,7 @@ class MoveHint : public platform::Component {
   void Show(platform::InputDevice device);
   bool shown_ = false;
   platform::InputDevice device_ = platform::InputDevice::Pointer;
+  std::string keys_;
 };
 
 // TutorialPanel: on tutorial levels, a hand 40 units below the side button to press (fire on levels 1

@@ -569,6 +569,7 @@ TEST_F(ScreensTest, TheSteeringHintNamesTheInputInUse) {
       {"a press", [&] { input.PushPointer({platform::PointerEvent::Kind::Press, {100.0f, 100.0f}, 0}); }, "Drag to move"},
       {"the controller's stick", [&] { input.NoteControllerUsed(); }, "Left stick to move"},
       {"an arrow key", [&] { input.SetKey(platform::Key::Left, true); }, "WASD or arrows to move"},
+      {"an AZERTY keyboard's labels", [&] { input.SetMovementKeyLabels("ZQSD"); }, "ZQSD or arrows to move"},
   };
   for (const Step& s : steps) {
     input.BeginFrame();

@@ -626,6 +626,19 @@ void Window::Place(const WindowPlacement& placement) {
     if (placement.fullscreen) SetFullscreen(true);
 }
 
+std::string Window::MovementKeyLabels() const {
+    std::string labels;
+    for (SDL_Scancode place : {SDL_SCANCODE_W, SDL_SCANCODE_A, SDL_SCANCODE_S, SDL_SCANCODE_D}) {
+        const std::string name = SDL_GetKeyName(SDL_GetKeyFromScancode(place));
+        // One character, upper case where it has one (SDL names letters in upper case already); a longer
+        // name (a dead key, an unknown key) would make a poor label.
+        if (name.empty() || name.size() > 4 || (name.size() > 1 && static_cast<unsigned char>(name[0]) < 0x80))
+            return "WASD";
+        labels += name;
+    }
+    return labels;
+}
+
 std::string Window::ControllerMapping(const std::string& guid) const {
     char* mapping = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guid.c_str()));
     if (!mapping) return {};

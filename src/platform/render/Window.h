@@ -138,6 +138,10 @@ public:
     void Place(const WindowPlacement& placement);
     std::vector<ScreenRect> Screens() const;
 
+    // The labels of the movement keys (the places of W, A, S, D on a US layout) on the keyboard layout in
+    // use: "WASD", "ZQSD" on AZERTY, ",AOE" on Dvorak; "WASD" where the layout names them otherwise.
+    std::string MovementKeyLabels() const;
+
     // The mapping SDL uses for controllers of this GUID (32 hex digits), empty when it knows none.
     std::string ControllerMapping(const std::string& guid) const;
 

@@ -54,6 +54,8 @@ class Input {
   // A controller's stick was moved (its buttons count through SetKey). The stick values themselves come
   // from scripts and the autopilot as well, so SetStick alone says nothing of the device.
   void NoteControllerUsed() { lastDevice_ = InputDevice::Controller; }
+  // What the movement keys are labelled on the player's keyboard layout (WASD on QWERTY, ZQSD on AZERTY).
+  void SetMovementKeyLabels(std::string labels) { movementKeys_ = std::move(labels); }
 
   // Game side.
   const std::vector<PointerEvent>& PointerEvents() const { return pointerEvents_; }
@@ -71,6 +73,7 @@ class Input {
   const std::string& TextInput() const { return text_; }  // UTF-8 typed this frame
   // A press of a pointer, a key pressed (a controller's button keys: the controller), NoteControllerUsed.
   InputDevice LastDevice() const { return lastDevice_; }
+  const std::string& MovementKeyLabels() const { return movementKeys_; }
 
  private:
   static size_t Index(Key k) { return static_cast<size_t>(k); }
@@ -85,6 +88,7 @@ class Input {
   glm::vec2 screenSize_{540.0f, 960.0f};
   std::string text_;
   InputDevice lastDevice_ = InputDevice::Pointer;
+  std::string movementKeys_ = "WASD";
 };
 
 }  // namespace platform
