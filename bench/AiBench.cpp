@@ -67,8 +67,7 @@ void BM_RegularLevelFrameWithTheAisRunning(benchmark::State& state) {
     auto& roster = match.AddComponent<AIHelper>();
     map.SetCatalogue(SharedLevelCatalogue(engine));
     map.Initialize(data);
-    const LevelRules rules =
-        LevelRules::Make(6, data, static_cast<int>(SharedLevelCatalogue(engine).regular.size()));
+    const LevelRules rules = LevelRules::Make(6, data, static_cast<int>(SharedLevelCatalogue(engine).regular.size()));
     map.CreateLevel(rules);
     engine.Frame(1.0 / 60.0);
     IPlayerController* pc = map.CreatePlayer(GameMode::FIRE, static_cast<PlayerStick*>(nullptr), false);

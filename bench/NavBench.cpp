@@ -30,11 +30,11 @@ NavBuildInput Arena() {
   NavBuildInput in;
   in.walkable.push_back(Box({0, -0.1f, 0}, {30, 0.2f, 30}));
   in.obstacles = {
-      Box({-8, 1, -8}, {6, 2, 0.6f}),       Box({8, 1, 8}, {6, 2, 0.6f}),
-      Box({-8, 1, 8}, {0.6f, 2, 6}),        Box({8, 1, -8}, {0.6f, 2, 6}),
-      Box({0, 1, 0}, {2, 2, 2}, 45.0f),     Box({-4, 0.5f, 3}, {1, 1, 1}, 20.0f),
+      Box({-8, 1, -8}, {6, 2, 0.6f}),        Box({8, 1, 8}, {6, 2, 0.6f}),
+      Box({-8, 1, 8}, {0.6f, 2, 6}),         Box({8, 1, -8}, {0.6f, 2, 6}),
+      Box({0, 1, 0}, {2, 2, 2}, 45.0f),      Box({-4, 0.5f, 3}, {1, 1, 1}, 20.0f),
       Box({4, 0.5f, -3}, {1, 1, 1}, -30.0f), Box({0, 1, 11}, {8, 2, 0.6f}),
-      Box({0, 1, -11}, {8, 2, 0.6f}),       Box({11, 0.6f, 0}, {1.2f, 1.2f, 1.2f}, 10.0f),
+      Box({0, 1, -11}, {8, 2, 0.6f}),        Box({11, 0.6f, 0}, {1.2f, 1.2f, 1.2f}, 10.0f),
   };
   return in;
 }
@@ -110,6 +110,11 @@ void BM_CrowdAdvance(benchmark::State& state) {
   state.counters["per_agent"] = benchmark::Counter(static_cast<double>(state.iterations()) * count,
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_CrowdAdvance)->Arg(10)->Arg(200)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CrowdAdvance)
+    ->Arg(10)
+    ->Arg(200)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

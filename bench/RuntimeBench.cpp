@@ -47,8 +47,8 @@ void BM_RoutineResume(benchmark::State& state) {
   int counter = 0;
   for (int i = 0; i < 1000; ++i) host.StartRoutine(Forever(&counter));
   for (auto _ : state) engine.Frame(1.0 / 60.0);
-  state.counters["ns_per_resume"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_resume"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1000.0,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RoutineResume);
 

@@ -24,7 +24,8 @@ struct HudTree {
   HudTree() {
     engine.GetInput().SetScreenSize({540.0f, 960.0f});
     canvas = &engine.CreateObject("Canvas").AddComponent<platform::Canvas>();
-    auto place = [&](const std::string& name, platform::Transform& parent, glm::vec2 min, glm::vec2 max) -> platform::GameObject& {
+    auto place = [&](const std::string& name, platform::Transform& parent, glm::vec2 min,
+                     glm::vec2 max) -> platform::GameObject& {
       platform::GameObject& o = engine.CreateObject(name, &parent);
       platform::RectTransform& rect = o.AddComponent<platform::RectTransform>();
       rect.anchorMin = rect.anchorMax = glm::vec2(0.0f);
@@ -37,9 +38,12 @@ struct HudTree {
       platform::GameObject& panel = place("Panel", canvas->GetTransform(), {0, 190.0f * p}, {1080, 190.0f * p + 180});
       panel.AddComponent<platform::Panel>();
       for (int b = 0; b < 10; ++b) {
-        platform::GameObject& button = place("Button", panel.GetTransform(), {10 + 106.0f * b, 10}, {106.0f * b + 110, 170});
+        platform::GameObject& button =
+            place("Button", panel.GetTransform(), {10 + 106.0f * b, 10}, {106.0f * b + 110, 170});
         button.AddComponent<platform::Button>().onClick.Subscribe([this] { ++clicks; });
-        place("Label", button.GetTransform(), {0, 0}, {100, 60}).AddComponent<platform::Text>().SetText("BUY <sprite=0>250");
+        place("Label", button.GetTransform(), {0, 0}, {100, 60})
+            .AddComponent<platform::Text>()
+            .SetText("BUY <sprite=0>250");
         place("Icon", button.GetTransform(), {20, 70}, {80, 150}).AddComponent<platform::UiImage>().sprite.icon = 0;
       }
     }

@@ -25,8 +25,8 @@ void BM_ParticleUpdate5000Live(benchmark::State& state) {
     benchmark::DoNotOptimize(ps.Particles().data());
   }
   state.counters["live"] = static_cast<double>(ps.ParticleCount());
-  state.counters["ns_per_particle"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * 5000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_particle"] = benchmark::Counter(static_cast<double>(state.iterations()) * 5000.0,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ParticleUpdate5000Live);
 

@@ -80,7 +80,8 @@ class Sandbox {
  private:
   // In memory where /dev/shm can be written (fuzzing writes an input per run), else the temp folder.
   Sandbox()
-      : dir_(std::make_unique<emberfrost::testing::TempDir>("emberfrost-fuzz", std::initializer_list<fs::path>{"/dev/shm"})),
+      : dir_(std::make_unique<emberfrost::testing::TempDir>("emberfrost-fuzz",
+                                                            std::initializer_list<fs::path>{"/dev/shm"})),
         root_(dir_->Path()),
         owner_(::getpid()) {}
 
@@ -93,7 +94,6 @@ class Sandbox {
   Sandbox& operator=(const Sandbox&) = delete;
 
  private:
-
   fs::path MakeFolder(const std::string& name) {
     const fs::path folder = root_ / std::to_string(folders_.size());
     fs::create_directories(folder);
@@ -354,7 +354,7 @@ NavArena& FuzzNavArena() {
     a.input.walkable.push_back(NavBoxAt({5, -0.1f, 5}, {10, 0.2f, 10}));
     a.input.obstacles.push_back(NavBoxAt({5, 1, 3}, {2, 2, 6}));
     a.dir = std::make_unique<emberfrost::testing::TempDir>("emberfrost-fuzz-nav",
-                                                          std::initializer_list<fs::path>{"/dev/shm"});
+                                                           std::initializer_list<fs::path>{"/dev/shm"});
     platform::NavMeshCache::SetFolder({});
     std::string error;
     a.built = platform::NavMeshCache::Get(a.input, &error);

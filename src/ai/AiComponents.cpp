@@ -16,16 +16,17 @@ void RegisterAiComponents(platform::Engine& engine) {
   registry.Register("SimpleKingAI", [](platform::GameObject& character, const AiConfig&) -> platform::Component& {
     return character.AddComponent<SimpleKingAI>();
   });
-  registry.Register("TutorialKingAI", [](platform::GameObject& character, const AiConfig& config) -> platform::Component& {
-    auto& ai = character.AddComponent<TutorialKingAI>();
-    ai.destinationTransforms = config.waypoints;
-    if (config.overrideSpeed) {
-      ai.overrideSpeed = *config.overrideSpeed;
-    } else if (auto* agent = character.GetComponent<platform::NavMeshAgent>()) {
-      ai.overrideSpeed = agent->speed;
-    }
-    return ai;
-  });
+  registry.Register("TutorialKingAI",
+                    [](platform::GameObject& character, const AiConfig& config) -> platform::Component& {
+                      auto& ai = character.AddComponent<TutorialKingAI>();
+                      ai.destinationTransforms = config.waypoints;
+                      if (config.overrideSpeed) {
+                        ai.overrideSpeed = *config.overrideSpeed;
+                      } else if (auto* agent = character.GetComponent<platform::NavMeshAgent>()) {
+                        ai.overrideSpeed = agent->speed;
+                      }
+                      return ai;
+                    });
 }
 
 }  // namespace emberfrost

@@ -200,7 +200,8 @@ void SimpleFireCharAI::Scan() {
   }
   if (!nearest) return;
   const glm::vec3 at = nearest->GetPosition();
-  if (!currentTargetCandle && glm::distance(glm::vec3(at.x, 0.0f, at.z), glm::vec3(targetPosition.x, 0.0f, targetPosition.z)) < 0.5f)
+  if (!currentTargetCandle &&
+      glm::distance(glm::vec3(at.x, 0.0f, at.z), glm::vec3(targetPosition.x, 0.0f, targetPosition.z)) < 0.5f)
     return;  // on its way there already
   currentTargetCandle = nullptr;
   targetPosition = at;

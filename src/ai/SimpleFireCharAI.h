@@ -45,32 +45,32 @@ class SimpleFireCharAI final : public SimpleAI, private FireContacts::Steerer {
   static constexpr int kFireSideCandleChance = 15;  // [%]
   static constexpr int kIceSideCandleChance = 20;   // [%]
   static constexpr int kMaxAttempts = 10;
-  static constexpr float kKingAngle = 30.0f;        // [deg] half width of the "king on my way" sector
-  static constexpr float kArrivalDistance = 0.1f;   // [m]
-  static constexpr float kRandomTargetExtent = 10.0f;  // [m] random targets in -10..10 on x and z
-  static constexpr float kHelpChance = 35.0f;       // [%]
-  static constexpr float kMinHelpDelay = 0.3f, kMaxHelpDelay = 1.5f;        // [s]
-  static constexpr float kMinHelpTime = 4.0f, kMaxHelpTime = 6.0f;          // [s]
-  static constexpr float kMinCandleTime = 3.0f, kMaxCandleTime = 5.0f;      // [s]
-  static constexpr float kMinWanderTime = 1.5f, kMaxWanderTime = 3.0f;      // [s]
+  static constexpr float kKingAngle = 30.0f;                          // [deg] half width of the "king on my way" sector
+  static constexpr float kArrivalDistance = 0.1f;                     // [m]
+  static constexpr float kRandomTargetExtent = 10.0f;                 // [m] random targets in -10..10 on x and z
+  static constexpr float kHelpChance = 35.0f;                         // [%]
+  static constexpr float kMinHelpDelay = 0.3f, kMaxHelpDelay = 1.5f;  // [s]
+  static constexpr float kMinHelpTime = 4.0f, kMaxHelpTime = 6.0f;    // [s]
+  static constexpr float kMinCandleTime = 3.0f, kMaxCandleTime = 5.0f;  // [s]
+  static constexpr float kMinWanderTime = 1.5f, kMaxWanderTime = 3.0f;  // [s]
 
   // Awareness of the king, for the computer fire characters of the ice side (the player's prey) outside
   // the tutorials.
-  static constexpr float kScanInterval = 0.25f;    // [s] between two looks for the king
-  static constexpr float kSeenRange = 7.0f;        // [m] a king nearer than this ...
-  static constexpr float kSeenAngle = 60.0f;       // [deg] ... facing it within this ...
-  static constexpr float kCloseRange = 3.0f;       // [m] ... or nearer than this whichever way he faces
-  static constexpr float kFleeDistance = 6.0f;     // [m] is stepped away from this far ...
-  static constexpr float kFleeTime = 1.2f;         // [s] ... for this long
-  static constexpr int kFleeHeadings = 12;         // directions weighed for the way out
-  static constexpr float kThawReach = 6.0f;        // [m] a frozen friend this near is thawed ...
-  static constexpr float kThawKingClear = 5.0f;    // [m] ... when the king is at least this far from both
-  static constexpr float kFocusKingClear = 6.0f;   // [m] the candle focus holds with the king this far
+  static constexpr float kScanInterval = 0.25f;   // [s] between two looks for the king
+  static constexpr float kSeenRange = 7.0f;       // [m] a king nearer than this ...
+  static constexpr float kSeenAngle = 60.0f;      // [deg] ... facing it within this ...
+  static constexpr float kCloseRange = 3.0f;      // [m] ... or nearer than this whichever way he faces
+  static constexpr float kFleeDistance = 6.0f;    // [m] is stepped away from this far ...
+  static constexpr float kFleeTime = 1.2f;        // [s] ... for this long
+  static constexpr int kFleeHeadings = 12;        // directions weighed for the way out
+  static constexpr float kThawReach = 6.0f;       // [m] a frozen friend this near is thawed ...
+  static constexpr float kThawKingClear = 5.0f;   // [m] ... when the king is at least this far from both
+  static constexpr float kFocusKingClear = 6.0f;  // [m] the candle focus holds with the king this far
 
-  bool aware = false;          // watches the king (set in SetData: ice side, not a tutorial)
+  bool aware = false;  // watches the king (set in SetData: ice side, not a tutorial)
   int candleFocus = DifficultyTable::kDefaultCandleFocus;  // [%] its candle chance while the king is away (the level's)
-  float scanTimer = 0.0f;      // [s] until the next look for the king
-  bool isFleeing = false;      // stepping out of the king's way
+  float scanTimer = 0.0f;                                  // [s] until the next look for the king
+  bool isFleeing = false;                                  // stepping out of the king's way
 
   FireChar* fireChar = nullptr;
   std::vector<Candle*> candles;

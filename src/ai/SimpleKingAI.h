@@ -33,9 +33,9 @@ class IceChar;
 
 class SimpleKingAI final : public SimpleAI {
  public:
-  static constexpr float kArrivalDistance = 0.5f;  // [m]
+  static constexpr float kArrivalDistance = 0.5f;                           // [m]
   static constexpr float kMinDecisionTime = 3.0f, kMaxDecisionTime = 4.0f;  // [s]
-  static constexpr float kTutorialMoveDelay = 1.25f;  // [s] MoveDownForTutorial
+  static constexpr float kTutorialMoveDelay = 1.25f;                        // [s] MoveDownForTutorial
 
   DistanceTrigger* distanceTrigger = nullptr;  // content; the king's proximity trigger
   IceChar* iceChar = nullptr;
@@ -69,7 +69,7 @@ class TutorialKingAI final : public SimpleAI {
   static constexpr float kArrivalDistance = 0.5f;  // [m]
   static constexpr float kDecisionTime = 1.0f;     // [s] at least this long between departures
 
-  DistanceTrigger* distanceTrigger = nullptr;  // content
+  DistanceTrigger* distanceTrigger = nullptr;    // content
   std::vector<glm::vec3> destinationTransforms;  // content: the waypoints, visited in order, cyclically
   float overrideSpeed = 3.0f;                    // [units/s] content
   float initialDelay = 1.0f;                     // [s]
@@ -77,7 +77,7 @@ class TutorialKingAI final : public SimpleAI {
   glm::vec3 targetPosition{0.0f};  // its own position on its first frame
   float decisionTimer = 0.0f;      // [s]
   const GameData* gameData = nullptr;
-  int destinationIndex = 0;        // waypoints issued so far
+  int destinationIndex = 0;  // waypoints issued so far
 
   void SetData(const GameData& data, GameMode mode) override;
   void OnAttack(FireChar& fireChar);

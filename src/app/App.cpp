@@ -99,7 +99,8 @@ std::optional<int> ParsePageOptions(const std::string& query, Options& options) 
   }
   if (page->devIgnored) platform::LogWarn("page: 'dev' is for development builds of the page; this one ignores it");
   if (page->throwAwayProfile)
-    platform::LogInfo("page: test options play on a throw-away profile; the player's stored profile is not read or written");
+    platform::LogInfo(
+        "page: test options play on a throw-away profile; the player's stored profile is not read or written");
   std::vector<std::string> arguments = {"emberfrost"};
   arguments.insert(arguments.end(), page->words.begin(), page->words.end());
   arguments.push_back("--data-dir");
@@ -186,7 +187,8 @@ int Main(int argc, char** argv) {
       const std::filesystem::path dir = platform::ResolveDataDir(options.dataDir);
       if (!dir.empty() && lock.Take(dir) == platform::DataFolderLock::Outcome::HeldElsewhere) {
         std::cerr << "emberfrost: another game is running with the data folder "
-                  << platform::Printable(dir.string(), kMessageBytes) << "; close it first, or give --data-dir another folder\n";
+                  << platform::Printable(dir.string(), kMessageBytes)
+                  << "; close it first, or give --data-dir another folder\n";
         return 2;
       }
     }

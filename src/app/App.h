@@ -8,7 +8,7 @@
 namespace platform {
 class Content;
 class Engine;
-}
+}  // namespace platform
 
 namespace emberfrost::app {
 
@@ -28,7 +28,7 @@ struct Options {
   std::optional<int> level;
   int levels = 1;
   std::string side = "auto";  // fire | ice | auto
-  bool levelsGiven = false;  // --levels was given (the window then stops after that many, as headless)
+  bool levelsGiven = false;   // --levels was given (the window then stops after that many, as headless)
   // A replay: how the recorded run was played (the autopilot's input, and whether a person in the window
   // closed its advertisements), so its advertisements end as they did then.
   bool replayOfAutoplay = false;
@@ -48,7 +48,7 @@ struct Options {
   int simFrom = 1, simTo = 1, simRuns = 1, simJobs = 0;
   std::string simSide = "both";
   bool simProcessPerRun = false;  // one process per run instead of workers that play many
-  bool simOutcomesOnly = false;  // with simReports: every run still ends at its outcome
+  bool simOutcomesOnly = false;   // with simReports: every run still ends at its outcome
   bool simWorker = false;         // this process is a sim worker (RunSimWorker)
   // A headless autoplay run ends at the outcome of its last level instead of after its post-match chain:
   // its report's gold and stored level are then those at the outcome. Set by sim for its workers when

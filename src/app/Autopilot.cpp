@@ -34,21 +34,21 @@ namespace emberfrost::app {
 
 namespace {
 
-constexpr double kButtonRelist = 0.5;     // [s] real time between two scans for buttons after the level
-constexpr double kAfterAdPause = 2.5;     // [s] an advertisement's answer may still be animating
-constexpr float kWaypointReach = 0.35f;   // [m] a path corner this near counts as passed
-constexpr float kCandleStand = 0.45f;     // [m] from a candle's centre: standing in it (its trigger is 1.1 m)
-constexpr float kLookAhead = 0.35f;       // [s] of travel checked against the kings' sight
-constexpr float kKingSpeed = 5.0f;        // [m/s] about how fast a king walks
-constexpr float kNearKing = 4.5f;         // [m] this near a king is unsafe whichever way it faces
-constexpr float kSightMargin = 1.2f;      // [m] beyond a king's sight range still kept clear of
-constexpr float kAngleMargin = 20.0f;     // [deg] beyond half the view sector still kept clear of
-constexpr float kTouchMargin = 1.0f;      // [m] beyond a king's touch range
-constexpr int kCandidates = 3;            // goals (nearest in a straight line) whose paths are measured
-constexpr float kThawPreference = 1.6f;   // a frozen friend wins over a candle up to this many times as far
-constexpr double kKingMemory = 1.0;       // [s] a king gone off screen is still avoided where he was seen
-constexpr float kStillRadius = 0.25f;     // [m] a king that stays this near one spot is standing still
-constexpr double kStillPatience = 3.0;    // [s] ... and after this long is only kept out of the way of
+constexpr double kButtonRelist = 0.5;       // [s] real time between two scans for buttons after the level
+constexpr double kAfterAdPause = 2.5;       // [s] an advertisement's answer may still be animating
+constexpr float kWaypointReach = 0.35f;     // [m] a path corner this near counts as passed
+constexpr float kCandleStand = 0.45f;       // [m] from a candle's centre: standing in it (its trigger is 1.1 m)
+constexpr float kLookAhead = 0.35f;         // [s] of travel checked against the kings' sight
+constexpr float kKingSpeed = 5.0f;          // [m/s] about how fast a king walks
+constexpr float kNearKing = 4.5f;           // [m] this near a king is unsafe whichever way it faces
+constexpr float kSightMargin = 1.2f;        // [m] beyond a king's sight range still kept clear of
+constexpr float kAngleMargin = 20.0f;       // [deg] beyond half the view sector still kept clear of
+constexpr float kTouchMargin = 1.0f;        // [m] beyond a king's touch range
+constexpr int kCandidates = 3;              // goals (nearest in a straight line) whose paths are measured
+constexpr float kThawPreference = 1.6f;     // a frozen friend wins over a candle up to this many times as far
+constexpr double kKingMemory = 1.0;         // [s] a king gone off screen is still avoided where he was seen
+constexpr float kStillRadius = 0.25f;       // [m] a king that stays this near one spot is standing still
+constexpr double kStillPatience = 3.0;      // [s] ... and after this long is only kept out of the way of
 constexpr float kStillAngleMargin = 10.0f;  // [deg] beyond half the view sector of a king standing still
 
 glm::vec2 Flat(glm::vec3 v) { return {v.x, v.z}; }
@@ -97,8 +97,7 @@ const char* Autopilot::SkillName(Skill skill) {
 Autopilot::SkillModel Autopilot::ModelOf(Skill skill) {
   SkillModel m;
   switch (skill) {
-    case Skill::Expert:
-      break;
+    case Skill::Expert: break;
     case Skill::Casual:
       m.reaction = 0.25;
       m.replan = 0.25;
@@ -158,16 +157,13 @@ void Autopilot::BeforeFrame(platform::Engine& engine) {
   }
   if (!match_) return;
   switch (match_->State()) {
-    case GameController::MatchState::Loading:
-      return;
+    case GameController::MatchState::Loading: return;
     case GameController::MatchState::Menu:
       LiftFinger(input);
       MenuStep(engine, now);
       return;
     case GameController::MatchState::Starting:
-    case GameController::MatchState::Running:
-      Steer(engine);
-      return;
+    case GameController::MatchState::Running: Steer(engine); return;
     case GameController::MatchState::Won:
     case GameController::MatchState::Lost:
       LiftFinger(input);
@@ -321,9 +317,9 @@ void Autopilot::HoldStick(platform::Engine& engine, glm::vec2 direction) {
   if (!fingerDown_) {
     // Somewhere in the lower half where nothing but the joystick takes the press.
     const glm::vec2 screen = input.ScreenSize();
-    static constexpr std::array<glm::vec2, 5> kSpots = {
-        glm::vec2(0.5f, 0.72f), glm::vec2(0.5f, 0.6f), glm::vec2(0.3f, 0.72f), glm::vec2(0.7f, 0.72f),
-        glm::vec2(0.5f, 0.45f)};
+    static constexpr std::array<glm::vec2, 5> kSpots = {glm::vec2(0.5f, 0.72f), glm::vec2(0.5f, 0.6f),
+                                                        glm::vec2(0.3f, 0.72f), glm::vec2(0.7f, 0.72f),
+                                                        glm::vec2(0.5f, 0.45f)};
     std::optional<glm::vec2> spot;
     platform::UiSystem& ui = platform::UiSystem::Of(engine);
     for (glm::vec2 s : kSpots) {
@@ -380,7 +376,8 @@ std::optional<glm::vec3> Autopilot::ChooseFireGoal(platform::Engine& engine, con
   } else {
     // A bonus level is gold against the clock: the coins are the goals.
     for (const Coin* c : engine.FindObjectsOfType<Coin>())
-      if (!c->IsCollected()) candles.push_back({c->GetTransform().Position(), false, glm::length(Flat(c->GetTransform().Position() - p))});
+      if (!c->IsCollected())
+        candles.push_back({c->GetTransform().Position(), false, glm::length(Flat(c->GetTransform().Position() - p))});
   }
   for (size_t i = 0; i < fireChars_.size() && i < seen_.fires.size(); ++i) {
     if (fireChars_[i] == &player || !seen_.fires[i].frozen) continue;
@@ -462,8 +459,7 @@ std::optional<glm::vec3> Autopilot::ChooseIceGoal(platform::Engine& /*engine*/, 
 void Autopilot::Look(platform::Engine& engine, double now) {
   Picture picture;
   picture.time = now;
-  const platform::CameraSystem* cameras =
-      model_.onScreenOnly ? engine.GetService<platform::CameraSystem>() : nullptr;
+  const platform::CameraSystem* cameras = model_.onScreenOnly ? engine.GetService<platform::CameraSystem>() : nullptr;
   const Picture* last = pictures_.empty() ? nullptr : &pictures_.back();
   picture.kings.reserve(kings_.size());
   still_.resize(kings_.size());
@@ -495,7 +491,8 @@ void Autopilot::Look(platform::Engine& engine, double now) {
     picture.kings.push_back(seen);
   }
   picture.fires.reserve(fireChars_.size());
-  for (const FireChar* f : fireChars_) picture.fires.push_back({f->GetPosition(), f->IsFrozen(), f->Object().ActiveInHierarchy()});
+  for (const FireChar* f : fireChars_)
+    picture.fires.push_back({f->GetPosition(), f->IsFrozen(), f->Object().ActiveInHierarchy()});
   if (map_) {
     picture.candlesLit.reserve(map_->candles.size());
     for (const Candle* c : map_->candles) picture.candlesLit.push_back(c && c->IsLit() ? 1 : 0);

@@ -61,17 +61,17 @@ class Autopilot {
   enum class Skill { Expert, Casual, Novice, Idle };
   // What a skill does differently. Times in game seconds.
   struct SkillModel {
-    double reaction = 0.0;      // [s] >= 0, how old the picture of kings, friends and candles it acts on is
-    double replan = 0.15;       // [s] > 0, game time between two choices of goal
-    int escapeHold = 3;         // [frames] >= 1, a way out of a king's reach once taken is kept this long
-    float wobble = 0.0f;        // [deg] >= 0, largest steering error, drawn anew at every choice
-    bool lookAhead = true;      // keeps clear of where a king will be a moment from now
-    bool onScreenOnly = false;  // sees a king only while the camera shows him (and remembers him briefly)
-    bool nearestCandle = false; // heads for the nearest unlit candle in a straight line, guarded or not
-    float shyDistance = 0.0f;   // [m] >= 0; above 0 it only shies from a king this near, not from his sight
-    float thawReach = -1.0f;    // [m] a frozen friend is a goal only this near; below 0: anywhere
-    bool takesBoost = true;     // takes the boosted start the menu offers
-    bool steers = true;         // idle: false
+    double reaction = 0.0;       // [s] >= 0, how old the picture of kings, friends and candles it acts on is
+    double replan = 0.15;        // [s] > 0, game time between two choices of goal
+    int escapeHold = 3;          // [frames] >= 1, a way out of a king's reach once taken is kept this long
+    float wobble = 0.0f;         // [deg] >= 0, largest steering error, drawn anew at every choice
+    bool lookAhead = true;       // keeps clear of where a king will be a moment from now
+    bool onScreenOnly = false;   // sees a king only while the camera shows him (and remembers him briefly)
+    bool nearestCandle = false;  // heads for the nearest unlit candle in a straight line, guarded or not
+    float shyDistance = 0.0f;    // [m] >= 0; above 0 it only shies from a king this near, not from his sight
+    float thawReach = -1.0f;     // [m] a frozen friend is a goal only this near; below 0: anywhere
+    bool takesBoost = true;      // takes the boosted start the menu offers
+    bool steers = true;          // idle: false
   };
   // What a button is to the autopilot, from its object's name.
   enum class ButtonRole { Offer, GoOn, Ignore };
@@ -131,7 +131,7 @@ class Autopilot {
   Skill skill_;
   SkillModel model_;
   platform::Random random_;  // the skill's draws only
-  int levelsChosen_ = 0;  // sides tapped so far (auto alternates)
+  int levelsChosen_ = 0;     // sides tapped so far (auto alternates)
   // What it found in the current scene (valid until the next scene load).
   uint64_t sceneLoads_ = UINT64_MAX;
   GameController* match_ = nullptr;
@@ -148,7 +148,7 @@ class Autopilot {
   bool releasePending_ = false;
   glm::vec2 tapAt_{0.0f};
   double nextTapTime_ = 0.0;
-  double lastAdBusy_ = -1.0e9;  // [s] real time an advertisement was last pending
+  double lastAdBusy_ = -1.0e9;      // [s] real time an advertisement was last pending
   std::set<uint64_t> offersTaken_;  // object ids, this scene
   bool boostTaken_ = false;
   bool sideTaken_ = false;
@@ -193,9 +193,9 @@ class Autopilot {
   };
   struct Picture {
     double time = 0.0;
-    std::vector<SeenKing> kings;    // by kings_
-    std::vector<SeenFire> fires;    // by fireChars_
-    std::vector<char> candlesLit;   // by map_->candles
+    std::vector<SeenKing> kings;   // by kings_
+    std::vector<SeenFire> fires;   // by fireChars_
+    std::vector<char> candlesLit;  // by map_->candles
   };
   std::deque<Picture> pictures_;
   Picture seen_;  // what its choices read this frame

@@ -49,7 +49,8 @@ class TempDir {
  public:
   TempDir() {
     // mkdtemp replaces the six trailing placeholder characters.
-    std::string pattern = (std::filesystem::temp_directory_path() / ("emberfrost-bench-" + std::string(6, 'X'))).string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / ("emberfrost-bench-" + std::string(6, 'X'))).string();
     if (::mkdtemp(pattern.data())) path_ = pattern;
   }
   ~TempDir() {
@@ -366,8 +367,9 @@ int RunBench(const Options& options) {
     std::vector<double> tenLevels;
     for (int repeat = 0; repeat < 5; ++repeat) {
       TempDir dir;
-      std::vector<std::string> args = {"--headless", "--autoplay", "--level", "4", "--levels", "10", "--side", "ice",
-                                       "--seed", "5", "--ads", "skip", "--log-level", "error", "--data-dir", dir.Path()};
+      std::vector<std::string> args = {"--headless",  "--autoplay", "--level",    "4",       "--levels", "10",
+                                       "--side",      "ice",        "--seed",     "5",       "--ads",    "skip",
+                                       "--log-level", "error",      "--data-dir", dir.Path()};
       if (options.contentDir) args.insert(args.end(), {"--content", *options.contentDir});
       const ChildRun run = RunChild(args);
       if (run.status == 0) tenLevels.push_back(run.wallMs);
@@ -384,8 +386,9 @@ int RunBench(const Options& options) {
       for (const int levels : {10, longLevels}) {
         if (levels == longLevels && seed > 1) continue;  // the long run once
         TempDir dir;
-        std::vector<std::string> args = {"--headless", "--autoplay", "--levels", std::to_string(levels), "--seed",
-                                         std::to_string(seed), "--log-level", "error", "--data-dir", dir.Path()};
+        std::vector<std::string> args = {
+            "--headless",         "--autoplay",  "--levels", std::to_string(levels), "--seed",
+            std::to_string(seed), "--log-level", "error",    "--data-dir",           dir.Path()};
         if (options.contentDir) args.insert(args.end(), {"--content", *options.contentDir});
         const ChildRun run = RunChild(args);
         if (run.status == 0) (levels == 10 ? ten : many).push_back(run.peakMb);
@@ -407,8 +410,9 @@ int RunBench(const Options& options) {
       const double median = Median(costs);
       if (n == 8) first = median;
       print(Figure("frame with " + std::to_string(n) + " computer characters", costs, "us", "", std::nullopt,
-                   n == 8 || first <= 0.0 ? "" : Fixed(median / first, 1) + "x the 8-character frame for " +
-                                                     std::to_string(n / 8) + "x the characters"));
+                   n == 8 || first <= 0.0 ? ""
+                                          : Fixed(median / first, 1) + "x the 8-character frame for " +
+                                                std::to_string(n / 8) + "x the characters"));
     }
   }
 
@@ -433,9 +437,9 @@ int RunBench(const Options& options) {
       for (int repeat = 0; repeat < 3; ++repeat) {
         std::vector<std::string> args;
         if (options.contentDir) args = {"--content", *options.contentDir};
-        args.insert(args.end(), {"sim",  "--from", std::to_string(from), "--to", std::to_string(to),
-                                         "--runs", std::to_string(f.runs), "--side", "both", "--jobs",
-                                         std::to_string(f.jobs), "--json", "--seed", std::to_string(repeat + 1)});
+        args.insert(args.end(), {"sim", "--from", std::to_string(from), "--to", std::to_string(to), "--runs",
+                                 std::to_string(f.runs), "--side", "both", "--jobs", std::to_string(f.jobs), "--json",
+                                 "--seed", std::to_string(repeat + 1)});
         const ChildRun run = RunChild(args);
         if (run.status == 0 && run.wallMs > 0.0) rates.push_back(levelsPlayed / (run.wallMs / 1000.0));
       }

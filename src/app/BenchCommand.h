@@ -19,12 +19,12 @@ namespace emberfrost::app {
 
 struct BenchFigure {
   std::string name;
-  double value = 0.0;    // the median
-  std::string unit;      // "ms", "us", "MB", "levels/s", ...
-  std::string target;    // e.g. "<= 30", or "" when the figure has no target of its own
-  bool met = true;       // the target is met (true when there is none)
-  int runs = 0;          // how many measurements the median is of
-  std::string note;      // what else the reader needs (spread, ratio)
+  double value = 0.0;  // the median
+  std::string unit;    // "ms", "us", "MB", "levels/s", ...
+  std::string target;  // e.g. "<= 30", or "" when the figure has no target of its own
+  bool met = true;     // the target is met (true when there is none)
+  int runs = 0;        // how many measurements the median is of
+  std::string note;    // what else the reader needs (spread, ratio)
 };
 
 std::string FormatBenchFigure(const BenchFigure& figure, bool json);

@@ -104,8 +104,8 @@ void InstallEngineServices(platform::Engine& engine, const Options& options, Hos
   engine.SetDeveloperMode(options.dev);
   if (host == HostKind::Window) engine.SetTargetFrameRate(60);
 
-  auto& content = engine.AddService(
-      std::make_unique<platform::Content>(platform::Content::ResolveRoot(options.contentDir)));
+  auto& content =
+      engine.AddService(std::make_unique<platform::Content>(platform::Content::ResolveRoot(options.contentDir)));
   OpenProfileStore(engine, options);
   InstallStringTable(engine, content, options);
 
@@ -130,8 +130,8 @@ void InstallEngineServices(platform::Engine& engine, const Options& options, Hos
   auto& indicators = engine.AddService(std::make_unique<platform::OffScreenIndicators>(engine));
   engine.AddSystem(&indicators);
   // Vibration: controller rumble in the window; headless runs only record the presets played.
-  auto& haptics = engine.AddService(std::make_unique<platform::Haptics>(
-      engine, host == HostKind::Window ? platform::MakeSdlRumble() : nullptr));
+  auto& haptics = engine.AddService(
+      std::make_unique<platform::Haptics>(engine, host == HostKind::Window ? platform::MakeSdlRumble() : nullptr));
   engine.AddSystem(&haptics);
 
   engine.AddSystem(&engine.AddService(std::make_unique<platform::NavigationWorld>(engine)));

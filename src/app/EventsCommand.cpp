@@ -63,8 +63,8 @@ int RunEvents(const Options& options, std::ostream& out, std::ostream& err) {
   }
   for (const platform::EventRow& row : rows) {
     if (options.json) {
-      nlohmann::ordered_json line = {{"id", row.id},     {"session", row.session}, {"time", UtcText(row.time)},
-                                     {"sdk", row.sdk},   {"kind", row.kind},       {"fields", Fields(row.fields)}};
+      nlohmann::ordered_json line = {{"id", row.id},   {"session", row.session}, {"time", UtcText(row.time)},
+                                     {"sdk", row.sdk}, {"kind", row.kind},       {"fields", Fields(row.fields)}};
       // Bytes that are not UTF-8 become U+FFFD: JSON text holds nothing else.
       out << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
     } else {

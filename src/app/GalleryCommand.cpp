@@ -142,8 +142,7 @@ std::vector<Shot> Shots() {
   shots.push_back({"05_candle_lighting", 4, "fire",
                    [](platform::Engine& e, double) { return CandleBetween(e, 0.45f, 0.9f); }, 0.0});
   shots.push_back({"06_candle_lit", 4, "fire", [](platform::Engine& e, double) { return CandleLitByPlayer(e); }, 0.25});
-  shots.push_back({"07_win_panel", 1, "fire", [](platform::Engine& e, double) { return InState(e, State::Won); },
-                   1.2});
+  shots.push_back({"07_win_panel", 1, "fire", [](platform::Engine& e, double) { return InState(e, State::Won); }, 1.2});
   shots.push_back({"08_fail_panel", 10, "fire", FrozenThen(0.5, State::Lost), 2.5});
   shots.push_back({"09_shop_skins", 7, nullptr,
                    [](platform::Engine& e, double s) {
@@ -171,7 +170,8 @@ std::vector<Shot> Shots() {
                      progress.item = shop->skinItems.size() > 1 ? shop->skinItems[1] : shop->skinItems[0];
                      progress.prevPercentage = 0.75f;
                      progress.currPercentage = 1.0f;
-                     ui->ShowSkinProgress(progress, [](const SkinItemData&) {}, [] {});
+                     ui->ShowSkinProgress(
+                         progress, [](const SkinItemData&) {}, [] {});
                      return true;
                    },
                    3.0});
@@ -182,7 +182,8 @@ std::vector<Shot> Shots() {
                      UIController* ui = Screens(e);
                      if (!shop || !ui || shop->trailItems.empty()) return true;
                      HideMenu(e);
-                     ui->ShowTrailOffer(shop->trailItems.front(), [](const TrailItemData&) {}, [] {});
+                     ui->ShowTrailOffer(
+                         shop->trailItems.front(), [](const TrailItemData&) {}, [] {});
                      return true;
                    },
                    1.5});
@@ -192,7 +193,8 @@ std::vector<Shot> Shots() {
                      UIController* ui = Screens(e);
                      if (!ui) return true;
                      HideMenu(e);
-                     ui->ShowBonusGold(120, [] {}, [] {});
+                     ui->ShowBonusGold(
+                         120, [] {}, [] {});
                      return true;
                    },
                    1.5});
@@ -211,7 +213,8 @@ std::vector<Shot> Shots() {
                        *started = true;
                        HideMenu(e);
                        flows->ShowSuccessFlow(*match);
-                     } else if (!shopShown && progress->purchaseButton && progress->purchaseButton->ActiveInHierarchy()) {
+                     } else if (!shopShown && progress->purchaseButton &&
+                                progress->purchaseButton->ActiveInHierarchy()) {
                        progress->OnClickPurchase();
                      } else if (BonusGoldPanel* bonus = ui->bonusGoldPanel;
                                 bonus && bonus->noThanksButton && bonus->noThanksButton->ActiveInHierarchy()) {
@@ -222,8 +225,8 @@ std::vector<Shot> Shots() {
                    1.0});
   // The skin progress ring at four fractions, each shown as it stands (no fill animation), side by side in
   // the folder as 16_progress_000 to 16_progress_100.
-  for (const auto& [suffix, at] :
-       std::vector<std::pair<const char*, float>>{{"000", 0.0f}, {"033", 1.0f / 3.0f}, {"066", 2.0f / 3.0f}, {"100", 1.0f}}) {
+  for (const auto& [suffix, at] : std::vector<std::pair<const char*, float>>{
+           {"000", 0.0f}, {"033", 1.0f / 3.0f}, {"066", 2.0f / 3.0f}, {"100", 1.0f}}) {
     const float fraction = at;  // a lambda cannot capture a structured binding in the browser's compiler
     shots.push_back({std::string("16_progress_") + suffix, 7, nullptr,
                      [fraction](platform::Engine& e, double s) {
@@ -236,7 +239,8 @@ std::vector<Shot> Shots() {
                        progress.item = shop->skinItems.front();
                        progress.prevPercentage = fraction;
                        progress.currPercentage = fraction;
-                       ui->ShowSkinProgress(progress, [](const SkinItemData&) {}, [] {});
+                       ui->ShowSkinProgress(
+                           progress, [](const SkinItemData&) {}, [] {});
                        return true;
                      },
                      3.0});
@@ -455,8 +459,8 @@ std::vector<std::string> GalleryTextFaults(const Options& options) {
       for (const platform::Text* text : engine.FindObjectsOfType<platform::Text>())
         if (HasPlainLetters(text->GetText()) &&
             std::find(ownNames.begin(), ownNames.end(), text->GetText()) == ownNames.end())
-            faults.push_back(shot.name + ": " + ObjectPath(text->Object()) + ": \"" + text->GetText() +
-                             "\" does not come from the string table (it is not in the pseudo-language)");
+          faults.push_back(shot.name + ": " + ObjectPath(text->Object()) + ": \"" + text->GetText() +
+                           "\" does not come from the string table (it is not in the pseudo-language)");
     });
     if (!played) throw std::runtime_error("the scene for " + shot.name + " never got there");
     window->Present();

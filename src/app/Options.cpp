@@ -72,15 +72,16 @@ CLI::Validator SeedNumber() {
 // An empty folder name would quietly mean "the default folder" (the player's real profile).
 CLI::Validator NonEmptyPath() {
   return CLI::Validator(
-      [](std::string& text) -> std::string { return text.empty() ? std::string("expected a folder, got ''") : ""; },
-      "", "NonEmptyPath");
+      [](std::string& text) -> std::string { return text.empty() ? std::string("expected a folder, got ''") : ""; }, "",
+      "NonEmptyPath");
 }
 
 CLI::Validator LanguageTag() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
-        const bool ok = !text.empty() && text.size() <= 16 &&
-                        std::all_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; });
+        const bool ok = !text.empty() && text.size() <= 16 && std::all_of(text.begin(), text.end(), [](char c) {
+          return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+        });
         return ok ? "" : "expected a language tag such as de or pt-BR, got '" + text + "'";
       },
       "", "LanguageTag");
@@ -88,59 +89,67 @@ CLI::Validator LanguageTag() {
 }  // namespace
 
 std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
-  CLI::App cli{"Emberfrost: light every candle before the ice king freezes you, or be the king.",
-               "emberfrost"};
+  CLI::App cli{"Emberfrost: light every candle before the ice king freezes you, or be the king.", "emberfrost"};
   cli.set_version_flag("--version", kVersion, "Print the version and exit");
   cli.get_formatter()->column_width(34);
   cli.footer(kExitCodes);
 
-  auto* headless = cli.add_flag("--headless", o.headless, "Run without a window: fixed 1/60 s frames, as fast as the CPU allows");
+  auto* headless =
+      cli.add_flag("--headless", o.headless, "Run without a window: fixed 1/60 s frames, as fast as the CPU allows");
   auto* seconds = cli.add_option("--seconds", o.seconds,
                                  "Stop after this many seconds of game time (1/60 to 1000000; not with --frames)")
                       ->check(RunSeconds());
   auto* frames = cli.add_option("--frames", o.frames, "Stop after this many frames (1 to 60000000; not with --seconds)")
                      ->check(CLI::Range(int64_t{1}, kMaxRunFrames));
   seconds->excludes(frames);
-  auto* seed = cli.add_option("--seed", o.seed,
-                              "Seed of the run's random source, 0 to 2^64-1 (same seed and input: same run)")
-                   ->check(SeedNumber());
-  cli.add_option("--data-dir", o.dataDir, "Folder of the stored profile and event log (default: $XDG_DATA_HOME/emberfrost)")
+  auto* seed =
+      cli.add_option("--seed", o.seed, "Seed of the run's random source, 0 to 2^64-1 (same seed and input: same run)")
+          ->check(SeedNumber());
+  cli.add_option("--data-dir", o.dataDir,
+                 "Folder of the stored profile and event log (default: $XDG_DATA_HOME/emberfrost)")
       ->check(NonEmptyPath());
   cli.add_option("--content", o.contentDir, "Folder of the game's content files (default: content/ beside the program)")
       ->check(NonEmptyPath());
-  cli.add_option("--language", o.language,
-                 "Show the game in this language (a tag such as de or pt-BR, or pseudo) instead of the chosen or the device's")
+  cli.add_option(
+         "--language", o.language,
+         "Show the game in this language (a tag such as de or pt-BR, or pseudo) instead of the chosen or the device's")
       ->check(LanguageTag());
   cli.add_option("--log-level", o.logLevel, "How much the debug log prints: debug, info, warn, error or off")
       ->check(CLI::IsMember({"debug", "info", "warn", "error", "off"}));
   cli.add_flag("--json", o.json, "Print results as one JSON object per line");
-  auto* input = cli.add_option("--input", o.inputFile, "Feed this input script (JSON) to the game")->check(CLI::ExistingFile);
+  auto* input =
+      cli.add_option("--input", o.inputFile, "Feed this input script (JSON) to the game")->check(CLI::ExistingFile);
   auto* level = cli.add_option("--level", o.level, "Play this level number instead of the stored one (not stored)")
                     ->check(CLI::Range(1, 1000000));
-  auto* levels =
-      cli.add_option("--levels", o.levels, "Number of levels the autopilot plays (with --autoplay)")->check(CLI::Range(1, 1000000));
+  auto* levels = cli.add_option("--levels", o.levels, "Number of levels the autopilot plays (with --autoplay)")
+                     ->check(CLI::Range(1, 1000000));
   auto* side = cli.add_option("--side", o.side, "Side the autopilot picks: fire, ice or auto (with --autoplay)")
                    ->check(CLI::IsMember({"fire", "ice", "auto"}));
   auto* autoplay = cli.add_flag("--autoplay", o.autoplay, "Let the computer play the game through its own input");
   const auto skills = CLI::IsMember({"expert", "casual", "novice", "idle"});
   auto* skill = cli.add_option("--skill", o.skill,
-                               "How well the autopilot plays (with --autoplay): expert (perfect reactions), casual, novice or idle (never steers)")
+                               "How well the autopilot plays (with --autoplay): expert (perfect reactions), casual, "
+                               "novice or idle (never steers)")
                     ->check(skills);
-  auto* ads = cli.add_option("--ads", o.ads,
-                             "What the local advertisement stand-in does: watch, skip, nofill, error, or mixed (each ad at random)")
-                  ->check(CLI::IsMember({"watch", "skip", "nofill", "error", "mixed"}));
+  auto* ads =
+      cli.add_option(
+             "--ads", o.ads,
+             "What the local advertisement stand-in does: watch, skip, nofill, error, or mixed (each ad at random)")
+          ->check(CLI::IsMember({"watch", "skip", "nofill", "error", "mixed"}));
   auto* dev = cli.add_flag("--dev", o.dev, "Developer mode (short advertisement waits, rewarded time-outs succeed)");
   cli.add_option("--scene", o.scene, "Start in this scene (e.g. SkinTest, NavMeshTester)");
   auto* screenshot = cli.add_option("--screenshot", o.screenshot,
                                     "Write a PNG of the window after the run (use with --frames; not with --headless)");
-  auto* frameStats = cli.add_flag("--frame-stats", o.frameStats,
-                                  "In the window: print start-up to first frame, and mean and p99 frame time, when the run ends");
+  auto* frameStats =
+      cli.add_flag("--frame-stats", o.frameStats,
+                   "In the window: print start-up to first frame, and mean and p99 frame time, when the run ends");
   // Options that would do nothing in the mode asked for are refused rather than quietly ignored.
   for (CLI::Option* autopilotOnly : {levels, side, skill}) autopilotOnly->needs(autoplay);
   cli.add_option("--record", o.record, "Record the seed, gameplay options and every input to this file");
-  auto* replay = cli.add_option("--replay", o.replay,
-                                "Play back a recorded file (its seed, gameplay options and input; not with those options)")
-                     ->check(CLI::ExistingFile);
+  auto* replay =
+      cli.add_option("--replay", o.replay,
+                     "Play back a recorded file (its seed, gameplay options and input; not with those options)")
+          ->check(CLI::ExistingFile);
   // A replay brings its own seed, gameplay options and input: given beside it, they would be ignored.
   const std::vector<CLI::Option*> replayed = {seed, autoplay, level, levels, side, skill, ads, dev, input};
   // Started by sim for its worker processes; not for people.
@@ -158,7 +167,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
       ->check(NonEmptyPath());
   sim->add_option("--jobs", o.simJobs, "Worker processes (default: the number of cores)")->check(CLI::Range(1, 256));
   sim->add_flag("--outcomes-only", o.simOutcomesOnly,
-                "With --reports: end every run at its outcome, as without (faster; the reports' gold and storedLevel are then those of the outcome)");
+                "With --reports: end every run at its outcome, as without (faster; the reports' gold and storedLevel "
+                "are then those of the outcome)");
   sim->add_flag("--json", o.json, "One JSON object per row");
   sim->add_flag("--process-per-run", o.simProcessPerRun,
                 "Play each run in a process of its own (slower; the table is the same)");
@@ -171,7 +181,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   bench->add_flag("--long", o.benchLong, "Measure the memory of a 1,000-level run (instead of 100 levels)");
   bench->add_option("--only", o.benchOnly, "Measure one group of figures: level, reload, startup, memory, arena or sim")
       ->check(CLI::IsMember({"level", "reload", "startup", "memory", "arena", "sim"}));
-  auto* gallery = cli.add_subcommand("gallery", "Write the fixed set of seeded 540x960 pictures of the game into DIR (no display needed)");
+  auto* gallery = cli.add_subcommand(
+      "gallery", "Write the fixed set of seeded 540x960 pictures of the game into DIR (no display needed)");
   gallery->add_option("DIR", o.galleryDir, "Folder of the pictures (made when missing)")->required();
   gallery->add_option("--seed", o.seed, "Seed of every picture's run");
   gallery->add_option("--language", o.language, "Draw the pictures in this language (de, pt-BR, pseudo, ...)")
@@ -188,7 +199,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     return cli.exit(e);
   } catch (const CLI::ParseError& e) {
     // The message quotes the arguments as given.
-    std::cerr << "emberfrost: " << platform::Printable(e.what(), 1000) << "\n(run 'emberfrost --help' for the options)\n";
+    std::cerr << "emberfrost: " << platform::Printable(e.what(), 1000)
+              << "\n(run 'emberfrost --help' for the options)\n";
     return 2;
   }
   if (headless->count() > 0)

@@ -67,8 +67,7 @@ Recording LoadRecording(const std::filesystem::path& file) {
           fail(path, "expected \"fire\", \"ice\" or \"auto\"");
         r.side = value.get<std::string>();
       } else if (key == "skill") {
-        if (!value.is_string() ||
-            (value != "expert" && value != "casual" && value != "novice" && value != "idle"))
+        if (!value.is_string() || (value != "expert" && value != "casual" && value != "novice" && value != "idle"))
           fail(path, "expected \"expert\", \"casual\", \"novice\" or \"idle\"");
         r.skill = value.get<std::string>();
       } else if (key == "ads") {
@@ -87,7 +86,8 @@ Recording LoadRecording(const std::filesystem::path& file) {
           fail(path, "expected \"window\" or \"headless\"");
         r.window = value == "window";
       } else {
-        fail(path, "not a gameplay option (a replay sets only level, levels, side, skill, ads, dev, autoplay and host)");
+        fail(path,
+             "not a gameplay option (a replay sets only level, levels, side, skill, ads, dev, autoplay and host)");
       }
     }
   }

@@ -13,7 +13,7 @@
 namespace platform {
 class Engine;
 class Input;
-}
+}  // namespace platform
 
 namespace emberfrost::app {
 
@@ -27,7 +27,7 @@ struct Recording {
   bool dev = false;
   bool autoplay = false;  // the autopilot played it (its input is what was recorded)
   bool window = false;    // recorded in the window (else headless)
-  int64_t frames = 0;  // length of the recorded run
+  int64_t frames = 0;     // length of the recorded run
   platform::InputScript script;
 };
 

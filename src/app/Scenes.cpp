@@ -68,8 +68,8 @@ std::string ReadSoundGroup(const platform::JsonCursor& fields, std::string_view 
 
 void ReadGameControllerFields(const platform::JsonCursor& fields, GameController& gc,
                               const platform::AudioManager* audio) {
-  fields.ExpectOnly({"SfxHelpOthers", "SfxHelpOthers2", "SfxFreeze", "SfxUnfreeze", "SfxLitCandle",
-                     "SfxCollectCoin", "SfxGetBoost", "SfxAttack"});
+  fields.ExpectOnly({"SfxHelpOthers", "SfxHelpOthers2", "SfxFreeze", "SfxUnfreeze", "SfxLitCandle", "SfxCollectCoin",
+                     "SfxGetBoost", "SfxAttack"});
   gc.SfxHelpOthers = ReadSoundGroup(fields, "SfxHelpOthers", audio);
   gc.SfxHelpOthers2 = ReadSoundGroup(fields, "SfxHelpOthers2", audio);
   gc.SfxFreeze = ReadSoundGroup(fields, "SfxFreeze", audio);
@@ -104,7 +104,8 @@ CameraController& BuildCameraRig(platform::Engine& engine, const platform::JsonC
   follow.priority = followFields.Get<int>("priority", platform::Positive);
   upper.priority = upperFields.Get<int>("priority");
   if (upper.priority <= follow.priority)
-    upperFields["priority"].Fail("must be above the follow camera's priority (" + std::to_string(follow.priority) + ")");
+    upperFields["priority"].Fail("must be above the follow camera's priority (" + std::to_string(follow.priority) +
+                                 ")");
   controller.upperCam = &upper;
   controller.followCam = &follow;
   return controller;
@@ -113,7 +114,7 @@ CameraController& BuildCameraRig(platform::Engine& engine, const platform::JsonC
 // The start-up scene: one kept object with the long-lived components. ApplicationManager loads "Game"
 // as it is created (at the end of the first frame).
 void BuildStartup(platform::Engine& engine, std::optional<int> levelOption) {
-  SharedGameData(engine);  // a bad tuning record stops the game here, before any level
+  SharedGameData(engine);                              // a bad tuning record stops the game here, before any level
   InstallCosmeticContent(engine, GetContent(engine));  // and so does a bad catalogue or skin look
   InstallHookSets(engine, GetContent(engine));         // or a bad hook set
   platform::GameObject& root = engine.CreateObject("Application");

@@ -50,7 +50,8 @@ platform::AdNetworkSettings AdNetworkSettingsFor(const Options& options, HostKin
 // process-wide installed ones); the window and the autopilot also reach the ad network's overlay.
 void InstallSdkServices(platform::Engine& engine, const Options& options, HostKind host) {
   // A throw-away run keeps its events and device id in memory.
-  const std::filesystem::path dir = options.throwAwayData ? std::filesystem::path() : platform::ResolveDataDir(options.dataDir);
+  const std::filesystem::path dir =
+      options.throwAwayData ? std::filesystem::path() : platform::ResolveDataDir(options.dataDir);
   auto utcNow = [&engine] { return engine.UtcNow(); };
   // Ids that name this run or this device, never drawn from the run's random source: that source is
   // seeded alike in every run (and in a replay), so every run would report the same session, and the

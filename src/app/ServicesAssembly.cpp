@@ -16,7 +16,8 @@ namespace {
 constexpr const char* kStartupSceneFile = "scenes/startup.json";
 
 void ReadAdsManagerFields(const platform::JsonCursor& fields, AdsManager& ads) {
-  fields.ExpectOnly({"_timeoutSecondsRewardedVideo", "_timeoutSecondsInterstitial", "_timeSecondsInEditor", "_coolDown"});
+  fields.ExpectOnly(
+      {"_timeoutSecondsRewardedVideo", "_timeoutSecondsInterstitial", "_timeSecondsInEditor", "_coolDown"});
   // A time-out below zero counts as zero where it is used (one availability check, then the result).
   auto seconds = [&fields](std::string_view key, float fallback) {
     const std::optional<platform::JsonCursor> field = fields.Find(key);

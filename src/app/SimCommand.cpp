@@ -82,7 +82,8 @@ std::string LastLine(const std::string& text) {
   size_t end = text.find_last_not_of("\r\n \t");
   if (end == std::string::npos) return {};
   const size_t start = text.rfind('\n', end);
-  return text.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start == std::string::npos ? 0 : start + 1));
+  return text.substr(start == std::string::npos ? 0 : start + 1,
+                     end + 1 - (start == std::string::npos ? 0 : start + 1));
 }
 
 // A child process of this program: its stdout (and, for a worker, its stdin) on pipes.
@@ -139,8 +140,7 @@ bool Spawn(const std::vector<std::string>& args, bool withInput, Child& c,
       int status = 2;
       try {
         status = inProcess();
-      } catch (...) {
-      }
+      } catch (...) {}
       std::cout.flush();
       std::fflush(nullptr);
       _exit(status);
@@ -173,8 +173,8 @@ bool FindReport(const std::string& output, LevelReport& report) {
 // What every run of a sim is given besides its level, side and seed: the headless autoplay of one level
 // with its report as JSON, and the sim's own options that change play.
 std::vector<std::string> RunArguments(const std::string& exe, const Options& o) {
-  std::vector<std::string> args = {exe,      "--headless", "--autoplay", "--json",  "--levels", "1",
-                                   "--skill", o.skill,      "--log-level", "error"};
+  std::vector<std::string> args = {exe, "--headless", "--autoplay", "--json",      "--levels",
+                                   "1", "--skill",    o.skill,      "--log-level", "error"};
   if (o.contentDir) {
     args.push_back("--content");
     args.push_back(*o.contentDir);
@@ -235,7 +235,8 @@ void RunEachInItsOwnProcess(const Options& o, const std::vector<Job>& jobs, int 
       const Job& job = jobs[run];
       if (tmpError) {
         const char* named = std::getenv("TMPDIR");
-        results.Fail(run, "no temporary folder (TMPDIR " + std::string(named ? named : "") + "): " + tmpError.message());
+        results.Fail(run,
+                     "no temporary folder (TMPDIR " + std::string(named ? named : "") + "): " + tmpError.message());
         onDone();
         continue;
       }
@@ -278,8 +279,7 @@ void RunEachInItsOwnProcess(const Options& o, const std::vector<Job>& jobs, int 
         continue;
       }
       int status = 0;
-      while (waitpid(r.child.pid, &status, 0) < 0 && errno == EINTR) {
-      }
+      while (waitpid(r.child.pid, &status, 0) < 0 && errno == EINTR) {}
       const bool exitedWell = WIFEXITED(status) && WEXITSTATUS(status) == 0;
       std::string why;
       if (!exitedWell) {
@@ -309,8 +309,8 @@ void RunOnWorkers(const Options& o, const std::vector<Job>& jobs, int jobsAtOnce
                   const std::function<void()>& onDone) {
   struct Worker {
     Child child;
-    std::string output;    // of the run in progress, not yet concluded
-    size_t run = SIZE_MAX; // the run in progress (SIZE_MAX: idle)
+    std::string output;     // of the run in progress, not yet concluded
+    size_t run = SIZE_MAX;  // the run in progress (SIZE_MAX: idle)
   };
   std::vector<std::string> args = RunArguments(SelfExe(), o);
   args.push_back("--sim-worker");
@@ -398,7 +398,8 @@ void RunOnWorkers(const Options& o, const std::vector<Job>& jobs, int jobsAtOnce
           const size_t statusAt = at + std::strlen(kEndMarker);
           const int status = std::atoi(w.output.c_str() + statusAt);
           const size_t space = w.output.find(' ', statusAt);
-          const std::string said = space != std::string::npos && space < lineEnd ? w.output.substr(space + 1, lineEnd - space - 1) : "";
+          const std::string said =
+              space != std::string::npos && space < lineEnd ? w.output.substr(space + 1, lineEnd - space - 1) : "";
           Conclude(results, w.run, jobs[w.run], status == 0, w.output.substr(0, at),
                    "exited with status " + std::to_string(status) + (said.empty() ? "" : ": " + said));
           onDone();
@@ -410,8 +411,7 @@ void RunOnWorkers(const Options& o, const std::vector<Job>& jobs, int jobsAtOnce
       }
       // The worker has ended: after its last run, or in the middle of one (that run fails).
       int status = 0;
-      while (waitpid(w.child.pid, &status, 0) < 0 && errno == EINTR) {
-      }
+      while (waitpid(w.child.pid, &status, 0) < 0 && errno == EINTR) {}
       close(w.child.out);
       if (w.child.in >= 0) close(w.child.in);
       if (w.run != SIZE_MAX) {
@@ -473,8 +473,10 @@ SimRow Aggregate(int level, const std::string& side, const std::vector<LevelRepo
   std::vector<double> seconds;
   for (const LevelReport& r : reports) {
     if (row.layout.empty()) row.layout = r.layout;
-    if (r.outcome == "win") ++row.wins;
-    else ++row.lossReasons[r.reason.empty() ? "none" : r.reason];
+    if (r.outcome == "win")
+      ++row.wins;
+    else
+      ++row.lossReasons[r.reason.empty() ? "none" : r.reason];
     seconds.push_back(r.seconds);
   }
   if (!seconds.empty()) {
@@ -514,8 +516,10 @@ SimRow SimResults::Row(size_t row, int level, const std::string& side) const {
   if (row < rows_) {
     for (size_t run = 0; run < rowOfRun_.size(); ++run) {
       if (rowOfRun_[run] != row) continue;
-      if (state_[run] == 1) reports.push_back(reports_[run]);
-      else if (state_[run] == 2) ++errors;
+      if (state_[run] == 1)
+        reports.push_back(reports_[run]);
+      else if (state_[run] == 2)
+        ++errors;
     }
   }
   return Aggregate(level, side, reports, errors);
@@ -622,8 +626,7 @@ int RunSim(const Options& o) {
       }
     }
   }
-  const int jobsAtOnce =
-      o.simJobs > 0 ? o.simJobs : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  const int jobsAtOnce = o.simJobs > 0 ? o.simJobs : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
   const bool progress = isatty(STDERR_FILENO) != 0;
 
   std::vector<size_t> rowOfRun;
@@ -638,7 +641,8 @@ int RunSim(const Options& o) {
   void (*previousPipe)(int) = signal(SIGPIPE, SIG_IGN);
   // SIGINT and SIGTERM end the sim with the table of the runs that finished.
   gInterrupted = 0;
-  struct sigaction interrupt {}, previousInt {}, previousTerm {};
+  struct sigaction interrupt {
+  }, previousInt{}, previousTerm{};
   interrupt.sa_handler = OnSimInterrupt;
   sigemptyset(&interrupt.sa_mask);
   interrupt.sa_flags = 0;  // no restart: the wait for the runs' output returns at once
@@ -661,8 +665,8 @@ int RunSim(const Options& o) {
     const Job& job = jobs[results.FirstFailedRun()];
     const std::string why = results.FirstFailure().empty() ? "no reason given" : results.FirstFailure();
     std::cerr << "emberfrost: sim: " << results.Failures() << " of " << jobs.size() << " runs failed; the first (level "
-              << job.level << ", " << job.side << ", seed " << job.seed << "): " << platform::Printable(why, kMessageBytes)
-              << "\n";
+              << job.level << ", " << job.side << ", seed " << job.seed
+              << "): " << platform::Printable(why, kMessageBytes) << "\n";
   }
   if (o.simReports) {
     std::ofstream reports(*o.simReports, std::ios::trunc);
@@ -672,8 +676,8 @@ int RunSim(const Options& o) {
   }
 
   if (!o.json) {
-    std::printf("%-6s %-22s %-5s %5s %7s %8s %8s  %s\n", "level", "layout", "side", "runs", "win", "mean s",
-                "p90 s", "losses");
+    std::printf("%-6s %-22s %-5s %5s %7s %8s %8s  %s\n", "level", "layout", "side", "runs", "win", "mean s", "p90 s",
+                "losses");
   }
   for (size_t i = 0; i < rows.size(); ++i) {
     SimRow row = results.Row(i, rows[i].level, rows[i].side == "fire" ? "FIRE" : "ICE");

@@ -12,10 +12,10 @@ struct LevelReport {
   int level = 0;
   std::string layout;
   bool bonus = false;
-  std::string side;     // "FIRE" / "ICE"
+  std::string side;              // "FIRE" / "ICE"
   std::string skill = "expert";  // the autopilot's: "expert", "casual", "novice", "idle"
-  std::string outcome;  // "win" / "lose"
-  std::string reason;   // "" (null), "Frozen", "Timeout", "AllLit"
+  std::string outcome;           // "win" / "lose"
+  std::string reason;            // "" (null), "Frozen", "Timeout", "AllLit"
   double seconds = 0.0;
   int candles = 0;
   int candlesLit = 0;

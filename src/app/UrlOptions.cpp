@@ -91,7 +91,8 @@ std::optional<PageArguments> UrlQueryArguments(std::string_view query, std::stri
     if (pair.empty()) continue;  // "a=1&&b=2", a trailing '&'
     const size_t equals = pair.find('=');
     const auto key = Decode(pair.substr(0, equals));
-    const auto value = equals == std::string_view::npos ? std::optional<std::string>("") : Decode(pair.substr(equals + 1));
+    const auto value =
+        equals == std::string_view::npos ? std::optional<std::string>("") : Decode(pair.substr(equals + 1));
     if (!key || !value) {
       error = "the page address has a broken %-escape in " + Quoted(pair);
       return std::nullopt;

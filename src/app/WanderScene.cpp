@@ -61,8 +61,8 @@ class PadReport : public platform::Component {
       exits += pad->exits;
       stays += pad->stays;
     }
-    platform::LogInfo(fmt::format("wander: {:.0f} s, pads entered {} times, left {} times, {} stays", t, enters,
-                                  exits, stays));
+    platform::LogInfo(
+        fmt::format("wander: {:.0f} s, pads entered {} times, left {} times, {} stays", t, enters, exits, stays));
   }
 
  private:

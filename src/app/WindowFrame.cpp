@@ -33,7 +33,11 @@ platform::UiConfig WithGlyphs(std::vector<char32_t> glyphs) {
 }  // namespace
 
 WindowFrame::WindowFrame(platform::Window& window, std::vector<char32_t> glyphs)
-    : window_(window), ui_(window, WithGlyphs(std::move(glyphs))), pictures_(renderer_, ui_), sceneRenderer_(renderer_), uiDrawer_(ui_) {
+    : window_(window),
+      ui_(window, WithGlyphs(std::move(glyphs))),
+      pictures_(renderer_, ui_),
+      sceneRenderer_(renderer_),
+      uiDrawer_(ui_) {
   // Past the arena's meadow the ground goes on in the meadow's lit colour up to a hazy horizon, so the
   // tilted cameras never look out at an empty band of clear colour.
   platform::SkySettings sky;
@@ -48,7 +52,9 @@ WindowFrame::WindowFrame(platform::Window& window, std::vector<char32_t> glyphs)
   uiDrawer_.sceneTextInsets = {0.0f, emberfrost::kHudTopBand, 0.0f, emberfrost::kHudBottomBand};
 }
 
-platform::GameViewport WindowFrame::Viewport() const { return platform::FitGameViewport(glm::vec2(window_.WindowSize())); }
+platform::GameViewport WindowFrame::Viewport() const {
+  return platform::FitGameViewport(glm::vec2(window_.WindowSize()));
+}
 
 void WindowFrame::Draw(platform::Engine& engine) {
   const glm::vec2 windowSize(window_.WindowSize());

@@ -29,7 +29,9 @@ class WindowFrame {
   platform::GameViewport Viewport() const;
   platform::Renderer3D& Renderer() { return renderer_; }
   // The texts of the frame last drawn that do not show whole (UiDrawer::TextFaults).
-  std::vector<platform::UiDrawer::TextFault> TextFaults(platform::Engine& engine) { return uiDrawer_.TextFaults(engine); }
+  std::vector<platform::UiDrawer::TextFault> TextFaults(platform::Engine& engine) {
+    return uiDrawer_.TextFaults(engine);
+  }
   const platform::PictureTextures& Pictures() const { return pictures_; }
 
  private:

@@ -58,12 +58,13 @@ struct FrameStats {
     const double p99 = sorted[std::max<size_t>(rank, 1) - 1];
     const double n = static_cast<double>(sorted.size());
     if (json) {
-      std::printf("{\"frames\":%zu,\"startupToFirstFrameMs\":%.2f,\"meanFrameMs\":%.3f,\"p99FrameMs\":%.3f,"
-                  "\"meanDrawCalls\":%.1f,\"meanDrawItems\":%.1f,\"meanTriangles\":%.0f}\n",
-                  sorted.size(), firstFrameMs, mean, p99, drawCalls / n, items / n, triangles / n);
+      std::printf(
+          "{\"frames\":%zu,\"startupToFirstFrameMs\":%.2f,\"meanFrameMs\":%.3f,\"p99FrameMs\":%.3f,"
+          "\"meanDrawCalls\":%.1f,\"meanDrawItems\":%.1f,\"meanTriangles\":%.0f}\n",
+          sorted.size(), firstFrameMs, mean, p99, drawCalls / n, items / n, triangles / n);
     } else {
-      std::printf("frames %zu, start-up to first frame %.1f ms, frame time mean %.2f ms, p99 %.2f ms\n",
-                  sorted.size(), firstFrameMs, mean, p99);
+      std::printf("frames %zu, start-up to first frame %.1f ms, frame time mean %.2f ms, p99 %.2f ms\n", sorted.size(),
+                  firstFrameMs, mean, p99);
       std::printf("scene per frame: %.1f draw calls, %.1f items, %.0f triangles (means)\n", drawCalls / n, items / n,
                   triangles / n);
     }
@@ -79,10 +80,11 @@ double WallClockUtc() {
 
 int RunWindow(const Options& options) {
   const auto started = std::chrono::steady_clock::now();
-  if (const std::optional<std::string> missing = platform::MissingDisplay([](const char* name) -> std::optional<std::string> {
-        const char* value = std::getenv(name);
-        return value ? std::optional<std::string>(value) : std::nullopt;
-      })) {
+  if (const std::optional<std::string> missing =
+          platform::MissingDisplay([](const char* name) -> std::optional<std::string> {
+            const char* value = std::getenv(name);
+            return value ? std::optional<std::string>(value) : std::nullopt;
+          })) {
     std::cerr << "emberfrost: " << *missing << "\n";
     return 2;
   }
@@ -95,12 +97,12 @@ int RunWindow(const Options& options) {
     platform::WindowConfig config;
     if (options.screenshot || options.frames) config.pacing = platform::FramePacing::Unlimited;
     config.hidden = keepsPlacement;  // shown once it is where the profile says
-    if (const std::filesystem::path data = platform::ResolveDataDir(options.dataDir); !data.empty() && !options.throwAwayData)
+    if (const std::filesystem::path data = platform::ResolveDataDir(options.dataDir);
+        !data.empty() && !options.throwAwayData)
       config.controllerMappingFiles.push_back((data / kControllerMappingFile).string());
     window = std::make_unique<platform::Window>(config);
   } catch (const platform::WindowError& e) {
-    std::cerr << "emberfrost: cannot open the game window: " << e.what()
-              << "\n";
+    std::cerr << "emberfrost: cannot open the game window: " << e.what() << "\n";
     platform::ShowPageMessage(std::string("emberfrost: cannot open the game window: ") + e.what());
     return 2;
   }

@@ -51,11 +51,11 @@ class Actor : public platform::Component {
   std::vector<platform::Renderable*> outlinable;  // parts that get the outline (off by default)
   std::vector<platform::Renderable*> bodyParts;   // every part of the model (the player's are seen through)
   static constexpr glm::vec4 kSeenThroughColour{1.0f, 1.0f, 1.0f, 0.5f};
-  float outlineWidth = 0.06f;                     // [m] >= 0
+  float outlineWidth = 0.06f;  // [m] >= 0
   glm::vec4 outlineColour{1.0f, 1.0f, 1.0f, 1.0f};
   NameText* nameText = nullptr;
   ActorSkinHelper* actorSkinHelper = nullptr;
-  platform::ObjectTemplate trailHelperPrefab;       // instantiated only for the player's character
+  platform::ObjectTemplate trailHelperPrefab;  // instantiated only for the player's character
   platform::FeedbackPlayer* initialBoostFeedback = nullptr;
   // The AI component the template gave this character and its content name ("SimpleKingAI", ...);
   // the level builder removes it by that name when the character becomes the player's.

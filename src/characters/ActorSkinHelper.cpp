@@ -18,8 +18,8 @@ void ActorSkinHelper::SetSkin(int id) {
 }
 
 void ActorSkinHelper::WearSelectedSkin(int id) {
-  const bool known = id == -1 || std::any_of(skinData.begin(), skinData.end(),
-                                             [id](const SkinData& entry) { return entry.id == id; });
+  const bool known =
+      id == -1 || std::any_of(skinData.begin(), skinData.end(), [id](const SkinData& entry) { return entry.id == id; });
   if (!known) {
     platform::LogWarn("ActorSkinHelper: the selected skin " + std::to_string(id) + " has no look (there are " +
                       std::to_string(skinData.size()) + "); showing the default look");
@@ -30,7 +30,8 @@ void ActorSkinHelper::WearSelectedSkin(int id) {
 
 void ActorSkinHelper::GiveRandomSkin() {
   if (skinData.empty())
-    throw platform::ContentError(sourceFile, sourcePath, "a character that may wear a random skin needs at least one skin");
+    throw platform::ContentError(sourceFile, sourcePath,
+                                 "a character that may wear a random skin needs at least one skin");
   std::vector<int> ids;
   ids.reserve(skinData.size());
   for (const SkinData& entry : skinData) ids.push_back(entry.id);

@@ -14,8 +14,8 @@ void ActorTrailHelper::Initialize(ICosmeticCatalogue& helper) {
   const int id = helper.GetSelectedTrail();
   if (id == -1) return;
   if (id < 0 || id >= static_cast<int>(trails.size())) {
-    platform::LogWarn("ActorTrailHelper: the selected trail " + std::to_string(id) + " has no trail effect (there are " +
-                      std::to_string(trails.size()) + "); showing no trail");
+    platform::LogWarn("ActorTrailHelper: the selected trail " + std::to_string(id) +
+                      " has no trail effect (there are " + std::to_string(trails.size()) + "); showing no trail");
     return;
   }
   Show(id);

@@ -18,10 +18,10 @@ struct TrailLook;
 
 class ActorTrailHelper : public platform::Component {
  public:
-  std::vector<platform::ObjectTemplate> trails;        // trail effect templates; entry i is trail ID i
-  ICosmeticCatalogue* cosmeticShopHelper = nullptr;    // set by Initialize
-  platform::GameObject* activeTrail = nullptr;         // the trail effect instantiated last, or none
-  int lastCollectedTrail = -1;                         // the trail picked up last in this level
+  std::vector<platform::ObjectTemplate> trails;      // trail effect templates; entry i is trail ID i
+  ICosmeticCatalogue* cosmeticShopHelper = nullptr;  // set by Initialize
+  platform::GameObject* activeTrail = nullptr;       // the trail effect instantiated last, or none
+  int lastCollectedTrail = -1;                       // the trail picked up last in this level
 
   // Keeps the cosmetics component and shows its selected trail (none for -1). A selected trail without a
   // trail effect (an edited store, a catalogue that changed) shows no trail and logs a warning.

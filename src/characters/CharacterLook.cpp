@@ -39,13 +39,20 @@ void CharacterLook::FindParts() {
     if (!r) continue;
     const std::string_view name = part.Name();
     MovingPart m;
-    if (name == "FootL") m.kind = PartKind::FootLeft;
-    else if (name == "FootR") m.kind = PartKind::FootRight;
-    else if (name == "HandL") m.kind = PartKind::HandLeft;
-    else if (name == "HandR") m.kind = PartKind::HandRight;
-    else if (name == "Cape" || name == "CapeLining") m.kind = PartKind::Cape;
-    else if (name.substr(0, 5) == "Flame") m.kind = PartKind::Flame;
-    else continue;
+    if (name == "FootL")
+      m.kind = PartKind::FootLeft;
+    else if (name == "FootR")
+      m.kind = PartKind::FootRight;
+    else if (name == "HandL")
+      m.kind = PartKind::HandLeft;
+    else if (name == "HandR")
+      m.kind = PartKind::HandRight;
+    else if (name == "Cape" || name == "CapeLining")
+      m.kind = PartKind::Cape;
+    else if (name.substr(0, 5) == "Flame")
+      m.kind = PartKind::Flame;
+    else
+      continue;
     m.renderable = r;
     m.offset = r->offset;
     m.size = r->size;
@@ -90,12 +97,8 @@ void CharacterLook::MoveParts(float speed01, bool lighting, bool frozen) {
     glm::vec3 size = m.size;
     glm::quat rotation = m.rotation;
     switch (m.kind) {
-      case PartKind::FootLeft:
-        offset += glm::vec3(0.0f, 0.1f * lift, 0.2f * swing);
-        break;
-      case PartKind::FootRight:
-        offset += glm::vec3(0.0f, 0.1f * liftOther, -0.2f * swing);
-        break;
+      case PartKind::FootLeft: offset += glm::vec3(0.0f, 0.1f * lift, 0.2f * swing); break;
+      case PartKind::FootRight: offset += glm::vec3(0.0f, 0.1f * liftOther, -0.2f * swing); break;
       case PartKind::HandLeft:
       case PartKind::HandRight: {
         const float side = m.kind == PartKind::HandLeft ? 1.0f : -1.0f;
@@ -109,8 +112,8 @@ void CharacterLook::MoveParts(float speed01, bool lighting, bool frozen) {
       }
       case PartKind::Cape:
         // The cape streams back with speed and flutters with the stride.
-        rotation = Euler(-28.0f * speed01 - 3.0f * std::sin(time_ * 2.0f) - 4.0f * std::fabs(swing), 0.0f, 0.0f) *
-                   m.rotation;
+        rotation =
+            Euler(-28.0f * speed01 - 3.0f * std::sin(time_ * 2.0f) - 4.0f * std::fabs(swing), 0.0f, 0.0f) * m.rotation;
         offset += glm::vec3(0.0f, 0.0f, -0.12f * speed01);
         break;
       case PartKind::Flame: {
@@ -147,8 +150,8 @@ void CharacterLook::LateUpdate() {
   if (boostGlow && boostGlow->ActiveSelf() != boosted) boostGlow->SetActive(boosted);
   // With a state machine the trigger is taken by its transition; without one it waits for us.
   const bool attacking = animator->HasController() ? animator->CurrentState() == "Attack" && attackTimer_ <= 0.0f &&
-                                                          animator->NormalizedTime() < 0.1f
-                                                    : animator->ConsumeTrigger("Attack");
+                                                         animator->NormalizedTime() < 0.1f
+                                                   : animator->ConsumeTrigger("Attack");
   if (attacking) attackTimer_ = 0.3f;
   if (attackTimer_ > 0.0f) attackTimer_ = std::max(0.0f, attackTimer_ - dt);
   // Headless runs draw nothing: the pose is only worth working out for a picture.
@@ -184,8 +187,8 @@ void CharacterLook::LateUpdate() {
     scale.y *= 1.0f - stretch;
     scale.x *= 1.0f + 0.5f * stretch;
     scale.z *= 1.0f + 0.5f * stretch;
-    euler.x += 9.0f * run;                          // leaning into the run
-    euler.z += 3.0f * std::sin(phase_) * run;       // a little waddle
+    euler.x += 9.0f * run;                     // leaning into the run
+    euler.z += 3.0f * std::sin(phase_) * run;  // a little waddle
   }
   euler.z += turnLean_;
   if (lighting) {

@@ -49,10 +49,10 @@ class CharacterLook : public platform::Component {
   void MoveParts(float speed01, bool lighting, bool frozen);
   void ShowIceBlock(bool frozen, float dt);
 
-  float phase_ = 0.0f;       // [rad] of the run cycle
-  float time_ = 0.0f;        // [s] since the first frame, for idle motion
+  float phase_ = 0.0f;  // [rad] of the run cycle
+  float time_ = 0.0f;   // [s] since the first frame, for idle motion
   float attackTimer_ = 0.0f;
-  float iceTimer_ = 0.0f;    // [s] > 0 while the ice block grows in or melts away
+  float iceTimer_ = 0.0f;  // [s] > 0 while the ice block grows in or melts away
   bool iceShown_ = false;
   float lastYaw_ = 0.0f;     // [deg] of the character last frame
   float turnLean_ = 0.0f;    // [deg] eased lean into the current turn

@@ -75,19 +75,21 @@ platform::Component* CharacterAiRegistry::Create(const std::string& name, platfo
 // --- Reading ---------------------------------------------------------------------------------------
 
 CharacterTemplate ReadCharacterTemplate(const platform::JsonCursor& json, platform::Content& content) {
-  json.ExpectOnly({"kind", "ai", "animator", "agent", "trigger", "model", "outline", "iceBlock", "boostGlow", "crown", "nameLabel",
-                   "helpBubble", "marker", "feedbacks", "eyeHeight", "frostgaze", "visionCone", "distanceTrigger"});
+  json.ExpectOnly({"kind", "ai", "animator", "agent", "trigger", "model", "outline", "iceBlock", "boostGlow", "crown",
+                   "nameLabel", "helpBubble", "marker", "feedbacks", "eyeHeight", "frostgaze", "visionCone",
+                   "distanceTrigger"});
   CharacterTemplate t;
   t.file = json.File();
   t.kind = json.Get<std::string>("kind", platform::OneOf({"fire", "king"})) == "fire" ? CharacterTemplate::Kind::Fire
-                                                                                         : CharacterTemplate::Kind::King;
+                                                                                      : CharacterTemplate::Kind::King;
   const bool king = t.kind == CharacterTemplate::Kind::King;
   t.ai = json.GetOr<std::string>("ai", "");
   if (json.Has("animator")) t.animator = platform::AnimatorController::FromJson(content.Load(json["animator"]));
   if (!t.ai.empty()) {
     bool known = false;
     for (const char* n : CharacterAiRegistry::kKnownNames) known = known || t.ai == n;
-    if (!known) json["ai"].Fail("expected one of SimpleFireCharAI, SimpleKingAI, TutorialKingAI, found \"" + t.ai + "\"");
+    if (!known)
+      json["ai"].Fail("expected one of SimpleFireCharAI, SimpleKingAI, TutorialKingAI, found \"" + t.ai + "\"");
   }
   if (auto a = json.Find("agent")) {
     a->ExpectOnly({"radius", "height", "speed", "angularSpeed", "acceleration", "stoppingDistance"});
@@ -160,7 +162,8 @@ CharacterTemplate ReadCharacterTemplate(const platform::JsonCursor& json, platfo
     t.sensor.touchRange = s.GetOr<float>("touch_range", t.sensor.touchRange, platform::Positive);
     if (auto m = s.Find("vision_mask")) t.sensor.mask = ReadMask(*m);
     if (auto c = json.Find("visionCone")) {
-      c->ExpectOnly({"show_two_levels", "cone_material", "cone_far_material", "precision", "refresh_rate", "obstacle_mask"});
+      c->ExpectOnly(
+          {"show_two_levels", "cone_material", "cone_far_material", "precision", "refresh_rate", "obstacle_mask"});
       t.hasCone = true;
       t.cone.twoLevels = c->GetOr<bool>("show_two_levels", false);
       t.cone.colour = c->GetOr<glm::vec4>("cone_material", t.cone.colour);
@@ -342,8 +345,9 @@ void AddFireParts(platform::GameObject& root, const CharacterTemplate& t, FireCh
 }
 
 // Hooks, skins (or the king's default crown) and the AI named in the template.
-void DressAndStartAi(platform::GameObject& root, const CharacterTemplate& t, bool king, platform::GameObject& modelObject,
-                     Actor& actor, const ModelDresser& dresser, const AiConfig& aiConfig) {
+void DressAndStartAi(platform::GameObject& root, const CharacterTemplate& t, bool king,
+                     platform::GameObject& modelObject, Actor& actor, const ModelDresser& dresser,
+                     const AiConfig& aiConfig) {
   // Footsteps, dust and attack bursts come from the model's animation events (content hook sets).
   ApplyContentHooks(modelObject, king ? "iceKing" : "fireChar");
   if (dresser) dresser(modelObject, actor, king);

@@ -59,8 +59,8 @@ using ModelDresser = std::function<void(platform::GameObject& model, Actor& acto
 struct CharacterTemplate {
   enum class Kind { Fire, King };
   Kind kind = Kind::Fire;
-  std::string file;  // where it was read
-  std::string ai;    // AI component name ("" for none)
+  std::string file;                                      // where it was read
+  std::string ai;                                        // AI component name ("" for none)
   std::optional<platform::AnimatorController> animator;  // the model's state machine, optional
 
   struct AgentSpec {
@@ -70,16 +70,16 @@ struct CharacterTemplate {
   float triggerRadius = 0.45f;  // [m] the contact capsule
   float triggerHeight = 1.6f;   // [m]
 
-  std::vector<PartSpec> model;       // the body
-  std::vector<std::string> outlined; // model part names that get the player's outline
+  std::vector<PartSpec> model;        // the body
+  std::vector<std::string> outlined;  // model part names that get the player's outline
   float outlineWidth = 0.06f;
   glm::vec4 outlineColour{1.0f, 1.0f, 1.0f, 1.0f};
-  std::vector<PartSpec> iceBlock;    // fire: shown while frozen
-  std::vector<PartSpec> boostGlow;   // fire: shown while boosted
-  std::vector<PartSpec> crown;       // king: the default look's crown (when no dresser supplies one)
+  std::vector<PartSpec> iceBlock;   // fire: shown while frozen
+  std::vector<PartSpec> boostGlow;  // fire: shown while boosted
+  std::vector<PartSpec> crown;      // king: the default look's crown (when no dresser supplies one)
 
   glm::vec3 nameOffset{0.0f, 2.2f, 0.0f};
-  std::string nameText;              // the label's content text (tutorial levels keep it)
+  std::string nameText;  // the label's content text (tutorial levels keep it)
   float nameFontSize = 36.0f;
   glm::vec3 bubbleOffset{0.0f, 2.6f, 0.0f};
   std::vector<PartSpec> bubble;

@@ -39,7 +39,7 @@ class FireChar final : public Actor {
   void StopLighting();       // "CandleLighting" off, agent released
   void GiveBoost();          // boost feedback (the speed belongs to the controller)
   void StopBoost();
-  void EnterIceField();      // ice-field feedback (the slowdown belongs to the controller)
+  void EnterIceField();  // ice-field feedback (the slowdown belongs to the controller)
   void ExitIceField();
 
  protected:

@@ -37,13 +37,13 @@ class FireContacts {
    public:
     // Entering an unlit candle: whether to take the pose and wait for it to light.
     virtual bool WantsToLight(const ICandle& candle) const = 0;
-    virtual void OnLightingStarted() {}    // the pose has just been taken
-    virtual void OnLeftCandle() {}         // any candle left; the pose has just ended
-    virtual void OnCandleLit() {}          // the candle waited at lit; the pose ended, its boost follows
-    virtual void OnCandleLitBoosted() {}   // ... and that boost has started
-    virtual void OnFriendThawed() {}       // a frozen friend was just thawed by this one's touch
-    virtual void OnBoostStarting() {}      // a boost is about to start (before its feedback)
-    virtual void OnSpeedChanged() {}       // dynamicSpeed has just been written
+    virtual void OnLightingStarted() {}   // the pose has just been taken
+    virtual void OnLeftCandle() {}        // any candle left; the pose has just ended
+    virtual void OnCandleLit() {}         // the candle waited at lit; the pose ended, its boost follows
+    virtual void OnCandleLitBoosted() {}  // ... and that boost has started
+    virtual void OnFriendThawed() {}      // a frozen friend was just thawed by this one's touch
+    virtual void OnBoostStarting() {}     // a boost is about to start (before its feedback)
+    virtual void OnSpeedChanged() {}      // dynamicSpeed has just been written
 
    protected:
     ~Steerer() = default;

@@ -19,7 +19,7 @@ namespace {
 
 // Below this many markers every sensor simply scans them all.
 constexpr size_t kGridFrom = 32;
-constexpr float kCell = 4.0f;    // [m] side of a grid cell on the floor plane
+constexpr float kCell = 4.0f;  // [m] side of a grid cell on the floor plane
 // [m] added to every query: a marker may have moved this far since the grid was made in the same frame
 // (characters move in physics steps and in the navigation update, before and after every sensor; this
 // only covers someone moving one in between).
@@ -168,8 +168,8 @@ void Frostgaze::Sense() {
   // The reach of both passes: touch range about the king, the sector (or touch range) about the eye.
   const glm::vec3 eyeAtQuery = EyePosition();
   const float sightReach = std::max(vision_range, touch_range);
-  bool nearOnly = registry.size() >= kGridFrom && std::isfinite(sightReach) && std::isfinite(touch_range) &&
-                        sightReach < 1e4f;
+  bool nearOnly =
+      registry.size() >= kGridFrom && std::isfinite(sightReach) && std::isfinite(touch_range) && sightReach < 1e4f;
   MarkerGrid& grid = markers.SharedGrid();
   if (nearOnly) {
     const std::vector<uint32_t>& near =

@@ -73,14 +73,14 @@ class VisionRegistry {
 
 class Frostgaze final : public platform::Component {
  public:
-  float vision_angle = 30.0f;        // [deg] > 0, full width of the view sector
-  float vision_range = 10.0f;        // [m] > 0, on the floor plane
-  float vision_near_range = 5.0f;    // [m] > 0, the display's inner band
-  float vision_height_above = 1.0f;  // [m] a target must be less than this above the eye
-  float vision_height_below = 10.0f; // [m] ... and less than this below it
-  float touch_range = 1.0f;          // [m] > 0, caught whatever the direction
+  float vision_angle = 30.0f;         // [deg] > 0, full width of the view sector
+  float vision_range = 10.0f;         // [m] > 0, on the floor plane
+  float vision_near_range = 5.0f;     // [m] > 0, the display's inner band
+  float vision_height_above = 1.0f;   // [m] a target must be less than this above the eye
+  float vision_height_below = 10.0f;  // [m] ... and less than this below it
+  float touch_range = 1.0f;           // [m] > 0, caught whatever the direction
   platform::LayerMask vision_mask = platform::LayerMask::Everything();  // what blocks sight
-  platform::Transform* eye = nullptr;  // null: the king's own position
+  platform::Transform* eye = nullptr;                                   // null: the king's own position
   platform::ObjectTemplate vision_prefab;  // the sector display (holding a VisionCone), optional
 
   platform::Event<FireChar&> onAttack;
@@ -108,8 +108,8 @@ class Frostgaze final : public platform::Component {
   View CurrentView() const;
   bool Sees(const View& view, const platform::GameObject& target, glm::vec3 targetPosition) const;
   bool Attack(VisionTarget& marker);  // true when it froze the character
-  std::vector<VisionTarget*> scan_;    // the markers this pass looks at, in registry order
-  std::vector<uint32_t> scanIndex_;    // their places among the engine's markers (near ones only)
+  std::vector<VisionTarget*> scan_;   // the markers this pass looks at, in registry order
+  std::vector<uint32_t> scanIndex_;   // their places among the engine's markers (near ones only)
 };
 
 }  // namespace emberfrost

@@ -16,11 +16,9 @@
 
 #include <glm/vec3.hpp>
 
-
 namespace emberfrost {
 
 class Actor;
-
 
 class IPlayerController : public platform::Component, public PlayerEvents, public IPlayerControl {
  public:

@@ -25,10 +25,10 @@ std::vector<std::string>& Storage() {
 // Words that tie a name to one side. A name is shown over fire characters and ice kings alike, so a
 // frosty name over a flame (or a fiery one over the king) reads wrong.
 constexpr std::array<std::string_view, 40> kSideWords = {
-    "fire",  "flame",  "blaze",  "ember",   "cinder",  "spark",  "torch",    "candle", "wick",  "lantern",
-    "burn",  "lava",   "smoke",  "soot",    "coal",    "scorch", "ash",      "heat",   "hot",   "pyro",
-    "frost", "frosty", "snow",   "ice",     "icy",     "icicle", "freeze",   "frozen", "glacier", "winter",
-    "chill", "sleet",  "hail",   "polar",   "arctic",  "cold",   "blizzard", "yule",   "flurry", "kindle"};
+    "fire",  "flame",  "blaze", "ember", "cinder", "spark",  "torch",    "candle", "wick",    "lantern",
+    "burn",  "lava",   "smoke", "soot",  "coal",   "scorch", "ash",      "heat",   "hot",     "pyro",
+    "frost", "frosty", "snow",  "ice",   "icy",    "icicle", "freeze",   "frozen", "glacier", "winter",
+    "chill", "sleet",  "hail",  "polar", "arctic", "cold",   "blizzard", "yule",   "flurry",  "kindle"};
 
 // The words of a name, lower case: split at spaces, digits and a capital after a small letter
 // ("BlazeRunner" is "blaze", "runner"); a trailing "s" is dropped ("sparks" is "spark").
@@ -37,8 +37,8 @@ std::vector<std::string> Words(const std::string& name) {
   for (size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];
     const bool letter = std::isalpha(static_cast<unsigned char>(c)) != 0;
-    const bool capitalAfterSmall = i > 0 && std::isupper(static_cast<unsigned char>(c)) &&
-                                   std::islower(static_cast<unsigned char>(name[i - 1]));
+    const bool capitalAfterSmall =
+        i > 0 && std::isupper(static_cast<unsigned char>(c)) && std::islower(static_cast<unsigned char>(name[i - 1]));
     if ((!letter || capitalAfterSmall) && !words.back().empty()) words.emplace_back();
     if (letter) words.back() += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }

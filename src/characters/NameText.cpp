@@ -10,9 +10,7 @@
 namespace emberfrost {
 
 namespace {
-void FaceCamera(platform::Transform& t) {
-  t.SetRotation(platform::EulerDegrees({NameText::kFacingPitch, 0.0f, 0.0f}));
-}
+void FaceCamera(platform::Transform& t) { t.SetRotation(platform::EulerDegrees({NameText::kFacingPitch, 0.0f, 0.0f})); }
 }  // namespace
 
 platform::MaterialRef NameText::DefaultOutlineMaterial() {

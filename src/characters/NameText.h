@@ -16,7 +16,7 @@ namespace emberfrost {
 
 class NameText : public platform::Component {
  public:
-  static constexpr float kFacingPitch = 70.0f;  // [deg] about x
+  static constexpr float kFacingPitch = 70.0f;            // [deg] about x
   static constexpr const char* kPlayerLabel = "hud.you";  // key of the player's own label
 
   glm::vec4 colour{1.0f, 1.0f, 1.0f, 1.0f};  // the labels' text colour

@@ -18,7 +18,8 @@ constexpr float kMaxPartSize = 10.0f;  // [m] a part bigger than this is a typin
 
 platform::Shape ReadShape(const platform::JsonCursor& field) {
   static constexpr std::string_view kNames[] = {"Box", "Cylinder", "Cone", "Sphere", "Capsule", "Plane"};
-  const std::string name = field.As<std::string>(platform::OneOf({"Box", "Cylinder", "Cone", "Sphere", "Capsule", "Plane"}));
+  const std::string name =
+      field.As<std::string>(platform::OneOf({"Box", "Cylinder", "Cone", "Sphere", "Capsule", "Plane"}));
   const auto found = std::find(std::begin(kNames), std::end(kNames), name);
   return static_cast<platform::Shape>(found - std::begin(kNames));
 }
@@ -36,8 +37,8 @@ std::optional<std::string> CheckSize(const glm::vec3& s) {
 }
 
 PartLook ReadPart(const platform::JsonCursor& entry) {
-  entry.ExpectOnly({"name", "shape", "size", "offset", "rotation", "colour", "emissive", "glowRadius", "glowColour",
-                    "unlit"});
+  entry.ExpectOnly(
+      {"name", "shape", "size", "offset", "rotation", "colour", "emissive", "glowRadius", "glowColour", "unlit"});
   PartLook part;
   part.name = entry.Get<std::string>("name", platform::NotEmpty);
   part.shape = ReadShape(entry["shape"]);
@@ -149,7 +150,8 @@ ActorSkinHelper& DressModel(platform::GameObject& model, const SkinWardrobe& war
     if (!look) continue;  // the loader refuses such lists; a hand-made one just lacks the skin
     SkinData entry;
     entry.id = id;
-    for (const PartLook& part : look->parts) entry.parts.push_back(&BuildPart(holder, part, looks.headTop, looks.scale));
+    for (const PartLook& part : look->parts)
+      entry.parts.push_back(&BuildPart(holder, part, looks.headTop, looks.scale));
     helper.skinData.push_back(std::move(entry));
   }
   if (helper.isKing) {

@@ -35,11 +35,11 @@ struct PartLook {
   std::string name;
   platform::Shape shape = platform::Shape::Box;
   glm::vec3 size{1.0f};
-  glm::vec3 offset{0.0f};      // [m] from the head top
-  glm::vec3 rotation{0.0f};    // [deg] about X, Y and Z (applied Y, then X, then Z)
+  glm::vec3 offset{0.0f};    // [m] from the head top
+  glm::vec3 rotation{0.0f};  // [deg] about X, Y and Z (applied Y, then X, then Z)
   glm::vec4 colour{1.0f};
   glm::vec3 emissive{0.0f};
-  float glowRadius = 0.0f;     // [m] >= 0
+  float glowRadius = 0.0f;  // [m] >= 0
   glm::vec4 glowColour{1.0f, 0.9f, 0.5f, 0.7f};
   bool unlit = false;
 };
@@ -52,17 +52,17 @@ struct SkinLook {
 
 // How one character model wears the skins.
 struct ModelSkins {
-  std::string name;                // "fire" or "king"
-  glm::vec3 headTop{0, 1, 0};      // [m] in the model's space
-  float scale = 1.0f;              // > 0, size of the model against the reference character
-  std::vector<int> skinIds;        // the skins this model can wear, in this order (not empty)
-  std::vector<PartLook> crown;     // the crown, shown with the default look (kings only)
-  std::string sourceFile;          // where the skin list was read, for error messages
+  std::string name;             // "fire" or "king"
+  glm::vec3 headTop{0, 1, 0};   // [m] in the model's space
+  float scale = 1.0f;           // > 0, size of the model against the reference character
+  std::vector<int> skinIds;     // the skins this model can wear, in this order (not empty)
+  std::vector<PartLook> crown;  // the crown, shown with the default look (kings only)
+  std::string sourceFile;       // where the skin list was read, for error messages
   std::string sourcePath;
 };
 
 struct SkinWardrobe {
-  std::vector<SkinLook> skins;     // every skin look, by ID
+  std::vector<SkinLook> skins;  // every skin look, by ID
   ModelSkins fire;
   ModelSkins king;
 

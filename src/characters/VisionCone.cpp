@@ -58,7 +58,8 @@ void VisionCone::Rebuild() {
   params.origin = origin;
   auto* physics = GetEngine().GetService<platform::PhysicsWorld>();
   const platform::LayerMask mask = obstacle_mask;
-  platform::ObstacleCaster caster = [physics, mask](glm::vec3 o, glm::vec3 d, float maxDistance) -> std::optional<float> {
+  platform::ObstacleCaster caster = [physics, mask](glm::vec3 o, glm::vec3 d,
+                                                    float maxDistance) -> std::optional<float> {
     if (!physics) return std::nullopt;
     auto hit = physics->Raycast(o, d, maxDistance, mask);
     if (!hit) return std::nullopt;

@@ -30,8 +30,8 @@ class VisionCone : public platform::Component {
   glm::vec4 cone_material{0.55f, 0.85f, 1.0f, 0.35f};      // colour of the fan
   glm::vec4 cone_far_material{0.55f, 0.85f, 1.0f, 0.18f};  // colour of the far band
   int sort_order = 1;
-  int precision = 60;        // > 0
-  float refresh_rate = 0.0f; // [s] >= 0
+  int precision = 60;          // > 0
+  float refresh_rate = 0.0f;   // [s] >= 0
   float groundHeight = 0.05f;  // [m] the fan is drawn just above the floor
 
   platform::DynamicMeshRenderable* Renderer() const { return renderer_; }

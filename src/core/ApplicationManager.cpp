@@ -62,7 +62,8 @@ std::optional<GameMode> ApplicationManager::TakeReplaySide() { return std::excha
 
 void ApplicationManager::PlayLevel(int level) {
   if (level < 1) {
-    platform::LogWarn("ApplicationManager: PlayLevel(" + std::to_string(level) + ") is below the first level; playing level 1");
+    platform::LogWarn("ApplicationManager: PlayLevel(" + std::to_string(level) +
+                      ") is below the first level; playing level 1");
     level = 1;
   }
   level_ = level;

@@ -36,9 +36,9 @@ class ApplicationManager : public platform::Component {
   int gold() const { return gold_; }
 
   // Level sequence
-  void LevelCompleted();    // level + 1, stored; loads nothing
-  void LevelFailed();       // the same level again
-  void PlayNextLevel();     // the level advanced by LevelCompleted
+  void LevelCompleted();      // level + 1, stored; loads nothing
+  void LevelFailed();         // the same level again
+  void PlayNextLevel();       // the level advanced by LevelCompleted
   void PlayLevel(int level);  // jump to a level (developer panel); not stored
   // The same level again, played at once on `side` (the pause panel's restart): the next "Game" takes the
   // side with TakeReplaySide instead of waiting in its menu. Only the next load sees it.

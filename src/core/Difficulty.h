@@ -23,19 +23,19 @@
 namespace emberfrost {
 
 struct LoopDifficulty {
-  float kingSpeed = 1.0f;    // factor, > 0
-  float kingSight = 1.0f;    // factor, > 0
+  float kingSpeed = 1.0f;       // factor, > 0
+  float kingSight = 1.0f;       // factor, > 0
   float fireCandleTime = 1.0f;  // factor, > 0
   float iceCandleTime = 1.0f;   // factor, > 0
-  float candleFocus = 1.0f;  // factor, >= 0
-  int playerChase = 79;      // [%] 0..100
+  float candleFocus = 1.0f;     // factor, >= 0
+  int playerChase = 79;         // [%] 0..100
 };
 
 // The catalogue's difficulty: the loops' table and each regular layout's candle focus.
 struct DifficultyTable {
   static constexpr int kDefaultCandleFocus = 40;  // [%] a layout's candle focus when it names none
-  std::vector<LoopDifficulty> loops;  // by loop (empty: the defaults; past the last: the last)
-  std::vector<int> candleFocus;       // [%] 0..100 by regular layout position (missing: the default)
+  std::vector<LoopDifficulty> loops;              // by loop (empty: the defaults; past the last: the last)
+  std::vector<int> candleFocus;                   // [%] 0..100 by regular layout position (missing: the default)
 };
 
 }  // namespace emberfrost

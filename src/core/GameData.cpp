@@ -8,9 +8,8 @@ GameData ReadGameData(const platform::JsonCursor& json) {
   using platform::Positive;
   const platform::InRange wholeSeconds(1, GameData::kMaxWholeSeconds);
   json.ExpectOnly({"firePlayerSpeed", "icePlayerSpeed", "fireAISpeed", "iceKingSpeed", "iceKingAngularSpeed",
-                   "rewardedBoostMultiplier", "rewardedBoostDuration", "playerSpeedUpperLimit", "gameTime",
-                   "bonusTime", "alertTime", "candleLitTime", "helpBonusTime", "fireBoostSpeedMultiplier",
-                   "fireBoostDuration"});
+                   "rewardedBoostMultiplier", "rewardedBoostDuration", "playerSpeedUpperLimit", "gameTime", "bonusTime",
+                   "alertTime", "candleLitTime", "helpBonusTime", "fireBoostSpeedMultiplier", "fireBoostDuration"});
   GameData d;
   d.firePlayerSpeed = json.GetOr("firePlayerSpeed", d.firePlayerSpeed, Positive);
   d.icePlayerSpeed = json.GetOr("icePlayerSpeed", d.icePlayerSpeed, Positive);

@@ -17,21 +17,21 @@ namespace emberfrost {
 
 struct GameData {
   // Movement
-  float firePlayerSpeed = 7.0f;       // [units/s] > 0, the player's fire character
-  float icePlayerSpeed = 5.0f;        // [units/s] > 0, the player's ice king
-  float fireAISpeed = 5.0f;           // [units/s] > 0, computer fire characters (halved on level 3)
-  float iceKingSpeed = 5.0f;          // [units/s] > 0, the computer ice king
-  float iceKingAngularSpeed = 400.0f; // [deg/s] > 0, turning speed of the computer ice king
+  float firePlayerSpeed = 7.0f;        // [units/s] > 0, the player's fire character
+  float icePlayerSpeed = 5.0f;         // [units/s] > 0, the player's ice king
+  float fireAISpeed = 5.0f;            // [units/s] > 0, computer fire characters (halved on level 3)
+  float iceKingSpeed = 5.0f;           // [units/s] > 0, the computer ice king
+  float iceKingAngularSpeed = 400.0f;  // [deg/s] > 0, turning speed of the computer ice king
   // Boosted start (bought with a rewarded advertisement)
   float rewardedBoostMultiplier = 1.4f;  // [factor] > 0
   float rewardedBoostDuration = 10.0f;   // [s] > 0, from the moment play begins
   float playerSpeedUpperLimit = 16.0f;   // [units/s] > 0, cap of the boosted speed
   // Level clock (whole seconds)
-  int gameTime = 30;       // [s] 1..kMaxWholeSeconds, time limit of a regular level
-  int bonusTime = 20;      // [s] 1..kMaxWholeSeconds, time limit of a bonus level
-  int alertTime = 10;      // [s] 1..kMaxWholeSeconds, the timer display turns to its alert look here
+  int gameTime = 30;           // [s] 1..kMaxWholeSeconds, time limit of a regular level
+  int bonusTime = 20;          // [s] 1..kMaxWholeSeconds, time limit of a bonus level
+  int alertTime = 10;          // [s] 1..kMaxWholeSeconds, the timer display turns to its alert look here
   float candleLitTime = 2.0f;  // [s] > 0, time at a candle to light it (a divisor)
-  int helpBonusTime = 2;   // [s] 1..kMaxWholeSeconds, added when the player thaws a friend
+  int helpBonusTime = 2;       // [s] 1..kMaxWholeSeconds, added when the player thaws a friend
   // Candle boost
   float fireBoostSpeedMultiplier = 2.0f;  // [factor] > 0
   float fireBoostDuration = 1.5f;         // [s] > 0, decay time of the candle boost (a divisor)

@@ -46,7 +46,8 @@ LevelRules LevelRules::Make(int level, const GameData& tuning, int regularLayout
   r.randomSkins = level > 1;
   r.fireAIStandsStill = level == 1;
   r.fireAISlow = level == kSlowCandleLevel;
-  r.playerChaseShare = level > kPlayerChaseAbove ? (table && !table->loops.empty() ? loop.playerChase : kPlayerChaseShare) : 0;
+  r.playerChaseShare =
+      level > kPlayerChaseAbove ? (table && !table->loops.empty() ? loop.playerChase : kPlayerChaseShare) : 0;
   return r;
 }
 

@@ -34,18 +34,18 @@ struct GameData;
 inline constexpr int kMaxCandlesPerLevel = 12;
 
 struct LevelRules {
-  static constexpr int kTutorialLevels = 3;         // levels 1..kTutorialLevels are the tutorials
+  static constexpr int kTutorialLevels = 3;  // levels 1..kTutorialLevels are the tutorials
   static constexpr int kFirstRegularLevel = kTutorialLevels + 1;
   static constexpr int kSlowCandleLevel = 3;
-  static constexpr float kSlowCandleTime = 7.0f;    // [s] candle lighting time on the slow level
-  static constexpr int kPlayerChaseAbove = 10;      // the king chases the player above this level
-  static constexpr int kPlayerChaseShare = 79;      // [%] of his decisions there
+  static constexpr float kSlowCandleTime = 7.0f;  // [s] candle lighting time on the slow level
+  static constexpr int kPlayerChaseAbove = 10;    // the king chases the player above this level
+  static constexpr int kPlayerChaseShare = 79;    // [%] of his decisions there
 
   // The level and its layout
-  int level = 1;                // counted from 1 (an edited profile may hold any number)
-  bool isTutorial = true;       // the layout comes from the tutorial list
-  int layoutPosition = 0;       // in its list: level - 1 for a tutorial, (level - 4) mod n for a regular one
-  int loop = 0;                 // passes made through the regular layouts before this one (0 on tutorials)
+  int level = 1;           // counted from 1 (an edited profile may hold any number)
+  bool isTutorial = true;  // the layout comes from the tutorial list
+  int layoutPosition = 0;  // in its list: level - 1 for a tutorial, (level - 4) mod n for a regular one
+  int loop = 0;            // passes made through the regular layouts before this one (0 on tutorials)
 
   // The menu and the side
   GameMode taughtSide = GameMode::FIRE;  // on a tutorial, the one side it offers and teaches
@@ -55,21 +55,21 @@ struct LevelRules {
 
   // The run's tuning record (not owned; outlives the level) and what the level makes of it
   const GameData* tuning = nullptr;
-  float candleLitTime = 2.0f;   // [s] > 0, time at a candle to light it
+  float candleLitTime = 2.0f;     // [s] > 0, time at a candle to light it
   float iceCandleLitTime = 2.0f;  // [s] > 0, the same when the player plays the ice side (set when the side is chosen)
-  bool trailsActive = false;    // the layout's trail pickups can be collected
+  bool trailsActive = false;      // the layout's trail pickups can be collected
 
   // Characters
-  bool namesShown = false;      // names above the characters (and "YOU" above the player)
-  bool randomSkins = false;     // computer characters may wear a random skin
+  bool namesShown = false;         // names above the characters (and "YOU" above the player)
+  bool randomSkins = false;        // computer characters may wear a random skin
   bool fireAIStandsStill = false;  // computer fire characters never leave their spawn point
-  bool fireAISlow = false;      // computer fire characters move at half speed between random points only
-  int playerChaseShare = 0;     // [%] 0..100 of the computer king's decisions that go for the unfrozen player
+  bool fireAISlow = false;         // computer fire characters move at half speed between random points only
+  int playerChaseShare = 0;        // [%] 0..100 of the computer king's decisions that go for the unfrozen player
 
   // Per-loop difficulty, filled by Make() from the catalogue's table (the tutorials by the first loop's
   // row, with the default candle focus).
-  float kingSpeed = 5.0f;       // [m/s] the computer king's speed: the tuning's iceKingSpeed times the loop's
-  float kingSight = 1.0f;       // times the computer king's sight range (his template's)
+  float kingSpeed = 5.0f;  // [m/s] the computer king's speed: the tuning's iceKingSpeed times the loop's
+  float kingSight = 1.0f;  // times the computer king's sight range (his template's)
   int candleFocus = DifficultyTable::kDefaultCandleFocus;  // [%] 0..100 (computer fire characters, ice side)
 
   // The rules of `level` with the tuning record `tuning`, `regularLayouts` (>= 1) regular layouts and

@@ -8,7 +8,8 @@ namespace emberfrost {
 
 namespace {
 platform::Shape ReadShape(const platform::JsonCursor& field) {
-  const std::string s = field.As<std::string>(platform::OneOf({"box", "cylinder", "cone", "sphere", "capsule", "plane", "teardrop", "bell", "torus"}));
+  const std::string s = field.As<std::string>(
+      platform::OneOf({"box", "cylinder", "cone", "sphere", "capsule", "plane", "teardrop", "bell", "torus"}));
   if (s == "box") return platform::Shape::Box;
   if (s == "cylinder") return platform::Shape::Cylinder;
   if (s == "cone") return platform::Shape::Cone;

@@ -24,8 +24,8 @@ struct PartSpec {
   glm::vec3 rotation{0.0f};  // [deg]
   glm::vec4 colour{1.0f};
   glm::vec3 emissive{0.0f};
-  float shadow = 0.0f;       // [m] >= 0, blob radius (0: none)
-  float glow = 0.0f;         // [m] >= 0
+  float shadow = 0.0f;  // [m] >= 0, blob radius (0: none)
+  float glow = 0.0f;    // [m] >= 0
   glm::vec4 glowColour{1.0f, 0.6f, 0.2f, 0.8f};
   bool unlit = false;
   bool additive = false;

@@ -49,8 +49,8 @@ ShopData ReadShopData(const platform::JsonCursor& root, const ShopChecks& checks
     const std::string id = std::to_string(skin.ID);
     if (!seenSkins.insert(skin.ID).second) entry["ID"].Fail("skin ID " + id + " is listed twice");
     if (previous && skin.level < previous->level)
-      entry["level"].Fail("skin levels must ascend through the list: " + std::to_string(skin.level) +
-                          " comes after " + std::to_string(previous->level));
+      entry["level"].Fail("skin levels must ascend through the list: " + std::to_string(skin.level) + " comes after " +
+                          std::to_string(previous->level));
     if (!skin.isOnlyForShopRewarded) {
       if (previousEarned && skin.level <= previousEarned->level)
         entry["level"].Fail("the skins that are not rewarded-only need strictly increasing levels: " +

@@ -41,9 +41,9 @@ struct ShopData {
 
 // Progress towards the next skin. The values are fractions in [0, 1] (1 = complete), not percentages.
 struct LevelProgressData {
-  SkinItemData item;          // the skin being worked towards
-  float prevPercentage = 0;   // before the level just completed
-  float currPercentage = 0;   // after it
+  SkinItemData item;         // the skin being worked towards
+  float prevPercentage = 0;  // before the level just completed
+  float currPercentage = 0;  // after it
 };
 
 // What the catalogue is checked against: the skin IDs each character model can wear and the number of

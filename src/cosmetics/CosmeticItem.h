@@ -34,7 +34,7 @@ class CosmeticItem : public platform::Component {
   static constexpr glm::vec4 kSilhouetteColour{0.0f, 0.0f, 0.0f, 1.0f};
 
   // Events
-  platform::Event<int, bool> onClickSelect;                                   // (id, isSkin)
+  platform::Event<int, bool> onClickSelect;  // (id, isSkin)
   platform::Event<const SkinItemData&, CosmeticItem&> onClickBuy;
   platform::Event<const SkinItemData&, CosmeticItem&> onClickRewarded;
 

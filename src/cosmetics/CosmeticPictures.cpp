@@ -20,10 +20,10 @@ glm::mat4 Place(glm::vec3 position, glm::vec3 rotationDegrees, glm::vec3 size) {
 
 // The skins' pictures are seen a little from the side and above; a skin worn mostly on the back (capes,
 // crests, wings) over the shoulder from behind, where it shows.
-constexpr float kSkinYaw = 28.0f;      // [deg]
-constexpr float kSkinBackYaw = 135.0f; // [deg]
-constexpr float kSkinPitch = 12.0f;    // [deg]
-constexpr float kBackDepth = -0.15f;   // [m] mean depth of the parts from the head top that makes a skin a back one
+constexpr float kSkinYaw = 28.0f;       // [deg]
+constexpr float kSkinBackYaw = 135.0f;  // [deg]
+constexpr float kSkinPitch = 12.0f;     // [deg]
+constexpr float kBackDepth = -0.15f;    // [m] mean depth of the parts from the head top that makes a skin a back one
 // The trail's sweep: how fast the character that leaves it runs, and how the path bends.
 constexpr float kTrailSpeed = 5.5f;  // [m/s] the length of a ribbon is its lifetime at this speed
 constexpr int kTrailPoints = 40;
@@ -52,7 +52,8 @@ platform::ModelPicture MakeSkinPicture(const std::vector<PartSpec>& body, const 
   const bool wears = std::find(looks.skinIds.begin(), looks.skinIds.end(), skinId) != looks.skinIds.end();
   const SkinLook* look = wears ? wardrobe.Find(skinId) : nullptr;
   // A king shows his crown with the default look only, as the dressing does.
-  const std::vector<PartLook>* extra = look ? &look->parts : (skinId == -1 && !looks.crown.empty() ? &looks.crown : nullptr);
+  const std::vector<PartLook>* extra =
+      look ? &look->parts : (skinId == -1 && !looks.crown.empty() ? &looks.crown : nullptr);
   if (look && !look->parts.empty()) {
     float depth = 0.0f;
     for (const PartLook& part : look->parts) depth += part.offset.z;
@@ -113,12 +114,15 @@ platform::ModelPicture MakeTrailPicture(const TrailLook& trail) {
 std::shared_ptr<const platform::ModelPicture> CosmeticPictures::Skin(const SkinWardrobe& wardrobe, int skinId) {
   if (body.empty()) return nullptr;
   auto& slot = skins_[skinId];
-  if (!slot) slot = std::make_shared<const platform::ModelPicture>(MakeSkinPicture(body, wardrobe, wardrobe.fire, skinId));
+  if (!slot)
+    slot = std::make_shared<const platform::ModelPicture>(MakeSkinPicture(body, wardrobe, wardrobe.fire, skinId));
   return slot;
 }
 
-std::shared_ptr<const platform::ModelPicture> CosmeticPictures::Trail(const std::vector<TrailLook>& trails, int trailId) {
-  const auto look = std::find_if(trails.begin(), trails.end(), [trailId](const TrailLook& t) { return t.id == trailId; });
+std::shared_ptr<const platform::ModelPicture> CosmeticPictures::Trail(const std::vector<TrailLook>& trails,
+                                                                      int trailId) {
+  const auto look =
+      std::find_if(trails.begin(), trails.end(), [trailId](const TrailLook& t) { return t.id == trailId; });
   if (look == trails.end() || look->ribbons.empty()) return nullptr;
   auto& slot = trails_[trailId];
   if (!slot) slot = std::make_shared<const platform::ModelPicture>(MakeTrailPicture(*look));

@@ -74,8 +74,9 @@ class TileGrid : public platform::Component {
       const int row = index / columns;
       tile->SetAnchors(vec2(0.5f), vec2(0.5f));
       tile->sizeDelta = cell;
-      tile->SetAnchoredPosition(vec2(-rowWidth * 0.5f + cell.x * 0.5f + static_cast<float>(column) * (cell.x + spacing.x),
-                                     size.y * 0.5f - cell.y * 0.5f - static_cast<float>(row) * (cell.y + spacing.y)));
+      tile->SetAnchoredPosition(
+          vec2(-rowWidth * 0.5f + cell.x * 0.5f + static_cast<float>(column) * (cell.x + spacing.x),
+               size.y * 0.5f - cell.y * 0.5f - static_cast<float>(row) * (cell.y + spacing.y)));
       ++index;
     }
   }
@@ -137,11 +138,12 @@ platform::ObjectTemplate TileTemplate(platform::MaterialRef active, platform::Ma
 
     const vec2 buttonAt(0.0f, -106.0f);
     const vec2 buttonSize(260.0f, 62.0f);
-    MadeButton buy = MakeButton(engine, "PurchaseButton", t, vec2(0.5f), buttonAt, buttonSize, "", 36.0f, kGreen, kButtonInset);
+    MadeButton buy =
+        MakeButton(engine, "PurchaseButton", t, vec2(0.5f), buttonAt, buttonSize, "", 36.0f, kGreen, kButtonInset);
     item.purchaseButton = buy.button;
     item.priceText = buy.label;
-    MadeButton video = MakeButton(engine, "VideoButton", t, vec2(0.5f), buttonAt, buttonSize, Tr(engine, "shop.get"), 36.0f,
-                                  kPurple, kButtonInset);
+    MadeButton video = MakeButton(engine, "VideoButton", t, vec2(0.5f), buttonAt, buttonSize, Tr(engine, "shop.get"),
+                                  36.0f, kPurple, kButtonInset);
     item.videoButton = video.button;
 
     // The select button: its plate, the selected look over it (the passive material leaves the plate as it
@@ -155,8 +157,8 @@ platform::ObjectTemplate TileTemplate(platform::MaterialRef active, platform::Ma
     lookImage.preserveAspect = false;
     lookImage.cornerRadius = buttonSize.y * 0.5f;
     lookImage.material = passive;
-    platform::Text& selectLabel =
-        AddText(Fill(engine, "Label", selectObject.GetTransform(), vec2(30.0f, 14.0f)), Tr(engine, "shop.select"), 34.0f, kWhite);
+    platform::Text& selectLabel = AddText(Fill(engine, "Label", selectObject.GetTransform(), vec2(30.0f, 14.0f)),
+                                          Tr(engine, "shop.select"), 34.0f, kWhite);
     MadeButton select{&selectButton, &selectLabel};
     item.selectButton = select.button;
     item.selectText = select.label;
@@ -188,15 +190,16 @@ CosmeticShopPanel& BuildShop(platform::Engine& engine, Transform& layer, Cosmeti
   plate.outlineWidth = 6.0f;
   Transform& c = card.GetTransform();
 
-  Label(engine, "Title", c, vec2(0.5f, 1.0f), vec2(0.0f, -62.0f), vec2(600.0f, 100.0f), Tr(engine, "shop.title"), 84.0f, kGold);
+  Label(engine, "Title", c, vec2(0.5f, 1.0f), vec2(0.0f, -62.0f), vec2(600.0f, 100.0f), Tr(engine, "shop.title"), 84.0f,
+        kGold);
   MadeButton close = MakeButton(engine, "CloseButton", c, vec2(1.0f, 1.0f), vec2(-80.0f, -62.0f), vec2(100.0f),
                                 Tr(engine, "shop.close"), 56.0f, vec4(0.80f, 0.28f, 0.25f, 1.0f), kButtonInset);
   close.button->cornerRadius = 50.0f;
   close.button->backsOut = true;
   close.button->onClick.Subscribe([&shop] { shop.OnClickClose(); }, shop.LifeToken());
 
-  MadeButton skinsTab = MakeButton(engine, "SkinsTab", c, vec2(0.5f, 1.0f), vec2(-190.0f, -170.0f),
-                                   vec2(360.0f, 96.0f), Tr(engine, "shop.skins"), 48.0f, kBlue, kButtonInset);
+  MadeButton skinsTab = MakeButton(engine, "SkinsTab", c, vec2(0.5f, 1.0f), vec2(-190.0f, -170.0f), vec2(360.0f, 96.0f),
+                                   Tr(engine, "shop.skins"), 48.0f, kBlue, kButtonInset);
   MadeButton trailsTab = MakeButton(engine, "TrailsTab", c, vec2(0.5f, 1.0f), vec2(190.0f, -170.0f),
                                     vec2(360.0f, 96.0f), Tr(engine, "shop.trails"), 48.0f, kTabOff, kButtonInset);
   skinsTab.button->onClick.Subscribe([&shop] { shop.OnClickSkinTab(); }, shop.LifeToken());
@@ -232,9 +235,10 @@ SkinProgressPanel& BuildSkinProgress(platform::Engine& engine, Transform& layer)
   Transform& c = card.GetTransform();
   auto& panel = panelObject->AddComponent<SkinProgressPanel>();
 
-  Label(engine, "Title", c, vec2(0.5f, 1.0f), vec2(0.0f, -110.0f), vec2(800.0f, 110.0f), Tr(engine, "skin_progress.title"), 96.0f, kGold);
-  Label(engine, "Subtitle", c, vec2(0.5f, 1.0f), vec2(0.0f, -200.0f), vec2(800.0f, 60.0f), Tr(engine, "skin_progress.subtitle"),
-        44.0f, kSoftWhite, false);
+  Label(engine, "Title", c, vec2(0.5f, 1.0f), vec2(0.0f, -110.0f), vec2(800.0f, 110.0f),
+        Tr(engine, "skin_progress.title"), 96.0f, kGold);
+  Label(engine, "Subtitle", c, vec2(0.5f, 1.0f), vec2(0.0f, -200.0f), vec2(800.0f, 60.0f),
+        Tr(engine, "skin_progress.subtitle"), 44.0f, kSoftWhite, false);
   GameObject& bg = At(engine, "BgImage", c, vec2(0.5f), vec2(0.0f, 130.0f), vec2(420.0f));
   // The part still to win shows the same picture in shadow, not a hole in the card.
   panel.bgImage = &AddImage(bg, vec4(0.26f, 0.29f, 0.42f, 1.0f));
@@ -252,8 +256,7 @@ SkinProgressPanel& BuildSkinProgress(platform::Engine& engine, Transform& layer)
   panel.progressRing->type = platform::ImageType::Filled;
   panel.progressRing->SetFillAmount(0.0f);
   panel.percentText = &Label(engine, "PercentText", c, vec2(0.5f), vec2(0.0f, -160.0f), vec2(400.0f, 130.0f),
-                             Tr(engine, "skin_progress.percent", {{"percent", 0}}),
-                             110.0f, kWhite);
+                             Tr(engine, "skin_progress.percent", {{"percent", 0}}), 110.0f, kWhite);
 
   MadeButton next = MakeButton(engine, "NextButton", c, vec2(0.5f, 0.0f), vec2(0.0f, 250.0f), vec2(560.0f, 140.0f),
                                Tr(engine, "skin_progress.next"), 60.0f, kBlue, kButtonInset);
@@ -283,9 +286,10 @@ TrailOfferPanel& BuildTrailOffer(platform::Engine& engine, Transform& layer) {
   Transform& c = card.GetTransform();
   auto& panel = panelObject->AddComponent<TrailOfferPanel>();
 
-  Label(engine, "Title", c, vec2(0.5f, 1.0f), vec2(0.0f, -110.0f), vec2(800.0f, 110.0f), Tr(engine, "trail_offer.title"), 96.0f, kGold);
-  Label(engine, "Subtitle", c, vec2(0.5f, 1.0f), vec2(0.0f, -200.0f), vec2(800.0f, 60.0f), Tr(engine, "trail_offer.subtitle"),
-        44.0f, kSoftWhite, false);
+  Label(engine, "Title", c, vec2(0.5f, 1.0f), vec2(0.0f, -110.0f), vec2(800.0f, 110.0f),
+        Tr(engine, "trail_offer.title"), 96.0f, kGold);
+  Label(engine, "Subtitle", c, vec2(0.5f, 1.0f), vec2(0.0f, -200.0f), vec2(800.0f, 60.0f),
+        Tr(engine, "trail_offer.subtitle"), 44.0f, kSoftWhite, false);
   GameObject& glow = At(engine, "Glow", c, vec2(0.5f), vec2(0.0f, 70.0f), vec2(400.0f));
   AddImage(glow, vec4(1.0f, 1.0f, 1.0f, 0.08f)).sprite.shape = platform::SpriteShape::Circle;
   GameObject& image = At(engine, "TrailImage", c, vec2(0.5f), vec2(0.0f, 70.0f), vec2(340.0f));
@@ -295,8 +299,8 @@ TrailOfferPanel& BuildTrailOffer(platform::Engine& engine, Transform& layer) {
       ->SetEase(platform::Ease::InOutSine)
       ->SetLoops(-1, platform::LoopType::Yoyo);
 
-  MadeButton offer = MakeButton(engine, "PurchaseButton", c, vec2(0.5f, 0.0f), vec2(0.0f, 250.0f),
-                                vec2(640.0f, 150.0f), Tr(engine, "trail_offer.keep"), 60.0f, kGreen, kButtonInset);
+  MadeButton offer = MakeButton(engine, "PurchaseButton", c, vec2(0.5f, 0.0f), vec2(0.0f, 250.0f), vec2(640.0f, 150.0f),
+                                Tr(engine, "trail_offer.keep"), 60.0f, kGreen, kButtonInset);
   MadeButton decline = MakeButton(engine, "NoThanksButton", c, vec2(0.5f, 0.0f), vec2(0.0f, 95.0f),
                                   vec2(420.0f, 100.0f), Tr(engine, "offer.no_thanks"), 44.0f, kClear, kButtonInset);
   decline.label->colour = vec4(1.0f, 1.0f, 1.0f, 0.7f);

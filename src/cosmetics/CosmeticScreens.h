@@ -37,12 +37,12 @@ CosmeticScreens BuildCosmeticScreens(platform::Engine& engine, platform::Transfo
 // swaying gently, so that the model shows in the clear strip of the shop.
 class ShopPreviewStage : public platform::Component {
  public:
-  float screenHeight = 0.14f;     // [0..1] of the screen's height the model takes, whatever the lens
-  float modelHeight = 1.9f;       // [m] from the model's feet to its top
-  float viewportX = 0.5f;         // [0..1] left to right
-  float viewportY = 0.229f;       // [0..1] top to bottom, where the model's middle stands
-  float swayDegrees = 28.0f;      // [deg] either way
-  float swayPeriod = 5.0f;        // [s] > 0, real time
+  float screenHeight = 0.14f;  // [0..1] of the screen's height the model takes, whatever the lens
+  float modelHeight = 1.9f;    // [m] from the model's feet to its top
+  float viewportX = 0.5f;      // [0..1] left to right
+  float viewportY = 0.229f;    // [0..1] top to bottom, where the model's middle stands
+  float swayDegrees = 28.0f;   // [deg] either way
+  float swayPeriod = 5.0f;     // [s] > 0, real time
 
  protected:
   void LateUpdate() override;

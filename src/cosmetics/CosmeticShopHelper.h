@@ -52,11 +52,11 @@ class CosmeticShopHelper : public platform::Component, public ICosmeticCatalogue
   ~CosmeticShopHelper() override;
 
   // Fields (content). onMakePurchase (ICosmeticCatalogue) is raised after every successful skin purchase.
-  const ShopData* shopData = nullptr;        // the catalogue; none = the engine's CosmeticContent
-  ActorSkinHelper* previewActor = nullptr;   // the model behind the shop screen; none = nothing to dress
-  ICosmeticProfile* profile = nullptr;       // the player's profile; none = the engine's ApplicationManager
-  int selectedSkinId = -1;                   // -1 = default look
-  int selectedTrailId = -1;                  // -1 = no trail
+  const ShopData* shopData = nullptr;       // the catalogue; none = the engine's CosmeticContent
+  ActorSkinHelper* previewActor = nullptr;  // the model behind the shop screen; none = nothing to dress
+  ICosmeticProfile* profile = nullptr;      // the player's profile; none = the engine's ApplicationManager
+  int selectedSkinId = -1;                  // -1 = default look
+  int selectedTrailId = -1;                 // -1 = no trail
 
   // Catalogue (the lists themselves; empty when there is no catalogue at all)
   const std::vector<SkinItemData>& GetSkinItems() const;

@@ -63,8 +63,7 @@ void CosmeticShopPanel::BuildTiles() {
     if (!item) return;
     item->SetData(skin);
     item->UpdateVisual(*cosmeticShopHelper);
-    item->onClickBuy.Subscribe([this](const SkinItemData& data, CosmeticItem& tile) { OnClickBuy(data, tile); },
-                               guard);
+    item->onClickBuy.Subscribe([this](const SkinItemData& data, CosmeticItem& tile) { OnClickBuy(data, tile); }, guard);
     item->onClickSelect.Subscribe([this](int id, bool isSkin) { OnClickSelect(id, isSkin); }, guard);
     item->onClickRewarded.Subscribe(
         [this](const SkinItemData& data, CosmeticItem& tile) { OnClickRewarded(data, tile); }, guard);

@@ -48,7 +48,8 @@ void SkinProgressPanel::SetSkinProgress(const LevelProgressData& data) {
 }
 
 void SkinProgressPanel::SetPercentText(float p) {
-  if (percentText) percentText->SetText(platform::Tr(GetEngine(), "skin_progress.percent", {{"percent", PercentNumber(p)}}));
+  if (percentText)
+    percentText->SetText(platform::Tr(GetEngine(), "skin_progress.percent", {{"percent", PercentNumber(p)}}));
 }
 
 void SkinProgressPanel::AnimateContent(float /*prev*/, float curr) {

@@ -26,19 +26,19 @@ namespace emberfrost {
 class SkinProgressPanel : public ISkinProgressPanel {
  public:
   static constexpr const char* kPurchaseText = "skin_progress.get_it";  // key of the offer button's label
-  static constexpr float kStartDelay = 0.5f;      // [s] before the fill
-  static constexpr float kFillDuration = 0.75f;   // [s]
-  static constexpr float kButtonsDelay = 1.0f;    // [s] after the fill
-  static constexpr float kDeclineDelay = 3.0f;    // [s] after the offer
-  static constexpr float kFullThreshold = 0.99f;  // progress shown as full
+  static constexpr float kStartDelay = 0.5f;                            // [s] before the fill
+  static constexpr float kFillDuration = 0.75f;                         // [s]
+  static constexpr float kButtonsDelay = 1.0f;                          // [s] after the fill
+  static constexpr float kDeclineDelay = 3.0f;                          // [s] after the offer
+  static constexpr float kFullThreshold = 0.99f;                        // progress shown as full
   static constexpr int kTextSteps = 10;
-  static constexpr float kTextStepTime = 0.06f;   // [s]
+  static constexpr float kTextStepTime = 0.06f;  // [s]
 
   // Fields (content)
   platform::Text* percentText = nullptr;
   platform::Text* purchaseButtonText = nullptr;
-  platform::UiImage* fillImage = nullptr;   // the skin, filled by the progress (0 to 1)
-  platform::UiImage* bgImage = nullptr;     // the same skin behind it, the empty silhouette
+  platform::UiImage* fillImage = nullptr;  // the skin, filled by the progress (0 to 1)
+  platform::UiImage* bgImage = nullptr;    // the same skin behind it, the empty silhouette
   // A ring round the picture, filled (clockwise from the top) as far as the picture is: the progress
   // reads at a glance even where the skin's lower part looks much like its upper part. Optional.
   platform::UiImage* progressRing = nullptr;

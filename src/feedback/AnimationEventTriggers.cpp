@@ -22,7 +22,8 @@ void AnimationEventTriggerGeneral::PlaySound(const std::string& soundName) {
 }
 
 void AnimationEventTriggerGeneral::StopSound(const std::string& soundName) {
-  if (auto* audio = GetEngine().GetService<platform::AudioManager>()) platform::StopAtObject(*audio, soundName, Object());
+  if (auto* audio = GetEngine().GetService<platform::AudioManager>())
+    platform::StopAtObject(*audio, soundName, Object());
 }
 
 void AnimationEventTriggerGeneral::Play(platform::ParticleSystem* system) {
@@ -44,10 +45,9 @@ bool AnimationEventTriggerGeneral::ReceiveAnimationEvent(std::string_view functi
     return true;
   }
   using Slot = platform::ParticleSystem* AnimationEventTriggerGeneral::*;
-  static constexpr std::array<Slot, 4> kSlots = {&AnimationEventTriggerGeneral::_particle1,
-                                                 &AnimationEventTriggerGeneral::_particle2,
-                                                 &AnimationEventTriggerGeneral::_particle3,
-                                                 &AnimationEventTriggerGeneral::_particle4};
+  static constexpr std::array<Slot, 4> kSlots = {
+      &AnimationEventTriggerGeneral::_particle1, &AnimationEventTriggerGeneral::_particle2,
+      &AnimationEventTriggerGeneral::_particle3, &AnimationEventTriggerGeneral::_particle4};
   for (size_t i = 0; i < kSlots.size(); ++i) {
     const std::string digit = std::to_string(i + 1);
     if (function == "PlayParticle" + digit) {

@@ -146,8 +146,8 @@ void FlyingGoldCoin::Fly(glm::vec2 target) {
       ->Append(platform::TweenScale(tweens, *this, glm::vec3(1.0f), kPopTime)->SetEase(platform::Ease::OutBack))
       ->AppendInterval(hold);
   if (rect)
-    sequence->Append(
-        platform::TweenAnchoredPosition(tweens, *rect, {x0 + dx, y0 + dy}, kDropTime)->SetEase(platform::Ease::OutSine));
+    sequence->Append(platform::TweenAnchoredPosition(tweens, *rect, {x0 + dx, y0 + dy}, kDropTime)
+                         ->SetEase(platform::Ease::OutSine));
   else
     sequence->AppendInterval(kDropTime);
   sequence->Append(flyLeg)

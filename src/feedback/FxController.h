@@ -33,13 +33,13 @@ class FxController : public platform::Component, public IFeedback, public IGoldI
  public:
   using HapticType = emberfrost::HapticType;
 
-  static constexpr int kGoldCount = 50;                // coins per gold-income animation
+  static constexpr int kGoldCount = 50;                                 // coins per gold-income animation
   static constexpr float kGoldIncomeDuration = IGoldIncome::kDuration;  // [s] game time until onComplete
   static constexpr const char* kGoldIncomeSound = "trailunlock";
 
   // Content
-  platform::ObjectTemplate timeBonusPrefab;  // carries a BonusTimeText (and its WorldText)
-  platform::ObjectTemplate goldPrefab;       // an interface element carrying a FlyingGoldCoin
+  platform::ObjectTemplate timeBonusPrefab;            // carries a BonusTimeText (and its WorldText)
+  platform::ObjectTemplate goldPrefab;                 // an interface element carrying a FlyingGoldCoin
   platform::RectTransform* canvasTransform = nullptr;  // the layer the coins are created under
   platform::RectTransform* goldTarget = nullptr;       // where they fly to (the gold counter)
   platform::FeedbackPlayer* hapticSuccess = nullptr;
@@ -66,15 +66,15 @@ class FlyingGoldCoin : public platform::Component {
  public:
   static constexpr const char* kVanishSound = "coin";
   // Random ranges of a flight, in the order they are drawn (canvas units and seconds).
-  static constexpr float kStartSpread = 300.0f;                     // x0, y0 in [-300, 300]
-  static constexpr float kShowDelayMax = 0.35f;                      // step 1: [0, 0.35] s
-  static constexpr float kPopTime = 0.15f;                           // step 2
-  static constexpr float kHoldMin = 0.15f, kHoldMax = 0.3f;          // step 3
-  static constexpr float kDriftMax = 100.0f;                         // step 4: dx in [-100, 100]
-  static constexpr float kDropMin = 50.0f, kDropMax = 100.0f;        //         dy in [-100, -50]
+  static constexpr float kStartSpread = 300.0f;                // x0, y0 in [-300, 300]
+  static constexpr float kShowDelayMax = 0.35f;                // step 1: [0, 0.35] s
+  static constexpr float kPopTime = 0.15f;                     // step 2
+  static constexpr float kHoldMin = 0.15f, kHoldMax = 0.3f;    // step 3
+  static constexpr float kDriftMax = 100.0f;                   // step 4: dx in [-100, 100]
+  static constexpr float kDropMin = 50.0f, kDropMax = 100.0f;  //         dy in [-100, -50]
   static constexpr float kDropTime = 0.5f;
-  static constexpr float kFlyMin = 0.9f, kFlyMax = 1.2f;             // step 5
-  static constexpr float kShrinkTime = 0.1f;                         // step 6
+  static constexpr float kFlyMin = 0.9f, kFlyMax = 1.2f;  // step 5
+  static constexpr float kShrinkTime = 0.1f;              // step 6
 
   platform::RectTransform* rect = nullptr;  // its own rectangle, looked up when created
 

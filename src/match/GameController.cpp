@@ -335,8 +335,8 @@ void GameController::WinGame() {
 void GameController::LoseGame() {
   isGameRunning_ = false;
   state_ = MatchState::Lost;
-  platform::LogInfo("GameController: level " + std::to_string(rules_.level) + " lost on the " + GameModeName(gameMode_) +
-                    " side (" + LoseGameReasonName(loseGameReason_) + ")");
+  platform::LogInfo("GameController: level " + std::to_string(rules_.level) + " lost on the " +
+                    GameModeName(gameMode_) + " side (" + LoseGameReasonName(loseGameReason_) + ")");
   if (playerController_) playerController_->DisableJoystick();
   PlayHaptic(HapticType::Fail);
   if (c_.aiHelper) c_.aiHelper->StopAll();

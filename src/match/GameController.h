@@ -74,8 +74,8 @@ class GameController : public platform::Component {
     platform::AudioManager* audio = nullptr;
   };
 
-  static constexpr float kStartDelay = 0.5f;    // [s] from the game panel to play
-  static constexpr float kWaitForHelp = 5.0f;   // [s] a frozen player may wait for a friend
+  static constexpr float kStartDelay = 0.5f;   // [s] from the game panel to play
+  static constexpr float kWaitForHelp = 5.0f;  // [s] a frozen player may wait for a friend
   static constexpr const char* kStartWithBoostPlacement = "StartWithBoost";
 
   // Sound groups played for the player's events (content).

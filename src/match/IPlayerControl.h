@@ -14,11 +14,11 @@ namespace emberfrost {
 
 // The nine things the player's character reports, raised by the controller.
 struct PlayerEvents {
-  platform::Event<> onHelpOthers;    // the player thawed a frozen friend
-  platform::Event<> onFreeze;        // the player's fire character was frozen
-  platform::Event<> onUnFreeze;      // ... and thawed again
-  platform::Event<> onLitCandle;     // a candle the player was lighting became lit
-  platform::Event<> onFirstTap;      // first press on the joystick
+  platform::Event<> onHelpOthers;  // the player thawed a frozen friend
+  platform::Event<> onFreeze;      // the player's fire character was frozen
+  platform::Event<> onUnFreeze;    // ... and thawed again
+  platform::Event<> onLitCandle;   // a candle the player was lighting became lit
+  platform::Event<> onFirstTap;    // first press on the joystick
   platform::Event<> onCollectCoin;
   platform::Event<> onGetBoost;
   platform::Event<> onAttack;

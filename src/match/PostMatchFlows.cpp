@@ -261,10 +261,10 @@ void PostMatchFlows::ShowFailFlow(GameController& match) {
     if (!alive.expired()) OnSkip();
   };
   if (c_.screens) {
-    c_.screens->SetFailReason(LossReasonLine(GetEngine(), match.loseGameReason()), LossReasonIcon(match.loseGameReason()));
+    c_.screens->SetFailReason(LossReasonLine(GetEngine(), match.loseGameReason()),
+                              LossReasonIcon(match.loseGameReason()));
     c_.screens->ShowFailPanel(restart, skip);
-  }
-  else
+  } else
     restart();
 }
 

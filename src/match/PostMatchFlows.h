@@ -49,13 +49,13 @@ class PostMatchFlows : public platform::Component, public IPostMatchFlows {
   enum class StepState { Idle, Offering, Pending, Done };
 
   struct Collaborators {
-    IPostMatchScreens* screens = nullptr;       // the screen controller
-    ICosmeticCatalogue* catalogue = nullptr;    // looked up on this object when empty
-    IAds* ads = nullptr;                        // looked up in the scene when empty
-    IFeedback* feedback = nullptr;              // looked up in the scene when empty
-    IGoldIncome* goldIncome = nullptr;          // looked up in the scene when empty
-    IAnalytics* analytics = nullptr;            // looked up in the scene when empty
-    ApplicationManager* profile = nullptr;      // the engine's ApplicationManager when empty
+    IPostMatchScreens* screens = nullptr;     // the screen controller
+    ICosmeticCatalogue* catalogue = nullptr;  // looked up on this object when empty
+    IAds* ads = nullptr;                      // looked up in the scene when empty
+    IFeedback* feedback = nullptr;            // looked up in the scene when empty
+    IGoldIncome* goldIncome = nullptr;        // looked up in the scene when empty
+    IAnalytics* analytics = nullptr;          // looked up in the scene when empty
+    ApplicationManager* profile = nullptr;    // the engine's ApplicationManager when empty
   };
 
   void SetCollaborators(const Collaborators& collaborators) { c_ = collaborators; }

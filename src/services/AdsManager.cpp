@@ -40,13 +40,13 @@ void AdsManager::OnEnable() {
   sdk_->onRewardedVideoAdOpened.Subscribe([this] { RewardedVideoAdOpenedEvent(); }, guard);
   sdk_->onRewardedVideoAdClosed.Subscribe([this] { RewardedVideoAdClosedEvent(); }, guard);
   sdk_->onRewardedVideoAvailabilityChanged.Subscribe([this](bool can) { RewardedVideoAvailabilityChangedEvent(can); },
-                                                      guard);
+                                                     guard);
   sdk_->onRewardedVideoAdStarted.Subscribe([this] { RewardedVideoAdStartedEvent(); }, guard);
   sdk_->onRewardedVideoAdEnded.Subscribe([this] { RewardedVideoAdEndedEvent(); }, guard);
   sdk_->onRewardedVideoAdRewarded.Subscribe(
       [this](platform::AdPlacement placement) { RewardedVideoAdRewardedEvent(placement); }, guard);
-  sdk_->onRewardedVideoAdShowFailed.Subscribe([this](platform::AdError error) { RewardedVideoAdShowFailedEvent(error); },
-                                              guard);
+  sdk_->onRewardedVideoAdShowFailed.Subscribe(
+      [this](platform::AdError error) { RewardedVideoAdShowFailedEvent(error); }, guard);
   sdk_->onRewardedVideoAdClicked.Subscribe(
       [this](platform::AdPlacement placement) { RewardedVideoAdClickedEvent(placement); }, guard);
   sdk_->onInterstitialAdReady.Subscribe([this] { InterstitialAdReadyEvent(); }, guard);
@@ -124,8 +124,7 @@ platform::Routine AdsManager::PlayAdCoroutine(bool interstitial) {
   timeout = std::max(timeout, 0.0f);
   float timer = 0.0f;
   while (timer <= timeout) {
-    const bool available =
-        sdk_ && (interstitial ? sdk_->IsInterstitialReady() : sdk_->IsRewardedVideoAvailable());
+    const bool available = sdk_ && (interstitial ? sdk_->IsInterstitialReady() : sdk_->IsRewardedVideoAvailable());
     if (available) {
       if (interstitial)
         sdk_->ShowInterstitial();
@@ -176,7 +175,8 @@ void AdsManager::ResolveRewarded(AdResults result, const char* why) {
   AdDelegate callback = std::move(rewardedFinishedCallback);
   rewardedFinishedCallback = nullptr;
   // The player asked for a reward and gets none: say so (the request's buttons do the rest).
-  if (callback && result != AdResults::Success && why && uiController) uiController->ShowToast(platform::Tr(GetEngine(), why));
+  if (callback && result != AdResults::Success && why && uiController)
+    uiController->ShowToast(platform::Tr(GetEngine(), why));
   if (callback) callback(result);
 }
 

@@ -113,9 +113,9 @@ void AnalyticsManager::TrackEvent(const std::string& eventName, const std::vecto
 void AnalyticsManager::TrackEvent(const std::string& eventName, float eventValue,
                                   const std::vector<std::string>& parameters) {
   Check();
-  if (auto* sdk = platform::IAnalyticsSdk::Installed()) sdk->AddDesignEvent(JoinName(eventName, parameters), eventValue);
-  const std::string valueText =
-      FormatShortest(eventValue, Instance ? Instance->culture : NumberCulture::Current());
+  if (auto* sdk = platform::IAnalyticsSdk::Installed())
+    sdk->AddDesignEvent(JoinName(eventName, parameters), eventValue);
+  const std::string valueText = FormatShortest(eventValue, Instance ? Instance->culture : NumberCulture::Current());
   if (parameters.size() == 1)
     Publish(parameters[0], valueText, "", "");
   else if (parameters.size() == 2)

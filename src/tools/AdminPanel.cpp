@@ -47,7 +47,8 @@ void AdminPanel::Start() {
     const int selected = levelDropdown->Value();
     levelDropdown->ClearOptions();
     std::vector<std::string> options;
-    for (int i = 1; mapController && i <= mapController->GetLevelCount(); ++i) options.push_back("level " + std::to_string(i));
+    for (int i = 1; mapController && i <= mapController->GetLevelCount(); ++i)
+      options.push_back("level " + std::to_string(i));
     levelDropdown->AddOptions(options);
     levelDropdown->SetValueWithoutNotify(selected);
   }

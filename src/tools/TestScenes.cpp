@@ -212,9 +212,9 @@ void BuildNavMeshTesterScene(platform::Engine& engine) {
     vec3 size;
   };
   const Block blocks[] = {
-      {{0.0f, 0.6f, 10.2f}, {kSize + 0.8f, 1.2f, 0.4f}},  {{0.0f, 0.6f, -10.2f}, {kSize + 0.8f, 1.2f, 0.4f}},
-      {{10.2f, 0.6f, 0.0f}, {0.4f, 1.2f, kSize}},         {{-10.2f, 0.6f, 0.0f}, {0.4f, 1.2f, kSize}},
-      {{-3.0f, 0.75f, 2.5f}, {6.0f, 1.5f, 1.0f}},         {{4.0f, 0.75f, -3.0f}, {1.0f, 1.5f, 7.0f}},
+      {{0.0f, 0.6f, 10.2f}, {kSize + 0.8f, 1.2f, 0.4f}}, {{0.0f, 0.6f, -10.2f}, {kSize + 0.8f, 1.2f, 0.4f}},
+      {{10.2f, 0.6f, 0.0f}, {0.4f, 1.2f, kSize}},        {{-10.2f, 0.6f, 0.0f}, {0.4f, 1.2f, kSize}},
+      {{-3.0f, 0.75f, 2.5f}, {6.0f, 1.5f, 1.0f}},        {{4.0f, 0.75f, -3.0f}, {1.0f, 1.5f, 7.0f}},
       {{-5.5f, 0.75f, -5.0f}, {2.0f, 1.5f, 2.0f}},
   };
   int index = 0;

@@ -72,7 +72,8 @@ AdminPanel& BuildAdminPanel(platform::Engine& engine, platform::Transform& canva
   auto& dim = panel.AddComponent<platform::Panel>();
   dim.colour = glm::vec4(0.0f, 0.0f, 0.04f, 0.7f);
   dim.cornerRadius = 0.0f;
-  platform::GameObject& card = Node(engine, "Card", panel.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(980.0f, 1640.0f));
+  platform::GameObject& card =
+      Node(engine, "Card", panel.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(980.0f, 1640.0f));
   auto& plate = card.AddComponent<platform::Panel>();
   plate.colour = kCard;
   plate.cornerRadius = 40.0f;
@@ -121,23 +122,25 @@ AdminPanel& BuildAdminPanel(platform::Engine& engine, platform::Transform& canva
   Label(engine, "Level Label", t, vec2(0.5f, 1.0f), vec2(-190.0f, y - 10.0f), vec2(520.0f, 80.0f), "Level", 42.0f,
         kText)
       .horizontal = platform::HorizontalAlign::Left;
-  platform::GameObject& list = Node(engine, "LevelDropdown", t, vec2(0.5f, 1.0f), vec2(270.0f, y - 10.0f),
-                                    vec2(340.0f, 88.0f));
+  platform::GameObject& list =
+      Node(engine, "LevelDropdown", t, vec2(0.5f, 1.0f), vec2(270.0f, y - 10.0f), vec2(340.0f, 88.0f));
   auto& dropdown = list.AddComponent<platform::Dropdown>();
   dropdown.fontSize = 42.0f;
   dropdown.maxVisibleItems = 7;
   admin.levelDropdown = &dropdown;
 
-  platform::Text& message = Label(engine, "Message", t, vec2(0.5f, 0.0f), vec2(0.0f, 250.0f), vec2(900.0f, 110.0f), "",
-                                  36.0f, kWarn);
+  platform::Text& message =
+      Label(engine, "Message", t, vec2(0.5f, 0.0f), vec2(0.0f, 250.0f), vec2(900.0f, 110.0f), "", 36.0f, kWarn);
   admin.messageText = &message;
 
   AdminPanel* adminPtr = &admin;
   platform::GameObject* panelPtr = &panel;
-  tools::TextButton(engine, "SaveButton", t, vec2(0.5f, 0.0f), vec2(200.0f, 120.0f), vec2(360.0f, 120.0f),
-                    "Save & Play", glm::vec4(0.22f, 0.74f, 0.40f, 1.0f), [adminPtr] { adminPtr->OnClickSave(); }, 48.0f);
-  tools::TextButton(engine, "CloseButton", t, vec2(0.5f, 0.0f), vec2(-200.0f, 120.0f), vec2(360.0f, 120.0f), "Close",
-                    glm::vec4(0.45f, 0.48f, 0.58f, 1.0f), [panelPtr] { panelPtr->SetActive(false); }, 48.0f)
+  tools::TextButton(
+      engine, "SaveButton", t, vec2(0.5f, 0.0f), vec2(200.0f, 120.0f), vec2(360.0f, 120.0f), "Save & Play",
+      glm::vec4(0.22f, 0.74f, 0.40f, 1.0f), [adminPtr] { adminPtr->OnClickSave(); }, 48.0f);
+  tools::TextButton(
+      engine, "CloseButton", t, vec2(0.5f, 0.0f), vec2(-200.0f, 120.0f), vec2(360.0f, 120.0f), "Close",
+      glm::vec4(0.45f, 0.48f, 0.58f, 1.0f), [panelPtr] { panelPtr->SetActive(false); }, 48.0f)
       .backsOut = true;
   panel.SetActive(false);
   return admin;

@@ -23,7 +23,7 @@ class CandleCounter : public platform::Component {
   static constexpr const char* kLitTrigger = "Lit";
 
   std::vector<platform::Animator*> candleSteps;  // set at assembly, in order
-  float stepSpacing = 0.0f;  // [canvas units] > 0: SetStepCount centres the shown steps in a row
+  float stepSpacing = 0.0f;                      // [canvas units] > 0: SetStepCount centres the shown steps in a row
   // [0, 1] how opaque its steps are drawn: a character standing under the counter shows through
   // (CounterSeeThrough sets it).
   float opacity = 1.0f;

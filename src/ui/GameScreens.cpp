@@ -97,8 +97,8 @@ platform::ObjectTemplate ArrowTemplate(vec4 colour, int icon, vec4 rimColour = v
     AddIcon(iconObject, icon);
     iconObject.AddComponent<OffScreenIndicatorIcon>();
     // Upright like the icon, so the number reads whichever way the arrow points.
-    GameObject& count = At(engine, IndicatorView::kCountName, root.GetTransform(), vec2(0.5f), vec2(0.0f),
-                           vec2(112.0f));
+    GameObject& count =
+        At(engine, IndicatorView::kCountName, root.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(112.0f));
     count.AddComponent<OffScreenIndicatorIcon>();
     GameObject& disc = At(engine, "Disc", count.GetTransform(), vec2(0.5f), vec2(38.0f, 38.0f), vec2(58.0f));
     AddShape(disc, platform::SpriteShape::Circle, vec4(0.06f, 0.08f, 0.16f, 0.95f)).keepsSceneTextsOut = true;
@@ -190,22 +190,22 @@ struct TopBar {
 TopBar BuildTopBar(platform::Engine& engine, Transform& root) {
   GameObject& bar = Fill(engine, "TopBar", root);
   // The top-left corner is the pause button's while a level is in play (it belongs to the game panel).
-  GameObject& levelPlate = At(engine, "LevelPlate", bar.GetTransform(), vec2(0.0f, 1.0f), vec2(266.0f, -92.0f),
-                              vec2(252.0f, 104.0f));
+  GameObject& levelPlate =
+      At(engine, "LevelPlate", bar.GetTransform(), vec2(0.0f, 1.0f), vec2(266.0f, -92.0f), vec2(252.0f, 104.0f));
   AddPanel(levelPlate, kChrome, 52.0f).raycastTarget = false;
   platform::Text& level = AddText(
       Node(engine, "LevelText", levelPlate.GetTransform(), vec2(0.0f), vec2(1.0f), vec2(0.0f), vec2(-28.0f, -12.0f)),
       "", 50.0f, kWhite);  // set with the level, on the match controller's first frame
 
-  GameObject& goldPlate = At(engine, "GoldPlate", bar.GetTransform(), vec2(1.0f, 1.0f), vec2(-185.0f, -92.0f),
-                             vec2(300.0f, 104.0f));
+  GameObject& goldPlate =
+      At(engine, "GoldPlate", bar.GetTransform(), vec2(1.0f, 1.0f), vec2(-185.0f, -92.0f), vec2(300.0f, 104.0f));
   AddPanel(goldPlate, kChrome, 52.0f).raycastTarget = false;
   platform::Text& gold = AddText(
-      Node(engine, "GoldText", goldPlate.GetTransform(), vec2(0.0f), vec2(1.0f), vec2(0.0f), vec2(-36.0f, -12.0f)),
-      "", 52.0f, kGold);
+      Node(engine, "GoldText", goldPlate.GetTransform(), vec2(0.0f), vec2(1.0f), vec2(0.0f), vec2(-36.0f, -12.0f)), "",
+      52.0f, kGold);
 
-  GameObject& timerObject = At(engine, "UITimer", bar.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -96.0f),
-                               vec2(250.0f, 120.0f));
+  GameObject& timerObject =
+      At(engine, "UITimer", bar.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -96.0f), vec2(250.0f, 120.0f));
   auto& plate = AddPanel(timerObject, kChrome, 60.0f);
   plate.raycastTarget = false;
   plate.outlineWidth = 5.0f;
@@ -213,8 +213,8 @@ TopBar BuildTopBar(platform::Engine& engine, Transform& root) {
   auto& animator = timerObject.AddComponent<platform::Animator>();
   animator.SetController(TimerController());
   platform::Text& timeText = AddText(
-      Node(engine, "Text", timerObject.GetTransform(), vec2(0.0f), vec2(1.0f), vec2(0.0f), vec2(-30.0f, -10.0f)),
-      "", 72.0f, kWhite);
+      Node(engine, "Text", timerObject.GetTransform(), vec2(0.0f), vec2(1.0f), vec2(0.0f), vec2(-30.0f, -10.0f)), "",
+      72.0f, kWhite);
   auto& timer = timerObject.AddComponent<UITimer>();
   timer.animator = &animator;
   timer.text = &timeText;
@@ -253,10 +253,10 @@ Hud BuildHud(platform::Engine& engine, Transform& root) {
   GameObject& panelObject = Fill(engine, "GamePanel", root);
   auto& gamePanel = panelObject.AddComponent<GamePanel>();
   constexpr int kSteps = kMaxCandlesPerLevel;  // the level check refuses a layout with more candles
-  gamePanel.candleCounter = &BuildCounter(engine, "CandleCounter", panelObject.GetTransform(), vec2(0.0f, -250.0f),
-                                          76.0f, kSteps);
-  gamePanel.candleCounterTutorial = &BuildCounter(engine, "CandleCounterTutorial", panelObject.GetTransform(),
-                                                  vec2(0.0f, -260.0f), 104.0f, kSteps);
+  gamePanel.candleCounter =
+      &BuildCounter(engine, "CandleCounter", panelObject.GetTransform(), vec2(0.0f, -250.0f), 76.0f, kSteps);
+  gamePanel.candleCounterTutorial =
+      &BuildCounter(engine, "CandleCounterTutorial", panelObject.GetTransform(), vec2(0.0f, -260.0f), 104.0f, kSteps);
   gamePanel.candleCounterTutorial->Object().SetActive(false);
   platform::Button& pauseButton = BuildPauseButton(engine, panelObject.GetTransform());
   panelObject.SetActive(false);
@@ -264,16 +264,16 @@ Hud BuildHud(platform::Engine& engine, Transform& root) {
   // The steering hint: a thumb circle in a ring, gently breathing. It stays low, just over the banner
   // strip, where the follow camera never puts the player (it keeps them in the middle of the free band),
   // and moves aside from a candle or the player's character under it (SteeringHintSpot).
-  GameObject& hint = At(engine, "JoystickTutorial", root, vec2(0.5f, 0.0f), vec2(0.0f, kHudBottomBand + 120.0f),
-                        vec2(420.0f, 240.0f));
+  GameObject& hint =
+      At(engine, "JoystickTutorial", root, vec2(0.5f, 0.0f), vec2(0.0f, kHudBottomBand + 120.0f), vec2(420.0f, 240.0f));
   GameObject& ring = At(engine, "Ring", hint.GetTransform(), vec2(0.5f), vec2(0.0f, 34.0f), vec2(160.0f));
   AddShape(ring, platform::SpriteShape::Ring, vec4(1.0f, 1.0f, 1.0f, 0.75f));
   GameObject& thumb = At(engine, "Thumb", hint.GetTransform(), vec2(0.5f), vec2(0.0f, 34.0f), vec2(70.0f));
   AddShape(thumb, platform::SpriteShape::Circle, vec4(1.0f, 0.62f, 0.25f, 0.95f));
   auto& spot = hint.AddComponent<SteeringHintSpot>();
   for (float x : {0.0f, -300.0f, 300.0f}) spot.spots.push_back(vec2(x, kHudBottomBand + 120.0f));
-  platform::TweenAnchoredPosition(engine.Tweens(), *thumb.GetComponent<platform::RectTransform>(),
-                                  vec2(40.0f, 58.0f), 0.9f)
+  platform::TweenAnchoredPosition(engine.Tweens(), *thumb.GetComponent<platform::RectTransform>(), vec2(40.0f, 58.0f),
+                                  0.9f)
       ->SetEase(platform::Ease::InOutSine)
       ->SetLoops(-1, platform::LoopType::Yoyo);
   // Texts straight over the floor get a dark edge, so they read on grass, sand and ice alike.
@@ -299,9 +299,8 @@ Hud BuildHud(platform::Engine& engine, Transform& root) {
                                  vec2(200.0f, 180.0f), "5", 150.0f, kWhite);
   auto frozenOutline = Outline(vec4(0.03f, 0.12f, 0.32f, 1.0f), 5.0f);
   frozenOutline->name = "FrozenOutline";
-  platform::Text& caption =
-      Label(engine, "Caption", countdownObject.GetTransform(), vec2(0.5f), vec2(0.0f, -178.0f), vec2(600.0f, 70.0f),
-            Tr(engine, "hud.frozen"), 56.0f, vec4(0.80f, 0.95f, 1.0f, 1.0f));
+  platform::Text& caption = Label(engine, "Caption", countdownObject.GetTransform(), vec2(0.5f), vec2(0.0f, -178.0f),
+                                  vec2(600.0f, 70.0f), Tr(engine, "hud.frozen"), 56.0f, vec4(0.80f, 0.95f, 1.0f, 1.0f));
   caption.material = frozenOutline;
   caption.keepsSceneTextsOut = true;
   auto& countdown = countdownObject.AddComponent<CountdownPanel>();
@@ -317,8 +316,8 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button
   Transform& t = object.GetTransform();
 
   // Title over the overview of the arena.
-  auto& title = Label(engine, "Title", t, vec2(0.5f, 1.0f), vec2(0.0f, -420.0f), vec2(1000.0f, 150.0f), Tr(engine, "menu.title"),
-                      120.0f, vec4(1.0f, 0.78f, 0.35f, 1.0f));
+  auto& title = Label(engine, "Title", t, vec2(0.5f, 1.0f), vec2(0.0f, -420.0f), vec2(1000.0f, 150.0f),
+                      Tr(engine, "menu.title"), 120.0f, vec4(1.0f, 0.78f, 0.35f, 1.0f));
   auto outline = Outline(vec4(0.30f, 0.07f, 0.02f, 1.0f), 5.0f);
   outline->name = "TitleOutline";
   title.material = outline;
@@ -347,8 +346,8 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button
     AddShape(disc, platform::SpriteShape::Circle, side.deep);
     AddIcon(At(engine, "Icon", disc.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(130.0f)), side.icon);
     // As wide as the longest name needs, so the tutorial hand can point beside it.
-    Label(engine, "Name", bt, vec2(0.5f), vec2(0.0f, -80.0f), vec2(260.0f, 100.0f), side.name, 88.0f, kWhite)
-        .autoSize = true;
+    Label(engine, "Name", bt, vec2(0.5f), vec2(0.0f, -80.0f), vec2(260.0f, 100.0f), side.name, 88.0f, kWhite).autoSize =
+        true;
     Label(engine, "Goal", bt, vec2(0.5f), vec2(0.0f, -150.0f), vec2(400.0f, 56.0f), side.goal, 40.0f,
           vec4(1.0f, 1.0f, 1.0f, 0.9f), false);
   }
@@ -380,17 +379,19 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button
     AddPanel(group, kChrome, 36.0f).raycastTarget = false;
     Label(engine, "Caption", group.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -40.0f), vec2(200.0f, 56.0f), caption,
           40.0f, kSoftWhite);
-    GameObject& toggleObject = At(engine, name, group.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 55.0f),
-                                  vec2(150.0f, 72.0f));
+    GameObject& toggleObject =
+        At(engine, name, group.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 55.0f), vec2(150.0f, 72.0f));
     auto& toggle = toggleObject.AddComponent<platform::Toggle>();
     toggle.SetIsOnWithoutNotify(true);  // the usual state, until the menu loads the stored one
     return &toggle;
   };
   menu.soundToggle = makeSwitch("SoundToggle", Tr(engine, "settings.sound"), vec2(0.0f, 0.0f), vec2(140.0f, 228.0f));
-  menu.hapticToggle = makeSwitch("HapticToggle", Tr(engine, "settings.haptics"), vec2(1.0f, 0.0f), vec2(-140.0f, 228.0f));
+  menu.hapticToggle =
+      makeSwitch("HapticToggle", Tr(engine, "settings.haptics"), vec2(1.0f, 0.0f), vec2(-140.0f, 228.0f));
 
   // The language, between the switches: its caption over the shown language's own name.
-  GameObject& languageGroup = At(engine, "LanguageGroup", t, vec2(0.5f, 0.0f), vec2(0.0f, 228.0f), vec2(400.0f, 170.0f));
+  GameObject& languageGroup =
+      At(engine, "LanguageGroup", t, vec2(0.5f, 0.0f), vec2(0.0f, 228.0f), vec2(400.0f, 170.0f));
   AddPanel(languageGroup, kChrome, 36.0f).raycastTarget = false;
   Label(engine, "Caption", languageGroup.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -40.0f), vec2(360.0f, 56.0f),
         Tr(engine, "settings.language"), 40.0f, kSoftWhite)
@@ -490,8 +491,8 @@ TutorialPanel& BuildTutorial(platform::Engine& engine, Transform& root, platform
   AddShape(palm, platform::SpriteShape::Circle, vec4(1.0f, 1.0f, 1.0f, 0.28f));
   GameObject& ring = At(engine, "Ring", hand.GetTransform(), vec2(0.5f), palmAt, vec2(84.0f));
   AddShape(ring, platform::SpriteShape::Ring, vec4(1.0f, 0.55f, 0.2f, 1.0f));
-  Label(engine, "Text", hand.GetTransform(), vec2(0.5f), vec2(0.0f, -196.0f), vec2(400.0f, 64.0f), Tr(engine, "tutorial.tap_here"), 52.0f,
-        kWhite);
+  Label(engine, "Text", hand.GetTransform(), vec2(0.5f), vec2(0.0f, -196.0f), vec2(400.0f, 64.0f),
+        Tr(engine, "tutorial.tap_here"), 52.0f, kWhite);
   platform::TweenScale(engine.Tweens(), *hand.GetComponent<platform::RectTransform>(), glm::vec3(1.12f), 0.6f)
       ->SetEase(platform::Ease::InOutSine)
       ->SetLoops(-1, platform::LoopType::Yoyo);
@@ -524,8 +525,8 @@ YouWinPanel& BuildYouWin(platform::Engine& engine, Transform& root) {
 FailPanel& BuildFail(platform::Engine& engine, Transform& root) {
   GameObject* panel = nullptr;
   GameObject& card = Card(engine, "FailPanel", root, vec2(880.0f, 900.0f), &panel);
-  platform::Text& icon = Label(engine, "Icon", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -130.0f), vec2(300.0f, 150.0f),
-        "<sprite=4>", 130.0f, kWhite);
+  platform::Text& icon = Label(engine, "Icon", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -130.0f),
+                               vec2(300.0f, 150.0f), "<sprite=4>", 130.0f, kWhite);
   Label(engine, "Title", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -290.0f), vec2(800.0f, 130.0f),
         Tr(engine, "fail.title"), 104.0f, vec4(1.0f, 0.45f, 0.38f, 1.0f));
   auto& fail = panel->AddComponent<FailPanel>();
@@ -552,8 +553,8 @@ BonusGoldPanel& BuildBonusGold(platform::Engine& engine, Transform& root) {
   platform::Text& amount = Label(engine, "GoldText", glow.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(520.0f, 160.0f),
                                  Tr(engine, "bonus.amount", {{"gold", 0}}), 120.0f, kGold);
   auto& bonus = panel->AddComponent<BonusGoldPanel>();
-  MadeButton rewarded = MakeButton(engine, "RewardedButton", card.GetTransform(), vec2(0.5f, 0.0f),
-                                   vec2(0.0f, 280.0f), vec2(640.0f, 150.0f), Tr(engine, "bonus.claim"), 60.0f, kGreen);
+  MadeButton rewarded = MakeButton(engine, "RewardedButton", card.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 280.0f),
+                                   vec2(640.0f, 150.0f), Tr(engine, "bonus.claim"), 60.0f, kGreen);
   MadeButton decline = MakeButton(engine, "NoThanksButton", card.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 100.0f),
                                   vec2(420.0f, 100.0f), Tr(engine, "offer.no_thanks"), 44.0f, vec4(0.0f));
   decline.label->colour = vec4(1.0f, 1.0f, 1.0f, 0.7f);
@@ -571,14 +572,15 @@ BonusGoldPanel& BuildBonusGold(platform::Engine& engine, Transform& root) {
 PausePanel& BuildPause(platform::Engine& engine, Transform& root) {
   GameObject* panel = nullptr;
   GameObject& card = Card(engine, "PausePanel", root, vec2(820.0f, 1080.0f), &panel);
-  Label(engine, "Title", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -120.0f), vec2(700.0f, 130.0f), Tr(engine, "pause.title"),
-        110.0f, kWhite);
+  Label(engine, "Title", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -120.0f), vec2(700.0f, 130.0f),
+        Tr(engine, "pause.title"), 110.0f, kWhite);
   auto switchRow = [&](const std::string& name, const std::string& caption, float y) {
-    GameObject& row = At(engine, name + "Row", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, y), vec2(640.0f, 110.0f));
+    GameObject& row =
+        At(engine, name + "Row", card.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, y), vec2(640.0f, 110.0f));
     Label(engine, "Caption", row.GetTransform(), vec2(0.0f, 0.5f), vec2(170.0f, 0.0f), vec2(340.0f, 80.0f), caption,
           56.0f, kSoftWhite);
-    GameObject& toggleObject = At(engine, name, row.GetTransform(), vec2(1.0f, 0.5f), vec2(-100.0f, 0.0f),
-                                  vec2(150.0f, 72.0f));
+    GameObject& toggleObject =
+        At(engine, name, row.GetTransform(), vec2(1.0f, 0.5f), vec2(-100.0f, 0.0f), vec2(150.0f, 72.0f));
     return &toggleObject.AddComponent<platform::Toggle>();
   };
   platform::Toggle* sound = switchRow("SoundToggle", Tr(engine, "settings.sound"), -290.0f);

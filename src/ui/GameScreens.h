@@ -26,7 +26,7 @@ struct GameScreens {
   // Where other screens of the scene go (the offer screens, the shop): above the result panels and
   // below the spinner.
   platform::Transform* overlayLayer = nullptr;
-  PausePanel* pause = nullptr;  // the pause overlay of a level in play
+  PausePanel* pause = nullptr;         // the pause overlay of a level in play
   LanguagePanel* languages = nullptr;  // the language list, opened from the menu
 };
 

@@ -147,7 +147,8 @@ void SteeringHintSpot::LateUpdate() {
     const glm::vec3 screen = camera->WorldToScreenPoint(world);
     if (screen.z > 0.0f) points.push_back(canvas->WindowToCanvas(glm::vec2(screen)));
   };
-  if (IPlayerControl* player = GetEngine().FindObjectOfType<IPlayerControl>()) add(player->PlayerTransform().Position());
+  if (IPlayerControl* player = GetEngine().FindObjectOfType<IPlayerControl>())
+    add(player->PlayerTransform().Position());
   for (ICandle* candle : GetEngine().FindObjectsOfType<ICandle>())
     if (auto* component = dynamic_cast<platform::Component*>(candle)) add(component->GetTransform().Position());
   const glm::vec2 at = rect->AnchoredPosition();

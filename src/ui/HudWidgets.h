@@ -154,10 +154,10 @@ class CounterSeeThrough : public platform::Component {
  public:
   platform::Canvas* canvas = nullptr;
   std::vector<CandleCounter*> counters;
-  float seeThrough = 0.3f;     // [0, 1] opacity with a character under it
-  float fadeTime = 0.2f;       // [s] > 0, from opaque to see-through (and back)
-  float bodyHeight = 2.0f;     // [m] >= 0
-  float bodyRadius = 0.45f;    // [m] >= 0
+  float seeThrough = 0.3f;   // [0, 1] opacity with a character under it
+  float fadeTime = 0.2f;     // [s] > 0, from opaque to see-through (and back)
+  float bodyHeight = 2.0f;   // [m] >= 0
+  float bodyRadius = 0.45f;  // [m] >= 0
 
  protected:
   void LateUpdate() override;

@@ -82,8 +82,7 @@ void IndicatorView::Update() {
       } else {
         if (p.look < 0 || static_cast<size_t>(p.look) >= arrowTemplates.size() ||
             !arrowTemplates[static_cast<size_t>(p.look)]) {
-          if (!warnedLook_)
-            platform::LogWarn("IndicatorView: no arrow template for look " + std::to_string(p.look));
+          if (!warnedLook_) platform::LogWarn("IndicatorView: no arrow template for look " + std::to_string(p.look));
           warnedLook_ = true;
           continue;
         }

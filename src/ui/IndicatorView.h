@@ -41,8 +41,8 @@ class IndicatorView : public platform::Component {
   float arrowSpacing = 130.0f;  // >= 0, least distance between neighbouring arrows' centres
   // Bands whose picture the HUD hides (the top bar, the banner strip): a character wholly under one
   // cannot be seen and gets an arrow; one partly in view gets none.
-  float topCovered = 0.0f;      // >= 0
-  float bottomCovered = 0.0f;   // >= 0
+  float topCovered = 0.0f;     // >= 0
+  float bottomCovered = 0.0f;  // >= 0
   // More arrows of one look than this along one edge show as one arrow with the count on it (0: never).
   int groupAbove = 3;
   // The child of an arrow template that shows a group's count: a text somewhere under this name.
@@ -71,7 +71,7 @@ class IndicatorView : public platform::Component {
   std::vector<std::vector<platform::RectTransform*>> arrows_;
   std::vector<std::vector<platform::Text*>> counts_;  // per arrow widget: its count text, or none
   std::vector<platform::RectTransform*> boxes_;
-  std::vector<platform::RectTransform*> used_;  // this frame's shown widgets, kept for its storage
+  std::vector<platform::RectTransform*> used_;         // this frame's shown widgets, kept for its storage
   std::vector<platform::RectTransform*> shownSorted_;  // the same by address, for lookups
   bool warnedLook_ = false;
 };

@@ -30,7 +30,7 @@ struct LevelRules;
 
 class MenuPanel : public platform::Component {
  public:
-  static constexpr float kButtonDelay = 0.1f;      // [s] from Show to the buttons taking taps
+  static constexpr float kButtonDelay = 0.1f;       // [s] from Show to the buttons taking taps
   static constexpr float kBoostPulseScale = 1.05f;  // uniform scale at the top of the pulse
   static constexpr float kBoostPulseTime = 1.0f;    // [s] one way of the pulse
 

@@ -93,8 +93,7 @@ void TimerLook::LateUpdate() {
     scale = 1.0f + 0.07f * std::sin(t * glm::two_pi<float>() * 1.5f);
   }
   if (text) text->colour = colour;
-  if (plate)
-    plate->outlineColour = alert ? glm::vec4(1.0f, 0.32f, 0.25f, 1.0f) : glm::vec4(1.0f, 1.0f, 1.0f, 0.25f);
+  if (plate) plate->outlineColour = alert ? glm::vec4(1.0f, 0.32f, 0.25f, 1.0f) : glm::vec4(1.0f, 1.0f, 1.0f, 0.25f);
   GetTransform().SetLocalScale(glm::vec3(scale));
 }
 

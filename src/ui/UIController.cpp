@@ -60,8 +60,7 @@ void UIController::Initialize(const GameData& data, bool isBonusLevel, bool isTu
     // A restart from the pause panel plays on at once: the side is chosen as soon as the match
     // controller, which subscribes after this set-up, listens.
     if (auto* profile = GetEngine().GetService<ApplicationManager>())
-      if (const std::optional<GameMode> side = profile->TakeReplaySide())
-        StartRoutine(ChooseSideNextFrame(*side));
+      if (const std::optional<GameMode> side = profile->TakeReplaySide()) StartRoutine(ChooseSideNextFrame(*side));
   }
 }
 

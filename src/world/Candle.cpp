@@ -22,8 +22,8 @@ void Candle::SetData(float reqTime) {
 }
 
 void Candle::ShowProgress() {
-  const float p = requiredUs_ > 0 ? static_cast<float>(static_cast<double>(progressUs_) / static_cast<double>(requiredUs_))
-                                  : 1.0f;
+  const float p =
+      requiredUs_ > 0 ? static_cast<float>(static_cast<double>(progressUs_) / static_cast<double>(requiredUs_)) : 1.0f;
   SetProgressAnimation(std::clamp(p, 0.0f, 1.0f));
 }
 

@@ -38,7 +38,7 @@ class Candle final : public platform::Component, public ICandle {
   bool IsLoading() const { return isLoading_; }
   float Progress() const { return static_cast<float>(static_cast<double>(progressUs_) * 1e-6); }  // [s] accumulated
   float RequiredTimeToLit() const { return requiredTimeToLit_; }
-  float DisplayedProgress() const { return displayed_; }   // [0..1]
+  float DisplayedProgress() const { return displayed_; }  // [0..1]
 
   glm::vec3 GetPosition() const;
   void SetData(float reqTime);
@@ -56,10 +56,10 @@ class Candle final : public platform::Component, public ICandle {
   void ShowProgress();
   bool isLit_ = false;
   bool isLoading_ = false;
-  int64_t progressUs_ = 0;           // [us] accumulated lighting time; may end a frame below 0
-  float requiredTimeToLit_ = 2.0f;   // [s]
-  int64_t requiredUs_ = 2'000'000;   // [us] the same, counted
-  uint64_t lightingStep_ = 0;        // the physics step of the last lighting report (0: none yet)
+  int64_t progressUs_ = 0;          // [us] accumulated lighting time; may end a frame below 0
+  float requiredTimeToLit_ = 2.0f;  // [s]
+  int64_t requiredUs_ = 2'000'000;  // [us] the same, counted
+  uint64_t lightingStep_ = 0;       // the physics step of the last lighting report (0: none yet)
   float displayed_ = 0.0f;
 };
 

@@ -57,7 +57,7 @@ struct LayoutLimit {
 };
 inline constexpr LayoutLimit kLayoutLimits[] = {
     {"fireSpawners", "fire spawners", 16}, {"iceSpawners", "ice spawners", 8}, {"coins", "coins", 200},
-    {"trails", "trail pickups", 8},       {"iceFields", "ice fields", 16},    {"obstacles", "obstacles", 64},
+    {"trails", "trail pickups", 8},        {"iceFields", "ice fields", 16},    {"obstacles", "obstacles", 64},
     {"decoration", "decorations", 500},
 };
 
@@ -66,7 +66,7 @@ struct LayoutBox {
   glm::vec3 size{1.0f};      // [m] width (x), height, depth (z)
   float rotation = 0.0f;     // [deg] about y
   std::string look = "rock";
-  std::string path;          // JSON path, for messages
+  std::string path;  // JSON path, for messages
 };
 
 struct LayoutPoint {
@@ -79,7 +79,7 @@ struct LevelLayout {
   std::string name;
   bool bonus = false;
   int candleFocus = DifficultyTable::kDefaultCandleFocus;  // [%]
-  float width = 22.0f, depth = 22.0f, wallHeight = 1.2f;  // [m]
+  float width = 22.0f, depth = 22.0f, wallHeight = 1.2f;   // [m]
   std::vector<LayoutPoint> candles, fireSpawners, iceSpawners, coins, trails;
   LayoutPoint player;
   std::vector<LayoutBox> iceFields, obstacles;
@@ -105,19 +105,19 @@ LevelLayout ReadLevelLayout(const platform::JsonCursor& json);
 // What the check needs of the characters.
 struct LayoutCheckRules {
   bool iceSideChoosable = true;
-  float agentRadius = 0.45f;         // [m]
-  float fireTriggerRadius = 0.55f;   // [m] the fire character's contact capsule
+  float agentRadius = 0.45f;             // [m]
+  float fireTriggerRadius = 0.55f;       // [m] the fire character's contact capsule
   CharacterTemplate::SensorSpec sensor;  // the king's
-  float eyeHeight = 1.2f;            // [m]
+  float eyeHeight = 1.2f;                // [m]
   // The player's speeds (the tuning record's), for the way out of the start.
-  float firePlayerSpeed = 7.0f;      // [m/s] > 0
-  float icePlayerSpeed = 5.0f;       // [m/s] > 0
+  float firePlayerSpeed = 7.0f;  // [m/s] > 0
+  float icePlayerSpeed = 5.0f;   // [m/s] > 0
 };
 // Where a fire character stands to light a candle: the radius of the candle's trigger volume.
 inline constexpr float kCandleTriggerRadius = 1.1f;  // [m]
 // The way out of a start: this long, held towards the centre, to ground clear this far all round.
-inline constexpr float kPenSeconds = 2.0f;         // [s]
-inline constexpr float kOpenGroundRadius = 1.5f;   // [m]
+inline constexpr float kPenSeconds = 2.0f;        // [s]
+inline constexpr float kOpenGroundRadius = 1.5f;  // [m]
 void CheckLayout(const platform::JsonCursor& json, const LevelLayout& layout, const LayoutCheckRules& rules);
 
 // The king's sight ray runs level at his eye, so an obstacle blocks it when it stands taller than the

@@ -32,7 +32,6 @@ constexpr int kObstacleLayer = 9;
 constexpr int kPickupLayer = 11;
 constexpr float kWallThickness = 0.6f;  // [m]
 
-
 PartSpec Part(const char* name, platform::Shape shape, glm::vec3 size, glm::vec3 offset, glm::vec4 colour) {
   PartSpec p;
   p.name = name;
@@ -113,8 +112,8 @@ platform::GameObject& Marker(platform::Engine& e, platform::GameObject& parent, 
 }
 
 // A marker on the pickup layer, where the characters' triggers find it.
-platform::GameObject& PickupMarker(platform::Engine& e, platform::GameObject& parent, std::string name,
-                                   const char* tag, glm::vec2 at) {
+platform::GameObject& PickupMarker(platform::Engine& e, platform::GameObject& parent, std::string name, const char* tag,
+                                   glm::vec2 at) {
   platform::GameObject& o = Marker(e, parent, std::move(name), tag, at);
   o.SetLayer(kPickupLayer);
   return o;
@@ -130,12 +129,13 @@ void BuildCandle(platform::Engine& e, platform::GameObject& parent, glm::vec2 at
   auto& look = o.AddComponent<CandleLook>();
   look.candle = &candle;
   // Read from across the arena: a brass holder, a tall red candle with a melted rim, a dark wick.
-  PartSpec base = Part("Dish", platform::Shape::Cylinder, {0.95f, 0.1f, 0.95f}, {0, 0.05f, 0}, {0.72f, 0.52f, 0.26f, 1});
+  PartSpec base =
+      Part("Dish", platform::Shape::Cylinder, {0.95f, 0.1f, 0.95f}, {0, 0.05f, 0}, {0.72f, 0.52f, 0.26f, 1});
   base.shadow = 0.65f;
   AddPart(o, base);
   AddPart(o, Part("DishRim", platform::Shape::Torus, {0.98f, 0.9f, 0.98f}, {0, 0.11f, 0}, {0.86f, 0.66f, 0.32f, 1}));
-  look.wax = &AddPart(o, Part("Wax", platform::Shape::Cylinder, {0.5f, 0.92f, 0.5f}, {0, 0.56f, 0},
-                              {0.78f, 0.3f, 0.28f, 1}));
+  look.wax =
+      &AddPart(o, Part("Wax", platform::Shape::Cylinder, {0.5f, 0.92f, 0.5f}, {0, 0.56f, 0}, {0.78f, 0.3f, 0.28f, 1}));
   AddPart(o, Part("Drip", platform::Shape::Torus, {0.52f, 0.9f, 0.52f}, {0, 1.0f, 0}, {0.9f, 0.4f, 0.36f, 1}));
   AddPart(o, Part("Wick", platform::Shape::Cylinder, {0.05f, 0.14f, 0.05f}, {0, 1.07f, 0}, {0.12f, 0.1f, 0.08f, 1}));
   PartSpec flame = Part("Flame", platform::Shape::Teardrop, {0.3f, 0.6f, 0.3f}, {0, 1.4f, 0}, {1.0f, 0.78f, 0.3f, 1});
@@ -199,8 +199,8 @@ void BuildIceField(platform::Engine& e, platform::GameObject& parent, const Layo
   platform::GameObject& o = PickupMarker(e, parent, "IceField" + std::to_string(index), tags::kIceField, b.position);
   o.GetTransform().SetEulerAngles({0.0f, b.rotation, 0.0f});
   o.AddComponent<platform::BoxCollider>(glm::vec3(b.size.x, 1.0f, b.size.z), true).SetCenter({0.0f, 0.5f, 0.0f});
-  PartSpec sheet = Part("Sheet", platform::Shape::Box, {b.size.x, 0.04f, b.size.z}, {0, 0.02f, 0},
-                        {0.7f, 0.9f, 1.0f, 0.75f});
+  PartSpec sheet =
+      Part("Sheet", platform::Shape::Box, {b.size.x, 0.04f, b.size.z}, {0, 0.02f, 0}, {0.7f, 0.9f, 1.0f, 0.75f});
   sheet.emissive = {0.05f, 0.12f, 0.18f};
   AddPart(o, sheet);
   PartSpec rim = Part("Shine", platform::Shape::Box, {b.size.x * 0.6f, 0.045f, b.size.z * 0.15f},
@@ -255,10 +255,14 @@ void BuildScenery(platform::Engine& e, platform::GameObject& parent, float halfW
       const float perimeter = 4.0f * (w + d);
       float t = (static_cast<float>(i) + 0.5f * next()) / static_cast<float>(count) * perimeter;
       glm::vec2 at;
-      if (t < 2 * w) at = {-w + t, d};
-      else if ((t -= 2 * w) < 2 * d) at = {w, d - t};
-      else if ((t -= 2 * d) < 2 * w) at = {w - t, -d};
-      else at = {-w, -d + (t - 2 * w)};
+      if (t < 2 * w)
+        at = {-w + t, d};
+      else if ((t -= 2 * w) < 2 * d)
+        at = {w, d - t};
+      else if ((t -= 2 * d) < 2 * w)
+        at = {w - t, -d};
+      else
+        at = {-w, -d + (t - 2 * w)};
       at += glm::vec2(next() - 0.5f, next() - 0.5f) * 1.4f;
       platform::GameObject& o = e.CreateObject("Scenery" + std::to_string(index++), &scenery.GetTransform());
       o.GetTransform().SetPosition({at.x, 0.0f, at.y});
@@ -345,7 +349,8 @@ platform::ObjectTemplate BuildLayoutTemplate(const LevelLayout& layout, const Ch
       platform::GameObject& m = Marker(e, root, "IceCharSpawner", tags::kIceCharSpawner, p.position);
       AddPart(m, Part("Disc", platform::Shape::Cylinder, {0.8f, 0.02f, 0.8f}, {0, 0.01f, 0}, {0.4f, 0.7f, 1.0f, 0.5f}));
     }
-    platform::GameObject& placeholder = Marker(e, root, "PlayerPlaceholder", tags::kPlayerPlaceholder, l.player.position);
+    platform::GameObject& placeholder =
+        Marker(e, root, "PlayerPlaceholder", tags::kPlayerPlaceholder, l.player.position);
     auto& pp = placeholder.AddComponent<PlayerPlaceholder>();
     AddPart(placeholder, Part("Ring", platform::Shape::Cylinder, {1.0f, 0.02f, 1.0f}, {0, 0.01f, 0}, pp.material));
 

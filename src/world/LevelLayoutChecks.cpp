@@ -25,7 +25,8 @@ namespace {
 // A box with its turn worked out once, for the many points tested against it (the reachability grid
 // tests every obstacle at every cell of the floor).
 struct TurnedBox {
-  explicit TurnedBox(const LayoutBox& b) : box(&b), cosA(std::cos(glm::radians(b.rotation))), sinA(std::sin(glm::radians(b.rotation))) {}
+  explicit TurnedBox(const LayoutBox& b)
+      : box(&b), cosA(std::cos(glm::radians(b.rotation))), sinA(std::sin(glm::radians(b.rotation))) {}
   const LayoutBox* box;
   float cosA, sinA;
 };
@@ -222,12 +223,16 @@ class ReachGrid {
       const float hx = b.box->size.x * 0.5f + r, hz = b.box->size.z * 0.5f + r;
       const float ex = std::fabs(b.cosA) * hx + std::fabs(b.sinA) * hz + 0.01f;
       const float ez = std::fabs(b.sinA) * hx + std::fabs(b.cosA) * hz + 0.01f;
-      auto firstCell = [](float at, float half) { return std::max(0, static_cast<int>(std::floor((at + half) / kCell - 0.5f))); };
+      auto firstCell = [](float at, float half) {
+        return std::max(0, static_cast<int>(std::floor((at + half) / kCell - 0.5f)));
+      };
       auto lastCell = [](float at, float half, int n) {
         return std::min(n - 1, static_cast<int>(std::ceil((at + half) / kCell - 0.5f)));
       };
-      const int ix0 = firstCell(b.box->position.x - ex, l_.width * 0.5f), ix1 = lastCell(b.box->position.x + ex, l_.width * 0.5f, nx_);
-      const int iz0 = firstCell(b.box->position.y - ez, l_.depth * 0.5f), iz1 = lastCell(b.box->position.y + ez, l_.depth * 0.5f, nz_);
+      const int ix0 = firstCell(b.box->position.x - ex, l_.width * 0.5f),
+                ix1 = lastCell(b.box->position.x + ex, l_.width * 0.5f, nx_);
+      const int iz0 = firstCell(b.box->position.y - ez, l_.depth * 0.5f),
+                iz1 = lastCell(b.box->position.y + ez, l_.depth * 0.5f, nz_);
       for (int iz = iz0; iz <= iz1; ++iz)
         for (int ix = ix0; ix <= ix1; ++ix) {
           char& cellState = state_[GridCell(ix, iz)];
@@ -246,7 +251,8 @@ void EveryStartAndCandleReachable(const CheckInput& in) {
   const Floor floor(in);
   auto standsFree = [&](const LayoutPoint& p, const char* what) {
     if (!floor.Walkable(p.position))
-      in.Fail(p.path, std::string("the ") + what + " at " + Describe(p.position) + " stands inside an obstacle or a wall");
+      in.Fail(p.path,
+              std::string("the ") + what + " at " + Describe(p.position) + " stands inside an obstacle or a wall");
   };
   standsFree(l.player, "player marker");
   ReachGrid grid(l, floor, in.rules.agentRadius);
@@ -274,7 +280,8 @@ void NoStartInAPen(const CheckInput& in) {
     for (int ring = 1; ring <= 3; ++ring)
       for (int i = 0; i < 12; ++i) {
         const float a = glm::radians(30.0f * static_cast<float>(i));
-        if (!floor.Walkable(p + glm::vec2(std::cos(a), std::sin(a)) * (kOpenGroundRadius * static_cast<float>(ring) / 3.0f)))
+        if (!floor.Walkable(p + glm::vec2(std::cos(a), std::sin(a)) *
+                                    (kOpenGroundRadius * static_cast<float>(ring) / 3.0f)))
           return false;
       }
     return true;

@@ -105,14 +105,17 @@ void MapController::SetCatalogue(const LevelCatalogue& catalogue, ModelDresser d
   catalogueFile = catalogue.file;
   tutorialPrefabs.clear();
   levelPrefabs.clear();
-  for (const LevelLayout& l : catalogue.tutorials) tutorialPrefabs.push_back(BuildLayoutTemplate(l, &catalogue.iceKing, dresser));
-  for (const LevelLayout& l : catalogue.regular) levelPrefabs.push_back(BuildLayoutTemplate(l, &catalogue.iceKing, dresser));
+  for (const LevelLayout& l : catalogue.tutorials)
+    tutorialPrefabs.push_back(BuildLayoutTemplate(l, &catalogue.iceKing, dresser));
+  for (const LevelLayout& l : catalogue.regular)
+    levelPrefabs.push_back(BuildLayoutTemplate(l, &catalogue.iceKing, dresser));
   fireCharPrefab = catalogue.fireChar.Build(dresser, trailHolder);
   iceCharPrefab = catalogue.iceKing.Build(dresser, trailHolder);
   agentRadius_ = catalogue.fireChar.agent.radius;
 }
 
-void MapController::LoadContent(platform::Content& content, ModelDresser dresser, platform::ObjectTemplate trailHolder) {
+void MapController::LoadContent(platform::Content& content, ModelDresser dresser,
+                                platform::ObjectTemplate trailHolder) {
   SetCatalogue(LoadLevelCatalogue(content, catalogueFile), std::move(dresser), std::move(trailHolder));
 }
 
@@ -124,8 +127,9 @@ const platform::ObjectTemplate& MapController::GetLevelPrefab(const LevelRules& 
   if (rules.isTutorial) {
     if (position < 0 || position >= static_cast<int>(tutorialPrefabs.size()))
       throw platform::ContentError(catalogueFile, "/tutorials",
-                                   "level " + std::to_string(level) + " needs tutorial layout " + std::to_string(position) +
-                                       ", but the list holds " + std::to_string(tutorialPrefabs.size()));
+                                   "level " + std::to_string(level) + " needs tutorial layout " +
+                                       std::to_string(position) + ", but the list holds " +
+                                       std::to_string(tutorialPrefabs.size()));
     return tutorialPrefabs[static_cast<size_t>(position)];
   }
   if (levelPrefabs.empty())
@@ -133,8 +137,9 @@ const platform::ObjectTemplate& MapController::GetLevelPrefab(const LevelRules& 
                                  "level " + std::to_string(level) + " needs a regular layout, but the list is empty");
   if (position < 0 || position >= static_cast<int>(levelPrefabs.size()))
     throw platform::ContentError(catalogueFile, "/regular",
-                                 "level " + std::to_string(level) + " needs regular layout " + std::to_string(position) +
-                                     ", but the list holds " + std::to_string(levelPrefabs.size()));
+                                 "level " + std::to_string(level) + " needs regular layout " +
+                                     std::to_string(position) + ", but the list holds " +
+                                     std::to_string(levelPrefabs.size()));
   return levelPrefabs[static_cast<size_t>(position)];
 }
 
@@ -195,15 +200,18 @@ platform::GameObject& MapController::Place(const platform::ObjectTemplate& prefa
 }
 
 void MapController::CreateActors() {
-  for (platform::GameObject* spawner : GetEngine().FindObjectsWithTag(tags::kFireCharSpawner)) Place(fireCharPrefab, *spawner);
-  for (platform::GameObject* spawner : GetEngine().FindObjectsWithTag(tags::kIceCharSpawner)) Place(iceCharPrefab, *spawner);
+  for (platform::GameObject* spawner : GetEngine().FindObjectsWithTag(tags::kFireCharSpawner))
+    Place(fireCharPrefab, *spawner);
+  for (platform::GameObject* spawner : GetEngine().FindObjectsWithTag(tags::kIceCharSpawner))
+    Place(iceCharPrefab, *spawner);
 }
 
 void MapController::CreatePossibleFirePlayer() {
   platform::GameObject* marker = GetEngine().FindWithTag(tags::kPlayerPlaceholder);
   if (!marker)
-    throw platform::ContentError(catalogueFile, "", "the layout of level " + std::to_string(rules_.level) +
-                                                        " has no \"PlayerPlaceholder\" marker");
+    throw platform::ContentError(
+        catalogueFile, "",
+        "the layout of level " + std::to_string(rules_.level) + " has no \"PlayerPlaceholder\" marker");
   possibleFirePlayer = Place(fireCharPrefab, *marker).GetComponent<FireChar>();
 }
 
@@ -256,8 +264,9 @@ IPlayerController* MapController::CreatePlayer(GameMode mode, PlayerStick* stick
     controller = &character->AddComponent<FirePlayerController>();
   } else {
     if (!possibleIcePlayer)
-      throw platform::ContentError(catalogueFile, "", "the layout of level " + std::to_string(rules_.level) +
-                                                          " has no ice king for the ice side");
+      throw platform::ContentError(
+          catalogueFile, "",
+          "the layout of level " + std::to_string(rules_.level) + " has no ice king for the ice side");
     character = possibleIcePlayer;
     // The chasing king's AI only: any other AI the character carries (a tutorial king's patrol) stays.
     RemoveAi(*character, "SimpleKingAI");

@@ -62,7 +62,6 @@ const LevelCatalogue& SharedLevelCatalogue(platform::Engine& engine);
 
 class MapController : public platform::Component, public ILevelBuilder {
  public:
-
   // Content
   std::vector<platform::ObjectTemplate> levelPrefabs;     // regular layouts
   std::vector<platform::ObjectTemplate> tutorialPrefabs;  // tutorial layouts
@@ -81,8 +80,7 @@ class MapController : public platform::Component, public ILevelBuilder {
   void CreateLevel(const LevelRules& rules) override;
   int GetTotalCandleCount() const override { return totalCandleCount; }
   bool IsBonusLevel() const override { return isBonusLevel; }
-  IPlayerControl* CreatePlayer(GameMode mode, platform::DynamicJoystick* dynamicJoystick,
-                               bool startWithBoost) override;
+  IPlayerControl* CreatePlayer(GameMode mode, platform::DynamicJoystick* dynamicJoystick, bool startWithBoost) override;
   // The same with any stick (tests, tools); null uses the keyboard and controller axes.
   IPlayerController* CreatePlayer(GameMode mode, PlayerStick* stick, bool startWithBoost);
   int GetLevelCount() const { return static_cast<int>(levelPrefabs.size()) + 1; }

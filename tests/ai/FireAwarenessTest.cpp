@@ -33,8 +33,8 @@ struct AwareRig : AiRig {
     Frame();
     Configure(*ai, mode, level);
     ai->iceChar = king;
-    draws.ints = {99};                      // the first decision: not a candle ...
-    draws.floats = {0.0f, -9.0f, 3.0f};     // ... (0, -9) for 3 s
+    draws.ints = {99};                   // the first decision: not a candle ...
+    draws.floats = {0.0f, -9.0f, 3.0f};  // ... (0, -9) for 3 s
     ai->Run();
   }
   float KingToTarget() const { return glm::length(Flat(ai->targetPosition - king->GetPosition())); }
@@ -194,7 +194,6 @@ TEST(FireAwareness, CandleFocusHoldsWhileTheKingIsAway) {
   }
 }
 
-
 // On a real level's navigation mesh the way out keeps to the walkable area: a character with its back
 // to the arena's east wall and the king coming at it from the west steps away along the wall, not
 // into it.
@@ -220,7 +219,8 @@ TEST(FireAwareness, TheWayOutKeepsToTheWalkableArea) {
   ASSERT_TRUE(ai->isFleeing);
   const glm::vec3 to = ai->targetPosition;
   EXPECT_LT(to.x, 10.6f) << "not through the wall";
-  EXPECT_GT(glm::length(glm::vec2(to.x - kingAt.x, to.z - kingAt.z)), glm::length(glm::vec2(at.x - kingAt.x, at.z - kingAt.z)))
+  EXPECT_GT(glm::length(glm::vec2(to.x - kingAt.x, to.z - kingAt.z)),
+            glm::length(glm::vec2(at.x - kingAt.x, at.z - kingAt.z)))
       << "farther from the king";
   const auto* nav = level.engine.GetService<platform::NavigationWorld>();
   ASSERT_NE(nav, nullptr);

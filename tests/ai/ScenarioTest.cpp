@@ -133,8 +133,8 @@ void PlaySide(GameMode side, int levelNumber, uint64_t seed) {
   }
   const bool won = match.State() == GameController::MatchState::Won;
   std::printf("[ scenario ] level %d seed %d %s side: %s after %.1f s, %d of %d candles lit, %d freezes, %d thaws\n",
-              levelNumber, (int)seed, GameModeName(side), won ? "won" : "lost", frames / 60.0, lit, static_cast<int>(map.candles.size()),
-              freezes, thaws);
+              levelNumber, (int)seed, GameModeName(side), won ? "won" : "lost", frames / 60.0, lit,
+              static_cast<int>(map.candles.size()), freezes, thaws);
   EXPECT_TRUE(won || match.State() == GameController::MatchState::Lost) << "an outcome within the level's time";
   EXPECT_GE(lit, 1) << "candles are lit";
   if (side == GameMode::ICE) {

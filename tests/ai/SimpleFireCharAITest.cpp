@@ -34,8 +34,9 @@ TEST(SimpleFireCharAI, CandleChanceIsFifteenOnTheFireSideAndTwentyOnTheIceSideWi
     int draw;
     bool candle;
   };
-  for (const Case c : {Case{GameMode::FIRE, 0, true}, Case{GameMode::FIRE, 14, true}, Case{GameMode::FIRE, 15, false},
-                       Case{GameMode::FIRE, 99, false}, Case{GameMode::ICE, 19, true}, Case{GameMode::ICE, 20, false}}) {
+  for (const Case c :
+       {Case{GameMode::FIRE, 0, true}, Case{GameMode::FIRE, 14, true}, Case{GameMode::FIRE, 15, false},
+        Case{GameMode::FIRE, 99, false}, Case{GameMode::ICE, 19, true}, Case{GameMode::ICE, 20, false}}) {
     SCOPED_TRACE(std::string(GameModeName(c.mode)) + " draw " + std::to_string(c.draw));
     DecisionRig rig(c.mode);
     IceChar& king = rig.AddKing({0, 0, -9});  // 4 m behind, off every way it takes
@@ -43,7 +44,7 @@ TEST(SimpleFireCharAI, CandleChanceIsFifteenOnTheFireSideAndTwentyOnTheIceSideWi
     rig.draws.ints = {c.draw};
     rig.draws.keys = {5, 3};  // the shuffle puts the second candle first
     if (c.candle) {
-      rig.draws.floats = {4.5f};                // candle time
+      rig.draws.floats = {4.5f};  // candle time
     } else {
       rig.draws.floats = {-7.0f, 6.0f, 2.25f};  // x, z, wander time
     }
@@ -112,7 +113,7 @@ TEST(SimpleFireCharAI, KingAheadOnEveryAttemptLetsTheTenthChoiceStand) {
   rig.Configure(ai, GameMode::FIRE);
   ai.iceChar = &king;
   for (int i = 0; i < 12; ++i) {
-    rig.draws.ints.push_back(50);                                        // never a candle
+    rig.draws.ints.push_back(50);                                             // never a candle
     rig.draws.floats.insert(rig.draws.floats.end(), {0.1f * i, 8.0f, 2.0f});  // x, z, time
   }
   ai.MakeNewDecision();
@@ -127,8 +128,8 @@ TEST(SimpleFireCharAI, KingStrictlyInsideThirtyDegreesRePlansWhateverItsDistance
     float kingDistance;
     bool replans;
   };
-  for (const Case c : {Case{0, 4, true}, Case{29, 4, true}, Case{-29, 4, true}, Case{30, 4, false},
-                       Case{-30, 4, false}, Case{29, 60, true}, Case{31, 1, false}, Case{180, 4, false}}) {
+  for (const Case c : {Case{0, 4, true}, Case{29, 4, true}, Case{-29, 4, true}, Case{30, 4, false}, Case{-30, 4, false},
+                       Case{29, 60, true}, Case{31, 1, false}, Case{180, 4, false}}) {
     SCOPED_TRACE(std::to_string(c.degrees) + " deg at " + std::to_string(c.kingDistance));
     AiRig rig;
     SimpleFireCharAI& ai = rig.AddFireAI({1, 0, 1});

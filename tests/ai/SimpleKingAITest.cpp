@@ -58,9 +58,9 @@ TEST(SimpleKingAI, AboveLevelTenADrawAboveTwentyPicksTheUnfrozenPlayer) {
     bool player;
   };
   // The shuffle keys put Other2 first, so a random pick is Other2.
-  for (const Case c : {Case{11, false, 21, true}, Case{11, false, 99, true}, Case{11, false, 20, false},
-                       Case{11, false, 0, false}, Case{10, false, -1, false}, Case{4, false, -1, false},
-                       Case{11, true, -1, false}}) {
+  for (const Case c :
+       {Case{11, false, 21, true}, Case{11, false, 99, true}, Case{11, false, 20, false}, Case{11, false, 0, false},
+        Case{10, false, -1, false}, Case{4, false, -1, false}, Case{11, true, -1, false}}) {
     SCOPED_TRACE("level " + std::to_string(c.level) + " draw " + std::to_string(c.draw));
     KingRig rig(c.level);
     if (c.playerFrozen) rig.player->Freeze();
@@ -207,7 +207,8 @@ TEST(TutorialKingAI, VisitsItsWaypointsInOrderCyclicallyAtMostOnceASecond) {
     rig.Frame();
     if (king.destinationIndex != issued) {
       issued = king.destinationIndex;
-      const auto it = std::find(king.destinationTransforms.begin(), king.destinationTransforms.end(), king.targetPosition);
+      const auto it =
+          std::find(king.destinationTransforms.begin(), king.destinationTransforms.end(), king.targetPosition);
       visited.push_back(static_cast<int>(it - king.destinationTransforms.begin()));
       departures.push_back(rig.engine.GetTime().time);
       // The king gets there quickly (the test walks it): the next departure waits for the 1 s.

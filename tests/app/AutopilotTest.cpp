@@ -25,12 +25,23 @@ using Role = Autopilot::ButtonRole;
 
 TEST(Autopilot, KnowsOffersFromButtonsThatGoOnAndLeavesTheRestAlone) {
   const std::pair<const char*, Role> cases[] = {
-      {"StartWithBoostButton", Role::Offer}, {"RewardedButton", Role::Offer}, {"SkipButton", Role::Offer},
-      {"UnlockButton", Role::Offer},         {"ClaimButton", Role::Offer},    {"NoThanksButton", Role::GoOn},
-      {"NextButton", Role::GoOn},            {"ContinueButton", Role::GoOn},  {"CloseButton", Role::GoOn},
-      {"RestartButton", Role::GoOn},         {"ShopButton", Role::Ignore},    {"AdminButton", Role::Ignore},
-      {"FireButton", Role::Ignore},          {"IceButton", Role::Ignore},     {"BonusButton", Role::Ignore},
-      {"ShopSkinUnlockButton", Role::Ignore}, {"Panel", Role::Ignore},
+      {"StartWithBoostButton", Role::Offer},
+      {"RewardedButton", Role::Offer},
+      {"SkipButton", Role::Offer},
+      {"UnlockButton", Role::Offer},
+      {"ClaimButton", Role::Offer},
+      {"NoThanksButton", Role::GoOn},
+      {"NextButton", Role::GoOn},
+      {"ContinueButton", Role::GoOn},
+      {"CloseButton", Role::GoOn},
+      {"RestartButton", Role::GoOn},
+      {"ShopButton", Role::Ignore},
+      {"AdminButton", Role::Ignore},
+      {"FireButton", Role::Ignore},
+      {"IceButton", Role::Ignore},
+      {"BonusButton", Role::Ignore},
+      {"ShopSkinUnlockButton", Role::Ignore},
+      {"Panel", Role::Ignore},
   };
   for (const auto& [name, role] : cases) EXPECT_EQ(Autopilot::RoleOf(name), role) << name;
 }
@@ -103,8 +114,8 @@ TEST(Autopilot, PlaysARegularLevelOnEachSideThroughTapsAndTheJoystickOnly) {
 }
 
 TEST(Autopilot, SkillsAreKnownByTheirNames) {
-  for (Autopilot::Skill s : {Autopilot::Skill::Expert, Autopilot::Skill::Casual, Autopilot::Skill::Novice,
-                             Autopilot::Skill::Idle})
+  for (Autopilot::Skill s :
+       {Autopilot::Skill::Expert, Autopilot::Skill::Casual, Autopilot::Skill::Novice, Autopilot::Skill::Idle})
     EXPECT_EQ(Autopilot::ParseSkill(Autopilot::SkillName(s)), s) << Autopilot::SkillName(s);
   EXPECT_EQ(Autopilot::ParseSkill("godlike"), Autopilot::Skill::Expert);
 }
@@ -177,8 +188,10 @@ TEST(Autopilot, WalksRoundAKingStandingStillBesideTheLastCandle) {
       if (f != player) park(*f, corners[corner++ % 3]);
     Candle* last = nullptr;
     for (Candle* c : map.candles) {
-      if (!last && c->GetPosition().z > 5.0f) last = c;  // the far candle, (0, 7)
-      else c->LightManually();
+      if (!last && c->GetPosition().z > 5.0f)
+        last = c;  // the far candle, (0, 7)
+      else
+        c->LightManually();
     }
     ASSERT_NE(last, nullptr);
     Frostgaze* king = game.engine->FindObjectOfType<Frostgaze>();

@@ -56,7 +56,7 @@ TEST(AutoplayRun, PrintsOneJsonReportPerLevelAndFollowsTheChainFromTheGivenLevel
   ASSERT_EQ(run.status, 0) << run.out;
   const std::vector<std::string> lines = run.Lines();
   ASSERT_EQ(lines.size(), 2u) << run.out;
-  const char* fields[] = {"level",  "layout",  "bonus",      "side",          "outcome", "reason",
+  const char* fields[] = {"level",   "layout",  "bonus",      "side",          "outcome", "reason",
                           "seconds", "candles", "candlesLit", "collectedGold", "gold",    "storedLevel"};
   std::vector<nlohmann::json> reports;
   for (const std::string& line : lines) {
@@ -89,9 +89,13 @@ TEST(AutoplayRun, AFreshProfilesFirstTwentyCasualLevelsShowNoInterstitialInTheTu
     TempDir dir;
     // The log (stderr) and the level reports (stdout, flushed per line) in the order they were written.
     std::string command = std::string("'") + EMBERFROST_BINARY + "'";
-    const std::vector<std::string> args = {"--headless", "--autoplay", "--levels", "20", "--skill", "casual",
-                                           "--ads", ads, "--data-dir", dir.Path().string(),
-                                           "--content", kContentDir.string(), "--log-level", "debug"};
+    const std::vector<std::string> args = {"--headless",  "--autoplay",
+                                           "--levels",    "20",
+                                           "--skill",     "casual",
+                                           "--ads",       ads,
+                                           "--data-dir",  dir.Path().string(),
+                                           "--content",   kContentDir.string(),
+                                           "--log-level", "debug"};
     for (const std::string& a : args) command += " '" + a + "'";
     const emberfrost::testing::ShellRun run = emberfrost::testing::RunShell(command + " 2>&1");
     ASSERT_EQ(run.ExitCode(), 0) << run.output.substr(0, 2000);
@@ -116,9 +120,8 @@ TEST(AutoplayRun, AFreshProfilesFirstTwentyCasualLevelsShowNoInterstitialInTheTu
 }
 
 TEST(AutoplayRun, AShortSimulationGivesOneRowPerSideAndTheSameTableForTheSameSeed) {
-  const std::vector<std::string> args = {"sim",   "--from", "4",      "--to",   "4", "--runs",
-                                         "2",     "--side", "both",   "--jobs", "2", "--json",
-                                         "--seed", "11"};
+  const std::vector<std::string> args = {"sim",    "--from", "4",      "--to", "4",      "--runs", "2",
+                                         "--side", "both",   "--jobs", "2",    "--json", "--seed", "11"};
   const ProgramRun first = RunEmberfrost(args);
   ASSERT_EQ(first.status, 0) << first.out;
   const std::vector<std::string> rows = first.Lines();
@@ -149,8 +152,8 @@ TEST(AutoplayRun, ASimShowsRowsOnlyForTheSidesEachLevelOffers) {
     EXPECT_EQ(row["runs"], 1) << line;
     EXPECT_EQ(row["errors"], 0) << line;
   }
-  const std::vector<std::string> offered = {"1FIRE", "2FIRE", "3ICE", "4FIRE", "4ICE", "5FIRE",
-                                            "5ICE",  "6FIRE", "7FIRE", "7ICE", "8FIRE", "8ICE"};
+  const std::vector<std::string> offered = {"1FIRE", "2FIRE", "3ICE",  "4FIRE", "4ICE",  "5FIRE",
+                                            "5ICE",  "6FIRE", "7FIRE", "7ICE",  "8FIRE", "8ICE"};
   EXPECT_EQ(rows, offered) << run.out;
 }
 
@@ -161,8 +164,14 @@ TEST(AutoplayRun, SimWorkersGiveTheSameTableAndReportsAsAProcessPerRun) {
   TempDir files;
   const std::string workerReports = (files / "workers.jsonl").string();
   const std::string perRunReports = (files / "per-run.jsonl").string();
-  const std::vector<std::string> args = {"--content", kContentDir.string(), "sim", "--from", "3", "--to", "6",
-                                         "--runs", "2", "--side", "both", "--jobs", "3", "--json", "--seed", "5"};
+  const std::vector<std::string> args = {"--content", kContentDir.string(),
+                                         "sim",       "--from",
+                                         "3",         "--to",
+                                         "6",         "--runs",
+                                         "2",         "--side",
+                                         "both",      "--jobs",
+                                         "3",         "--json",
+                                         "--seed",    "5"};
   const ProgramRun atOutcome = RunEmberfrost(args);
   const ProgramRun workers = RunEmberfrost(Join(args, {"--reports", workerReports}));
   const ProgramRun perRun = RunEmberfrost(Join(args, {"--process-per-run", "--reports", perRunReports}));
@@ -187,8 +196,14 @@ TEST(AutoplayRun, SimWorkersGiveTheSameTableAndReportsAsAProcessPerRun) {
 TEST(AutoplayRun, ASimKeepingReportsOfOutcomesOnlyGivesTheSameOutcomes) {
   TempDir files;
   const std::string full = (files / "full.jsonl").string(), outcomes = (files / "outcomes.jsonl").string();
-  const std::vector<std::string> args = {"--content", kContentDir.string(), "sim", "--from", "4", "--to", "5",
-                                         "--runs", "3", "--side", "both", "--jobs", "3", "--json", "--seed", "9"};
+  const std::vector<std::string> args = {"--content", kContentDir.string(),
+                                         "sim",       "--from",
+                                         "4",         "--to",
+                                         "5",         "--runs",
+                                         "3",         "--side",
+                                         "both",      "--jobs",
+                                         "3",         "--json",
+                                         "--seed",    "9"};
   const ProgramRun withChains = RunEmberfrost(Join(args, {"--reports", full}));
   const ProgramRun atOutcomes = RunEmberfrost(Join(args, {"--reports", outcomes, "--outcomes-only"}));
   ASSERT_EQ(withChains.status, 0) << withChains.out;
@@ -246,8 +261,8 @@ TEST(AutoplayRun, ASimWorkerEndsEachRunWithItsStatusAndSkipsBadLines) {
   // Meshes may be kept for later runs, but not among the player's files.
   TempDir cache;
   const std::string command = "HOME='" + home.Path().string() + "' EMBERFROST_CACHE_DIR='" + cache.Path().string() +
-                              "' XDG_DATA_HOME= EMBERFROST_DATA_DIR='" +
-                              (home / "data").string() + "' '" + EMBERFROST_BINARY + "' --content '" + kContentDir.string() +
+                              "' XDG_DATA_HOME= EMBERFROST_DATA_DIR='" + (home / "data").string() + "' '" +
+                              EMBERFROST_BINARY + "' --content '" + kContentDir.string() +
                               "' --headless --autoplay --json --levels 1 --log-level error --sim-worker < '" + input +
                               "'";
   const emberfrost::testing::ShellRun run = emberfrost::testing::RunShell(command);

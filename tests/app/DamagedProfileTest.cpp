@@ -79,33 +79,33 @@ TEST_P(DamagedProfile, IsMovedAsideAndTheGameStartsOnAFreshProfile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Damage, DamagedProfile,
-    ::testing::Values(
-        DamageCase{"Truncated",
-                   [](const fs::path& file) {
-                     WriteStore(file);
-                     fs::resize_file(file, 3000);
-                   }},
-        DamageCase{"HeaderOnly",
-                   [](const fs::path& file) {
-                     WriteStore(file);
-                     fs::resize_file(file, 100);
-                   }},
-        DamageCase{"RandomBytes",
-                   [](const fs::path& file) {
-                     std::mt19937 random(14);
-                     std::string bytes(8192, '\0');
-                     for (char& c : bytes) c = static_cast<char>(random());
-                     WriteBytes(file, bytes);
-                   }},
-        DamageCase{"OtherSqliteTables",
-                   [](const fs::path& file) {
-                     ASSERT_EQ(std::system(("sqlite3 " + file.string() +
-                                            " 'CREATE TABLE scores(name TEXT, points INTEGER);"
-                                            " INSERT INTO scores VALUES (\"a\", 3);'")
-                                               .c_str()),
-                               0);
-                   }},
-        DamageCase{"DirectoryInItsPlace", [](const fs::path& file) { fs::create_directories(file / "inside"); }}),
+    ::testing::Values(DamageCase{"Truncated",
+                                 [](const fs::path& file) {
+                                   WriteStore(file);
+                                   fs::resize_file(file, 3000);
+                                 }},
+                      DamageCase{"HeaderOnly",
+                                 [](const fs::path& file) {
+                                   WriteStore(file);
+                                   fs::resize_file(file, 100);
+                                 }},
+                      DamageCase{"RandomBytes",
+                                 [](const fs::path& file) {
+                                   std::mt19937 random(14);
+                                   std::string bytes(8192, '\0');
+                                   for (char& c : bytes) c = static_cast<char>(random());
+                                   WriteBytes(file, bytes);
+                                 }},
+                      DamageCase{"OtherSqliteTables",
+                                 [](const fs::path& file) {
+                                   ASSERT_EQ(std::system(("sqlite3 " + file.string() +
+                                                          " 'CREATE TABLE scores(name TEXT, points INTEGER);"
+                                                          " INSERT INTO scores VALUES (\"a\", 3);'")
+                                                             .c_str()),
+                                             0);
+                                 }},
+                      DamageCase{"DirectoryInItsPlace",
+                                 [](const fs::path& file) { fs::create_directories(file / "inside"); }}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 // No profile can be written: the game plays without saving and says so.
@@ -122,8 +122,8 @@ TEST(UnusableDataDirectory, AReadOnlyFolderMeansPlayingWithoutSaving) {
   TempDir dir;
   const fs::path data = dir / "data";
   fs::create_directories(data);
-  fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
   // Root ignores file modes: run the game as an unprivileged user then. That user may not reach the
   // build (a checkout in root's 0700 home is the usual case on a fresh machine), so it runs a copy of the
   // program and its content from the scratch folder, which it can reach.
@@ -140,8 +140,7 @@ TEST(UnusableDataDirectory, AReadOnlyFolderMeansPlayingWithoutSaving) {
     if (linked) fs::copy_file(EMBERFROST_BINARY, copy);
     fs::copy(fs::path(EMBERFROST_SOURCE_DIR) / "content", dir / "content", fs::copy_options::recursive);
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir / "content"))
-      fs::permissions(e.path(), e.is_directory() ? fs::perms::all : fs::perms::others_read,
-                      fs::perm_options::add);
+      fs::permissions(e.path(), e.is_directory() ? fs::perms::all : fs::perms::others_read, fs::perm_options::add);
     fs::permissions(dir / "content", fs::perms::all, fs::perm_options::add);
     program = copy.string();
     contentArg = " --content " + (dir / "content").string();

@@ -41,9 +41,9 @@ Played Play(const TempDir& dir, const fs::path& install, int seed, int runIndex)
   fs::copy(install, data, fs::copy_options::recursive);
   Played p;
   int status = -1;
-  p.report = RunGame("--headless --autoplay --levels 3 --ads mixed --json --log-level error --seed " + std::to_string(seed) +
-                     " --data-dir " + data.string(),
-                 &status);
+  p.report = RunGame("--headless --autoplay --levels 3 --ads mixed --json --log-level error --seed " +
+                         std::to_string(seed) + " --data-dir " + data.string(),
+                     &status);
   EXPECT_EQ(status, 0);
   // Each run reports under an analytics session of its own: compared apart from the events.
   static const std::regex session(R"re("session":"([0-9a-f]*)")re");

@@ -46,7 +46,9 @@ TEST(EventsInspector, PrintsEveryRowOfAnEventsFileWithDamagedText) {
   for (const std::string& line : jsonLines) rows.push_back(nlohmann::json::parse(line));
   EXPECT_EQ(rows[0]["fields"]["progression01"], "Level_1");
   EXPECT_EQ(rows[1]["fields"], "not json");
-  EXPECT_EQ(rows[2]["session"], "\xEF\xBF\xBD" "A");           // U+FFFD for the byte 0xff
+  EXPECT_EQ(rows[2]["session"],
+            "\xEF\xBF\xBD"
+            "A");  // U+FFFD for the byte 0xff
   EXPECT_EQ(rows[2]["sdk"], "\xEF\xBF\xBD(");
   EXPECT_EQ(rows[2]["time"], "1e+300 s");
   EXPECT_EQ(rows[2]["fields"], "{\"a\":\"\xEF\xBF\xBD\xEF\xBF\xBD\"}");

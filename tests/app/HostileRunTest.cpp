@@ -119,7 +119,8 @@ TEST(HostileRun, NoFileWrittenOnRequestReplacesAFileTheGameKeeps) {
       {"sim --from 1 --to 1 --runs 1 --jobs 1 --reports '" + (data / "events.db-journal").string() + "'",
        "is the event log"},
       {"--frames 5 --screenshot '" + device.string() + "'", "is the device id"},
-      {"--frames 5 --screenshot '" + files.Path().string() + "'", "--screenshot: " + files.Path().string() + " is a folder"},
+      {"--frames 5 --screenshot '" + files.Path().string() + "'",
+       "--screenshot: " + files.Path().string() + " is a folder"},
       {"--frames 5 --record '" + shot + "' --screenshot '" + shot + "'", "is also the file of --record"},
   };
   for (const Case& c : cases) {
@@ -145,7 +146,8 @@ TEST(HostileRun, ARecordingThatFailsLeavesTheRecordingItWasReplacing) {
   script += "]}";
   const fs::path input = files / "input.json", recording = files / "run.json";
   std::ofstream(input) << script;
-  const GameRun first = Game(data, "--frames 400 --input '" + input.string() + "' --record '" + recording.string() + "'");
+  const GameRun first =
+      Game(data, "--frames 400 --input '" + input.string() + "' --record '" + recording.string() + "'");
   ASSERT_EQ(first.status, 0) << first.output;
   const std::string kept = ReadAll(recording);
   ASSERT_GT(kept.size(), 8000u);
@@ -155,7 +157,8 @@ TEST(HostileRun, ARecordingThatFailsLeavesTheRecordingItWasReplacing) {
       "' --headless --log-level warn --data-dir '" + data.Path().string() + "' --frames 400 --seed 9 --input '" +
       input.string() + "' --record '" + recording.string() + "' 2>&1");
   EXPECT_EQ(shell.ExitCode(), 2) << shell.output;
-  EXPECT_NE(shell.output.find(recording.string() + ": could not write the recording"), std::string::npos) << shell.output;
+  EXPECT_NE(shell.output.find(recording.string() + ": could not write the recording"), std::string::npos)
+      << shell.output;
   // Before the fix the old recording was cut to the 4 KB written.
   EXPECT_EQ(ReadAll(recording), kept);
   std::vector<std::string> names;
@@ -179,16 +182,25 @@ TEST(HostileRun, OneGamePerDataFolder) {
   const std::string folder = "'" + data.Path().string() + "'";
   // A first game that keeps running, a second one on its folder, one on another folder, then the first
   // killed with SIGKILL (no chance to let go of anything) and a third one on its folder.
-  const emberfrost::testing::ShellRun shell = emberfrost::testing::RunShell(
-      game + folder + " --frames 60000000 >/dev/null 2>&1 & first=$!\n"
-      "for i in $(seq 400); do [ -e " + folder + "/profile.sqlite ] && break; sleep 0.05; done\n"
-      "timeout 60 " + game + folder + " --autoplay --levels 1 2>&1; echo \"second: $?\"\n"
-      "timeout 60 " + game + "'" + other.Path().string() + "' --frames 5 >/dev/null 2>&1; echo \"elsewhere: $?\"\n"
-      "kill -9 $first; wait $first 2>/dev/null\n"
-      "timeout 60 " + game + folder + " --autoplay --levels 1 >/dev/null 2>&1; echo \"third: $?\"\n");
+  const emberfrost::testing::ShellRun shell =
+      emberfrost::testing::RunShell(game + folder +
+                                    " --frames 60000000 >/dev/null 2>&1 & first=$!\n"
+                                    "for i in $(seq 400); do [ -e " +
+                                    folder +
+                                    "/profile.sqlite ] && break; sleep 0.05; done\n"
+                                    "timeout 60 " +
+                                    game + folder +
+                                    " --autoplay --levels 1 2>&1; echo \"second: $?\"\n"
+                                    "timeout 60 " +
+                                    game + "'" + other.Path().string() +
+                                    "' --frames 5 >/dev/null 2>&1; echo \"elsewhere: $?\"\n"
+                                    "kill -9 $first; wait $first 2>/dev/null\n"
+                                    "timeout 60 " +
+                                    game + folder + " --autoplay --levels 1 >/dev/null 2>&1; echo \"third: $?\"\n");
   const std::string& out = shell.output;
   // Before the fix both games played and the last to write kept its gold.
-  EXPECT_NE(out.find("emberfrost: another game is running with the data folder " + data.Path().string()), std::string::npos)
+  EXPECT_NE(out.find("emberfrost: another game is running with the data folder " + data.Path().string()),
+            std::string::npos)
       << out;
   EXPECT_NE(out.find("second: 2\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("level 1"), std::string::npos) << "the second game does not play: " << out;

@@ -108,9 +108,11 @@ TEST(MachineFaults, AMissingContentFolderIsOneMessageNamingIt) {
   const std::string missing = (dir / "no-content-here").string();
   for (const char* host : {"--headless --frames 5", "--frames 5"}) {
     std::string output;
-    EXPECT_EQ(RunGame("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy",
-                      std::string(host) + " --log-level warn --content " + missing + " --data-dir " + dir.Path().string(), output),
-              2)
+    EXPECT_EQ(
+        RunGame("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy",
+                std::string(host) + " --log-level warn --content " + missing + " --data-dir " + dir.Path().string(),
+                output),
+        2)
         << host;
     EXPECT_EQ(Count(output, missing), 1) << host << ": " << output;
     EXPECT_EQ(Lines(output), 1) << host << ": " << output;

@@ -58,7 +58,8 @@ TEST(Options, RefusesValuesOutsideTheirRangeAndConflictingOptions) {
       {{"--headless", "--side", "ice\n\x1b[2J"}, "ice\\n\\x1b[2J"},
       {{"--headless", "--level", std::string(100000, '7')}, "characters cut"},
       // Options that would do nothing in the mode asked for.
-      {{"--headless", "--frames", "10", "--screenshot", "out.png"}, "--screenshot is about the window, and --headless opens none"},
+      {{"--headless", "--frames", "10", "--screenshot", "out.png"},
+       "--screenshot is about the window, and --headless opens none"},
       {{"--headless", "--frame-stats"}, "--frame-stats is about the window"},
       {{"--headless", "--levels", "3"}, "--levels requires --autoplay"},
       {{"--levels", "3"}, "--levels requires --autoplay"},
@@ -110,7 +111,8 @@ TEST(Options, VersionNamesTheCommitAndHelpListsTheExitStatuses) {
   const Parsed version = Parse({"--version"});
   const std::string printed = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(version.status, std::optional<int>(0));
-  EXPECT_THAT(printed, ::testing::MatchesRegex("emberfrost [0-9]+\\.[0-9]+\\.[0-9]+ \\(commit ([0-9a-f]{7,40}(-dirty)?|unknown)\\)\n"));
+  EXPECT_THAT(printed, ::testing::MatchesRegex(
+                           "emberfrost [0-9]+\\.[0-9]+\\.[0-9]+ \\(commit ([0-9a-f]{7,40}(-dirty)?|unknown)\\)\n"));
 
   ::testing::internal::CaptureStdout();
   const Parsed help = Parse({"--help"});

@@ -291,7 +291,7 @@ TEST(PostMatchScene, ASkippedLevelWaitsForTheRewardedAdToBeClosedBeforeItsWinPan
   Level level(5, 0);
   auto* network = level.engine.GetService<platform::AdNetwork>();
   network->Settings().viewer = platform::AdViewer::Player;  // the player closes it, as in the window
-  level.RunSeconds(1.0);  // a rewarded video loads
+  level.RunSeconds(1.0);                                    // a rewarded video loads
   GameController& match = level.Match();
   UIController& ui = level.Ui();
   match.Object().GetComponent<PostMatchFlows>()->ShowFailFlow(match);

@@ -94,8 +94,10 @@ TEST(Recording, MalformedOrOverreachingFilesAreOneClearError) {
       {"not json", "/: not valid JSON"},
       {R"({"version":2,"seed":1,"frames":5,"input":{"events":[]}})", "/version: expected 1"},
       {R"({"version":1,"seed":-1,"frames":5,"input":{"events":[]}})", "/seed: expected a non-negative integer"},
-      {R"({"version":1,"seed":1,"frames":0,"input":{"events":[]}})", "/frames: expected a frame count from 1 to 60000000"},
-      {R"({"version":1,"seed":1,"frames":9223372036854775807,"input":{"events":[]}})", "/frames: expected a frame count"},
+      {R"({"version":1,"seed":1,"frames":0,"input":{"events":[]}})",
+       "/frames: expected a frame count from 1 to 60000000"},
+      {R"({"version":1,"seed":1,"frames":9223372036854775807,"input":{"events":[]}})",
+       "/frames: expected a frame count"},
       // A second seed or input would silently win over the first.
       {R"({"version":1,"seed":1,"seed":2,"frames":5,"input":{"events":[]}})", "/seed: field appears twice"},
       {R"({"version":1,"seed":1,"frames":5,"input":{"events":[],"events":[{"frame":1,"key":"W"}]}})",
@@ -139,8 +141,8 @@ TEST(Recording, SaysItWasAutoplayAndItsReplayShowsNoAdsToTheWatcher) {
     bool headless;
     bool overlayInWindowReplay;
   };
-  for (const Case& c : {Case{true, true, false}, Case{true, false, false}, Case{false, false, true},
-                        Case{false, true, false}}) {
+  for (const Case& c :
+       {Case{true, true, false}, Case{true, false, false}, Case{false, false, true}, Case{false, true, false}}) {
     SCOPED_TRACE(std::string(c.autoplay ? "autoplay" : "person") + (c.headless ? " headless" : " window"));
     const auto file = dir / "run.json";
     Options options;

@@ -103,8 +103,8 @@ TEST_F(SavingNoticeOverScreensTest, TheLineCoversNeitherTheHudNorTheMenusButtons
   const platform::UiRect line = notice->band->GetComponent<platform::RectTransform>()->CanvasRect();
   EXPECT_GE(line.min.x, 0.0f);
   EXPECT_LE(line.max.x, 1080.0f);
-  for (const char* name : {"LevelPlate", "GoldPlate", "UITimer", "CandleCounter", "CandleCounterTutorial",
-                           "ShopButton", "StartWithBoostButton", "SoundToggleGroup", "HapticToggleGroup"}) {
+  for (const char* name : {"LevelPlate", "GoldPlate", "UITimer", "CandleCounter", "CandleCounterTutorial", "ShopButton",
+                           "StartWithBoostButton", "SoundToggleGroup", "HapticToggleGroup"}) {
     platform::GameObject* widget = engine.FindByName(name);
     ASSERT_NE(widget, nullptr) << name;
     EXPECT_FALSE(Overlap(line, widget->GetComponent<platform::RectTransform>()->CanvasRect())) << name;
@@ -113,8 +113,8 @@ TEST_F(SavingNoticeOverScreensTest, TheLineCoversNeitherTheHudNorTheMenusButtons
   platform::GameObject* title = engine.FindByName("Title");
   ASSERT_NE(title, nullptr);
   const auto* titleText = title->GetComponent<platform::Text>();
-  const float titleLineTop = title->GetComponent<platform::RectTransform>()->CanvasRect().Centre().y +
-                             titleText->fontSize * 0.5f;
+  const float titleLineTop =
+      title->GetComponent<platform::RectTransform>()->CanvasRect().Centre().y + titleText->fontSize * 0.5f;
   EXPECT_GE(line.min.y, titleLineTop);
 }
 

@@ -87,7 +87,8 @@ TEST(SdkServices, TheEventsCommandPrintsWhatTheGameReported) {
   {
     auto sink = platform::EventSink::Open(data / platform::EventSink::kFileName, [] { return 1798761603.25; });
     sink->SetSession("0123456789abcdef0123456789abcdef");
-    sink->Write("analytics", "progression", {{"status", std::string("start")}, {"progression01", std::string("Level_1")}});
+    sink->Write("analytics", "progression",
+                {{"status", std::string("start")}, {"progression01", std::string("Level_1")}});
     sink->Write("user-acquisition", "event", {{"name", std::string("Level_1")}});
     sink->Write("analytics", "design", {{"eventId", std::string("RewardedClick:SkipLevel")}});
   }
@@ -154,7 +155,8 @@ TEST(SdkServices, AStartedGameWritesItsSessionAndTheSdkStartsToTheEventsFile) {
 TEST(SdkServices, AVerboseRunPrintsNoneOfTheKeys) {
   TempDir data;
   std::string output;
-  const std::string arguments = "--headless --seconds 40 --log-level debug --autoplay --data-dir " + data.Path().string();
+  const std::string arguments =
+      "--headless --seconds 40 --log-level debug --autoplay --data-dir " + data.Path().string();
   ASSERT_EQ(RunGame(arguments, output), 0) << output;
   ASSERT_NE(output.find("[Ads] I got InterstitialAdReadyEvent"), std::string::npos) << "the ad network was started";
   ASSERT_EQ(RunGame("events --data-dir " + data.Path().string(), output), 0) << output;
@@ -238,7 +240,8 @@ TEST(SdkServices, EveryRunStartsAnAnalyticsSessionOfItsOwnWithoutDrawingFromTheG
     sessions.push_back(sdk->SessionId());
     EXPECT_EQ(sessions.back().size(), 32u);
     platform::Engine untouched(1);
-    EXPECT_EQ(engine.GetRandom().NextBits(), untouched.GetRandom().NextBits()) << "the session drew from the game's source";
+    EXPECT_EQ(engine.GetRandom().NextBits(), untouched.GetRandom().NextBits())
+        << "the session drew from the game's source";
   }
   EXPECT_NE(sessions[0], sessions[1]);
 }

@@ -42,21 +42,24 @@ TEST(SimInterrupt, ASignalledSimPrintsTheFinishedRunsWritesTheirReportsAndLeaves
     TempDir tmp, files;
     const fs::path reports = files / "reports.jsonl", out = files / "out.txt", err = files / "err.txt";
     // 1,000 runs take far longer than the two seconds the sim is given once they play.
-    const std::string command = "TMPDIR='" + tmp.Path().string() + "' '" + EMBERFROST_BINARY + "' --content '" +
-                                kContentDir.string() + "' sim --from 4 --to 5 --runs 250 --jobs 3 --json --reports '" +
-                                reports.string() + "'" + (c.perRun ? " --process-per-run" : "") + " >'" + out.string() +
-                                "' 2>'" + err.string() + "' & sim=$!; "
-                                // Once its runs play (a loaded machine may take a while to start them), two
-                                // seconds more, then the signal.
-                                "for i in $(seq 600); do [ -n \"$(pgrep -P $sim)\" ] && break; sleep 0.05; done; sleep 2; "
-                                // A process per run leaves a moment between one run and the next with no child: look again.
-                                "for i in $(seq 200); do kids=$(pgrep -P $sim); [ -n \"$kids\" ] && break; sleep 0.01; done; "
-                                "kill -" + c.signal + " $sim; wait $sim; echo \"status $?\"; "
-                                "[ -n \"$kids\" ] && echo playing; "
-                                // A run left behind is a process of this sim (its folder or reports in its
-                                // command line), not another one that took a freed number.
-                                "for k in $kids; do grep -qaE '" + tmp.Path().string() + "|" + files.Path().string() +
-                                "' /proc/$k/cmdline 2>/dev/null && echo \"left $k\"; done";
+    const std::string command =
+        "TMPDIR='" + tmp.Path().string() + "' '" + EMBERFROST_BINARY + "' --content '" + kContentDir.string() +
+        "' sim --from 4 --to 5 --runs 250 --jobs 3 --json --reports '" + reports.string() + "'" +
+        (c.perRun ? " --process-per-run" : "") + " >'" + out.string() + "' 2>'" + err.string() +
+        "' & sim=$!; "
+        // Once its runs play (a loaded machine may take a while to start them), two
+        // seconds more, then the signal.
+        "for i in $(seq 600); do [ -n \"$(pgrep -P $sim)\" ] && break; sleep 0.05; done; sleep 2; "
+        // A process per run leaves a moment between one run and the next with no child: look again.
+        "for i in $(seq 200); do kids=$(pgrep -P $sim); [ -n \"$kids\" ] && break; sleep 0.01; done; "
+        "kill -" +
+        c.signal +
+        " $sim; wait $sim; echo \"status $?\"; "
+        "[ -n \"$kids\" ] && echo playing; "
+        // A run left behind is a process of this sim (its folder or reports in its
+        // command line), not another one that took a freed number.
+        "for k in $kids; do grep -qaE '" +
+        tmp.Path().string() + "|" + files.Path().string() + "' /proc/$k/cmdline 2>/dev/null && echo \"left $k\"; done";
     const emberfrost::testing::ShellRun run = emberfrost::testing::RunShell(command);
     // Before the fix the sim died at once: no table, no reports, status 130/143 from the shell alone.
     EXPECT_EQ(run.output, "status " + std::to_string(c.status) + "\nplaying\n") << "no run is left playing";
@@ -91,14 +94,17 @@ TEST(SimInterrupt, RunsPlayedEachInAProcessUseTmpdirAndTheFirstFailureIsSaid) {
   EXPECT_NE(run.output.find(R"("errors":2)"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("emberfrost: sim: 2 of 2 runs failed; the first (level 4, fire, seed "), std::string::npos)
       << run.output;
-  EXPECT_NE(run.output.find("no temporary folder (TMPDIR " + notAFolder.string() + ")"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("no temporary folder (TMPDIR " + notAFolder.string() + ")"), std::string::npos)
+      << run.output;
 
   // A TMPDIR that is a folder holds the runs' folders while they play, and nothing after.
   TempDir tmp;
   const emberfrost::testing::ShellRun good = emberfrost::testing::RunShell(
       "TMPDIR='" + tmp.Path().string() + "' '" + EMBERFROST_BINARY + "' --content '" + kContentDir.string() +
       "' sim --from 4 --to 4 --runs 2 --side fire --jobs 2 --json --process-per-run & sim=$!; seen=0; "
-      "while kill -0 $sim 2>/dev/null; do ls '" + tmp.Path().string() + "' | grep -q emberfrost-sim- && seen=1; "
+      "while kill -0 $sim 2>/dev/null; do ls '" +
+      tmp.Path().string() +
+      "' | grep -q emberfrost-sim- && seen=1; "
       "sleep 0.02; done; wait $sim; echo \"status $? seen $seen\"");
   EXPECT_NE(good.output.find("status 0 seen 1"), std::string::npos) << good.output;
   EXPECT_NE(good.output.find(R"("errors":0)"), std::string::npos) << good.output;

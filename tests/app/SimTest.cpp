@@ -58,8 +58,10 @@ TEST(Sim, RowsAggregateInRunOrderWhateverOrderRunsFinish) {
   SimResults inOrder(rowOfRun, 2), reversed(rowOfRun, 2);
   for (size_t run = 0; run < 5; ++run) inOrder.Record(run, report(run));
   for (size_t run = 5; run-- > 0;) {
-    if (run == 3) reversed.Fail(run);
-    else reversed.Record(run, report(run));
+    if (run == 3)
+      reversed.Fail(run);
+    else
+      reversed.Record(run, report(run));
   }
   const SimRow a = inOrder.Row(0, 4, "FIRE"), b = reversed.Row(0, 4, "FIRE");
   EXPECT_EQ(a.meanSeconds, ((0.1 + 0.2) + 0.3) / 3.0);

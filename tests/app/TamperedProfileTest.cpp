@@ -26,14 +26,15 @@ constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
 
 struct GameRun {
   int status = -1;
-  std::string log;                    // stderr
+  std::string log;                      // stderr
   std::vector<nlohmann::json> reports;  // one per level
 };
 
 GameRun Play(const std::string& dataDir) {
-  const std::string command = std::string(EMBERFROST_BINARY) +
-                              " --headless --autoplay --levels 3 --ads mixed --json --log-level warn --seed 2 --data-dir " +
-                              dataDir + " 2>" + dataDir + "/stderr.txt";
+  const std::string command =
+      std::string(EMBERFROST_BINARY) +
+      " --headless --autoplay --levels 3 --ads mixed --json --log-level warn --seed 2 --data-dir " + dataDir + " 2>" +
+      dataDir + "/stderr.txt";
   GameRun run;
   const emberfrost::testing::ShellRun shell = emberfrost::testing::RunShell(command);
   if (!shell.started) return run;
@@ -129,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_NE(r.log.find("the selected trail -7 has no trail effect"), std::string::npos) << r.log;
                    }},
         // A switch stored as anything but 1 reads as off, and is left as it was until the player flips it.
-        TamperCase{"SoundSeven", "Sound", 7,
-                   [](const GameRun&, PrefsStore& s) { EXPECT_EQ(s.GetInt("Sound", 0), 7); }},
+        TamperCase{"SoundSeven", "Sound", 7, [](const GameRun&, PrefsStore& s) { EXPECT_EQ(s.GetInt("Sound", 0), 7); }},
         TamperCase{"HapticSeven", "Haptic", 7,
                    [](const GameRun&, PrefsStore& s) { EXPECT_EQ(s.GetInt("Haptic", 0), 7); }}),
     [](const ::testing::TestParamInfo<TamperCase>& info) { return std::string(info.param.name); });

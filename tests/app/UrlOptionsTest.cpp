@@ -22,11 +22,11 @@ TEST(UrlOptions, BecomeCommandLineWords) {
       {"?", {}},
       {"autoplay=1&levels=3&seed=5", {"--autoplay", "--levels", "3", "--seed", "5"}},
       {"?level=7&side=ice", {"--level", "7", "--side", "ice"}},
-      {"autoplay", {"--autoplay"}},                      // a bare switch is on
+      {"autoplay", {"--autoplay"}},                          // a bare switch is on
       {"autoplay=0&dev=false&ads=skip", {"--ads", "skip"}},  // switched off: left out
       {"dev=YES&&side=fire&", {"--dev", "--side", "fire"}},  // empty pairs are skipped
-      {"side=%66ire", {"--side", "fire"}},                // %-escapes are decoded
-      {"ads=no+fill", {"--ads", "no fill"}},              // '+' is a space (rejected later by the parser)
+      {"side=%66ire", {"--side", "fire"}},                   // %-escapes are decoded
+      {"ads=no+fill", {"--ads", "no fill"}},                 // '+' is a space (rejected later by the parser)
   };
   for (const auto& c : cases) {
     std::string error;
@@ -80,8 +80,8 @@ TEST(UrlOptions, BadQueriesGiveOneMessageNamingTheKey) {
     const char* query;
     const char* mentions;
   } cases[] = {
-      {"headless=1", "unknown option 'headless'"},      // not a page option
-      {"data-dir=/etc", "unknown option 'data-dir'"},   // the folder is the page's own
+      {"headless=1", "unknown option 'headless'"},     // not a page option
+      {"data-dir=/etc", "unknown option 'data-dir'"},  // the folder is the page's own
       {"seed=1&seed=2", "'seed' twice"},
       {"levels=", "'levels' needs a value"},
       {"level", "'level' needs a value"},

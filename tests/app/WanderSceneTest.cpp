@@ -19,7 +19,8 @@ std::pair<int, std::string> RunEmberfrost(const std::string& args) {
 
 TEST(WanderScene, TenAgentsWanderSixtySecondsCrossingPadsWithoutWarnings) {
   const emberfrost::testing::TempDir dir{"emberfrost-wander"};
-  const auto [status, out] = RunEmberfrost("--headless --scene WanderTest --seconds 60 --data-dir " + dir.Path().string());
+  const auto [status, out] =
+      RunEmberfrost("--headless --scene WanderTest --seconds 60 --data-dir " + dir.Path().string());
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(out.find("[warning]"), std::string::npos) << out;
   EXPECT_EQ(out.find("[error]"), std::string::npos) << out;

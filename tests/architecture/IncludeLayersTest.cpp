@@ -26,10 +26,10 @@ struct Layer {
 };
 
 struct Layers {
-  std::vector<Layer> lines;             // in file order, lowest first
-  std::set<std::string> folders;        // every folder named on the left
-  std::set<std::string> libraries;      // allowed to every game folder
-  std::set<std::string> generated;      // first parts of quoted includes the engine's build generates
+  std::vector<Layer> lines;         // in file order, lowest first
+  std::set<std::string> folders;    // every folder named on the left
+  std::set<std::string> libraries;  // allowed to every game folder
+  std::set<std::string> generated;  // first parts of quoted includes the engine's build generates
 };
 
 // A pattern is a folder ("core") or a folder and a file name prefix followed by '*' ("match/I*").
@@ -206,7 +206,8 @@ TEST(IncludeLayers, AForbiddenIncludeIsReportedWithItsFileAndLine) {
   };
   const Case cases[] = {
       {"characters/Actor.cpp", "#include \"core/GameData.h\"\n#include \"match/IAds.h\"\n", ""},
-      {"characters/Actor.cpp", "#include \"platform/runtime/Engine.h\"\n#include <glm/vec3.hpp>\n#include <vector>\n", ""},
+      {"characters/Actor.cpp", "#include \"platform/runtime/Engine.h\"\n#include <glm/vec3.hpp>\n#include <vector>\n",
+       ""},
       {"characters/Actor.cpp", "#include \"core/GameData.h\"\n  #include \"match/GameController.h\"\n",
        "characters/Actor.cpp:2: characters may not include \"match/GameController.h\""},
       {"core/GameData.h", "#include \"characters/Actor.h\"\n", "core/GameData.h:1: core may not include"},
@@ -251,7 +252,8 @@ TEST(IncludeLayers, AnOrderThatLoopsOrIsMalformedIsRefusedWithItsLine) {
     const char* text;
     const char* expected;
   } cases[] = {
-      {"core:\nworld: characters\ncharacters: core\n", "line 2: world may not include characters, which is not declared"},
+      {"core:\nworld: characters\ncharacters: core\n",
+       "line 2: world may not include characters, which is not declared"},
       {"core: core\n", "line 1: core may not include core"},
       {"core:\ncore:\n", "line 2: core is declared twice"},
       {"core\n", "line 1: \"core\" has no ':'"},

@@ -111,9 +111,9 @@ TEST(ActorSkinHelperTest, RandomSkinOnAModelWithoutSkinsIsAContentError) {
 TEST(DressModelTest, BuildsEveryListedSkinAndStartsInTheDefaultLook) {
   platform::Engine engine;
   SkinWardrobe wardrobe;
-  wardrobe.skins = {{4, "Hat", {{.name = "Top", .shape = platform::Shape::Cone, .size = {0.2f, 0.4f, 0.2f}}}},
-                    {6, "Horns",
-                     {{.name = "Left", .offset = {-0.2f, 0, 0}}, {.name = "Right", .offset = {0.2f, 0.1f, 0}}}}};
+  wardrobe.skins = {
+      {4, "Hat", {{.name = "Top", .shape = platform::Shape::Cone, .size = {0.2f, 0.4f, 0.2f}}}},
+      {6, "Horns", {{.name = "Left", .offset = {-0.2f, 0, 0}}, {.name = "Right", .offset = {0.2f, 0.1f, 0}}}}};
   ModelSkins king;
   king.headTop = {0, 2, 0};
   king.scale = 2.0f;

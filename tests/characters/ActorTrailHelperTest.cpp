@@ -37,8 +37,7 @@ class ActorTrailHelperTest : public ::testing::Test {
     platform::GameObject& player = engine_.CreateObject("Player");
     auto& holder = engine_.CreateObject("TrailHolder", &player.GetTransform()).AddComponent<ActorTrailHelper>();
     for (int id = 0; id < 3; ++id)
-      holder.trails.push_back(
-          [id](platform::GameObject& root) { root.SetName("Effect " + std::to_string(id)); });
+      holder.trails.push_back([id](platform::GameObject& root) { root.SetName("Effect " + std::to_string(id)); });
     return holder;
   }
 

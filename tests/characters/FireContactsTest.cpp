@@ -73,7 +73,7 @@ TEST(FireContacts, ACandleLitWhileWaitingEndsThePoseThenBoostsAndLeavingStopsThe
   ContactsRig rig;
   Candle& candle = rig.AddCandle({0, 0, 0});
   rig.MoveTo({0.3f, 0, 0});
-  rig.MoveTo({10, 0, 10});  // left before it lit: no longer waited for
+  rig.MoveTo({10, 0, 10});   // left before it lit: no longer waited for
   rig.MoveTo({0.3f, 0, 0});  // entered again: one wait, not two
   rig.steerer->log.clear();
   candle.LightManually();

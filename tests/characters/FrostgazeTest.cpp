@@ -35,12 +35,13 @@ struct SensorRig : WorldFixture {
 TEST(Frostgaze, InACrowdOnlyTheNearOnesAreFrozenInRegistryOrder) {
   SensorRig rig;
   std::vector<FireChar*> far;
-  for (int i = 0; i < 40; ++i) far.push_back(&rig.AddFireChar({-200.0f + 3.0f * static_cast<float>(i % 8), 1.2f,
-                                                               -150.0f + 3.0f * static_cast<float>(i / 8)}));
+  for (int i = 0; i < 40; ++i)
+    far.push_back(&rig.AddFireChar(
+        {-200.0f + 3.0f * static_cast<float>(i % 8), 1.2f, -150.0f + 3.0f * static_cast<float>(i / 8)}));
   FireChar& beyondRange = rig.AddFireChar({0, 1.2f, 10.5f});  // within the grid's margin, outside the sector
   FireChar& ahead = rig.AddFireChar({0.5f, 1.2f, 6});
   FireChar& behind = rig.AddFireChar({0, 0, -0.5f});  // touched
-  FireChar& offSide = rig.AddFireChar({4, 1.2f, 2});   // near, outside the sector
+  FireChar& offSide = rig.AddFireChar({4, 1.2f, 2});  // near, outside the sector
   FireChar& nearer = rig.AddFireChar({-0.3f, 1.2f, 2});
   rig.Frame();
   EXPECT_EQ(rig.attacked, (std::vector<FireChar*>{&behind, &ahead, &nearer}));
@@ -112,7 +113,7 @@ TEST(Frostgaze, LedgeAboveTheEyeIsNotSeenOnlyTouched) {
 
 TEST(Frostgaze, OutsideTheSectorIsNotSeen) {
   SensorRig rig;
-  FireChar& side = rig.AddFireChar({3, 1.2f, 3});  // 45 degrees off
+  FireChar& side = rig.AddFireChar({3, 1.2f, 3});     // 45 degrees off
   FireChar& far = rig.AddFireChar({0, 1.2f, 10.0f});  // exactly vision_range
   rig.Frame();
   EXPECT_FALSE(side.IsFrozen());

@@ -19,8 +19,7 @@ struct FirePlayerRig : WorldFixture {
     fire = &AddFireChar({0, 0, 0}, "Player");
     pc = &fire->Object().AddComponent<FirePlayerController>();
     pc->Initialize(data, &stick, boost);
-    for (auto* e : {&pc->onGetBoost, &pc->onLitCandle, &pc->onHelpOthers, &pc->onCollectCoin, &pc->onFirstTap})
-      (void)e;
+    for (auto* e : {&pc->onGetBoost, &pc->onLitCandle, &pc->onHelpOthers, &pc->onCollectCoin, &pc->onFirstTap}) (void)e;
     pc->onGetBoost.Subscribe([this] { events.push_back("boost"); });
     pc->onLitCandle.Subscribe([this] { events.push_back("litCandle"); });
     pc->onHelpOthers.Subscribe([this] { events.push_back("help"); });
@@ -234,9 +233,9 @@ TEST(NameSource, ANameWithAWordOfOneSideIsRefused) {
     const char* name;
     bool refused;
   };
-  const Case cases[] = {{"Icicle Ike", true}, {"Blaze Runner", true}, {"FrostByte", true}, {"Sparks", true},
-                        {"Mr Freeze 2", true}, {"hotdog", false},   {"HotDog", true},    {"Heather", false},
-                        {"Ashley", false},     {"Nice Guy", false}, {"Pixel 99", false}};
+  const Case cases[] = {{"Icicle Ike", true},  {"Blaze Runner", true}, {"FrostByte", true}, {"Sparks", true},
+                        {"Mr Freeze 2", true}, {"hotdog", false},      {"HotDog", true},    {"Heather", false},
+                        {"Ashley", false},     {"Nice Guy", false},    {"Pixel 99", false}};
   for (const Case& c : cases) {
     std::vector<std::string> names = NameSource::Names();
     names[7] = c.name;

@@ -37,7 +37,9 @@ const char* kTrails = R"("trailItems": [{"sprite": "t0", "ID": 0}, {"sprite": "t
 const char* kSkins = R"("skinItems": [{"sprite": "s", "price": 5, "ID": 0, "level": 2}])";
 
 std::string WithSkins(const std::string& skins) { return "{\"skinItems\": [" + skins + "], " + kTrails + "}"; }
-std::string WithTrails(const std::string& trails) { return std::string("{") + kSkins + ", \"trailItems\": [" + trails + "]}"; }
+std::string WithTrails(const std::string& trails) {
+  return std::string("{") + kSkins + ", \"trailItems\": [" + trails + "]}";
+}
 
 TEST(ShopDataTest, ReadsEveryField) {
   const nlohmann::json json = nlohmann::json::parse(WithSkins(
@@ -72,33 +74,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadCatalogue{"NoSkins", WithSkins(""), "shop.json: /skinItems: expected at least one skin"},
         BadCatalogue{"NoTrails", WithTrails(""), "shop.json: /trailItems: expected at least one trail"},
-        BadCatalogue{"LevelsDescend",
-                     WithSkins(R"({"sprite": "a", "price": 1, "ID": 0, "level": 5},
+        BadCatalogue{"LevelsDescend", WithSkins(R"({"sprite": "a", "price": 1, "ID": 0, "level": 5},
                                   {"sprite": "b", "price": 1, "ID": 1, "level": 4, "isOnlyForShopRewarded": true})"),
                      "shop.json: /skinItems/1/level: skin levels must ascend through the list: 4 comes after 5"},
-        BadCatalogue{"EarnedSkinsShareALevel",
-                     WithSkins(R"({"sprite": "a", "price": 1, "ID": 0, "level": 5},
+        BadCatalogue{"EarnedSkinsShareALevel", WithSkins(R"({"sprite": "a", "price": 1, "ID": 0, "level": 5},
                                   {"sprite": "r", "price": 0, "ID": 2, "level": 6, "isOnlyForShopRewarded": true},
                                   {"sprite": "b", "price": 1, "ID": 1, "level": 5})"),
                      "shop.json: /skinItems/2/level: skin levels must ascend through the list: 5 comes after 6"},
-        BadCatalogue{"EarnedSkinsNotStrictlyIncreasing",
-                     WithSkins(R"({"sprite": "a", "price": 1, "ID": 0, "level": 5},
+        BadCatalogue{"EarnedSkinsNotStrictlyIncreasing", WithSkins(R"({"sprite": "a", "price": 1, "ID": 0, "level": 5},
                                   {"sprite": "b", "price": 1, "ID": 1, "level": 5})"),
                      "shop.json: /skinItems/1/level: the skins that are not rewarded-only need strictly increasing "
                      "levels: 5 comes after 5 (skin 0)"},
-        BadCatalogue{"SkinNotOnTheFireModel",
-                     WithSkins(R"({"sprite": "a", "price": 1, "ID": 9, "level": 5})"),
+        BadCatalogue{"SkinNotOnTheFireModel", WithSkins(R"({"sprite": "a", "price": 1, "ID": 9, "level": 5})"),
                      "shop.json: /skinItems/0/ID: skin 9 is not in the fire character's skin list"},
-        BadCatalogue{"SkinListedTwice",
-                     WithSkins(R"({"sprite": "a", "price": 1, "ID": 1, "level": 5},
+        BadCatalogue{"SkinListedTwice", WithSkins(R"({"sprite": "a", "price": 1, "ID": 1, "level": 5},
                                   {"sprite": "b", "price": 1, "ID": 1, "level": 6})"),
                      "shop.json: /skinItems/1/ID: skin ID 1 is listed twice"},
         BadCatalogue{"NegativePrice", WithSkins(R"({"sprite": "a", "price": -3, "ID": 1, "level": 5})"),
                      "shop.json: /skinItems/0/price: expected a value >= 0, found -3"},
-        BadCatalogue{"MisspeltField",
-                     WithSkins(R"({"sprite": "a", "price": 3, "ID": 1, "level": 5, "isOnlyForShopReward": true})"),
-                     "shop.json: /skinItems/0/isOnlyForShopReward: unknown field (known fields: sprite, price, ID, level, "
-                     "isOnlyForShopRewarded)"},
+        BadCatalogue{
+            "MisspeltField",
+            WithSkins(R"({"sprite": "a", "price": 3, "ID": 1, "level": 5, "isOnlyForShopReward": true})"),
+            "shop.json: /skinItems/0/isOnlyForShopReward: unknown field (known fields: sprite, price, ID, level, "
+            "isOnlyForShopRewarded)"},
         BadCatalogue{"TrailIdNotItsPosition", WithTrails(R"({"sprite": "t", "ID": 1})"),
                      "shop.json: /trailItems/0/ID: trail IDs are their positions in the list: expected 0, found 1"},
         BadCatalogue{"TrailWithoutEffect",

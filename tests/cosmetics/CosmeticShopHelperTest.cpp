@@ -253,8 +253,8 @@ void ExpectProgress(CosmeticShopHelper& helper, TestProfile& profile, const std:
 }
 
 const std::vector<ProgressRow> kThreeAndSix = {
-    {2, 3, 0.0f, 1.0f / 3},        {3, 3, 1.0f / 3, 2.0f / 3}, {4, 3, 2.0f / 3, 1.0f},
-    {5, 6, 0.0f, 1.0f / 3},        {6, 6, 1.0f / 3, 2.0f / 3}, {7, 6, 2.0f / 3, 1.0f},
+    {2, 3, 0.0f, 1.0f / 3},        {3, 3, 1.0f / 3, 2.0f / 3},     {4, 3, 2.0f / 3, 1.0f},
+    {5, 6, 0.0f, 1.0f / 3},        {6, 6, 1.0f / 3, 2.0f / 3},     {7, 6, 2.0f / 3, 1.0f},
     {8, std::nullopt, 0.0f, 0.0f}, {30, std::nullopt, 0.0f, 0.0f},
 };
 
@@ -284,7 +284,10 @@ TEST_F(CosmeticShopHelperTest, ProgressOfTheShippedKindOfList) {
   shop_.skinItems = {Skin(-1, 0, 0), Skin(0, 3), Skin(1, 4, 0, true), Skin(2, 8), Skin(4, 9, 0, true)};
   CosmeticShopHelper& helper = Create();
   ExpectProgress(helper, profile_,
-                 {{2, 0, 0.0f, 1.0f / 3}, {4, 0, 2.0f / 3, 1.0f}, {5, 2, 0.0f, 0.2f}, {9, 2, 0.8f, 1.0f},
+                 {{2, 0, 0.0f, 1.0f / 3},
+                  {4, 0, 2.0f / 3, 1.0f},
+                  {5, 2, 0.0f, 0.2f},
+                  {9, 2, 0.8f, 1.0f},
                   {10, std::nullopt, 0, 0}});
 }
 

@@ -50,9 +50,7 @@ class OfferScreensTest : public ::testing::Test {
     while (engine.GetTime().time < from + seconds - 1e-9) Frame();
   }
   double Now() const { return engine.GetTime().time; }
-  void ShowProgress(float prev, float curr) {
-    progress->Show(LevelProgressData{skin, prev, curr}, {}, {});
-  }
+  void ShowProgress(float prev, float curr) { progress->Show(LevelProgressData{skin, prev, curr}, {}, {}); }
 };
 
 }  // namespace
@@ -63,8 +61,8 @@ TEST(SkinProgressPanelText, WholePercentRoundedHalfToEvenAndCappedAtOneHundred) 
     int percent;
   };
   const Case cases[] = {
-      {1.0f / 3.0f, 33}, {2.0f / 3.0f, 67}, {1.0f, 100},   {1.2f, 100}, {0.0f, 0},
-      {0.125f, 12},      {0.375f, 38},      {-1.0f / 3.0f, -33},
+      {1.0f / 3.0f, 33}, {2.0f / 3.0f, 67}, {1.0f, 100},  {1.2f, 100},
+      {0.0f, 0},         {0.125f, 12},      {0.375f, 38}, {-1.0f / 3.0f, -33},
   };
   for (const Case& c : cases) EXPECT_EQ(SkinProgressPanel::PercentNumber(c.p), c.percent) << c.p;
 }
@@ -148,8 +146,8 @@ TEST_F(OfferScreensTest, AFullBarOffersTheSkinAndTheDeclineThreeSecondsLater) {
   const double start = Now();
   SkinItemData offered;
   int closes = 0;
-  progress->Show(LevelProgressData{skin, 2.0f / 3.0f, 1.0f}, [&](const SkinItemData& item) { offered = item; },
-                 [&] { ++closes; });
+  progress->Show(
+      LevelProgressData{skin, 2.0f / 3.0f, 1.0f}, [&](const SkinItemData& item) { offered = item; }, [&] { ++closes; });
   RunUntil(start, 2.2);
   EXPECT_FALSE(Shown(progress->purchaseButton));
   RunUntil(start, 2.25 + kFrame);
@@ -201,7 +199,8 @@ TEST_F(OfferScreensTest, TheTrailOfferShowsItsDeclineAfterThreeSeconds) {
   const double start = Now();
   TrailItemData offered;
   int closes = 0;
-  trail->Show(TrailItemData{"trail_frost", 1}, [&](const TrailItemData& item) { offered = item; }, [&] { ++closes; });
+  trail->Show(
+      TrailItemData{"trail_frost", 1}, [&](const TrailItemData& item) { offered = item; }, [&] { ++closes; });
   EXPECT_TRUE(trail->Object().ActiveSelf());
   EXPECT_EQ(trail->trailImage->sprite.name, "trail_frost");
   EXPECT_FALSE(Shown(trail->noThanksButton));

@@ -43,8 +43,8 @@ class FeedbackTest : public ::testing::Test {
     for (const char* name : {"trailunlock", "coin", "footstep", "grass"}) bank.Add(TestGroup(name, 5.0));
     auto backend = std::make_unique<platform::RecordingBackend>([this] { return engine.GetTime().time; });
     recorder = backend.get();
-    audio = &engine.AddService(std::make_unique<platform::AudioManager>(
-        std::move(bank), std::move(backend), [](int low, int) { return low; }));
+    audio = &engine.AddService(std::make_unique<platform::AudioManager>(std::move(bank), std::move(backend),
+                                                                        [](int low, int) { return low; }));
     auto& audioSystem = engine.AddService(std::make_unique<platform::AudioSystem>(*audio));
     engine.AddSystem(&audioSystem);
     haptics = &engine.AddService(std::make_unique<platform::Haptics>(engine));

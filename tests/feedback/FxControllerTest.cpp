@@ -215,8 +215,8 @@ TEST_F(FeedbackTest, AControllerMissingItsContentLeavesThatPartOutWithOneLineEac
 
 TEST(FeedbackAssembly, TheGameContentBuildsAControllerWhoseCoinsFlyOverEverything) {
   platform::Engine engine;
-  auto& content = engine.AddService(
-      std::make_unique<platform::Content>(std::filesystem::path(EMBERFROST_SOURCE_DIR) / "content"));
+  auto& content =
+      engine.AddService(std::make_unique<platform::Content>(std::filesystem::path(EMBERFROST_SOURCE_DIR) / "content"));
   auto& haptics = engine.AddService(std::make_unique<platform::Haptics>(engine));
   engine.AddSystem(&haptics);
   platform::GameObject& canvas = engine.CreateObject("Screens");

@@ -83,10 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, ShippedContent,
                                            ShippedCase{"templates", "templates/fire_char.json"},
                                            ShippedCase{"templates", "templates/ice_king.json"},
                                            ShippedCase{"tuning", "game_data.json"},
-                                           ShippedCase{"catalogue", "shop.json"},
-                                           ShippedCase{"skins", "skins.json"},
-                                           ShippedCase{"trails", "trails.json"},
-                                           ShippedCase{"sounds", "sounds.json"},
+                                           ShippedCase{"catalogue", "shop.json"}, ShippedCase{"skins", "skins.json"},
+                                           ShippedCase{"trails", "trails.json"}, ShippedCase{"sounds", "sounds.json"},
                                            ShippedCase{"anim", "anim/character.json"},
                                            ShippedCase{"hooks", "feedback/hooks.json"}),
                          [](const auto& info) {
@@ -111,10 +109,17 @@ TEST(FuzzTargetsRefuse, CommandLines) {
   const FuzzTarget* options = FindFuzzTarget("options");
   ASSERT_NE(options, nullptr);
   using namespace std::string_literals;
-  EXPECT_EQ(options->run("--headless\0--seed\0"s "7"s), FuzzResult::Accepted);
-  EXPECT_EQ(options->run("--level\0"s "0"s), FuzzResult::Refused);
+  EXPECT_EQ(options->run("--headless\0--seed\0"s
+                         "7"s),
+            FuzzResult::Accepted);
+  EXPECT_EQ(options->run("--level\0"s
+                         "0"s),
+            FuzzResult::Refused);
   EXPECT_EQ(options->run("--frames\0-5"s), FuzzResult::Refused);
-  EXPECT_EQ(options->run("sim\0--from\0"s "9\0--to\0"s "3"s), FuzzResult::Refused);
+  EXPECT_EQ(options->run("sim\0--from\0"s
+                         "9\0--to\0"s
+                         "3"s),
+            FuzzResult::Refused);
 }
 
 }  // namespace

@@ -29,13 +29,19 @@ TEST(GameController, StartSequenceBuildsTheLevelAndWaitsInTheMenu) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"regular level", 5, false,
+      {"regular level",
+       5,
+       false,
        {"map.Initialize", "map.CreateLevel 5", "ui.Initialize", "ui.SetLevel 5", "ui.SetTimer", "ui.SetGold 12",
         "ads.SetUIController"}},
-      {"tutorial level", 2, false,
+      {"tutorial level",
+       2,
+       false,
        {"map.Initialize", "map.CreateLevel 2", "ui.Initialize tutorial", "ui.SetForTutorial 2", "ui.SetLevel 2",
         "ui.SetTimer", "ui.SetGold 12", "ads.SetUIController"}},
-      {"bonus level", 7, true,
+      {"bonus level",
+       7,
+       true,
        {"map.Initialize", "map.CreateLevel 7", "ui.Initialize bonus", "ui.SetForBonusLevel", "ui.SetLevel 7",
         "ui.SetTimer", "ui.SetGold 12", "ads.SetUIController"}},
   };
@@ -64,9 +70,9 @@ TEST(GameController, SideSelectionCreatesThePlayerAndStartsPlayHalfASecondAfterT
     f.journal.lines.clear();
     f.ChooseSide(c.mode);
     const std::string mode = c.name;
-    EXPECT_EQ(f.journal.lines,
-              (std::vector<std::string>{"map.CreatePlayer " + mode + " noboost", "ai.SetPlayer " + mode,
-                                        "ai.InitializeAgents 5", "ui.ShowGamePanel", "analytics.Start 5 " + mode + " "}))
+    EXPECT_EQ(f.journal.lines, (std::vector<std::string>{"map.CreatePlayer " + mode + " noboost",
+                                                         "ai.SetPlayer " + mode, "ai.InitializeAgents 5",
+                                                         "ui.ShowGamePanel", "analytics.Start 5 " + mode + " "}))
         << c.name;
     EXPECT_EQ(f.gc->gameMode(), c.mode);
     EXPECT_EQ(f.gc->State(), State::Starting);
@@ -357,7 +363,10 @@ TEST(GameController, PlayerEventTable) {
   const Case cases[] = {
       {"help others", &PlayerEvents::onHelpOthers, GameMode::FIRE, {"fx.ShowBonusTime 2"}, {"help", "help2"}},
       {"freeze", &PlayerEvents::onFreeze, GameMode::FIRE, {"ui.ShowCountdownPanel", "fx.Haptic Hard"}, {"freeze"}},
-      {"unfreeze", &PlayerEvents::onUnFreeze, GameMode::FIRE, {"ui.HideCountdownPanel", "fx.Haptic Light"},
+      {"unfreeze",
+       &PlayerEvents::onUnFreeze,
+       GameMode::FIRE,
+       {"ui.HideCountdownPanel", "fx.Haptic Light"},
        {"unfreeze"}},
       {"lit candle, fire", &PlayerEvents::onLitCandle, GameMode::FIRE, {"fx.Haptic Light"}, {"lit"}},
       {"lit candle, ice", &PlayerEvents::onLitCandle, GameMode::ICE, {}, {}},

@@ -73,8 +73,7 @@ TEST(GameScenes, StartupLoadsGameWhichWaitsInTheMenu) {
   ASSERT_NE(profile, nullptr);
   EXPECT_TRUE(profile->Object().IsKept());
   ASSERT_NE(settings, nullptr);
-  EXPECT_EQ(&settings->Object(), &profile->Object())
-      << "the settings live on the profile's kept object";
+  EXPECT_EQ(&settings->Object(), &profile->Object()) << "the settings live on the profile's kept object";
   EXPECT_EQ(gc->Object().GetComponent<TimerHelper>(), gc->GetCollaborators().timerHelper);
   EXPECT_NE(gc->GetCollaborators().cameraController, nullptr);
   EXPECT_EQ(gc->GetCollaborators().gameData, run.engine.GetService<GameData>());
@@ -152,21 +151,24 @@ TEST(GameScenes, BadGameSceneContentIsAContentErrorAtItsField) {
       "SfxFreeze": "freeze", "SfxUnfreeze": "unfreeze", "SfxLitCandle": "candlelit", "SfxCollectCoin": "collectcoin",
       "SfxGetBoost": "boost", "SfxAttack": "attack"})";
   const std::string follow = R"("followCam": {"priority": 10, "followOffset": [0, 12, -9], "fieldOfView": 60})";
-  const std::string upper = R"("upperCam": {"priority": 20, "position": [0, 30, -20], "lookAt": [0, 0, 0], "fieldOfView": 50})";
+  const std::string upper =
+      R"("upperCam": {"priority": 20, "position": [0, 30, -20], "lookAt": [0, 0, 0], "fieldOfView": 50})";
   struct Case {
     std::string json;
     const char* path;
   };
   const Case cases[] = {
       {"{" + sfx + R"(, "CameraRig": {"upperCam": {"priority": 5, "position": [0, 30, -20], "lookAt": [0, 0, 0],
-        "fieldOfView": 50}, )" + follow + "}}",
+        "fieldOfView": 50}, )" +
+           follow + "}}",
        "/CameraRig/upperCam/priority"},
       {"{" + sfx + R"(, "CameraRig": {)" + upper + R"(, "followCam": {"priority": 0, "followOffset": [0, 1, 0],
         "fieldOfView": 60}}})",
        "/CameraRig/followCam/priority"},
       {R"({"GameController": {"SfxHelpOthers": "nosuchsound", "SfxHelpOthers2": "bonustime", "SfxFreeze": "freeze",
         "SfxUnfreeze": "unfreeze", "SfxLitCandle": "candlelit", "SfxCollectCoin": "collectcoin", "SfxGetBoost": "boost",
-        "SfxAttack": "attack"}, "CameraRig": {)" + upper + ", " + follow + "}}",
+        "SfxAttack": "attack"}, "CameraRig": {)" +
+           upper + ", " + follow + "}}",
        "/GameController/SfxHelpOthers"},
       {"{" + sfx + "}", ""},  // no camera rig
   };

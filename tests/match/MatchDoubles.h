@@ -30,8 +30,8 @@ struct Journal {
   void Add(std::string line) { lines.push_back(std::move(line)); }
   int Count(const std::string& line) const { return static_cast<int>(std::count(lines.begin(), lines.end(), line)); }
   int CountPrefix(const std::string& prefix) const {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                          [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+    return static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
   }
   bool Has(const std::string& line) const { return Count(line) > 0; }
   // Position of the first line equal to `line`, or -1.
@@ -127,7 +127,9 @@ class FakeScreens : public platform::Component, public IScreens {
     journal->Add(std::string("ui.Initialize") + (isBonusLevel ? " bonus" : "") + (isTutorial ? " tutorial" : ""));
   }
   void SetForBonusLevel() override { journal->Add("ui.SetForBonusLevel"); }
-  void SetForTutorial(const LevelRules& rules) override { journal->Add("ui.SetForTutorial " + std::to_string(rules.level)); }
+  void SetForTutorial(const LevelRules& rules) override {
+    journal->Add("ui.SetForTutorial " + std::to_string(rules.level));
+  }
   void SetLevel(int level) override { journal->Add("ui.SetLevel " + std::to_string(level)); }
   void SetTimer(TimerHelper&) override { journal->Add("ui.SetTimer"); }
   void SetGold(int gold) override { journal->Add("ui.SetGold " + std::to_string(gold)); }
@@ -207,6 +209,5 @@ class FakeFlows : public platform::Component, public IPostMatchFlows {
   void ShowSuccessFlow(GameController&) override { journal->Add("flows.Success"); }
   void ShowFailFlow(GameController&) override { journal->Add("flows.Fail"); }
 };
-
 
 }  // namespace emberfrost::testing

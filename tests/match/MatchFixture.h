@@ -100,7 +100,8 @@ class MatchFixture {
     auto backend = std::make_unique<platform::RecordingBackend>([this] { return engine.GetTime().time; });
     audioBackend = backend.get();
     engine.AddService(std::make_unique<platform::AudioManager>(
-        std::move(bank), std::move(backend), [this](int low, int high) { return engine.GetRandom().Range(low, high); }));
+        std::move(bank), std::move(backend),
+        [this](int low, int high) { return engine.GetRandom().Range(low, high); }));
   }
 
   void BuildStartup(platform::Engine& e) {

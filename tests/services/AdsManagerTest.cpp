@@ -191,9 +191,15 @@ TEST(AdsManager, TheFirstResolvingRewardedEventDecides) {
         {"opened", [&] { run.ads->onRewardedVideoAdOpened.Raise(); }},
         {"started", [&] { run.ads->onRewardedVideoAdStarted.Raise(); }},
         {"ended", [&] { run.ads->onRewardedVideoAdEnded.Raise(); }},
-        {"rewarded", [&] { run.ads->onRewardedVideoAdRewarded.Raise(platform::AdPlacement{"Gold", 3}); }},
+        {"rewarded",
+         [&] {
+           run.ads->onRewardedVideoAdRewarded.Raise(platform::AdPlacement{"Gold", 3});
+         }},
         {"closed", [&] { run.ads->onRewardedVideoAdClosed.Raise(); }},
-        {"showFailed", [&] { run.ads->onRewardedVideoAdShowFailed.Raise(platform::AdError{1, "no"}); }},
+        {"showFailed",
+         [&] {
+           run.ads->onRewardedVideoAdShowFailed.Raise(platform::AdError{1, "no"});
+         }},
     };
     for (const std::string& e : c.events) raise.at(e)();
     EXPECT_EQ(run.results, std::vector<AdResults>{c.result});
@@ -283,19 +289,31 @@ TEST(AdsManager, EveryHandlerLogsItsTextToTheLetter) {
   platform::AdNetwork& a = *run.ads;
   const platform::AdPlacement placement{"Gold", 3};
   const std::vector<std::pair<std::function<void()>, std::string>> cases = {
-      {[&] { a.onRewardedVideoAvailabilityChanged.Raise(true); }, "I got RewardedVideoAvailabilityChangedEvent, value = True"},
-      {[&] { a.onRewardedVideoAvailabilityChanged.Raise(false); }, "I got RewardedVideoAvailabilityChangedEvent, value = False"},
+      {[&] { a.onRewardedVideoAvailabilityChanged.Raise(true); },
+       "I got RewardedVideoAvailabilityChangedEvent, value = True"},
+      {[&] { a.onRewardedVideoAvailabilityChanged.Raise(false); },
+       "I got RewardedVideoAvailabilityChangedEvent, value = False"},
       {[&] { a.onRewardedVideoAdOpened.Raise(); }, "I got RewardedVideoAdOpenedEvent"},
       {[&] { a.onRewardedVideoAdStarted.Raise(); }, "I got RewardedVideoAdStartedEvent"},
       {[&] { a.onRewardedVideoAdEnded.Raise(); }, "I got RewardedVideoAdEndedEvent"},
-      {[&] { a.onRewardedVideoAdRewarded.Raise(placement); }, "I got RewardedVideoAdRewardedEvent, amount = 3 name = Gold"},
+      {[&] { a.onRewardedVideoAdRewarded.Raise(placement); },
+       "I got RewardedVideoAdRewardedEvent, amount = 3 name = Gold"},
       {[&] { a.onRewardedVideoAdClosed.Raise(); }, "I got RewardedVideoAdClosedEvent"},
-      {[&] { a.onRewardedVideoAdShowFailed.Raise({7, "x y"}); }, "I got RewardedVideoAdShowFailedEvent, code :  7, description : x y"},
+      {[&] {
+         a.onRewardedVideoAdShowFailed.Raise({7, "x y"});
+       },
+       "I got RewardedVideoAdShowFailedEvent, code :  7, description : x y"},
       {[&] { a.onRewardedVideoAdClicked.Raise(placement); }, "I got RewardedVideoAdClickedEvent, name = Gold"},
       {[&] { a.onInterstitialAdReady.Raise(); }, "I got InterstitialAdReadyEvent"},
-      {[&] { a.onInterstitialAdLoadFailed.Raise({-3, "none"}); }, "I got InterstitialAdLoadFailedEvent, code: -3, description : none"},
+      {[&] {
+         a.onInterstitialAdLoadFailed.Raise({-3, "none"});
+       },
+       "I got InterstitialAdLoadFailedEvent, code: -3, description : none"},
       {[&] { a.onInterstitialAdShowSucceeded.Raise(); }, "I got InterstitialAdShowSucceededEvent"},
-      {[&] { a.onInterstitialAdShowFailed.Raise({4, ""}); }, "I got InterstitialAdShowFailedEvent, code :  4, description : "},
+      {[&] {
+         a.onInterstitialAdShowFailed.Raise({4, ""});
+       },
+       "I got InterstitialAdShowFailedEvent, code :  4, description : "},
       {[&] { a.onInterstitialAdClicked.Raise(); }, "I got InterstitialAdClickedEvent"},
       {[&] { a.onInterstitialAdOpened.Raise(); }, "I got InterstitialAdOpenedEvent"},
       {[&] { a.onInterstitialAdClosed.Raise(); }, "I got InterstitialAdClosedEvent"},

@@ -75,32 +75,71 @@ TEST(AnalyticsManager, EachReportSendsItsEventsToBothSdks) {
     std::vector<json> ua;
   };
   const std::vector<Case> cases = {
-      {"level start, fire side", [] { AnalyticsManager::TrackLevelStart(3, "FIRE", ""); },
-       {Progression("start", 1, "Level_3", "FIRE", "")}, {Ua("Level_3", "start", "FIRE", "")}},
-      {"level fail with an empty first part drops the reason", [] { AnalyticsManager::TrackLevelFail(1, "", "Timeout"); },
-       {Progression("fail", 3, "Level_1")}, {Ua("Level_1", "fail", "", "")}},
-      {"level fail with side and reason", [] { AnalyticsManager::TrackLevelFail(12, "ICE", "AllLit"); },
-       {Progression("fail", 3, "Level_12", "ICE", "AllLit")}, {Ua("Level_12", "fail", "ICE", "AllLit")}},
-      {"level complete", [] { AnalyticsManager::TrackLevelComplete(7, "ICE", ""); },
-       {Progression("complete", 2, "Level_7", "ICE", "")}, {Ua("Level_7", "complete", "ICE", "")}},
-      {"unknown progress", [] { AnalyticsManager::TrackProgress(ProgressEvent::Unknown, 2, "FIRE", ""); },
-       {Progression("undefined", 0, "Level_2", "FIRE", "")}, {Ua("Level_2", "", "FIRE", "")}},
-      {"a value outside the enumeration", [] { AnalyticsManager::TrackProgress(static_cast<ProgressEvent>(9), 4, "", ""); },
-       {Progression("undefined", 0, "Level_4")}, {Ua("Level_4", "", "", "")}},
-      {"rewarded click", [] { AnalyticsManager::TrackRewardedClick("SkipLevel"); },
-       {Design("RewardedClick:SkipLevel")}, {Ua("SkipLevel", "", "", "")}},
+      {"level start, fire side",
+       [] { AnalyticsManager::TrackLevelStart(3, "FIRE", ""); },
+       {Progression("start", 1, "Level_3", "FIRE", "")},
+       {Ua("Level_3", "start", "FIRE", "")}},
+      {"level fail with an empty first part drops the reason",
+       [] { AnalyticsManager::TrackLevelFail(1, "", "Timeout"); },
+       {Progression("fail", 3, "Level_1")},
+       {Ua("Level_1", "fail", "", "")}},
+      {"level fail with side and reason",
+       [] { AnalyticsManager::TrackLevelFail(12, "ICE", "AllLit"); },
+       {Progression("fail", 3, "Level_12", "ICE", "AllLit")},
+       {Ua("Level_12", "fail", "ICE", "AllLit")}},
+      {"level complete",
+       [] { AnalyticsManager::TrackLevelComplete(7, "ICE", ""); },
+       {Progression("complete", 2, "Level_7", "ICE", "")},
+       {Ua("Level_7", "complete", "ICE", "")}},
+      {"unknown progress",
+       [] { AnalyticsManager::TrackProgress(ProgressEvent::Unknown, 2, "FIRE", ""); },
+       {Progression("undefined", 0, "Level_2", "FIRE", "")},
+       {Ua("Level_2", "", "FIRE", "")}},
+      {"a value outside the enumeration",
+       [] { AnalyticsManager::TrackProgress(static_cast<ProgressEvent>(9), 4, "", ""); },
+       {Progression("undefined", 0, "Level_4")},
+       {Ua("Level_4", "", "", "")}},
+      {"rewarded click",
+       [] { AnalyticsManager::TrackRewardedClick("SkipLevel"); },
+       {Design("RewardedClick:SkipLevel")},
+       {Ua("SkipLevel", "", "", "")}},
       {"open shop", [] { AnalyticsManager::TrackOpenShop(); }, {Design("Shop:Open")}, {Ua("Open", "", "", "")}},
       {"show shop", [] { AnalyticsManager::TrackShowShop(); }, {Design("Shop:Show")}, {Ua("Show", "", "", "")}},
       {"no parameters", [] { AnalyticsManager::TrackEvent("Shop", {}); }, {Design("Shop")}, {}},
-      {"two parameters", [] { AnalyticsManager::TrackEvent("A", {"b", "c"}); }, {Design("A:b:c")}, {Ua("b", "c", "", "")}},
-      {"three parameters", [] { AnalyticsManager::TrackEvent("A", {"b", "c", "d"}); }, {Design("A:b:c:d")}, {}},
-      {"five parameters", [] { AnalyticsManager::TrackEvent("A", {"1", "2", "3", "4", "5"}); }, {Design("A:1:2:3:4:5")}, {}},
-      {"valued, one parameter", [] { AnalyticsManager::TrackEvent("Gold", 1.5f, {"x"}); },
-       {Design("Gold:x", 1.5)}, {Ua("x", "1.5", "", "")}},
-      {"valued, two parameters", [] { AnalyticsManager::TrackEvent("Gold", 3.0f, {"x", "y"}); },
-       {Design("Gold:x:y", 3.0)}, {Ua("x", "y", "3", "")}},
-      {"valued, three parameters", [] { AnalyticsManager::TrackEvent("Gold", 2.0f, {"x", "y", "z"}); },
-       {Design("Gold:x:y:z", 2.0)}, {}},
+      {"two parameters",
+       [] {
+         AnalyticsManager::TrackEvent("A", {"b", "c"});
+       },
+       {Design("A:b:c")},
+       {Ua("b", "c", "", "")}},
+      {"three parameters",
+       [] {
+         AnalyticsManager::TrackEvent("A", {"b", "c", "d"});
+       },
+       {Design("A:b:c:d")},
+       {}},
+      {"five parameters",
+       [] {
+         AnalyticsManager::TrackEvent("A", {"1", "2", "3", "4", "5"});
+       },
+       {Design("A:1:2:3:4:5")},
+       {}},
+      {"valued, one parameter",
+       [] { AnalyticsManager::TrackEvent("Gold", 1.5f, {"x"}); },
+       {Design("Gold:x", 1.5)},
+       {Ua("x", "1.5", "", "")}},
+      {"valued, two parameters",
+       [] {
+         AnalyticsManager::TrackEvent("Gold", 3.0f, {"x", "y"});
+       },
+       {Design("Gold:x:y", 3.0)},
+       {Ua("x", "y", "3", "")}},
+      {"valued, three parameters",
+       [] {
+         AnalyticsManager::TrackEvent("Gold", 2.0f, {"x", "y", "z"});
+       },
+       {Design("Gold:x:y:z", 2.0)},
+       {}},
       {"valued, none", [] { AnalyticsManager::TrackEvent("Gold", 0.25f, {}); }, {Design("Gold", 0.25)}, {}},
   };
   AnalyticsRun run;
@@ -173,7 +212,8 @@ TEST(AnalyticsManager, TheValuedReportWritesItsValueInTheDevicesCulture) {
     float value;
     const char* text;
   };
-  for (const Case& c : {Case{',', 1.5f, "1,5"}, Case{'.', 1.5f, "1.5"}, Case{',', 3.0f, "3"}, Case{',', -0.25f, "-0,25"}}) {
+  for (const Case& c :
+       {Case{',', 1.5f, "1,5"}, Case{'.', 1.5f, "1.5"}, Case{',', 3.0f, "3"}, Case{',', -0.25f, "-0,25"}}) {
     run.facade->culture.decimalSeparator = c.separator;
     const auto [analytics, ua] = run.RowsOf([&c] { AnalyticsManager::TrackEvent("Gold", c.value, {"x"}); });
     EXPECT_EQ(analytics, std::vector<json>{Design("Gold:x", c.value)}) << c.text;

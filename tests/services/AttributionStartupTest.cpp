@@ -24,8 +24,8 @@ struct AttributionRun {
   explicit AttributionRun(platform::InstallAttributionSettings settings) {
     settings.deliveryDelaySeconds = 0.01;
     sdk = &engine.AddService(std::make_unique<platform::InstallAttribution>(
-        engine.GetMainThreadQueue(), std::filesystem::path(), [] { return std::string("00112233445566778899aabbccddeeff"); },
-        [] { return 1798761600.0; }, settings));
+        engine.GetMainThreadQueue(), std::filesystem::path(),
+        [] { return std::string("00112233445566778899aabbccddeeff"); }, [] { return 1798761600.0; }, settings));
     engine.AddServiceAs<platform::IInstallAttribution>(*sdk);
     startup = &engine.CreateObject("Services").AddComponent<AttributionStartup>();
   }

@@ -56,8 +56,11 @@ std::vector<json> Fields(const std::vector<json>& events, const std::string& sdk
 void ExpectOutcome(const std::vector<json>& events, const std::string& level, const std::string& side) {
   const auto progressions = Fields(events, "analytics", "progression");
   ASSERT_EQ(progressions.size(), 2u);
-  EXPECT_EQ(progressions[0], (json{{"status", "start"}, {"statusCode", 1}, {"progression01", level},
-                                   {"progression02", side}, {"progression03", ""}}));
+  EXPECT_EQ(progressions[0], (json{{"status", "start"},
+                                   {"statusCode", 1},
+                                   {"progression01", level},
+                                   {"progression02", side},
+                                   {"progression03", ""}}));
   const json& outcome = progressions[1];
   EXPECT_EQ(outcome["progression01"], level);
   EXPECT_EQ(outcome["progression02"], side);
@@ -127,7 +130,8 @@ TEST(ReportedEvents, APlayedLevelLeavesItsOfferItsStartAndItsOutcome) {
   }
   EXPECT_TRUE(boosted) << "a watched video pays";
   const std::vector<json> events = Events(data.Path());
-  EXPECT_EQ(Fields(events, "analytics", "design"), (std::vector<json>{json{{"eventId", "RewardedClick:StartWithBoost"}}}));
+  EXPECT_EQ(Fields(events, "analytics", "design"),
+            (std::vector<json>{json{{"eventId", "RewardedClick:StartWithBoost"}}}));
   const auto ua = Fields(events, "user-acquisition", "event");
   ASSERT_FALSE(ua.empty());
   EXPECT_EQ(ua[0], (json{{"name", "StartWithBoost"}, {"dimension1", ""}, {"dimension2", ""}, {"dimension3", ""}}));

@@ -45,7 +45,8 @@ class ScriptedAdMediation : public platform::IAdMediation, public platform::Engi
     for (const std::string& name : rewardedScript) pending_.push_back(RewardedEvent(name));
   }
   void LoadBanner(std::string_view size, platform::BannerPosition position) override {
-    journal.push_back("LoadBanner " + std::string(size) + (position == platform::BannerPosition::Bottom ? " bottom" : " top"));
+    journal.push_back("LoadBanner " + std::string(size) +
+                      (position == platform::BannerPosition::Bottom ? " bottom" : " top"));
   }
   void HideBanner() override { journal.push_back("HideBanner"); }
   void DestroyBanner() override { journal.push_back("DestroyBanner"); }
@@ -63,11 +64,20 @@ class ScriptedAdMediation : public platform::IAdMediation, public platform::Engi
     const std::map<std::string, std::function<void()>> events = {
         {"opened", [this] { onRewardedVideoAdOpened.Raise(); }},
         {"started", [this] { onRewardedVideoAdStarted.Raise(); }},
-        {"rewarded", [this] { onRewardedVideoAdRewarded.Raise(platform::AdPlacement{"Gold", 1}); }},
+        {"rewarded",
+         [this] {
+           onRewardedVideoAdRewarded.Raise(platform::AdPlacement{"Gold", 1});
+         }},
         {"ended", [this] { onRewardedVideoAdEnded.Raise(); }},
         {"closed", [this] { onRewardedVideoAdClosed.Raise(); }},
-        {"showFailed", [this] { onRewardedVideoAdShowFailed.Raise(platform::AdError{509, "scripted failure"}); }},
-        {"clicked", [this] { onRewardedVideoAdClicked.Raise(platform::AdPlacement{"Gold", 1}); }},
+        {"showFailed",
+         [this] {
+           onRewardedVideoAdShowFailed.Raise(platform::AdError{509, "scripted failure"});
+         }},
+        {"clicked",
+         [this] {
+           onRewardedVideoAdClicked.Raise(platform::AdPlacement{"Gold", 1});
+         }},
     };
     return events.at(name);
   }
@@ -75,7 +85,10 @@ class ScriptedAdMediation : public platform::IAdMediation, public platform::Engi
     const std::map<std::string, std::function<void()>> events = {
         {"opened", [this] { onInterstitialAdOpened.Raise(); }},
         {"showSucceeded", [this] { onInterstitialAdShowSucceeded.Raise(); }},
-        {"showFailed", [this] { onInterstitialAdShowFailed.Raise(platform::AdError{509, "scripted failure"}); }},
+        {"showFailed",
+         [this] {
+           onInterstitialAdShowFailed.Raise(platform::AdError{509, "scripted failure"});
+         }},
         {"clicked", [this] { onInterstitialAdClicked.Raise(); }},
         {"closed", [this] { onInterstitialAdClosed.Raise(); }},
     };

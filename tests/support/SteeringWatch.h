@@ -34,7 +34,7 @@ struct SteeringWatch {
   int64_t frames = 0;
   int64_t agentFrames = 0;  // agents watched, summed over the frames
   int offMesh = 0, jumps = 0, inside = 0;
-  float closest = 1e9f;  // smallest distance between two agents over the sum of their radii
+  float closest = 1e9f;             // smallest distance between two agents over the sum of their radii
   std::vector<std::string> faults;  // the first few, said
 
   void Fault(std::string what) {

@@ -148,7 +148,7 @@ TEST_F(AdminPanelTest, ABadFieldRefusesTheWholeSaveAndSaysWhichOne) {
     EXPECT_EQ(gameLoads, 0);
     EXPECT_TRUE(panel->Object().ActiveSelf());
     Field(&AdminPanel::firePlayerSpeed).SetText("7.0");
-    Field(c.field).SetText(c.field == &AdminPanel::gameDuration ? "30"
+    Field(c.field).SetText(c.field == &AdminPanel::gameDuration      ? "30"
                            : c.field == &AdminPanel::helpOthersBonus ? "2"
                                                                      : "5.0");
   }
@@ -178,9 +178,9 @@ TEST(NumberFormat, FixedPatternsRoundHalfAwayFromZeroAsTheFloatWasWritten) {
     float value;
     int decimals;
     const char* text;
-  } cases[] = {{7.0f, 1, "7.0"},   {1.46f, 1, "1.5"},  {1.44f, 1, "1.4"}, {0.15f, 1, "0.2"}, {0.25f, 1, "0.3"},
-               {400.0f, 1, "400.0"}, {-0.04f, 1, "0.0"}, {-1.25f, 1, "-1.3"}, {2.5f, 0, "3"},  {29.4f, 0, "29"},
-               {0.0f, 1, "0.0"}};
+  } cases[] = {{7.0f, 1, "7.0"},  {1.46f, 1, "1.5"},    {1.44f, 1, "1.4"},  {0.15f, 1, "0.2"},
+               {0.25f, 1, "0.3"}, {400.0f, 1, "400.0"}, {-0.04f, 1, "0.0"}, {-1.25f, 1, "-1.3"},
+               {2.5f, 0, "3"},    {29.4f, 0, "29"},     {0.0f, 1, "0.0"}};
   for (const auto& c : cases) EXPECT_EQ(FormatFixed(c.value, c.decimals, invariant), c.text) << c.value;
 }
 

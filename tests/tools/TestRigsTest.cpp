@@ -97,8 +97,7 @@ class NavMeshTesterScene : public ::testing::Test {
   NavMeshTester* tester = nullptr;
 
   void SetUp() override {
-    engine.AddService(
-        std::make_unique<platform::Content>(std::filesystem::path(EMBERFROST_SOURCE_DIR) / "content"));
+    engine.AddService(std::make_unique<platform::Content>(std::filesystem::path(EMBERFROST_SOURCE_DIR) / "content"));
     auto& cameras = engine.AddService(std::make_unique<platform::CameraSystem>(engine));
     engine.AddSystem(&cameras);
     engine.AddSystem(&engine.AddService(std::make_unique<platform::NavigationWorld>(engine)));
@@ -160,7 +159,7 @@ TEST_F(NavMeshTesterScene, AClickOnTheFloorSendsTheAgentAndAClickOnNothingChange
 std::string RunTestScene(const std::string& arguments, int& status) {
   const TempDir dir{"emberfrost-test-scenes"};
   const ShellRun run = RunProgram("--headless --log-level warn --data-dir '" + dir.Path().string() + "' --content '" +
-                                   EMBERFROST_SOURCE_DIR + "/content' " + arguments);
+                                  EMBERFROST_SOURCE_DIR + "/content' " + arguments);
   status = run.status;
   return run.output;
 }

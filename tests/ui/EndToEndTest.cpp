@@ -107,9 +107,9 @@ TEST(EndToEnd, TheProgramPlaysASideChosenByATapOnItsButton) {
     std::ofstream(script) << R"({"screen": [540, 960], "events": [)"
                           << R"({"frame": 30, "pointer": "press", "x": )" << c.x << R"(, "y": 600},)"
                           << R"({"frame": 31, "pointer": "release", "x": )" << c.x << R"(, "y": 600}]})";
-    const ShellRun run = RunProgram("--headless --seconds 45 --level 5 --log-level info --data-dir '" +
-                                    dir.Path().string() + "' --content '" + kContent.string() + "' --input '" +
-                                    script.string() + "'");
+    const ShellRun run =
+        RunProgram("--headless --seconds 45 --level 5 --log-level info --data-dir '" + dir.Path().string() +
+                   "' --content '" + kContent.string() + "' --input '" + script.string() + "'");
     ASSERT_TRUE(run.started);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(std::string(" on the ") + c.side + " side"), std::string::npos) << run.output;

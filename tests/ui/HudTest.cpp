@@ -210,9 +210,9 @@ class IndicatorHudTest : public ScreensTest {
 
 TEST_F(IndicatorHudTest, EachLookGetsItsOwnArrowAndVisibleMarkersABox) {
   Marker({-50, 0, 10}, false, GameMode::FIRE);  // left: a frozen friend to thaw (FireGuyFrozen)
-  Marker({50, 0, 10}, true);                     // right: the king (King)
-  Marker({0, 100, 10}, false, GameMode::ICE);    // above: a fire character to hunt (FireTarget)
-  Marker({0, 0, 10}, false, GameMode::ICE);      // in view
+  Marker({50, 0, 10}, true);                    // right: the king (King)
+  Marker({0, 100, 10}, false, GameMode::ICE);   // above: a fire character to hunt (FireTarget)
+  Marker({0, 0, 10}, false, GameMode::ICE);     // in view
   Frames(3);
   IndicatorView& view = *screens.indicators;
   static_assert(static_cast<int>(VisualType::FireGuyFrozen) == 0 && static_cast<int>(VisualType::King) == 1 &&
@@ -465,8 +465,10 @@ TEST_F(IndicatorHudTest, ArrowsAlongTheBottomKeepOffTheSteeringHintWhileItShowsA
   auto shownArrows = [&view] {
     std::vector<platform::UiRect> shown;
     for (size_t slot = 0; slot < view.ArrowWidgets(2); ++slot)
-      if (view.ArrowWidget(2, slot)->Object().ActiveSelf()) shown.push_back(Bounds(view.ArrowWidget(2, slot)->GetTransform()));
-    std::sort(shown.begin(), shown.end(), [](const platform::UiRect& a, const platform::UiRect& b) { return a.min.x < b.min.x; });
+      if (view.ArrowWidget(2, slot)->Object().ActiveSelf())
+        shown.push_back(Bounds(view.ArrowWidget(2, slot)->GetTransform()));
+    std::sort(shown.begin(), shown.end(),
+              [](const platform::UiRect& a, const platform::UiRect& b) { return a.min.x < b.min.x; });
     return shown;
   };
   platform::GameObject* hint = ui->joystickTutorial;
@@ -479,7 +481,8 @@ TEST_F(IndicatorHudTest, ArrowsAlongTheBottomKeepOffTheSteeringHintWhileItShowsA
   std::vector<platform::UiRect> shown = shownArrows();
   ASSERT_EQ(shown.size(), 3u);
   for (const platform::UiRect& arrow : shown)
-    EXPECT_FALSE(Overlap(arrow, hintBox)) << "arrow at " << arrow.Centre().x << "," << arrow.Centre().y << " covers the hint";
+    EXPECT_FALSE(Overlap(arrow, hintBox))
+        << "arrow at " << arrow.Centre().x << "," << arrow.Centre().y << " covers the hint";
   EXPECT_GE(shown[1].min.y, hintBox.max.y - 1.0f) << "the arrow straight down stands on the hint";
   const std::vector<platform::UiRect> withHint = shown;
 
@@ -564,9 +567,17 @@ TEST_F(ScreensTest, TheSteeringHintNamesTheInputInUse) {
     const char* says;
   } const steps[] = {
       {"a key", [&] { input.SetKey(platform::Key::Num2, true); }, "WASD or arrows to move"},
-      {"a script's stick", [&] { input.SetStick({0.8f, 0.0f}); }, "WASD or arrows to move"},
+      {"a script's stick",
+       [&] {
+         input.SetStick({0.8f, 0.0f});
+       },
+       "WASD or arrows to move"},
       {"a controller button", [&] { input.SetKey(platform::Key::PadA, true); }, "Left stick to move"},
-      {"a press", [&] { input.PushPointer({platform::PointerEvent::Kind::Press, {100.0f, 100.0f}, 0}); }, "Drag to move"},
+      {"a press",
+       [&] {
+         input.PushPointer({platform::PointerEvent::Kind::Press, {100.0f, 100.0f}, 0});
+       },
+       "Drag to move"},
       {"the controller's stick", [&] { input.NoteControllerUsed(); }, "Left stick to move"},
       {"an arrow key", [&] { input.SetKey(platform::Key::Left, true); }, "WASD or arrows to move"},
       {"an AZERTY keyboard's labels", [&] { input.SetMovementKeyLabels("ZQSD"); }, "ZQSD or arrows to move"},

@@ -59,7 +59,8 @@ TEST_F(ScreensTest, TheFailPanelShowsTheReasonLineUnderItsTitle) {
 
 TEST_F(ScreensTest, BonusGoldOffersTheAmountAndTheDeclineButtonAfterThreeSeconds) {
   int rewarded = 0, closed = 0;
-  ui->ShowBonusGold(30, [&] { ++rewarded; }, [&] { ++closed; });
+  ui->ShowBonusGold(
+      30, [&] { ++rewarded; }, [&] { ++closed; });
   BonusGoldPanel& bonus = *ui->bonusGoldPanel;
   EXPECT_EQ(bonus.goldText->GetText(), "<sprite=0> 30");
   EXPECT_TRUE(Shown(bonus.rewardedButton));

@@ -41,7 +41,8 @@ struct KeyedGame : HeadlessGame {
       input.SetKey(static_cast<platform::Key>(static_cast<int>(platform::Key::Num0) + (text[0] - '0')), true);
     engine.Frame(1.0 / 60.0);
     input.BeginFrame();
-    for (int k = 0; k <= 9; ++k) input.SetKey(static_cast<platform::Key>(static_cast<int>(platform::Key::Num0) + k), false);
+    for (int k = 0; k <= 9; ++k)
+      input.SetKey(static_cast<platform::Key>(static_cast<int>(platform::Key::Num0) + k), false);
     engine.Frame(1.0 / 60.0);
   }
   void RunSeconds(double s) { Frames(static_cast<int>(s * 60.0 + 0.5)); }

@@ -53,9 +53,9 @@ T& Hidden(platform::Engine& engine, const char* name) {
 
 std::vector<const platform::Component*> ShownPanels(UIController& ui) {
   std::vector<const platform::Component*> shown;
-  for (const platform::Component* panel : std::initializer_list<const platform::Component*>{
-           ui.youWinPanel, ui.failPanel, ui.gamePanel, ui.countdownPanel, ui.menuPanel, ui.bonusGoldPanel,
-           ui.tutorialPanel})
+  for (const platform::Component* panel :
+       std::initializer_list<const platform::Component*>{ui.youWinPanel, ui.failPanel, ui.gamePanel, ui.countdownPanel,
+                                                         ui.menuPanel, ui.bonusGoldPanel, ui.tutorialPanel})
     if (panel->Object().ActiveInHierarchy()) shown.push_back(panel);
   return shown;
 }

@@ -15,7 +15,8 @@ struct CandleRig {
   platform::Engine engine;
   platform::GameObject& object = engine.CreateObject("Candle");
   Candle& candle = object.AddComponent<Candle>();
-  platform::Renderable& flame = engine.CreateObject("Flame", &object.GetTransform()).AddComponent<platform::Renderable>();
+  platform::Renderable& flame =
+      engine.CreateObject("Flame", &object.GetTransform()).AddComponent<platform::Renderable>();
   CandleLook& look = object.AddComponent<CandleLook>();
 
   explicit CandleRig(bool drawing) {

@@ -118,8 +118,8 @@ struct ChoiceRig : WorldFixture {
 
 TEST(MapController, LayoutChoiceTutorialsThenRegularRepeating) {
   ChoiceRig rig(3, 10);
-  const std::vector<std::pair<int, std::string>> cases = {
-      {1, "T0"}, {2, "T1"}, {3, "T2"}, {4, "R0"}, {5, "R1"}, {13, "R9"}, {14, "R0"}, {25, "R1"}};
+  const std::vector<std::pair<int, std::string>> cases = {{1, "T0"}, {2, "T1"},  {3, "T2"},  {4, "R0"},
+                                                          {5, "R1"}, {13, "R9"}, {14, "R0"}, {25, "R1"}};
   for (const auto& [level, expected] : cases) EXPECT_EQ(rig.Chosen(level), expected) << "level " << level;
   EXPECT_EQ(rig.map->GetLevelCount(), 11);
 }
@@ -210,7 +210,8 @@ TEST(MapController, CountHandlerIsTheCandlesFirstSubscriberAndReportsInOrder) {
 
 TEST(MapController, TrailPickupsOnlyWhereLevelPlusTwoIsAMultipleOfFour) {
   // Regular layouts 0 and 2 hold pickups (levels 4, 14 and 6); tutorials hold none.
-  for (const auto& [level, active] : std::vector<std::pair<int, bool>>{{4, false}, {6, true}, {14, true}, {16, false}}) {
+  for (const auto& [level, active] :
+       std::vector<std::pair<int, bool>>{{4, false}, {6, true}, {14, true}, {16, false}}) {
     LevelRig rig(level);
     ASSERT_FALSE(rig.map->pickableTrails.empty()) << level;
     for (PickableTrailObject* p : rig.map->pickableTrails)
@@ -353,20 +354,26 @@ TEST(LevelLayoutCheck, RefusesBrokenLayoutsNamingTheFileAndEntry) {
   };
   const std::vector<Case> cases = {
       {R"("iceSpawners": [[0, 5]], "candles": [[4, 4]]})", ""},
-      {R"("iceSpawners": [[0, 5]], "candles": [[-6, -4]], "fireSpawners": [[0, 8]]})", "/fireSpawners/0: the fire spawner at [0, 8] starts in sight"},
+      {R"("iceSpawners": [[0, 5]], "candles": [[-6, -4]], "fireSpawners": [[0, 8]]})",
+       "/fireSpawners/0: the fire spawner at [0, 8] starts in sight"},
       {R"("iceSpawners": [[0, 5]], "candles": [[-6, -4]], "fireSpawners": [[1, 5.5]]})", "starts in sight or touch"},
-      {R"("iceSpawners": [[0, 5]], "candles": [[-6, -4]], "fireSpawners": [[0, 8]], "obstacles": [{"position": [0, 6.5], "size": [3, 2, 1]}]})", ""},
+      {R"("iceSpawners": [[0, 5]], "candles": [[-6, -4]], "fireSpawners": [[0, 8]], "obstacles": [{"position": [0, 6.5], "size": [3, 2, 1]}]})",
+       ""},
       {R"("iceSpawners": [[0, 5]], "candles": [[-6, -4]], "fireSpawners": [[0, 2]]})", ""},
       {R"("candles": [[4, 4]]})", "/iceSpawners: the ice side can be chosen"},
       {R"("iceSpawners": [[0, 5]], "candles": [[12, 0]]})", "/candles/0: the marker [12, 0] lies outside the arena"},
-      {R"("iceSpawners": [[0, 5]], "candles": [[8, 8]], "obstacles": [{"position": [8, 5], "size": [6, 2, 1]}, {"position": [5, 8], "size": [1, 2, 6]}, {"position": [8.5, 10.5], "size": [6, 2, 1]}, {"position": [10.5, 8], "size": [1, 2, 6]}]})", "cannot be reached"},
+      {R"("iceSpawners": [[0, 5]], "candles": [[8, 8]], "obstacles": [{"position": [8, 5], "size": [6, 2, 1]}, {"position": [5, 8], "size": [1, 2, 6]}, {"position": [8.5, 10.5], "size": [6, 2, 1]}, {"position": [10.5, 8], "size": [1, 2, 6]}]})",
+       "cannot be reached"},
       // A pen of four walls turned by 30 degrees around the candle; with one wall gone it is open.
-      {R"("iceSpawners": [[0, 5]], "candles": [[5, 5]], "obstacles": [{"position": [7.165, 3.75], "size": [1, 2, 6], "rotation": 30}, {"position": [2.835, 6.25], "size": [1, 2, 6], "rotation": 30}, {"position": [6.25, 7.165], "size": [6, 2, 1], "rotation": 30}, {"position": [3.75, 2.835], "size": [6, 2, 1], "rotation": 30}]})", "/candles/0: the candle at [5, 5] cannot be reached"},
-      {R"("iceSpawners": [[0, 5]], "candles": [[5, 5]], "obstacles": [{"position": [7.165, 3.75], "size": [1, 2, 6], "rotation": 30}, {"position": [2.835, 6.25], "size": [1, 2, 6], "rotation": 30}, {"position": [6.25, 7.165], "size": [6, 2, 1], "rotation": 30}]})", ""},
+      {R"("iceSpawners": [[0, 5]], "candles": [[5, 5]], "obstacles": [{"position": [7.165, 3.75], "size": [1, 2, 6], "rotation": 30}, {"position": [2.835, 6.25], "size": [1, 2, 6], "rotation": 30}, {"position": [6.25, 7.165], "size": [6, 2, 1], "rotation": 30}, {"position": [3.75, 2.835], "size": [6, 2, 1], "rotation": 30}]})",
+       "/candles/0: the candle at [5, 5] cannot be reached"},
+      {R"("iceSpawners": [[0, 5]], "candles": [[5, 5]], "obstacles": [{"position": [7.165, 3.75], "size": [1, 2, 6], "rotation": 30}, {"position": [2.835, 6.25], "size": [1, 2, 6], "rotation": 30}, {"position": [6.25, 7.165], "size": [6, 2, 1], "rotation": 30}]})",
+       ""},
       // Candles: at least one, no more than the counter's steps, apart from each other and the player.
       {R"("iceSpawners": [[0, 5]]})", "/candles: a level needs at least one candle"},
       {R"("iceSpawners": [[0, 5]], "candles": []})", "/candles: a level needs at least one candle"},
-      {R"("iceSpawners": [[0, 5]], "candles": [[-9,9],[-6,9],[-3,9],[0,9],[3,9],[6,9],[9,9],[-9,6],[-6,6],[-3,6],[3,6],[6,6]]})", ""},
+      {R"("iceSpawners": [[0, 5]], "candles": [[-9,9],[-6,9],[-3,9],[0,9],[3,9],[6,9],[9,9],[-9,6],[-6,6],[-3,6],[3,6],[6,6]]})",
+       ""},
       {R"("iceSpawners": [[0, 5]], "candles": [[-9,9],[-6,9],[-3,9],[0,9],[3,9],[6,9],[9,9],[-9,6],[-6,6],[-3,6],[3,6],[6,6],[9,6]]})",
        "/candles: a level may have at most 12 candles (the candle counter's steps), found 13"},
       {R"("iceSpawners": [[0, 5]], "candles": [[4, 4], [-4, 4], [4, 4]]})",
@@ -375,12 +382,15 @@ TEST(LevelLayoutCheck, RefusesBrokenLayoutsNamingTheFileAndEntry) {
       {R"("iceSpawners": [[0, 5]], "candles": [[4, 4], [6.3, 4]]})", ""},
       {R"("iceSpawners": [[0, 5]], "candles": [[4, 4], [0, -7]]})",
        "/candles/1: the candle at [0, -7] stands on the player marker at [0, -8]"},
-      {R"("iceSpawners": [[0, 5]], "candles": [[4, 4], [0, -6.4]]})", "/candles/1: the candle at [0, -6.4] stands on the player marker"},
+      {R"("iceSpawners": [[0, 5]], "candles": [[4, 4], [0, -6.4]]})",
+       "/candles/1: the candle at [0, -6.4] stands on the player marker"},
       {R"("iceSpawners": [[0, 5]], "candles": [[4, 4], [0, -6.3]]})", ""},
       // A fire spawner within a candle's reach (1.1 m volume + 0.55 m character) would light it from the start.
       {R"("iceSpawners": [[0, 5]], "candles": [[4, 4], [-6, -4]], "fireSpawners": [[-8, -8], [-6, -5.4]]})",
-       "/fireSpawners/1: layout \"T\": the fire spawner at [-6, -5.4] stands within reach of the candle at [-6, -4] (/candles/1)"},
-      {R"("iceSpawners": [[0, 5]], "candles": [[4, 4]], "fireSpawners": [[5.2, 4]]})", "within reach of the candle at [4, 4]"},
+       "/fireSpawners/1: layout \"T\": the fire spawner at [-6, -5.4] stands within reach of the candle at [-6, -4] "
+       "(/candles/1)"},
+      {R"("iceSpawners": [[0, 5]], "candles": [[4, 4]], "fireSpawners": [[5.2, 4]]})",
+       "within reach of the candle at [4, 4]"},
       {R"("iceSpawners": [[0, 5]], "candles": [[4, 4]], "fireSpawners": [[5.7, 4]]})", ""},
       // The candle focus is a share of the decisions.
       {R"("iceSpawners": [[0, 5]], "candles": [[4, 4]], "candleFocus": 65})", ""},
@@ -410,10 +420,13 @@ TEST(LevelLayoutCheck, RefusesMoreEntriesOfAKindThanItsLimitBeforeReadingThem) {
   for (const LayoutLimit& limit : kLayoutLimits) {
     SCOPED_TRACE(limit.key);
     // One past the limit: refused by the count alone (the entries are not even read).
-    std::string body = std::string(limit.key) == "iceSpawners" ? R"({"name": "T", "arena": {"width": 22, "depth": 22}, "player": [0, -8], "candles": [[4, 4]], )" : base;
+    std::string body =
+        std::string(limit.key) == "iceSpawners"
+            ? R"({"name": "T", "arena": {"width": 22, "depth": 22}, "player": [0, -8], "candles": [[4, 4]], )"
+            : base;
     const std::string error = CheckError(body + "\"" + limit.key + "\": " + list(limit.most + 1, "0") + "}");
-    EXPECT_NE(error.find(std::string("/") + limit.key + ": a level may have at most " + std::to_string(limit.most) + " " +
-                         limit.what + ", found " + std::to_string(limit.most + 1)),
+    EXPECT_NE(error.find(std::string("/") + limit.key + ": a level may have at most " + std::to_string(limit.most) +
+                         " " + limit.what + ", found " + std::to_string(limit.most + 1)),
               std::string::npos)
         << error;
   }
@@ -428,10 +441,12 @@ TEST(LevelLayoutCheck, RefusesMoreEntriesOfAKindThanItsLimitBeforeReadingThem) {
 TEST(LevelLayoutCheck, RefusesAStartInsideAPen) {
   const std::string base = R"({"name": "T", "arena": {"width": 22, "depth": 22}, "candles": [[-8, -2]], )";
   // A keep round the king at [0, 7], open at the back, and the same keep with a gap in front.
-  const std::string keep = R"({"position": [0, 5.5], "size": [12.6, 2, 0.6]}, {"position": [-6, 6.6], "size": [0.6, 2, 2.8]}, )"
-                           R"({"position": [6, 6.6], "size": [0.6, 2, 2.8]})";
-  const std::string gate = R"({"position": [-4.4, 5.5], "size": [3.8, 2, 0.6]}, {"position": [4.4, 5.5], "size": [3.8, 2, 0.6]}, )"
-                           R"({"position": [-6, 6.6], "size": [0.6, 2, 2.8]}, {"position": [6, 6.6], "size": [0.6, 2, 2.8]})";
+  const std::string keep =
+      R"({"position": [0, 5.5], "size": [12.6, 2, 0.6]}, {"position": [-6, 6.6], "size": [0.6, 2, 2.8]}, )"
+      R"({"position": [6, 6.6], "size": [0.6, 2, 2.8]})";
+  const std::string gate =
+      R"({"position": [-4.4, 5.5], "size": [3.8, 2, 0.6]}, {"position": [4.4, 5.5], "size": [3.8, 2, 0.6]}, )"
+      R"({"position": [-6, 6.6], "size": [0.6, 2, 2.8]}, {"position": [6, 6.6], "size": [0.6, 2, 2.8]})";
   struct Case {
     std::string body;
     std::string expected;  // part of the message; "" for a good layout

@@ -37,7 +37,8 @@ std::optional<std::string> AnimatorController::Problem() const {
   for (const AnimationTransition& t : transitions) {
     if (!t.from.empty() && !FindState(t.from)) return fmt::format("transition from unknown state '{}'", t.from);
     if (!FindState(t.to)) return fmt::format("transition to unknown state '{}'", t.to);
-    if (t.conditions.empty() && !t.exitTime) return fmt::format("transition to '{}' has no condition and no exit time", t.to);
+    if (t.conditions.empty() && !t.exitTime)
+      return fmt::format("transition to '{}' has no condition and no exit time", t.to);
   }
   return std::nullopt;
 }

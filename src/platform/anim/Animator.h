@@ -131,7 +131,7 @@ class Animator : public Component {
   bool SetController(AnimatorController controller);
   bool HasController() const { return !controller_.states.empty(); }
   const std::string& CurrentState() const { return state_; }  // "" without a controller
-  float NormalizedTime() const { return normalizedTime_; }   // loops count up: 1.25 = second pass
+  float NormalizedTime() const { return normalizedTime_; }    // loops count up: 1.25 = second pass
   // Jumps to a state at once (its events at 0 fire on the next Update); false for an unknown name.
   bool Play(std::string_view state);
   float speed = 1.0f;  // playback rate, >= 0
@@ -188,14 +188,14 @@ class Animator : public Component {
   Parameters<char> triggers_;  // 1 while set
   AnimatorController controller_;
   std::vector<CompiledTransition> transitions_;
-  uint64_t controllerSets_ = 0;  // controllers set so far (a handler may set another mid-clip)
+  uint64_t controllerSets_ = 0;    // controllers set so far (a handler may set another mid-clip)
   size_t stateIndex_ = kAnyState;  // in controller_.states; kAnyState without a controller
   std::string state_;
   float normalizedTime_ = 0.0f;
   bool fresh_ = true;  // the state was just entered: its events at time 0 are still due
   std::vector<Handler> handlers_;
   std::set<std::string, std::less<>> unreceived_;  // reported once each
-  int firing_ = 0;  // depth of FireEvent calls (a handler may fire another event)
+  int firing_ = 0;                                 // depth of FireEvent calls (a handler may fire another event)
 };
 
 }  // namespace platform

@@ -14,23 +14,23 @@
 
 namespace platform {
 
-using VoiceId = std::uint64_t;   // 0 = no voice
+using VoiceId = std::uint64_t;  // 0 = no voice
 using BufferId = std::size_t;
 constexpr std::uint64_t kNoOwner = 0;
 
 struct VoiceStart {
   VoiceId voice = 0;
   BufferId buffer = 0;
-  std::string_view group;                 // for records and diagnostics
-  int variant = 0;                        // index of the group's variant being played
+  std::string_view group;  // for records and diagnostics
+  int variant = 0;         // index of the group's variant being played
   std::uint64_t ownerId = kNoOwner;
-  std::optional<glm::vec3> position;      // absent = not positioned (no pan, no distance fade)
-  bool following = false;                 // the position will be updated while it plays
-  float volume = 1.0f;                    // [0..1], before the master gain
+  std::optional<glm::vec3> position;  // absent = not positioned (no pan, no distance fade)
+  bool following = false;             // the position will be updated while it plays
+  float volume = 1.0f;                // [0..1], before the master gain
 };
 
 class AudioBackend {
-public:
+ public:
   virtual ~AudioBackend() = default;
 
   // Uploads a buffer once at start-up; the id is used to start voices of it.

@@ -28,7 +28,7 @@
 namespace platform {
 
 class AudioManager {
-public:
+ public:
   using RandomRange = std::function<int(int lowerInclusive, int upperExclusive)>;
   using PositionProvider = std::function<std::optional<glm::vec3>()>;
 
@@ -45,8 +45,8 @@ public:
 
   // Stopping. kNoOwner names no object: stopping it does nothing.
   void Stop(std::string_view group, std::uint64_t ownerId);  // that group's sounds started at the owner
-  void StopAll(std::uint64_t ownerId);                        // every sound started at the owner
-  void StopEverything();                                      // e.g. when a scene is unloaded
+  void StopAll(std::uint64_t ownerId);                       // every sound started at the owner
+  void StopEverything();                                     // e.g. when a scene is unloaded
   // The owner is going away: its following sounds stop asking for its position and play out where it
   // last was (their provider is dropped at once, so it may refer to the owner's memory).
   void ReleaseOwner(std::uint64_t ownerId);
@@ -66,7 +66,7 @@ public:
   const AudioMixer& Mixer() const { return mixer_; }
   AudioBackend& Backend() { return *backend_; }
 
-private:
+ private:
   struct Voice {
     VoiceId id;
     std::string group;

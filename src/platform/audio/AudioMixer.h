@@ -17,7 +17,7 @@ float DecibelsToGain(float decibels);
 float GainToDecibels(float gain);
 
 class AudioMixer {
-public:
+ public:
   static constexpr std::string_view kMasterVolume = "MasterVolume";
   static constexpr float kMinDecibels = -80.0f;
   static constexpr float kMaxDecibels = 20.0f;
@@ -38,7 +38,7 @@ public:
   // Called after every change of a parameter's value (one listener; the audio manager).
   void SetChangeListener(ChangeListener listener) { listener_ = std::move(listener); }
 
-private:
+ private:
   struct Parameter {
     float value;
     float minimum;

@@ -15,20 +15,20 @@
 namespace platform {
 
 class AudioSystem : public EngineSystem {
-public:
+ public:
   explicit AudioSystem(AudioManager& audio) : audio_(audio) {}
 
   void OnLateFrame(float deltaTime) override;
   void OnObjectReleased(GameObject& object) override;
 
-private:
+ private:
   AudioManager& audio_;
 };
 
 // Plays started at a scene object (owned by it, so that StopAtObject and StopAllAtObject reach them).
 VoiceId PlayAtObject(AudioManager& audio, std::string_view group, const GameObject& object);  // its position now
 VoiceId PlayFollowingObject(AudioManager& audio, std::string_view group, const GameObject& object);
-VoiceId PlayOwnedBy(AudioManager& audio, std::string_view group, const GameObject& object);   // not positioned
+VoiceId PlayOwnedBy(AudioManager& audio, std::string_view group, const GameObject& object);  // not positioned
 void StopAtObject(AudioManager& audio, std::string_view group, const GameObject& object);
 void StopAllAtObject(AudioManager& audio, const GameObject& object);
 

@@ -24,13 +24,13 @@ struct AudioRecord {
   std::uint64_t ownerId = kNoOwner;
   std::optional<glm::vec3> position;  // where it started; for Stop/Finish where it was last
   bool following = false;
-  float gain = 1.0f;                  // voice volume times the master gain when the record was made
-  std::uint64_t frame = 0;            // number of Update calls before the record
-  double time = 0.0;                  // [s] from the clock
+  float gain = 1.0f;        // voice volume times the master gain when the record was made
+  std::uint64_t frame = 0;  // number of Update calls before the record
+  double time = 0.0;        // [s] from the clock
 };
 
 class RecordingBackend : public AudioBackend {
-public:
+ public:
   // `clock` gives the current time in seconds (the engine's game clock in the headless host); a voice
   // ends once its buffer's duration has passed on it. Without a clock time stays at 0 and voices play
   // until they are stopped.
@@ -51,8 +51,8 @@ public:
   // the oldest half goes, so memory stays flat however many levels are played.
   static constexpr std::size_t kMaxRecords = 2000;
   const std::vector<AudioRecord>& Records() const { return records_; }
-  std::vector<AudioRecord> Plays() const;                       // only the Play records
-  std::vector<std::string> PlayedGroups() const;                // group of each Play record, in order
+  std::vector<AudioRecord> Plays() const;         // only the Play records
+  std::vector<std::string> PlayedGroups() const;  // group of each Play record, in order
   void ClearRecords() { records_.clear(); }
 
   // Current state.
@@ -64,7 +64,7 @@ public:
   const SpatialSettings& Spatial() const { return spatial_; }
   std::uint64_t Frame() const { return frame_; }
 
-private:
+ private:
   struct Voice {
     VoiceStart start;
     std::string group;

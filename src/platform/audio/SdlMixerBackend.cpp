@@ -21,8 +21,8 @@ SdlMixerBackend::SdlMixerBackend(Options options) : options_(options) {
       dummy_ = true;
       LogWarn("Audio: no sound device (" + reason + "); playing silently through SDL's dummy driver");
     } else {
-      LogWarn("Audio: no sound device (" + reason + ") and SDL's dummy driver failed too (" +
-                           SDL_GetError() + "); sound is off");
+      LogWarn("Audio: no sound device (" + reason + ") and SDL's dummy driver failed too (" + SDL_GetError() +
+              "); sound is off");
     }
   }
   if (!open_) return;
@@ -52,15 +52,15 @@ void SdlMixerBackend::MeasureOutput(void* self, std::uint8_t* stream, int length
   }
   const auto raise = [](std::atomic<int>& peak, int value) {
     int seen = peak.load(std::memory_order_relaxed);
-    while (value > seen && !peak.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
-    }
+    while (value > seen && !peak.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {}
   };
   raise(backend->leftPeak_, left);
   raise(backend->rightPeak_, right);
 }
 
 SdlMixerBackend::OutputPeaks SdlMixerBackend::TakeOutputPeaks() {
-  return OutputPeaks{leftPeak_.exchange(0, std::memory_order_relaxed), rightPeak_.exchange(0, std::memory_order_relaxed)};
+  return OutputPeaks{leftPeak_.exchange(0, std::memory_order_relaxed),
+                     rightPeak_.exchange(0, std::memory_order_relaxed)};
 }
 
 bool SdlMixerBackend::OpenDevice() {
@@ -94,8 +94,8 @@ BufferId SdlMixerBackend::AddBuffer(const SoundBuffer& buffer) {
   auto converted = std::make_unique<Buffer>();
   if (open_ && !buffer.samples.empty()) {
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, buffer.sampleRate, deviceFormat_,
-                          static_cast<Uint8>(deviceChannels_), deviceRate_) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, buffer.sampleRate, deviceFormat_, static_cast<Uint8>(deviceChannels_),
+                          deviceRate_) < 0) {
       LogWarn(std::string("Audio: cannot convert a sound to the device's format (") + SDL_GetError() + ")");
     } else {
       const auto bytes = buffer.samples.size() * sizeof(std::int16_t);
@@ -111,8 +111,7 @@ BufferId SdlMixerBackend::AddBuffer(const SoundBuffer& buffer) {
         converted->data.resize(bytes);
       }
       if (!converted->data.empty()) {
-        converted->chunk =
-            Mix_QuickLoad_RAW(converted->data.data(), static_cast<Uint32>(converted->data.size()));
+        converted->chunk = Mix_QuickLoad_RAW(converted->data.data(), static_cast<Uint32>(converted->data.size()));
       }
     }
   }

@@ -18,7 +18,7 @@ struct Mix_Chunk;
 namespace platform {
 
 class SdlMixerBackend : public AudioBackend {
-public:
+ public:
   struct Options {
     int sampleRate = 44100;  // [Hz] requested device rate
     int channels = 32;       // voices that can sound at once; a start beyond them is dropped
@@ -54,7 +54,7 @@ public:
   };
   OutputPeaks TakeOutputPeaks();
 
-private:
+ private:
   struct Buffer {
     std::vector<std::uint8_t> data;  // in the device's format; the chunk points into it
     Mix_Chunk* chunk = nullptr;

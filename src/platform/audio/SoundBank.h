@@ -30,7 +30,7 @@ struct SoundGroup {
 };
 
 class SoundBank {
-public:
+ public:
   SoundBank() = default;
   // Render: every variant of every group is rendered. LengthsOnly: for an output that never plays a
   // sample (the silent recorder), each buffer only gets its length; names, volumes and durations are
@@ -50,7 +50,7 @@ public:
   void Add(SoundGroup group);
   void SetSpatial(const SpatialSettings& spatial) { spatial_ = spatial; }
 
-private:
+ private:
   std::vector<SoundGroup> groups_;
   std::unordered_map<std::string, std::size_t> index_;
   SpatialSettings spatial_;

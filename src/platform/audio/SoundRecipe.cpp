@@ -20,7 +20,7 @@ constexpr float kTimeTolerance = 1e-4f;
 
 // A number in (low, high]: for durations and frequencies, where 0 makes no sense.
 class AboveUpTo {
-public:
+ public:
   constexpr AboveUpTo(double low, double high) : low_(low), high_(high) {}
   std::optional<std::string> operator()(float value) const {
     if (value > low_ && value <= high_) return std::nullopt;
@@ -28,7 +28,7 @@ public:
            "], found " + content_detail::Describe(value);
   }
 
-private:
+ private:
   double low_;
   double high_;
 };

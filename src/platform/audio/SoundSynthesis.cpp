@@ -83,7 +83,7 @@ void RenderTone(const SoundLayer& layer, int sampleRate, std::span<float> out) {
 
 // xorshift32: small, fast and the same on every platform, so a recipe always renders the same samples.
 class NoiseSource {
-public:
+ public:
   explicit NoiseSource(std::uint32_t seed) : state_(seed * 2654435761u + 0x9e3779b9u) {
     if (state_ == 0) state_ = 0x6d2b79f5u;
   }
@@ -96,7 +96,7 @@ public:
   float Uniform01() { return static_cast<float>(Next() >> 8) * (1.0f / 16777216.0f); }
   float Bipolar() { return 2.0f * Uniform01() - 1.0f; }
 
-private:
+ private:
   std::uint32_t state_;
 };
 

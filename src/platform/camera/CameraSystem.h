@@ -52,12 +52,12 @@ class CameraSystem;
 // as little as needed so that the part of the screen not covered by the interface's bars shows no more
 // than `margin` of ground past the rectangle; where the rectangle is smaller than the view, it is centred.
 struct GroundFrame {
-  glm::vec2 min{0.0f};          // [m] x, z of one corner
-  glm::vec2 max{0.0f};          // [m] x, z of the opposite corner (>= min)
-  float height = 0.0f;          // [m] y of the ground
-  float margin = 0.0f;          // [m] >= 0, ground past the rectangle the view may show
-  float topCovered = 0.0f;      // [0, 1) of the screen's height covered at the top
-  float bottomCovered = 0.0f;   // [0, 1) of the screen's height covered at the bottom
+  glm::vec2 min{0.0f};         // [m] x, z of one corner
+  glm::vec2 max{0.0f};         // [m] x, z of the opposite corner (>= min)
+  float height = 0.0f;         // [m] y of the ground
+  float margin = 0.0f;         // [m] >= 0, ground past the rectangle the view may show
+  float topCovered = 0.0f;     // [0, 1) of the screen's height covered at the top
+  float bottomCovered = 0.0f;  // [0, 1) of the screen's height covered at the bottom
   // (0, 1]: the followed point is kept inside this middle part of the uncovered band (each way), even where
   // that shows more ground past the rectangle than `margin`: the player is never left at the screen's
   // edge by the arena's wall. 0: the rectangle alone decides.
@@ -71,9 +71,9 @@ glm::vec3 ConfineFollowPoint(glm::vec3 point, glm::vec3 offset, float fieldOfVie
 
 class VirtualCamera final : public Component {
  public:
-  int priority = 10;                      // the highest enabled one is shown
+  int priority = 10;                           // the highest enabled one is shown
   glm::vec3 followOffset{0.0f, 10.0f, -8.0f};  // [m] world offset from the follow target
-  float fieldOfView = 60.0f;              // [deg] vertical, in (0, 180)
+  float fieldOfView = 60.0f;                   // [deg] vertical, in (0, 180)
   // When set, the follow and look-at points are confined so the view keeps to this ground (see GroundFrame).
   std::optional<GroundFrame> confine;
 

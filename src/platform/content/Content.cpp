@@ -65,27 +65,19 @@ std::string Quote(std::string_view text) {
 // What a value is, for "expected ..., found <this>".
 std::string Found(const json& value) {
   switch (value.type()) {
-    case json::value_t::null:
-      return "null";
-    case json::value_t::boolean:
-      return value.get<bool>() ? "true" : "false";
-    case json::value_t::number_integer:
-      return content_detail::Describe(value.get<int64_t>());
-    case json::value_t::number_unsigned:
-      return std::to_string(value.get<uint64_t>());
-    case json::value_t::number_float:
-      return content_detail::Describe(value.get<double>());
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return value.get<bool>() ? "true" : "false";
+    case json::value_t::number_integer: return content_detail::Describe(value.get<int64_t>());
+    case json::value_t::number_unsigned: return std::to_string(value.get<uint64_t>());
+    case json::value_t::number_float: return content_detail::Describe(value.get<double>());
     case json::value_t::string: {
       const std::string& text = value.get_ref<const std::string&>();
       return text.size() <= 40 ? "the string " + Quote(text) : "a string";
     }
-    case json::value_t::array:
-      return "an array of " + std::to_string(value.size());
-    case json::value_t::object:
-      return "an object";
+    case json::value_t::array: return "an array of " + std::to_string(value.size());
+    case json::value_t::object: return "an object";
     case json::value_t::binary:
-    case json::value_t::discarded:
-      break;
+    case json::value_t::discarded: break;
   }
   return "something else";
 }
@@ -153,12 +145,8 @@ class DuplicateFinder {
  public:
   bool operator()(int /*depth*/, json::parse_event_t event, const json& parsed) {
     switch (event) {
-      case json::parse_event_t::object_start:
-        frames_.push_back(Frame{true, 0, {}, {}});
-        break;
-      case json::parse_event_t::array_start:
-        frames_.push_back(Frame{false, 0, {}, {}});
-        break;
+      case json::parse_event_t::object_start: frames_.push_back(Frame{true, 0, {}, {}}); break;
+      case json::parse_event_t::array_start: frames_.push_back(Frame{false, 0, {}, {}}); break;
       case json::parse_event_t::key: {
         Frame& top = frames_.back();
         top.key = parsed.get<std::string>();
@@ -170,9 +158,7 @@ class DuplicateFinder {
         frames_.pop_back();
         Completed();
         break;
-      case json::parse_event_t::value:
-        Completed();
-        break;
+      case json::parse_event_t::value: Completed(); break;
     }
     return true;
   }
@@ -485,8 +471,9 @@ JsonCursor Content::LoadNormalised(const std::string& normalised, const JsonCurs
   }
   if (!fs::is_regular_file(status)) throw ContentError(shown, "", "is not a regular file");
   const auto tooLarge = [&](std::uintmax_t bytes) {
-    return ContentError(shown, "", "is " + std::to_string(bytes) + " bytes; a content file may have at most " +
-                                       std::to_string(kMaxFileBytes));
+    return ContentError(
+        shown, "",
+        "is " + std::to_string(bytes) + " bytes; a content file may have at most " + std::to_string(kMaxFileBytes));
   };
   const std::uintmax_t size = fs::file_size(path, ec);
   if (!ec && size > kMaxFileBytes) throw tooLarge(size);

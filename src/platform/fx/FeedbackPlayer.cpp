@@ -127,12 +127,9 @@ void FeedbackPlayer::Initialize() {
         }
         r.componentLife = r.animator->LifeToken();
         break;
-      case FeedbackEffect::Kind::ScalePunch:
-        r.baseScale = r.object->GetTransform().LocalScale();
-        break;
+      case FeedbackEffect::Kind::ScalePunch: r.baseScale = r.object->GetTransform().LocalScale(); break;
       case FeedbackEffect::Kind::Sound:
-      case FeedbackEffect::Kind::Vibration:
-        break;
+      case FeedbackEffect::Kind::Vibration: break;
     }
     r.ready = true;
   }
@@ -199,8 +196,10 @@ void FeedbackPlayer::PlayEffect(size_t index) {
     }
     case FeedbackEffect::Kind::Particles:
       if (!ComponentAlive(r)) return;
-      if (fx.count > 0) r.particles->Emit(fx.count);
-      else r.particles->Play(true);
+      if (fx.count > 0)
+        r.particles->Emit(fx.count);
+      else
+        r.particles->Play(true);
       break;
     case FeedbackEffect::Kind::Animation:
       if (ComponentAlive(r)) r.animator->SetTrigger(fx.name);
@@ -214,10 +213,11 @@ void FeedbackPlayer::PlayEffect(size_t index) {
       t->SetLocalScale(base);
       // A decaying swing that starts and ends at the base scale.
       r.punch = engine.Tweens()
-                    .To([t, base, punch, swings](float k) {
-                      const float wave = std::sin(k * glm::pi<float>() * swings) * (1.0f - k);
-                      t->SetLocalScale(base * (glm::vec3(1.0f) + punch * wave));
-                    },
+                    .To(
+                        [t, base, punch, swings](float k) {
+                          const float wave = std::sin(k * glm::pi<float>() * swings) * (1.0f - k);
+                          t->SetLocalScale(base * (glm::vec3(1.0f) + punch * wave));
+                        },
                         0.0f, 1.0f, fx.duration)
                     ->SetEase(Ease::Linear)
                     ->SetLink(r.life);

@@ -44,10 +44,10 @@ struct FeedbackEffect {
   std::string target;  // path from the player's object ("" = itself)
   float delay = 0.0f;  // [s] >= 0
   SoundMode soundMode = SoundMode::Unpositioned;
-  int count = 0;                   // Particles: > 0 emits that many now, 0 plays the system
-  glm::vec3 punch{0.2f};           // ScalePunch: fraction of the scale added at the peak
-  float duration = 0.25f;          // [s] > 0, ScalePunch
-  int vibrato = 2;                 // ScalePunch: swings before it settles, >= 1
+  int count = 0;           // Particles: > 0 emits that many now, 0 plays the system
+  glm::vec3 punch{0.2f};   // ScalePunch: fraction of the scale added at the peak
+  float duration = 0.25f;  // [s] > 0, ScalePunch
+  int vibrato = 2;         // ScalePunch: swings before it settles, >= 1
 };
 
 // [{"kind": "sound", "name": "freeze", "mode": "at"}, {"kind": "particles", "target": "Burst", "count": 20},

@@ -12,9 +12,9 @@
 namespace platform {
 
 ParticleSettings ParticleSettings::FromJson(const JsonCursor& c) {
-  c.ExpectOnly({"duration", "looping", "playOnAwake", "maxParticles", "rateOverTime", "bursts", "lifetime",
-                "speed", "direction", "spreadAngle", "shapeRadius", "gravity", "drag", "startSize", "endSize",
-                "startColour", "endColour"});
+  c.ExpectOnly({"duration", "looping", "playOnAwake", "maxParticles", "rateOverTime", "bursts", "lifetime", "speed",
+                "direction", "spreadAngle", "shapeRadius", "gravity", "drag", "startSize", "endSize", "startColour",
+                "endColour"});
   ParticleSettings s;
   s.duration = c.GetOr("duration", s.duration, Positive);
   s.looping = c.GetOr("looping", s.looping);
@@ -34,7 +34,8 @@ ParticleSettings ParticleSettings::FromJson(const JsonCursor& c) {
     std::optional<JsonCursor> f = c.Find(key);
     if (!f) return fallback;
     const glm::vec2 v = f->As<glm::vec2>();
-    if (positive ? !(v.x > 0.0f) : !(v.x >= 0.0f)) f->Fail(positive ? "expected a minimum > 0" : "expected a minimum >= 0");
+    if (positive ? !(v.x > 0.0f) : !(v.x >= 0.0f))
+      f->Fail(positive ? "expected a minimum > 0" : "expected a minimum >= 0");
     if (!(v.y >= v.x)) f->Fail("expected [min, max] with max >= min");
     return v;
   };
@@ -119,8 +120,10 @@ void ParticleSystem::Simulate(float dt) {
     for (size_t i = 0; i < live_;) {
       Particle& p = pool_[i];
       p.age += dt;
-      if (p.age >= p.lifetime) p = pool_[--live_];
-      else ++i;
+      if (p.age >= p.lifetime)
+        p = pool_[--live_];
+      else
+        ++i;
     }
   } else {
     for (size_t i = 0; i < live_;) {

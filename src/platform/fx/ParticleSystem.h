@@ -40,21 +40,21 @@ struct ParticleBurst {
 };
 
 struct ParticleSettings {
-  float duration = 1.0f;          // [s] > 0, one emission cycle
+  float duration = 1.0f;  // [s] > 0, one emission cycle
   bool looping = false;
   bool playOnAwake = false;
-  int maxParticles = 200;         // > 0, pool size
-  float rateOverTime = 10.0f;     // [1/s] >= 0
+  int maxParticles = 200;      // > 0, pool size
+  float rateOverTime = 10.0f;  // [1/s] >= 0
   std::vector<ParticleBurst> bursts;
-  glm::vec2 lifetime{1.0f, 1.0f}; // [s] min, max > 0
-  glm::vec2 speed{1.0f, 2.0f};    // [m/s] min, max >= 0
+  glm::vec2 lifetime{1.0f, 1.0f};         // [s] min, max > 0
+  glm::vec2 speed{1.0f, 2.0f};            // [m/s] min, max >= 0
   glm::vec3 direction{0.0f, 1.0f, 0.0f};  // local space
-  float spreadAngle = 25.0f;      // [deg] 0..180 around direction
-  float shapeRadius = 0.0f;       // [m] >= 0
+  float spreadAngle = 25.0f;              // [deg] 0..180 around direction
+  float shapeRadius = 0.0f;               // [m] >= 0
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};  // [m/s2] world
-  float drag = 0.0f;              // [1/s] >= 0, velocity lost per second
-  float startSize = 0.2f;         // [m] >= 0
-  float endSize = 0.0f;           // [m] >= 0
+  float drag = 0.0f;                      // [1/s] >= 0, velocity lost per second
+  float startSize = 0.2f;                 // [m] >= 0
+  float endSize = 0.0f;                   // [m] >= 0
   glm::vec4 startColour{1.0f, 0.8f, 0.3f, 1.0f};
   glm::vec4 endColour{1.0f, 0.3f, 0.1f, 0.0f};  // alpha 0 fades out
 
@@ -66,10 +66,10 @@ struct ParticleSettings {
 struct Particle {
   glm::vec3 position{0.0f};
   glm::vec3 velocity{0.0f};
-  float age = 0.0f;       // [s]
-  float lifetime = 1.0f;  // [s]
-  float size = 0.0f;      // [m] at this age
-  glm::vec4 colour{1.0f}; // at this age
+  float age = 0.0f;        // [s]
+  float lifetime = 1.0f;   // [s]
+  float size = 0.0f;       // [m] at this age
+  glm::vec4 colour{1.0f};  // at this age
 };
 
 class ParticleSystem : public Component {

@@ -52,8 +52,7 @@ std::vector<VibrationPreset> ParseVibrationPresets(const JsonCursor& cursor) {
   return out;
 }
 
-Haptics::Haptics(Engine& engine, std::unique_ptr<RumbleDevice> device)
-    : engine_(engine), device_(std::move(device)) {
+Haptics::Haptics(Engine& engine, std::unique_ptr<RumbleDevice> device) : engine_(engine), device_(std::move(device)) {
   SetPresets(DefaultVibrationPresets());
 }
 

@@ -23,10 +23,10 @@ namespace platform {
 class JsonCursor;
 
 struct HapticPulse {
-  float start = 0.0f;     // [s] >= 0 from the start of the preset
-  float low = 0.5f;       // [0..1] low-frequency (heavy) motor
-  float high = 0.5f;      // [0..1] high-frequency (light) motor
-  float duration = 0.05f; // [s] > 0
+  float start = 0.0f;      // [s] >= 0 from the start of the preset
+  float low = 0.5f;        // [0..1] low-frequency (heavy) motor
+  float high = 0.5f;       // [0..1] high-frequency (light) motor
+  float duration = 0.05f;  // [s] > 0
 };
 
 struct VibrationPreset {

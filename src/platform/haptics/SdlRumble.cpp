@@ -18,9 +18,14 @@ namespace {
 #ifdef __EMSCRIPTEN__
 // The browser's Vibration API: phones that have it buzz for the pulse's length (it has no strength);
 // where it is missing (iOS, desktop browsers) nothing happens.
-EM_JS(int, PageCanVibrate, (), { return (typeof navigator !== "undefined" && typeof navigator.vibrate === "function") ? 1 : 0; });
+EM_JS(int, PageCanVibrate, (),
+      { return (typeof navigator != = "undefined" && typeof navigator.vibrate == = "function") ? 1 : 0; });
 EM_JS(int, PageVibrate, (int ms), {
-  try { return navigator.vibrate(ms) ? 1 : 0; } catch (e) { return 0; }
+  try {
+    return navigator.vibrate(ms) ? 1 : 0;
+  } catch (e) {
+    return 0;
+  }
 });
 #endif
 
@@ -78,7 +83,8 @@ class SdlRumble : public RumbleDevice {
       if (SDL_GameController* c = SDL_GameControllerOpen(i)) {
         if (SDL_GameControllerHasRumble(c)) {
           controller_ = c;
-          LogInfo(fmt::format("haptics: rumble on '{}'", SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "controller"));
+          LogInfo(fmt::format("haptics: rumble on '{}'",
+                              SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "controller"));
           return controller_;
         }
         SDL_GameControllerClose(c);

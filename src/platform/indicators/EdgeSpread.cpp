@@ -79,7 +79,8 @@ struct Outline {
         const glm::vec2 d = (piece.to - piece.from) / piece.length;
         along = std::clamp(glm::dot(p - piece.from, d), 0.0f, piece.length);
       }
-      distance = glm::length(piece.from + (piece.to - piece.from) * (piece.length > 0.0f ? along / piece.length : 0.0f) - p);
+      distance =
+          glm::length(piece.from + (piece.to - piece.from) * (piece.length > 0.0f ? along / piece.length : 0.0f) - p);
       return true;
     }
     if (radius <= 0.0f) return false;
@@ -127,8 +128,10 @@ glm::vec2 EdgePointTowards(const EdgeRect& rect, glm::vec2 origin, glm::vec2 dir
   float t = std::numeric_limits<float>::infinity();
   for (int axis = 0; axis < 2; ++axis) {
     const float d = direction[axis];
-    if (d > 1e-9f) t = std::min(t, (rect.max[axis] - origin[axis]) / d);
-    else if (d < -1e-9f) t = std::min(t, (rect.min[axis] - origin[axis]) / d);
+    if (d > 1e-9f)
+      t = std::min(t, (rect.max[axis] - origin[axis]) / d);
+    else if (d < -1e-9f)
+      t = std::min(t, (rect.min[axis] - origin[axis]) / d);
   }
   if (!std::isfinite(t)) return origin;
   return glm::clamp(origin + direction * std::max(t, 0.0f), rect.min, rect.max);

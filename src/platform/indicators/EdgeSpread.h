@@ -14,8 +14,8 @@
 namespace platform {
 
 struct EdgeRect {
-  glm::vec2 min{0.0f};  // [px] top-left
-  glm::vec2 max{0.0f};  // [px] bottom-right, >= min
+  glm::vec2 min{0.0f};        // [px] top-left
+  glm::vec2 max{0.0f};        // [px] bottom-right, >= min
   float cornerRadius = 0.0f;  // [px] >= 0, at most half the smaller side (larger values are cut to it)
 
   float Perimeter() const;

@@ -42,8 +42,7 @@ void OffScreenIndicators::Unregister(IndicatorTarget& target) {
 }
 
 void OffScreenIndicators::OnComponentReleased(Component& component) {
-  if (auto* target = dynamic_cast<IndicatorTarget*>(&component); target && target->system_ == this)
-    Unregister(*target);
+  if (auto* target = dynamic_cast<IndicatorTarget*>(&component); target && target->system_ == this) Unregister(*target);
 }
 
 void OffScreenIndicators::OnSceneLoaded(const std::string& /*name*/) { placements_.clear(); }
@@ -81,8 +80,10 @@ void OffScreenIndicators::OnLateFrame(float /*deltaTime*/) {
     }
     return;
   }
-  if (const CameraSystem* camera = engine_.GetService<CameraSystem>()) Place(*camera);
-  else placements_.clear();  // no camera, nothing to place from
+  if (const CameraSystem* camera = engine_.GetService<CameraSystem>())
+    Place(*camera);
+  else
+    placements_.clear();  // no camera, nothing to place from
 }
 
 EdgeRect OffScreenIndicators::ArrowRect(glm::vec2 size) const {
@@ -223,7 +224,8 @@ void OffScreenIndicators::Place(const CameraSystem& camera) {
       int look = t->LookIndex();
       if (look < 0) {
         if (!warnedLook_)
-          LogWarn(fmt::format("indicator on '{}' has look {} (expected >= 0); look 0 is used", t->Object().Name(), look));
+          LogWarn(
+              fmt::format("indicator on '{}' has look {} (expected >= 0); look 0 is used", t->Object().Name(), look));
         warnedLook_ = true;
         look = 0;
       }

@@ -52,9 +52,9 @@ class IndicatorTarget : public Component {
   bool arrowWanted = true;  // an arrow at the edge while off screen
   bool boxWanted = true;    // a box over it while on screen
   bool distanceWanted = false;
-  int look = 0;             // arrow look, >= 0 (index of the UI's arrow template)
+  int look = 0;  // arrow look, >= 0 (index of the UI's arrow template)
   glm::vec4 colour{1.0f};
-  glm::vec3 offset{0.0f};   // [m] world offset of the marked point from the object
+  glm::vec3 offset{0.0f};  // [m] world offset of the marked point from the object
   // [m] >= 0: the marked body, an upright box from the object's position up `bodyHeight`, `bodyRadius`
   // to each side; 0 and 0 is the marked point alone.
   float bodyRadius = 0.0f;
@@ -78,13 +78,13 @@ enum class IndicatorKind { Arrow, Box };
 
 struct IndicatorPlacement {
   IndicatorKind kind = IndicatorKind::Box;
-  int look = 0;               // arrow look; 0 for boxes
-  size_t slot = 0;            // index in its pool
+  int look = 0;                    // arrow look; 0 for boxes
+  size_t slot = 0;                 // index in its pool
   glm::vec2 screenPosition{0.0f};  // [px] top-left origin
-  float angle = 0.0f;         // [deg] arrows only; 0 for boxes
+  float angle = 0.0f;              // [deg] arrows only; 0 for boxes
   bool onScreen = false;
-  float distance = 0.0f;      // [m] from the camera
-  int count = 1;              // arrows only: how many markers it stands for (more than one: a group)
+  float distance = 0.0f;  // [m] from the camera
+  int count = 1;          // arrows only: how many markers it stands for (more than one: a group)
   glm::vec4 colour{1.0f};
   IndicatorTarget* target = nullptr;  // valid until the end of the frame
 };
@@ -97,12 +97,12 @@ class OffScreenIndicators : public EngineSystem {
   struct Insets {
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;  // [px] >= 0
   };
-  float edgeMargin = 40.0f;  // [px] >= 0, arrows keep this far from the screen edge
-  Insets reserved;           // [px] >= 0, kept clear of arrows on top of edgeMargin (a HUD bar, a banner)
-  Insets covered;            // [px] >= 0, bands of the screen whose picture is hidden (a marker's body
-                             // wholly under them counts as off screen)
-  int groupAbove = 0;        // > 0: more arrows than this of one look on one edge become one with a count
-  float arrowSpacing = 0.0f; // [px] >= 0, least distance between neighbouring arrows; 0 lets them overlap
+  float edgeMargin = 40.0f;   // [px] >= 0, arrows keep this far from the screen edge
+  Insets reserved;            // [px] >= 0, kept clear of arrows on top of edgeMargin (a HUD bar, a banner)
+  Insets covered;             // [px] >= 0, bands of the screen whose picture is hidden (a marker's body
+                              // wholly under them counts as off screen)
+  int groupAbove = 0;         // > 0: more arrows than this of one look on one edge become one with a count
+  float arrowSpacing = 0.0f;  // [px] >= 0, least distance between neighbouring arrows; 0 lets them overlap
 
   // Places every marker from the main camera (the CameraSystem service). Runs in the late frame; while
   // the engine draws nothing it places nothing (no placements).
@@ -139,14 +139,14 @@ class OffScreenIndicators : public EngineSystem {
   Engine& engine_;
   std::vector<IndicatorTarget*> targets_;
   std::vector<IndicatorPlacement> placements_;
-  std::vector<size_t> arrowPools_;  // slots per look
-  std::vector<size_t> arrowUsed_;   // slots in use this frame, per look
-  std::vector<size_t> arrowIndex_;       // this frame's arrows: their placements, kept for the storage
+  std::vector<size_t> arrowPools_;      // slots per look
+  std::vector<size_t> arrowUsed_;       // slots in use this frame, per look
+  std::vector<size_t> arrowIndex_;      // this frame's arrows: their placements, kept for the storage
   std::vector<glm::vec2> arrowPoints_;  // their unspread positions
   std::vector<float> arrowWas_;         // their targets' last boundary coordinates
   std::vector<float> arrowAlong_;       // and this frame's
   std::vector<std::vector<IndicatorTarget*>> groupMembers_;  // per placement: the other markers it stands for
-  std::vector<float> arrowWasOf_;       // per placement: its target's last boundary coordinate
+  std::vector<float> arrowWasOf_;                            // per placement: its target's last boundary coordinate
   size_t boxPool_ = 0;
   size_t boxUsed_ = 0;
   bool warnedLook_ = false;

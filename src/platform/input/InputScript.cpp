@@ -17,11 +17,10 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view kKeyNames[] = {"W",  "A",  "S",  "D",  "Up", "Down", "Left", "Right",
-                                          "Escape", "Space", "Enter", "F1", "F2", "F3", "F4", "F11",
-                                          "0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",
-                                          "Backspace", "Tab", "PadA", "PadB", "PadStart", "PadUp",
-                                          "PadDown", "PadLeft", "PadRight"};
+constexpr std::string_view kKeyNames[] = {
+    "W",  "A",  "S",         "D",   "Up",   "Down", "Left",     "Right", "Escape",  "Space",   "Enter",   "F1",
+    "F2", "F3", "F4",        "F11", "0",    "1",    "2",        "3",     "4",       "5",       "6",       "7",
+    "8",  "9",  "Backspace", "Tab", "PadA", "PadB", "PadStart", "PadUp", "PadDown", "PadLeft", "PadRight"};
 static_assert(std::size(kKeyNames) == static_cast<size_t>(Key::Count));
 
 using Json = nlohmann::json;
@@ -62,8 +61,9 @@ std::string ReadInputFile(const std::filesystem::path& file, size_t maxBytes) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw InputScriptError(name, "/", "is not a regular file");
   const auto tooLarge = [&] {
-    return InputScriptError(name, "/", "is larger than the " + std::to_string(maxBytes >> 20) +
-                                           " MiB an input script or recording may hold");
+    return InputScriptError(
+        name, "/",
+        "is larger than the " + std::to_string(maxBytes >> 20) + " MiB an input script or recording may hold");
   };
   if (static_cast<uint64_t>(st.st_size) > maxBytes) throw tooLarge();
   std::string text;
@@ -85,9 +85,7 @@ std::string ReadInputFile(const std::filesystem::path& file, size_t maxBytes) {
   return text;
 }
 
-InputScript InputScript::Load(const std::filesystem::path& file) {
-  return Parse(ReadInputFile(file), file.string());
-}
+InputScript InputScript::Load(const std::filesystem::path& file) { return Parse(ReadInputFile(file), file.string()); }
 
 InputScript InputScript::Parse(std::string_view text, const std::string& fileName) {
   const Reader r{fileName};
@@ -107,8 +105,7 @@ InputScript InputScript::Parse(std::string_view text, const std::string& fileNam
   if (root.contains("screen")) {
     const Json& s = root["screen"];
     if (!s.is_array() || s.size() != 2) r.Fail("/screen", "expected [width, height]");
-    script.screen = {static_cast<float>(r.Number(s[0], "/screen/0")),
-                     static_cast<float>(r.Number(s[1], "/screen/1"))};
+    script.screen = {static_cast<float>(r.Number(s[0], "/screen/0")), static_cast<float>(r.Number(s[1], "/screen/1"))};
     if (script.screen.x < 1.0f || script.screen.y < 1.0f) r.Fail("/screen", "expected a positive size");
   }
   if (!root.contains("events") || !root["events"].is_array()) r.Fail("/events", "expected an array");
@@ -153,12 +150,17 @@ InputScript InputScript::Parse(std::string_view text, const std::string& fileNam
       const Json& p = e["pointer"];
       if (!p.is_string()) r.Fail(path + "/pointer", "expected \"press\", \"move\" or \"release\"");
       const std::string s = p.get<std::string>();
-      if (s == "press") in.pointer = PointerEvent::Kind::Press;
-      else if (s == "move") in.pointer = PointerEvent::Kind::Move;
-      else if (s == "release") in.pointer = PointerEvent::Kind::Release;
-      else r.Fail(path + "/pointer", "expected \"press\", \"move\" or \"release\", got \"" + s + "\"");
+      if (s == "press")
+        in.pointer = PointerEvent::Kind::Press;
+      else if (s == "move")
+        in.pointer = PointerEvent::Kind::Move;
+      else if (s == "release")
+        in.pointer = PointerEvent::Kind::Release;
+      else
+        r.Fail(path + "/pointer", "expected \"press\", \"move\" or \"release\", got \"" + s + "\"");
       const bool needsPosition = in.pointer != PointerEvent::Kind::Release;
-      if (needsPosition && (!e.contains("x") || !e.contains("y"))) r.Fail(path, "a press or move needs \"x\" and \"y\"");
+      if (needsPosition && (!e.contains("x") || !e.contains("y")))
+        r.Fail(path, "a press or move needs \"x\" and \"y\"");
       if (e.contains("x")) in.position.x = static_cast<float>(r.Number(e["x"], path + "/x"));
       if (e.contains("y")) in.position.y = static_cast<float>(r.Number(e["y"], path + "/y"));
       if (e.contains("id")) {
@@ -199,8 +201,10 @@ std::string InputScript::ToJson() const {
   Json list = Json::array();
   for (const ScriptedInput& in : events) {
     Json e;
-    if (in.frame) e["frame"] = *in.frame;
-    else e["time"] = in.time.value_or(0.0);
+    if (in.frame)
+      e["frame"] = *in.frame;
+    else
+      e["time"] = in.time.value_or(0.0);
     switch (in.kind) {
       case ScriptedInput::Kind::Pointer:
         e["pointer"] = in.pointer == PointerEvent::Kind::Press  ? "press"
@@ -234,9 +238,8 @@ void InputScriptPlayer::Apply(Input& input, uint64_t frameNumber, double realTim
         PointerEvent p;
         p.kind = e.pointer;
         p.pointerId = e.pointerId;
-        p.position = e.pointer == PointerEvent::Kind::Release && e.position == glm::vec2(0.0f)
-                         ? input.PointerPosition()
-                         : e.position * scale;
+        p.position = e.pointer == PointerEvent::Kind::Release && e.position == glm::vec2(0.0f) ? input.PointerPosition()
+                                                                                               : e.position * scale;
         input.PushPointer(p);
         break;
       }

@@ -71,12 +71,12 @@ void AppendBoxTriangles(const NavBox& box, std::vector<float>& verts, std::vecto
       for (int q : quad) faceCentre += corners[static_cast<size_t>(q)] * 0.25f;
       const glm::vec3 outward = faceCentre - centre;
       const glm::vec3& p0 = corners[static_cast<size_t>(quad[0])];
-      const glm::vec3 n = glm::cross(corners[static_cast<size_t>(quad[1])] - p0,
-                                     corners[static_cast<size_t>(quad[2])] - p0);
+      const glm::vec3 n =
+          glm::cross(corners[static_cast<size_t>(quad[1])] - p0, corners[static_cast<size_t>(quad[2])] - p0);
       const bool flip = glm::dot(n, outward) < 0.0f;
       if (upwardOnly && outward.y <= 1e-6f * glm::length(outward)) continue;
-      const std::array<int, 6> order = flip ? std::array<int, 6>{0, 2, 1, 0, 3, 2}
-                                            : std::array<int, 6>{0, 1, 2, 0, 2, 3};
+      const std::array<int, 6> order =
+          flip ? std::array<int, 6>{0, 2, 1, 0, 3, 2} : std::array<int, 6>{0, 1, 2, 0, 2, 3};
       for (int k : order) tris.push_back(base + quad[static_cast<size_t>(k)]);
     }
   }
@@ -86,8 +86,7 @@ void AppendBoxTriangles(const NavBox& box, std::vector<float>& verts, std::vecto
 std::vector<float> FootprintHull(const std::array<glm::vec3, 8>& corners) {
   std::vector<glm::vec2> pts;
   for (const glm::vec3& c : corners) pts.emplace_back(c.x, c.z);
-  std::sort(pts.begin(), pts.end(),
-            [](glm::vec2 a, glm::vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  std::sort(pts.begin(), pts.end(), [](glm::vec2 a, glm::vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
   auto cross = [](glm::vec2 o, glm::vec2 a, glm::vec2 b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
   };
@@ -111,10 +110,9 @@ std::vector<float> FootprintHull(const std::array<glm::vec3, 8>& corners) {
 std::string CheckBoxes(const std::vector<NavBox>& boxes, const char* what) {
   for (size_t i = 0; i < boxes.size(); ++i) {
     const NavBox& b = boxes[i];
-    if (!Finite(b.halfExtents) || b.halfExtents.x <= 0.0f || b.halfExtents.y <= 0.0f ||
-        b.halfExtents.z <= 0.0f)
-      return fmt::format("{} box {}: half extents ({}, {}, {}) must all be > 0", what, i,
-                         b.halfExtents.x, b.halfExtents.y, b.halfExtents.z);
+    if (!Finite(b.halfExtents) || b.halfExtents.x <= 0.0f || b.halfExtents.y <= 0.0f || b.halfExtents.z <= 0.0f)
+      return fmt::format("{} box {}: half extents ({}, {}, {}) must all be > 0", what, i, b.halfExtents.x,
+                         b.halfExtents.y, b.halfExtents.z);
     for (int c = 0; c < 4; ++c)
       if (!Finite(glm::vec3(b.world[c])) || !std::isfinite(b.world[c][3]))
         return fmt::format("{} box {}: world matrix is not finite", what, i);
@@ -166,8 +164,8 @@ std::string Configure(const NavBuildSettings& s, const Triangles& floor, rcConfi
   cfg.bmax[1] += s.agentHeight + s.cellHeight;
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
   if (cfg.width > kMaxGridCells || cfg.height > kMaxGridCells)
-    return fmt::format("navigation mesh: {} x {} cells is too large (cellSize {} over {:.1f} x {:.1f} m)",
-                       cfg.width, cfg.height, s.cellSize, cfg.bmax[0] - cfg.bmin[0], cfg.bmax[2] - cfg.bmin[2]);
+    return fmt::format("navigation mesh: {} x {} cells is too large (cellSize {} over {:.1f} x {:.1f} m)", cfg.width,
+                       cfg.height, s.cellSize, cfg.bmax[0] - cfg.bmin[0], cfg.bmax[2] - cfg.bmin[2]);
   return {};
 }
 
@@ -183,14 +181,14 @@ std::string Rasterise(rcContext& ctx, const rcConfig& cfg, const Triangles& floo
   std::vector<unsigned char> areas(static_cast<size_t>(floorTriCount), RC_NULL_AREA);
   rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, floor.verts.data(), floor.VertCount(), floor.tris.data(),
                           floorTriCount, areas.data());
-  if (!rcRasterizeTriangles(&ctx, floor.verts.data(), floor.VertCount(), floor.tris.data(), areas.data(),
-                            floorTriCount, *solid, cfg.walkableClimb))
+  if (!rcRasterizeTriangles(&ctx, floor.verts.data(), floor.VertCount(), floor.tris.data(), areas.data(), floorTriCount,
+                            *solid, cfg.walkableClimb))
     return "navigation mesh: rasterising the walkable boxes failed";
   if (!obstacles.tris.empty()) {
     const int obstacleTriCount = obstacles.TriCount();
     std::vector<unsigned char> none(static_cast<size_t>(obstacleTriCount), RC_NULL_AREA);
-    if (!rcRasterizeTriangles(&ctx, obstacles.verts.data(), obstacles.VertCount(), obstacles.tris.data(),
-                              none.data(), obstacleTriCount, *solid, cfg.walkableClimb))
+    if (!rcRasterizeTriangles(&ctx, obstacles.verts.data(), obstacles.VertCount(), obstacles.tris.data(), none.data(),
+                              obstacleTriCount, *solid, cfg.walkableClimb))
       return "navigation mesh: rasterising the obstacle boxes failed";
   }
 
@@ -222,8 +220,8 @@ std::string CompactAndErode(rcContext& ctx, const rcConfig& cfg, const NavBuildS
     }
     const std::vector<float> hull = FootprintHull(corners);
     if (hull.size() < 9) continue;  // degenerate outline (a box seen edge-on from above)
-    rcMarkConvexPolyArea(&ctx, hull.data(), static_cast<int>(hull.size() / 3), minY - s.agentClimb, maxY,
-                         RC_NULL_AREA, *chf);
+    rcMarkConvexPolyArea(&ctx, hull.data(), static_cast<int>(hull.size() / 3), minY - s.agentClimb, maxY, RC_NULL_AREA,
+                         *chf);
   }
   if (cfg.walkableRadius > 0 && !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
     return "navigation mesh: eroding by the agent radius failed";
@@ -243,15 +241,16 @@ std::string Partition(rcContext& ctx, const rcConfig& cfg, const NavBuildInput& 
   if (!cset || !rcBuildContours(&ctx, chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
     return "navigation mesh: building contours failed";
   if (cset->nconts == 0)
-    return fmt::format("navigation mesh: nothing walkable is left (agent radius {} m, {} walkable and {} "
-                       "obstacle boxes)",
-                       input.settings.agentRadius, input.walkable.size(), input.obstacles.size());
+    return fmt::format(
+        "navigation mesh: nothing walkable is left (agent radius {} m, {} walkable and {} "
+        "obstacle boxes)",
+        input.settings.agentRadius, input.walkable.size(), input.obstacles.size());
   return {};
 }
 
 // The polygons, their detail meshes and every polygon's walk flag.
-std::string BuildPolygons(rcContext& ctx, const rcConfig& cfg, rcContourSet& cset,
-                          const rcCompactHeightfield& chf, std::unique_ptr<rcPolyMesh, PolyMeshDeleter>& pmesh,
+std::string BuildPolygons(rcContext& ctx, const rcConfig& cfg, rcContourSet& cset, const rcCompactHeightfield& chf,
+                          std::unique_ptr<rcPolyMesh, PolyMeshDeleter>& pmesh,
                           std::unique_ptr<rcPolyMeshDetail, DetailDeleter>& dmesh) {
   pmesh.reset(rcAllocPolyMesh());
   if (!pmesh || !rcBuildPolyMesh(&ctx, cset, cfg.maxVertsPerPoly, *pmesh))
@@ -261,7 +260,8 @@ std::string BuildPolygons(rcContext& ctx, const rcConfig& cfg, rcContourSet& cse
     return "navigation mesh: building the detail mesh failed";
 
   if (pmesh->npolys == 0) return "navigation mesh: nothing walkable is left";
-  if (pmesh->nverts >= 0xffff) return fmt::format("navigation mesh: {} vertices exceed one tile's limit", pmesh->nverts);
+  if (pmesh->nverts >= 0xffff)
+    return fmt::format("navigation mesh: {} vertices exceed one tile's limit", pmesh->nverts);
   for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
   return {};
 }

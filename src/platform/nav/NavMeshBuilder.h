@@ -21,16 +21,16 @@ struct NavBox {
 };
 
 struct NavBuildSettings {
-  float agentRadius = 0.5f;   // [m] >= 0; the walkable area keeps this far from walls and edges
-  float agentHeight = 2.0f;   // [m] > 0; clearance an agent needs under a ceiling
-  float agentClimb = 0.4f;    // [m] >= 0; highest step an agent walks up
-  float maxSlope = 45.0f;     // [deg] 0..89; steepest walkable surface
-  float cellSize = 1.0f / 6;  // [m] > 0; horizontal voxel size (finer is slower: the time grows
-                              // with the cell count); walls stand up to a cell closer than
-                              // agentRadius unless they lie on the grid; best a whole
-                              // fraction of agentRadius
-  float cellHeight = 0.1f;    // [m] > 0; vertical voxel size
-  float minRegionArea = 0.5f; // [m^2] >= 0; islands smaller than this are dropped
+  float agentRadius = 0.5f;    // [m] >= 0; the walkable area keeps this far from walls and edges
+  float agentHeight = 2.0f;    // [m] > 0; clearance an agent needs under a ceiling
+  float agentClimb = 0.4f;     // [m] >= 0; highest step an agent walks up
+  float maxSlope = 45.0f;      // [deg] 0..89; steepest walkable surface
+  float cellSize = 1.0f / 6;   // [m] > 0; horizontal voxel size (finer is slower: the time grows
+                               // with the cell count); walls stand up to a cell closer than
+                               // agentRadius unless they lie on the grid; best a whole
+                               // fraction of agentRadius
+  float cellHeight = 0.1f;     // [m] > 0; vertical voxel size
+  float minRegionArea = 0.5f;  // [m^2] >= 0; islands smaller than this are dropped
 };
 
 struct NavBuildInput {

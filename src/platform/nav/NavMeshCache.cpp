@@ -156,7 +156,9 @@ bool IsHex(const std::string& s, size_t from, size_t n) {
   return true;
 }
 
-bool IsOwnFileName(const std::string& name) { return name.size() == 24 && IsHex(name, 0, 16) && name.compare(16, 8, ".navmesh") == 0; }
+bool IsOwnFileName(const std::string& name) {
+  return name.size() == 24 && IsHex(name, 0, 16) && name.compare(16, 8, ".navmesh") == 0;
+}
 
 bool IsOwnPartName(const std::string& name) {
   return name.size() == 24 + 6 + 16 && IsOwnFileName(name.substr(0, 24)) && name.compare(24, 6, kPartMark) == 0 &&
@@ -205,7 +207,8 @@ std::filesystem::path FileFor(const std::filesystem::path& folder, const std::ve
 }  // namespace
 
 // Reads the mesh of `key` from its file; null when there is none or it does not match in every part.
-std::shared_ptr<const NavMeshData> NavMeshCache::Load(const std::filesystem::path& file, const std::vector<uint32_t>& key,
+std::shared_ptr<const NavMeshData> NavMeshCache::Load(const std::filesystem::path& file,
+                                                      const std::vector<uint32_t>& key,
                                                       const NavBuildSettings& settings) {
   // The file itself, never a link's target, and no more of it than a mesh file can hold.
   const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
@@ -386,7 +389,8 @@ std::shared_ptr<const NavMeshData> NavMeshCache::Get(const NavBuildInput& input,
       static std::set<std::string> said;  // each folder is named once
       std::lock_guard lock(saidMutex);
       if (said.insert(folder.string()).second)
-        LogWarn("navigation mesh store: " + folder.string() + " is not used (" + refusal + "); meshes are built each time");
+        LogWarn("navigation mesh store: " + folder.string() + " is not used (" + refusal +
+                "); meshes are built each time");
       folder.clear();
     }
   }

@@ -100,12 +100,14 @@ std::string CheckDetourTile(const unsigned char* data, size_t size) {
   const size_t detailTrisAt = take(4 * static_cast<size_t>(h.detailTriCount));
   const size_t bvAt = take(sizeof(dtBVNode) * static_cast<size_t>(h.bvNodeCount));
   const size_t offMeshAt = take(sizeof(dtOffMeshConnection) * offMeshCount);
-  if (at != size) return "its parts, as the header counts them, do not fill it (" + std::to_string(at) + " bytes, not " +
-                         std::to_string(size) + ")";
+  if (at != size)
+    return "its parts, as the header counts them, do not fill it (" + std::to_string(at) + " bytes, not " +
+           std::to_string(size) + ")";
 
   // Coordinates.
-  for (const auto& [offset, n, what] : {std::tuple{vertsAt, vertCount, "vertex"},
-                                        std::tuple{detailVertsAt, static_cast<size_t>(h.detailVertCount), "detail vertex"}}) {
+  for (const auto& [offset, n, what] :
+       {std::tuple{vertsAt, vertCount, "vertex"},
+        std::tuple{detailVertsAt, static_cast<size_t>(h.detailVertCount), "detail vertex"}}) {
     for (size_t i = 0; i < n; ++i) {
       float v[3];
       std::memcpy(v, data + offset + i * sizeof v, sizeof v);
@@ -126,11 +128,13 @@ std::string CheckDetourTile(const unsigned char* data, size_t size) {
     if (ground ? (n < 3 || n > DT_VERTS_PER_POLYGON) : n != 2)
       return At("polygon", i, "vertex count " + std::to_string(n));
     for (unsigned j = 0; j < n; ++j) {
-      if (p.verts[j] >= vertCount) return At("polygon", i, "vertex index " + std::to_string(p.verts[j]) + " past the vertices");
+      if (p.verts[j] >= vertCount)
+        return At("polygon", i, "vertex index " + std::to_string(p.verts[j]) + " past the vertices");
       if (!ground) continue;
       const unsigned nei = p.neis[j];
       if (nei == 0 || (nei & DT_EXT_LINK)) continue;
-      if (nei - 1 >= groundCount) return At("polygon", i, "neighbour " + std::to_string(nei - 1) + " past the ground polygons");
+      if (nei - 1 >= groundCount)
+        return At("polygon", i, "neighbour " + std::to_string(nei - 1) + " past the ground polygons");
     }
     if (p.firstLink != DT_NULL_LINK && p.firstLink >= linkCount) return At("polygon", i, "first link past the links");
   }
@@ -165,7 +169,8 @@ std::string CheckDetourTile(const unsigned char* data, size_t size) {
   for (size_t i = 0; i < nodes.count; ++i) {
     const dtBVNode n = nodes[i];
     if (n.i >= 0) {
-      if (static_cast<size_t>(n.i) >= groundCount) return At("bounding-volume node", i, "polygon past the ground polygons");
+      if (static_cast<size_t>(n.i) >= groundCount)
+        return At("bounding-volume node", i, "polygon past the ground polygons");
     } else if (n.i == INT32_MIN || static_cast<size_t>(-n.i) > nodes.count - i) {
       return At("bounding-volume node", i, "escape past the nodes");
     }
@@ -177,8 +182,10 @@ std::string CheckDetourTile(const unsigned char* data, size_t size) {
   const Part<dtOffMeshConnection> cons{data + offMeshAt, offMeshCount};
   for (size_t k = 0; k < offMeshCount; ++k) {
     const dtOffMeshConnection c = cons[k];
-    if (c.poly != groundCount + k) return At("off-mesh connection", k, "polygon " + std::to_string(c.poly) + " is not its own");
-    if (!Finite(c.pos, 6) || !std::isfinite(c.rad) || c.rad < 0.0f) return At("off-mesh connection", k, "ends or radius not finite");
+    if (c.poly != groundCount + k)
+      return At("off-mesh connection", k, "polygon " + std::to_string(c.poly) + " is not its own");
+    if (!Finite(c.pos, 6) || !std::isfinite(c.rad) || c.rad < 0.0f)
+      return At("off-mesh connection", k, "ends or radius not finite");
   }
   return {};
 }

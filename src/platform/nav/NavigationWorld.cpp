@@ -29,8 +29,8 @@ constexpr float kMovedTolerance = 1e-3f;  // [m] transform moves below this are 
 // towards the next one, and slows down over the last two radii. Corners are looked up again every
 // kCornerFrames frames, and at once when the agent comes within kCornerReach of the first.
 constexpr int kCornerFrames = 15;
-constexpr float kCornerReach = 0.2f;     // [m]
-constexpr float kSlowDownRadii = 2.0f;   // slowing down within this many radii of the end
+constexpr float kCornerReach = 0.2f;    // [m]
+constexpr float kSlowDownRadii = 2.0f;  // slowing down within this many radii of the end
 // Keeping apart: the nearest kMaxNeighbours others within kNeighbourRadii radii push an agent on its
 // way aside (up to kSeparationWeight m/s, less with distance), it sidesteps those it would run into
 // within kAvoidHorizon seconds, and it does not press on into one it touches. Overlaps left after the
@@ -72,7 +72,8 @@ bool MergeStartMoved(std::vector<dtPolyRef>& path, const dtPolyRef* visited, int
       }
   if (furthestPath < 0) return false;
   std::vector<dtPolyRef> merged;
-  merged.reserve(static_cast<size_t>(visitedCount - 1 - furthestVisited) + path.size() - static_cast<size_t>(furthestPath));
+  merged.reserve(static_cast<size_t>(visitedCount - 1 - furthestVisited) + path.size() -
+                 static_cast<size_t>(furthestPath));
   for (int j = visitedCount - 1; j > furthestVisited; --j) merged.push_back(visited[j]);
   merged.insert(merged.end(), path.begin() + furthestPath, path.end());
   path.swap(merged);
@@ -176,9 +177,10 @@ bool NavigationWorldImpl::Place(NavMeshAgent& a) {
   if (!NearestWithin(at, owner.placementReach, &ref, &point)) {
     if (!a.warnedOffMesh_) {
       a.warnedOffMesh_ = true;
-      LogWarn(fmt::format("NavMeshAgent on {}: ({:.2f}, {:.2f}, {:.2f}) is not within {} m of the navigation mesh; "
-                          "the agent waits off the mesh",
-                          Where(a), at.x, at.y, at.z, owner.placementReach));
+      LogWarn(
+          fmt::format("NavMeshAgent on {}: ({:.2f}, {:.2f}, {:.2f}) is not within {} m of the navigation mesh; "
+                      "the agent waits off the mesh",
+                      Where(a), at.x, at.y, at.z, owner.placementReach));
     }
     return false;
   }
@@ -222,7 +224,8 @@ bool NavigationWorldImpl::RequestTarget(NavMeshAgent& a, glm::vec3 target, bool 
   glm::vec3 point;
   if (!NearestWithin(target, owner.destinationReach, &ref, &point)) return false;
   // The same destination again keeps the path in progress.
-  const bool same = a.hasDestination_ && standing && n->targetRef == ref && glm::distance(point, a.destination_) < 1e-4f;
+  const bool same =
+      a.hasDestination_ && standing && n->targetRef == ref && glm::distance(point, a.destination_) < 1e-4f;
   if (!same || force) {
     n->target = AgentNav::Target::Pending;  // planned at the next advance
     n->targetRef = ref;
@@ -246,9 +249,10 @@ void NavigationWorldImpl::FollowTransform(NavMeshAgent& a) {
   if (!NearestWithin(now, owner.placementReach, &ref, &point)) {
     if (!a.warnedOffMesh_) {
       a.warnedOffMesh_ = true;
-      LogWarn(fmt::format("NavMeshAgent on {}: moved to ({:.2f}, {:.2f}, {:.2f}), not within {} m of the "
-                          "navigation mesh; it stays where it was",
-                          Where(a), now.x, now.y, now.z, owner.placementReach));
+      LogWarn(
+          fmt::format("NavMeshAgent on {}: moved to ({:.2f}, {:.2f}, {:.2f}), not within {} m of the "
+                      "navigation mesh; it stays where it was",
+                      Where(a), now.x, now.y, now.z, owner.placementReach));
     }
     WritePosition(a);
     return;
@@ -420,7 +424,8 @@ void NavigationWorldImpl::BuildGrid() {
   std::vector<int>& fill = cellFill;
   fill.assign(cellStart.begin(), cellStart.end() - 1);
   for (size_t s = 0; s < slots.size(); ++s)
-    if (slotCell[s] >= 0) cellSlots[static_cast<size_t>(fill[static_cast<size_t>(slotCell[s])]++)] = static_cast<int>(s);
+    if (slotCell[s] >= 0)
+      cellSlots[static_cast<size_t>(fill[static_cast<size_t>(slotCell[s])]++)] = static_cast<int>(s);
 }
 
 void NavigationWorldImpl::FindNeighbours(AgentNav& n, size_t self) {
@@ -448,8 +453,10 @@ void NavigationWorldImpl::FindNeighbours(AgentNav& n, size_t self) {
 void NavigationWorldImpl::Steer(NavMeshAgent& a, AgentNav& n, float deltaTime) {
   n.next = n.pos;
   // The nearest others: those it keeps apart from and is pushed out of (one holding its place is not).
-  if (n.pinned) n.nearCount = 0;
-  else FindNeighbours(n, static_cast<size_t>(a.slot_));
+  if (n.pinned)
+    n.nearCount = 0;
+  else
+    FindNeighbours(n, static_cast<size_t>(a.slot_));
   if (n.halted) {
     n.vel = n.desired = glm::vec3(0.0f);
     return;
@@ -645,9 +652,10 @@ NavBuildInput NavigationWorld::CollectSceneInput(const Engine& engine, const Nav
     if (!source->IsEnabled()) continue;
     const glm::vec3 size = source->size;
     if (!(size.x > 0.0f && size.y > 0.0f && size.z > 0.0f) || !std::isfinite(size.x + size.y + size.z)) {
-      LogError(fmt::format("NavMeshSource on {}: size ({}, {}, {}) must be > 0 on every axis; left out of the "
-                           "navigation mesh",
-                           Where(*source), size.x, size.y, size.z));
+      LogError(
+          fmt::format("NavMeshSource on {}: size ({}, {}, {}) must be > 0 on every axis; left out of the "
+                      "navigation mesh",
+                      Where(*source), size.x, size.y, size.z));
       continue;
     }
     NavBox box;
@@ -676,8 +684,8 @@ uint64_t NavigationWorld::BuildCount() const { return impl_->builds; }
 size_t NavigationWorld::AgentCount() const { return impl_->agents.size(); }
 
 size_t NavigationWorld::PlacedAgentCount() const {
-  return static_cast<size_t>(std::count_if(impl_->agents.begin(), impl_->agents.end(),
-                                           [](const NavMeshAgent* a) { return a->slot_ >= 0; }));
+  return static_cast<size_t>(
+      std::count_if(impl_->agents.begin(), impl_->agents.end(), [](const NavMeshAgent* a) { return a->slot_ >= 0; }));
 }
 
 std::vector<glm::vec3> NavigationWorld::FindPath(glm::vec3 from, glm::vec3 to) const {

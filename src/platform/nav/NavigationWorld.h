@@ -61,8 +61,8 @@ class NavigationWorld : public EngineSystem {
   size_t PlacedAgentCount() const;  // those standing on the mesh
 
   // Tuning
-  float placementReach = 2.0f;     // [m] > 0; how far off the mesh an agent may be put and still find it
-  float destinationReach = 100.0f; // [m] > 0; how far off the mesh a destination may lie
+  float placementReach = 2.0f;      // [m] > 0; how far off the mesh an agent may be put and still find it
+  float destinationReach = 100.0f;  // [m] > 0; how far off the mesh a destination may lie
 
   // EngineSystem
   void OnFrameUpdate(float deltaTime) override;

@@ -53,7 +53,7 @@ struct AgentNav {
 
   // Per frame
   static constexpr int kNeighbours = 6;  // the nearest others it keeps apart from
-  std::array<int, kNeighbours> near{};    // their slots, nearest first
+  std::array<int, kNeighbours> near{};   // their slots, nearest first
   std::array<float, kNeighbours> nearDist{};
   int nearCount = 0;
   glm::vec3 start{0.0f};  // where the frame's advance found it
@@ -106,7 +106,8 @@ struct NavigationWorldImpl {
       return lastNearest.hit;
     }
     constexpr float kNearBox = 2.0f;  // [m]
-    bool hit = reach > kNearBox && Nearest(p, glm::vec3(kNearBox), ref, out) && glm::distance(*out, p) <= kNearBox * 0.5f;
+    bool hit =
+        reach > kNearBox && Nearest(p, glm::vec3(kNearBox), ref, out) && glm::distance(*out, p) <= kNearBox * 0.5f;
     if (!hit) hit = Nearest(p, glm::vec3(reach), ref, out);
     lastNearest = {true, p, reach, hit, hit ? *ref : 0, hit ? *out : glm::vec3(0.0f)};
     return hit;

@@ -122,7 +122,8 @@ class RayWalk {
 };
 
 struct SphereQuery final : btBroadphaseAabbCallback {
-  SphereQuery(glm::vec3 c, float r, LayerMask m, bool triggers) : center(c), radius(r), mask(m), hitTriggers(triggers) {}
+  SphereQuery(glm::vec3 c, float r, LayerMask m, bool triggers)
+      : center(c), radius(r), mask(m), hitTriggers(triggers) {}
 
   bool process(const btBroadphaseProxy* proxy) override {
     const PhysicsBody& body = *BodyOf(proxy);

@@ -94,12 +94,8 @@ WorldShape ShapeAt(ColliderShape kind, const WorldPose& pose, glm::vec3 size, fl
   w.rotation = pose.rotation;
   const glm::vec3 scale = pose.scale;
   switch (kind) {
-    case ColliderShape::Box:
-      w.halfExtents = glm::max(0.5f * size * scale, glm::vec3(kMinExtent));
-      break;
-    case ColliderShape::Sphere:
-      w.radius = std::max(radius * std::max({scale.x, scale.y, scale.z}), kMinExtent);
-      break;
+    case ColliderShape::Box: w.halfExtents = glm::max(0.5f * size * scale, glm::vec3(kMinExtent)); break;
+    case ColliderShape::Sphere: w.radius = std::max(radius * std::max({scale.x, scale.y, scale.z}), kMinExtent); break;
     case ColliderShape::Capsule:
       w.radius = std::max(radius * std::max(scale.x, scale.z), kMinExtent);
       w.halfSegment = std::max(0.0f, 0.5f * height * scale.y - w.radius);
@@ -149,7 +145,8 @@ bool PhysicsWorld::UpdatePose(PhysicsBody& body) {
   body.shapeDirty = false;
   RecordChain(body);
   WorldPose pose;
-  if (!PoseFromChain(body, c.Center(), pose)) pose = PoseFromMatrix(body.object->GetTransform().LocalToWorld(), c.Center());
+  if (!PoseFromChain(body, c.Center(), pose))
+    pose = PoseFromMatrix(body.object->GetTransform().LocalToWorld(), c.Center());
   body.world = ShapeAt(c.Shape(), pose, c.size_, c.radius_, c.height_);
   return true;
 }
@@ -256,8 +253,7 @@ void PhysicsWorld::SyncTransforms() {
 
 void PhysicsWorld::SyncIfStale() {
   const Time& t = engine_.GetTime();
-  if (impl_->stale || t.frameCount != impl_->syncedFrame || t.physicsStepCount != impl_->syncedStep)
-    SyncTransforms();
+  if (impl_->stale || t.frameCount != impl_->syncedFrame || t.physicsStepCount != impl_->syncedStep) SyncTransforms();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -267,15 +263,9 @@ namespace {
 
 void Send(ContactEvent e, GameObject& to, Collider& other) {
   switch (e) {
-    case ContactEvent::Enter:
-      to.SendTriggerEnter(other);
-      break;
-    case ContactEvent::Stay:
-      to.SendTriggerStay(other);
-      break;
-    case ContactEvent::Exit:
-      to.SendTriggerExit(other);
-      break;
+    case ContactEvent::Enter: to.SendTriggerEnter(other); break;
+    case ContactEvent::Stay: to.SendTriggerStay(other); break;
+    case ContactEvent::Exit: to.SendTriggerExit(other); break;
   }
 }
 
@@ -309,8 +299,8 @@ void PhysicsWorld::OnPhysicsStep(float /*fixedDeltaTime*/) {
     if (!a.changed && !b.changed) {
       touching = std::binary_search(impl.contacts.begin(), impl.contacts.end(), pair);
     } else {
-      touching = glm::all(glm::lessThanEqual(a.tightLo, b.tightHi)) && glm::all(glm::lessThanEqual(b.tightLo, a.tightHi)) &&
-                 physics_detail::ShapesOverlap(a.world, b.world);
+      touching = glm::all(glm::lessThanEqual(a.tightLo, b.tightHi)) &&
+                 glm::all(glm::lessThanEqual(b.tightLo, a.tightHi)) && physics_detail::ShapesOverlap(a.world, b.world);
     }
     if (touching) impl.current.push_back(pair);
   }
@@ -373,8 +363,7 @@ void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
-  if (layerA < 0 || layerA >= LayerMask::kLayerCount || layerB < 0 || layerB >= LayerMask::kLayerCount)
-    return false;
+  if (layerA < 0 || layerA >= LayerMask::kLayerCount || layerB < 0 || layerB >= LayerMask::kLayerCount) return false;
   return (impl_->ignoredLayers[static_cast<size_t>(layerA)] & (1u << layerB)) != 0;
 }
 

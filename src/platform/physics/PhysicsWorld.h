@@ -60,11 +60,11 @@ class Rigidbody;
 
 struct RaycastHit {
   Collider* collider = nullptr;
-  GameObject* object = nullptr;       // the object the hit collider sits on (maybe a child)
-  Rigidbody* rigidbody = nullptr;     // the collider's attached rigid body, or null
-  glm::vec3 point{0.0f};              // world position of the hit
-  glm::vec3 normal{0.0f};             // surface normal there, unit length, facing the ray
-  float distance = 0.0f;              // [m] from the ray's origin
+  GameObject* object = nullptr;    // the object the hit collider sits on (maybe a child)
+  Rigidbody* rigidbody = nullptr;  // the collider's attached rigid body, or null
+  glm::vec3 point{0.0f};           // world position of the hit
+  glm::vec3 normal{0.0f};          // surface normal there, unit length, facing the ray
+  float distance = 0.0f;           // [m] from the ray's origin
 };
 
 class PhysicsWorld final : public EngineSystem {
@@ -83,16 +83,13 @@ class PhysicsWorld final : public EngineSystem {
   // nothing; the direction need not be unit length.
   std::optional<RaycastHit> Raycast(glm::vec3 origin, glm::vec3 direction,
                                     float maxDistance = std::numeric_limits<float>::infinity(),
-                                    LayerMask layerMask = LayerMask::DefaultRaycastLayers(),
-                                    bool hitTriggers = false);
+                                    LayerMask layerMask = LayerMask::DefaultRaycastLayers(), bool hitTriggers = false);
   // Every hit along the ray (one per collider), nearest first.
   std::vector<RaycastHit> RaycastAll(glm::vec3 origin, glm::vec3 direction,
                                      float maxDistance = std::numeric_limits<float>::infinity(),
-                                     LayerMask layerMask = LayerMask::DefaultRaycastLayers(),
-                                     bool hitTriggers = false);
+                                     LayerMask layerMask = LayerMask::DefaultRaycastLayers(), bool hitTriggers = false);
   // The colliders whose shapes overlap the sphere, in registration order.
-  std::vector<Collider*> OverlapSphere(glm::vec3 center, float radius,
-                                       LayerMask layerMask = LayerMask::Everything(),
+  std::vector<Collider*> OverlapSphere(glm::vec3 center, float radius, LayerMask layerMask = LayerMask::Everything(),
                                        bool hitTriggers = false);
   // Brings every collider's pose and shape up to date now.
   void SyncTransforms();
@@ -103,7 +100,7 @@ class PhysicsWorld final : public EngineSystem {
 
   // State, for tools and tests
   size_t RegisteredCount() const;
-  size_t ContactCount() const;  // pairs in contact at the last step
+  size_t ContactCount() const;        // pairs in contact at the last step
   size_t CandidatePairCount() const;  // pairs whose (slightly grown) bounds overlap
   bool IsInContact(const Collider& a, const Collider& b) const;
   uint64_t StepCount() const { return stepCount_; }

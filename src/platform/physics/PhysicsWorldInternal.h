@@ -55,7 +55,7 @@ struct PhysicsBody {
 
 namespace physics_detail {
 
-constexpr float kMinExtent = 1e-4f;   // [m] shapes are never thinner
+constexpr float kMinExtent = 1e-4f;  // [m] shapes are never thinner
 // [m] Once a body has moved, the broadphase holds its bounds grown by this and gets new ones only
 // when the shape leaves them: a walking character rebuilds its pairs every few steps instead of
 // every step. A body that never moved keeps bounds that fit (ray walks prune better).
@@ -163,9 +163,7 @@ struct PhysicsWorld::Impl {
         for (int i = 0; i < 3; ++i) extent += glm::abs(m[i]) * w.halfExtents[i];
         break;
       }
-      case ColliderShape::Sphere:
-        extent = glm::vec3(w.radius);
-        break;
+      case ColliderShape::Sphere: extent = glm::vec3(w.radius); break;
       case ColliderShape::Capsule:
         extent = glm::abs(w.rotation * glm::vec3(0.0f, w.halfSegment, 0.0f)) + glm::vec3(w.radius);
         break;
@@ -184,8 +182,8 @@ struct PhysicsWorld::Impl {
   PairFilter filter;
 
   std::vector<std::unique_ptr<PhysicsBody>> bodies;  // by serial
-  std::vector<Contact> contacts;  // in contact at the last step, sorted
-  std::vector<Contact> current;   // being found in this step
+  std::vector<Contact> contacts;                     // in contact at the last step, sorted
+  std::vector<Contact> current;                      // being found in this step
   std::vector<Contact> exits, enters, stays;
   std::array<uint32_t, LayerMask::kLayerCount> ignoredLayers{};  // bit j of [i]: i-j ignored
 

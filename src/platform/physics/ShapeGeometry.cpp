@@ -238,8 +238,8 @@ bool RoundedOverlaps(glm::vec3 p0, glm::vec3 p1, float radius, const WorldShape&
       const glm::quat inv = glm::conjugate(other.rotation);
       const glm::vec3 a = inv * (p0 - other.position);
       const glm::vec3 d = inv * (p1 - p0);
-      const float d2 = d == glm::vec3(0.0f) ? PointBoxDistance2(a, other.halfExtents)
-                                            : SegmentBoxDistance2(a, d, other.halfExtents);
+      const float d2 =
+          d == glm::vec3(0.0f) ? PointBoxDistance2(a, other.halfExtents) : SegmentBoxDistance2(a, d, other.halfExtents);
       return d2 <= radius * radius;
     }
     case ColliderShape::Sphere:
@@ -269,12 +269,9 @@ bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
 std::optional<RayShapeHit> IntersectRay(const WorldShape& shape, glm::vec3 origin, glm::vec3 direction,
                                         float maxDistance) {
   switch (shape.kind) {
-    case ColliderShape::Box:
-      return RayBox(shape, origin, direction, maxDistance);
-    case ColliderShape::Sphere:
-      return RaySphere(shape.position, shape.radius, origin, direction, maxDistance);
-    case ColliderShape::Capsule:
-      return RayCapsule(shape, origin, direction, maxDistance);
+    case ColliderShape::Box: return RayBox(shape, origin, direction, maxDistance);
+    case ColliderShape::Sphere: return RaySphere(shape.position, shape.radius, origin, direction, maxDistance);
+    case ColliderShape::Capsule: return RayCapsule(shape, origin, direction, maxDistance);
   }
   return std::nullopt;
 }

@@ -15,11 +15,11 @@ namespace platform::physics_detail {
 // A collider's shape as it stands in the world after its object's scale is applied.
 struct WorldShape {
   ColliderShape kind = ColliderShape::Box;
-  glm::vec3 position{0.0f};               // world centre
+  glm::vec3 position{0.0f};  // world centre
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-  glm::vec3 halfExtents{0.5f};            // box
-  float radius = 0.5f;                    // sphere, capsule
-  float halfSegment = 0.0f;               // capsule: half length of the core segment (local Y)
+  glm::vec3 halfExtents{0.5f};  // box
+  float radius = 0.5f;          // sphere, capsule
+  float halfSegment = 0.0f;     // capsule: half length of the core segment (local Y)
 };
 
 struct RayShapeHit {

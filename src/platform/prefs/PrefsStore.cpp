@@ -187,7 +187,8 @@ Attempt Validate(Db db) {
     return true;
   });
   if (rc != SQLITE_OK) return FailFromSqlite(raw, rc, "reading its tables");
-  if (!hasPrefs && !others.empty()) return Fail(Failure::NotAStore, fmt::format("it holds {}", fmt::join(others, ", ")));
+  if (!hasPrefs && !others.empty())
+    return Fail(Failure::NotAStore, fmt::format("it holds {}", fmt::join(others, ", ")));
   if (!hasPrefs) return Attempt{Failure::None, {}, std::move(db)};
 
   // cid, name, type, notnull, dflt_value, pk
@@ -367,9 +368,11 @@ class PrefsOpener {
     if (fd >= 0) ::close(fd);
     Attempt attempt = OpenForWriting(file_);
     if (attempt.failure == Failure::None && carried && !Import(attempt.db.get(), *carried))
-      attempt = Fail(Failure::Unusable, fmt::format("its values cannot be written: {}", sqlite3_errmsg(attempt.db.get())));
+      attempt =
+          Fail(Failure::Unusable, fmt::format("its values cannot be written: {}", sqlite3_errmsg(attempt.db.get())));
     if (attempt.failure != Failure::None) {
-      Warn(report_, fmt::format("{} is not a valid profile ({}); moved it to {}", file_.string(), reason, aside.string()));
+      Warn(report_,
+           fmt::format("{} is not a valid profile ({}); moved it to {}", file_.string(), reason, aside.string()));
       std::unique_ptr<PrefsStore> store =
           InMemory(fmt::format("a fresh profile cannot be created ({})", attempt.reason), nullptr);
       if (carried) store->values_ = *carried;
@@ -518,8 +521,9 @@ PrefsStore::~PrefsStore() {
     // The last chance for what the lock held back: worth a longer wait than a write in play.
     sqlite3_busy_timeout(db_, 1000);
     if (FlushPending() != WriteResult::Done)
-      LogError(fmt::format("profile {}: {} changes could not be saved before the game closed (the profile stayed locked)",
-                           file_.string(), pending_.size() + (pendingDeleteAll_ ? 1 : 0)));
+      LogError(
+          fmt::format("profile {}: {} changes could not be saved before the game closed (the profile stayed locked)",
+                      file_.string(), pending_.size() + (pendingDeleteAll_ ? 1 : 0)));
   }
   upsert_.reset();
   deleteOne_.reset();
@@ -629,8 +633,8 @@ PrefsStore::WriteResult PrefsStore::FlushPending() {
     sqlite3_stmt* statement = value ? upsert_.get() : deleteOne_.get();
     sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     if (value) sqlite3_bind_int(statement, 2, *value);
-    result = Run(statement, value ? fmt::format("{} = {}", Quoted(key), *value)
-                                  : fmt::format("the deletion of {}", Quoted(key)));
+    result = Run(statement,
+                 value ? fmt::format("{} = {}", Quoted(key), *value) : fmt::format("the deletion of {}", Quoted(key)));
   }
   if (result == WriteResult::Done) {
     rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);

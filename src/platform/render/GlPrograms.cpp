@@ -146,79 +146,79 @@ void main() {
 template <typename GetStatus, typename GetLog, typename Delete>
 void Check(GLuint object, GLenum status, GetStatus getStatus, GetLog getLog, Delete remove, const char* name,
            const char* stage) {
-    GLint ok = GL_FALSE;
-    getStatus(object, status, &ok);
-    if (ok == GL_TRUE) return;
-    std::array<char, 2048> log{};
-    getLog(object, static_cast<GLsizei>(log.size()), nullptr, log.data());
-    remove(object);
-    throw RenderError(std::string("renderer: shader \"") + name + "\" does not " + stage + ": " + log.data());
+  GLint ok = GL_FALSE;
+  getStatus(object, status, &ok);
+  if (ok == GL_TRUE) return;
+  std::array<char, 2048> log{};
+  getLog(object, static_cast<GLsizei>(log.size()), nullptr, log.data());
+  remove(object);
+  throw RenderError(std::string("renderer: shader \"") + name + "\" does not " + stage + ": " + log.data());
 }
 
 GLuint CompileShader(GLenum type, const char* source, const char* name) {
-    const GLuint shader = glCreateShader(type);
-    // The version line (and precision, for GLSL ES) comes first; the sources are shared by both targets.
-    const char* parts[] = {kShaderHeader, source};
-    glShaderSource(shader, 2, parts, nullptr);
-    glCompileShader(shader);
-    Check(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, glDeleteShader, name, "compile");
-    return shader;
+  const GLuint shader = glCreateShader(type);
+  // The version line (and precision, for GLSL ES) comes first; the sources are shared by both targets.
+  const char* parts[] = {kShaderHeader, source};
+  glShaderSource(shader, 2, parts, nullptr);
+  glCompileShader(shader);
+  Check(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, glDeleteShader, name, "compile");
+  return shader;
 }
 
 GLuint LinkProgram(const char* vertex, const char* fragment, const char* name) {
-    const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex, name);
-    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragment, name);
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    Check(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, glDeleteProgram, name, "link");
-    return program;
+  const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex, name);
+  const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragment, name);
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  Check(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, glDeleteProgram, name, "link");
+  return program;
 }
 
 }  // namespace
 
 void MeshProgram::Load(bool pattern) {
-    // The variant's define goes right after the version line.
-    const auto variant = [pattern](const char* source) {
-        std::string text(source);
-        if (pattern) text.insert(text.find('\n') + 1, "#define PATTERN 1\n");
-        return text;
-    };
-    const std::string vertex = variant(kMeshVertexShader), fragment = variant(kMeshFragmentShader);
-    id = LinkProgram(vertex.c_str(), fragment.c_str(), pattern ? "ground" : "mesh");
-    const auto at = [this](const char* name) { return glGetUniformLocation(id, name); };
-    model = at("uModel");
-    viewProjection = at("uViewProjection");
-    normalMatrix = at("uNormalMatrix");
-    extrude = at("uExtrude");
-    colour = at("uColour");
-    emissive = at("uEmissive");
-    unlit = at("uUnlit");
-    lightDirection = at("uLightDirection");
-    lightColour = at("uLightColour");
-    skyAmbient = at("uSkyAmbient");
-    groundAmbient = at("uGroundAmbient");
-    rim = at("uRim");
-    eye = at("uEye");
-    detail = at("uDetail");
+  // The variant's define goes right after the version line.
+  const auto variant = [pattern](const char* source) {
+    std::string text(source);
+    if (pattern) text.insert(text.find('\n') + 1, "#define PATTERN 1\n");
+    return text;
+  };
+  const std::string vertex = variant(kMeshVertexShader), fragment = variant(kMeshFragmentShader);
+  id = LinkProgram(vertex.c_str(), fragment.c_str(), pattern ? "ground" : "mesh");
+  const auto at = [this](const char* name) { return glGetUniformLocation(id, name); };
+  model = at("uModel");
+  viewProjection = at("uViewProjection");
+  normalMatrix = at("uNormalMatrix");
+  extrude = at("uExtrude");
+  colour = at("uColour");
+  emissive = at("uEmissive");
+  unlit = at("uUnlit");
+  lightDirection = at("uLightDirection");
+  lightColour = at("uLightColour");
+  skyAmbient = at("uSkyAmbient");
+  groundAmbient = at("uGroundAmbient");
+  rim = at("uRim");
+  eye = at("uEye");
+  detail = at("uDetail");
 }
 
 void SkyProgram::Load() {
-    id = LinkProgram(kSkyVertexShader, kSkyFragmentShader, "sky");
-    const auto at = [this](const char* name) { return glGetUniformLocation(id, name); };
-    inverseViewProjection = at("uInverseViewProjection");
-    zenith = at("uZenith");
-    horizon = at("uHorizon");
-    ground = at("uGround");
-    groundBlend = at("uGroundBlend");
+  id = LinkProgram(kSkyVertexShader, kSkyFragmentShader, "sky");
+  const auto at = [this](const char* name) { return glGetUniformLocation(id, name); };
+  inverseViewProjection = at("uInverseViewProjection");
+  zenith = at("uZenith");
+  horizon = at("uHorizon");
+  ground = at("uGround");
+  groundBlend = at("uGroundBlend");
 }
 
 void QuadProgram::Load() {
-    id = LinkProgram(kQuadVertexShader, kQuadFragmentShader, "soft quad");
-    viewProjection = glGetUniformLocation(id, "uViewProjection");
+  id = LinkProgram(kQuadVertexShader, kQuadFragmentShader, "soft quad");
+  viewProjection = glGetUniformLocation(id, "uViewProjection");
 }
 
 }  // namespace platform::gl

@@ -5,27 +5,27 @@
 namespace platform::gl {
 
 struct MeshProgram {
-    GLuint id = 0;
-    GLint model, viewProjection, normalMatrix, extrude, colour, emissive, unlit, lightDirection, lightColour, skyAmbient,
-        groundAmbient, rim, eye, detail;
+  GLuint id = 0;
+  GLint model, viewProjection, normalMatrix, extrude, colour, emissive, unlit, lightDirection, lightColour, skyAmbient,
+      groundAmbient, rim, eye, detail;
 
-    // The plain program, or with `pattern` the ground's (the detail texture on unit 0). Throws RenderError
-    // with the compiler log.
-    void Load(bool pattern = false);
+  // The plain program, or with `pattern` the ground's (the detail texture on unit 0). Throws RenderError
+  // with the compiler log.
+  void Load(bool pattern = false);
 };
 
 struct SkyProgram {
-    GLuint id = 0;
-    GLint inverseViewProjection, zenith, horizon, ground, groundBlend;
+  GLuint id = 0;
+  GLint inverseViewProjection, zenith, horizon, ground, groundBlend;
 
-    void Load();   // throws RenderError with the compiler log
+  void Load();  // throws RenderError with the compiler log
 };
 
 struct QuadProgram {
-    GLuint id = 0;
-    GLint viewProjection;
+  GLuint id = 0;
+  GLint viewProjection;
 
-    void Load();   // throws RenderError with the compiler log
+  void Load();  // throws RenderError with the compiler log
 };
 
 }  // namespace platform::gl

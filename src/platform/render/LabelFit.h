@@ -34,7 +34,7 @@ struct SceneLabel {
   glm::vec2 topLeft{0.0f};  // [px] where FitLabel put it
   glm::vec2 size{0.0f};     // [px]
   int priority = 0;
-  bool madeWay = false;     // it was shown away from its place last frame
+  bool madeWay = false;  // it was shown away from its place last frame
 };
 struct KeepOutBox {
   glm::vec2 min{0.0f}, max{0.0f};  // [px]

@@ -26,13 +26,13 @@ namespace platform {
 namespace {
 
 constexpr float kPi = glm::pi<float>();
-constexpr float kIconAdvance = 1.15f;  // [line heights] room an inline icon takes
-constexpr float kIconSize = 0.95f;     // [line heights] drawn size of an inline icon
-constexpr float kLabelInset = 8.0f;    // [canvas units] scene labels keep this far inside the window
-constexpr float kLabelGap = 2.0f;      // [canvas units] least room between two scene labels
+constexpr float kIconAdvance = 1.15f;     // [line heights] room an inline icon takes
+constexpr float kIconSize = 0.95f;        // [line heights] drawn size of an inline icon
+constexpr float kLabelInset = 8.0f;       // [canvas units] scene labels keep this far inside the window
+constexpr float kLabelGap = 2.0f;         // [canvas units] least room between two scene labels
 constexpr float kLabelGlideRate = 14.0f;  // [1/s] how fast a label making way reaches its new place
-constexpr int kLabelStack = 3;             // labels piled over one another at most; the rest fade out
-constexpr float kLabelFadeTime = 0.25f;    // [s] for a crowded-out label to fade out (or back in)
+constexpr int kLabelStack = 3;            // labels piled over one another at most; the rest fade out
+constexpr float kLabelFadeTime = 0.25f;   // [s] for a crowded-out label to fade out (or back in)
 
 ImVec2 V(glm::vec2 p) { return {p.x, p.y}; }
 
@@ -76,8 +76,10 @@ using Polygon = std::vector<glm::vec2>;
 Polygon RoundedRectOutline(glm::vec2 min, glm::vec2 max, float radius) {
   radius = std::clamp(radius, 0.0f, 0.5f * std::min(max.x - min.x, max.y - min.y));
   Polygon out;
-  const glm::vec2 centres[4] = {{min.x + radius, min.y + radius}, {max.x - radius, min.y + radius},
-                                {max.x - radius, max.y - radius}, {min.x + radius, max.y - radius}};
+  const glm::vec2 centres[4] = {{min.x + radius, min.y + radius},
+                                {max.x - radius, min.y + radius},
+                                {max.x - radius, max.y - radius},
+                                {min.x + radius, max.y - radius}};
   const float starts[4] = {kPi, 1.5f * kPi, 0.0f, 0.5f * kPi};
   const int steps = radius > 0.5f ? 8 : 0;
   for (int k = 0; k < 4; ++k) {
@@ -137,33 +139,35 @@ void FillSector(ImDrawList* list, const Polygon& shape, glm::vec2 centre, float 
   const ImDrawListFlags flags = list->Flags;
   const bool opaque = ((col >> IM_COL32_A_SHIFT) & 0xFF) == 0xFF;
   for (int pass = opaque ? 0 : 1; pass < 2; ++pass) {
-  if (pass == 0) list->Flags &= ~ImDrawListFlags_AntiAliasedFill;
-  else list->Flags = flags;
-  for (float a0 = from; a0 < to - 1e-5f; a0 += 0.5f * kPi) {
-    const float a1 = std::min(to, a0 + 0.5f * kPi);
-    float s0 = a0, s1 = a1;
-    if (!clockwise) {  // mirrored: sweep to the left of the top
-      s0 = -a1;
-      s1 = -a0;
+    if (pass == 0)
+      list->Flags &= ~ImDrawListFlags_AntiAliasedFill;
+    else
+      list->Flags = flags;
+    for (float a0 = from; a0 < to - 1e-5f; a0 += 0.5f * kPi) {
+      const float a1 = std::min(to, a0 + 0.5f * kPi);
+      float s0 = a0, s1 = a1;
+      if (!clockwise) {  // mirrored: sweep to the left of the top
+        s0 = -a1;
+        s1 = -a0;
+      }
+      const glm::vec2 d0 = ClockDirection(s0), d1 = ClockDirection(s1);
+      // Clockwise of d0: cross(d0, p) >= 0; counter-clockwise of d1: cross(p, d1) >= 0 (y down).
+      Polygon piece = ClipHalfPlane(local, {-d0.y, d0.x}, 0.0f);
+      piece = ClipHalfPlane(piece, {d1.y, -d1.x}, 0.0f);
+      if (piece.size() < 3) continue;
+      piece.push_back(glm::vec2(0.0f));  // the centre closes the wedge
+      // Re-order around the centre so the fan stays clockwise.
+      std::sort(piece.begin(), piece.end(), [](glm::vec2 a, glm::vec2 b) {
+        auto key = [](glm::vec2 p) {
+          if (glm::dot(p, p) < 1e-8f) return -1.0f;
+          float t = std::atan2(p.x, -p.y);
+          return t < 0.0f ? t + 2.0f * kPi : t;
+        };
+        return key(a) < key(b);
+      });
+      for (glm::vec2& p : piece) p += centre;
+      FillPolygon(list, piece, col);
     }
-    const glm::vec2 d0 = ClockDirection(s0), d1 = ClockDirection(s1);
-    // Clockwise of d0: cross(d0, p) >= 0; counter-clockwise of d1: cross(p, d1) >= 0 (y down).
-    Polygon piece = ClipHalfPlane(local, {-d0.y, d0.x}, 0.0f);
-    piece = ClipHalfPlane(piece, {d1.y, -d1.x}, 0.0f);
-    if (piece.size() < 3) continue;
-    piece.push_back(glm::vec2(0.0f));  // the centre closes the wedge
-    // Re-order around the centre so the fan stays clockwise.
-    std::sort(piece.begin(), piece.end(), [](glm::vec2 a, glm::vec2 b) {
-      auto key = [](glm::vec2 p) {
-        if (glm::dot(p, p) < 1e-8f) return -1.0f;
-        float t = std::atan2(p.x, -p.y);
-        return t < 0.0f ? t + 2.0f * kPi : t;
-      };
-      return key(a) < key(b);
-    });
-    for (glm::vec2& p : piece) p += centre;
-    FillPolygon(list, piece, col);
-  }
   }
   list->Flags = flags;
 }
@@ -195,8 +199,10 @@ FontWeight Weight(bool bold) { return bold ? FontWeight::Bold : FontWeight::Regu
 std::vector<std::vector<TextRun>> Lines(const std::vector<TextRun>& runs) {
   std::vector<std::vector<TextRun>> lines(1);
   for (const TextRun& run : runs) {
-    if (run.kind == TextRun::Kind::LineBreak) lines.emplace_back();
-    else lines.back().push_back(run);
+    if (run.kind == TextRun::Kind::LineBreak)
+      lines.emplace_back();
+    else
+      lines.back().push_back(run);
   }
   return lines;
 }
@@ -416,8 +422,8 @@ void UiDrawer::DrawWorldTexts(Engine& engine, const glm::mat4& viewProjection, I
     glm::vec4 colour = text->colour * (material ? material->tint : glm::vec4(1.0f));
     colour.w *= t.fit.alpha;
     // Labels over the arena always get a soft dark edge so they read over any floor.
-    const glm::vec4 edge = material && material->look == MaterialLook::Outline ? material->outlineColour
-                                                                                : glm::vec4(0, 0, 0, 0.55f);
+    const glm::vec4 edge =
+        material && material->look == MaterialLook::Outline ? material->outlineColour : glm::vec4(0, 0, 0, 0.55f);
     const float width = std::clamp((material ? material->outlineWidth : 2.0f) * scale, 1.0f, 5.0f);
     for (int k = 0; k < 8; ++k) {
       const float a = kPi * 0.25f * static_cast<float>(k);
@@ -508,8 +514,8 @@ void UiDrawer::DrawDropdown(Dropdown* dropdown, const Paint& p) {
   const glm::vec2 max = p.max;
   ImDrawList* list = p.list;
   const bool live = dropdown->AcceptsPointer();
-  const glm::vec4 plate = live ? (dropdown->IsPressed() ? Darker(dropdown->colour, 0.9f) : dropdown->colour)
-                               : Greyed(dropdown->colour);
+  const glm::vec4 plate =
+      live ? (dropdown->IsPressed() ? Darker(dropdown->colour, 0.9f) : dropdown->colour) : Greyed(dropdown->colour);
   const float rounding = std::min(16.0f * f.unit, f.size.y * 0.5f);
   list->AddRectFilled(V(min), V(max), Col(plate, fade), rounding);
   list->AddRect(V(min), V(max), Col({0.35f, 0.40f, 0.52f, 0.9f}, fade), rounding, 0, std::max(1.0f, 3.0f * f.unit));
@@ -518,7 +524,8 @@ void UiDrawer::DrawDropdown(Dropdown* dropdown, const Paint& p) {
   const auto runs = ParseMarkup(dropdown->CaptionText());
   const glm::vec2 size = MeasureRuns(runs, FontWeight::Regular, px);
   list->PushClipRect(V(min), V({max.x - f.size.y * 0.8f, max.y}), true);
-  DrawRuns(list, runs, FontWeight::Regular, px, {min.x + pad, f.centre.y - size.y * 0.5f}, dropdown->textColour * glm::vec4(1, 1, 1, fade));
+  DrawRuns(list, runs, FontWeight::Regular, px, {min.x + pad, f.centre.y - size.y * 0.5f},
+           dropdown->textColour * glm::vec4(1, 1, 1, fade));
   list->PopClipRect();
   // Chevron: down when closed, up when open.
   const float s = f.size.y * 0.16f;
@@ -538,8 +545,10 @@ void UiDrawer::DrawInputField(InputField* field, const Paint& p) {
   const bool live = field->AcceptsPointer();
   const float rounding = std::min(14.0f * f.unit, f.size.y * 0.5f);
   list->AddRectFilled(V(min), V(max), Col(live ? field->colour : Greyed(field->colour), fade), rounding);
-  const glm::vec4 border = field->IsFocused() ? glm::vec4(0.20f, 0.55f, 1.0f, 1.0f) : glm::vec4(0.55f, 0.60f, 0.70f, 1.0f);
-  list->AddRect(V(min), V(max), Col(border, fade), rounding, 0, std::max(1.0f, (field->IsFocused() ? 5.0f : 3.0f) * f.unit));
+  const glm::vec4 border =
+      field->IsFocused() ? glm::vec4(0.20f, 0.55f, 1.0f, 1.0f) : glm::vec4(0.55f, 0.60f, 0.70f, 1.0f);
+  list->AddRect(V(min), V(max), Col(border, fade), rounding, 0,
+                std::max(1.0f, (field->IsFocused() ? 5.0f : 3.0f) * f.unit));
   const float px = field->fontSize * f.unit;
   const float pad = 20.0f * f.unit;
   const bool empty = field->GetText().empty();
@@ -548,9 +557,11 @@ void UiDrawer::DrawInputField(InputField* field, const Paint& p) {
   const glm::vec2 size = renderer_.MeasureText(FontWeight::Regular, px, shown.empty() ? std::string_view("0") : shown);
   const glm::vec2 textAt{min.x + pad, f.centre.y - size.y * 0.5f};
   list->PushClipRect(V(min + glm::vec2(pad * 0.5f, 0)), V(max - glm::vec2(pad * 0.5f, 0)), true);
-  if (!shown.empty()) renderer_.DrawText(list, FontWeight::Regular, px, textAt, colour * glm::vec4(1, 1, 1, fade), shown);
+  if (!shown.empty())
+    renderer_.DrawText(list, FontWeight::Regular, px, textAt, colour * glm::vec4(1, 1, 1, fade), shown);
   if (field->IsFocused() && std::fmod(ImGui::GetTime(), 1.0) < 0.6) {
-    const float x = textAt.x + (empty ? 0.0f : renderer_.MeasureText(FontWeight::Regular, px, field->GetText()).x) + 2.0f;
+    const float x =
+        textAt.x + (empty ? 0.0f : renderer_.MeasureText(FontWeight::Regular, px, field->GetText()).x) + 2.0f;
     list->AddLine({x, textAt.y}, {x, textAt.y + size.y}, Col(field->textColour), std::max(1.5f, 3.0f * f.unit));
   }
   list->PopClipRect();
@@ -572,7 +583,8 @@ void UiDrawer::DrawToggle(Toggle* toggle, const Paint& p) {
   const float r = h * 0.5f - std::max(2.0f, h * 0.08f);
   const float x = toggle->IsOn() ? tMax.x - h * 0.5f : tMin.x + h * 0.5f;
   list->AddCircleFilled({x, f.centre.y + r * 0.08f}, r, Col({0, 0, 0, 0.2f}, fade), 0);
-  list->AddCircleFilled({x, f.centre.y}, r, Col(toggle->IsPressed() ? glm::vec4(0.9f, 0.9f, 0.9f, 1) : glm::vec4(1.0f), fade), 0);
+  list->AddCircleFilled({x, f.centre.y}, r,
+                        Col(toggle->IsPressed() ? glm::vec4(0.9f, 0.9f, 0.9f, 1) : glm::vec4(1.0f), fade), 0);
   RotateSince(list, mark, f.centre, f.angle);
 }
 
@@ -613,7 +625,8 @@ void UiDrawer::DrawImage(UiImage* image, const Paint& p) {
     // Dark cover with a clear circle: a ring whose outer edge lies beyond the rectangle.
     const glm::vec2 viewport = material->GetVector("_Center", glm::vec4(0.5f));
     const glm::vec2 centre = canvas.CanvasToWindow(viewport * canvas.Size());
-    const float radius = std::max(1.0f, material->GetVector("_Radius", glm::vec4(0.15f)).x * canvas.Size().x * canvas.Scale());
+    const float radius =
+        std::max(1.0f, material->GetVector("_Radius", glm::vec4(0.15f)).x * canvas.Size().x * canvas.Scale());
     const float reach = glm::length(f.size) + glm::length(f.centre - centre);
     list->PushClipRect(V(min), V(max), true);
     list->AddCircle(V(centre), radius + reach * 0.5f, Col(colour), 96, reach);
@@ -642,8 +655,10 @@ void UiDrawer::DrawImage(UiImage* image, const Paint& p) {
     if (linear) {
       const float amount = image->FillAmount();
       glm::vec2 clipMin = boxMin, clipMax = boxMax;
-      if (image->fillMethod == FillMethod::Horizontal) clipMax.x = boxMin.x + boxSize.x * amount;
-      else clipMin.y = boxMax.y - boxSize.y * amount;
+      if (image->fillMethod == FillMethod::Horizontal)
+        clipMax.x = boxMin.x + boxSize.x * amount;
+      else
+        clipMin.y = boxMax.y - boxSize.y * amount;
       list->PushClipRect(V(clipMin), V(clipMax), true);
     }
     const int iconMark = list->VtxBuffer.Size;
@@ -732,7 +747,9 @@ void UiDrawer::DrawTextWidget(Text* text, const Paint& p) {
   const FontWeight weight = Weight(text->bold);
   glm::vec2 size;
   const float px = FittedPixels(*text, f, size);
-  const float ax = text->horizontal == HorizontalAlign::Left ? 0.0f : text->horizontal == HorizontalAlign::Centre ? 0.5f : 1.0f;
+  const float ax = text->horizontal == HorizontalAlign::Left     ? 0.0f
+                   : text->horizontal == HorizontalAlign::Centre ? 0.5f
+                                                                 : 1.0f;
   const float ay = text->vertical == VerticalAlign::Top ? 0.0f : text->vertical == VerticalAlign::Middle ? 0.5f : 1.0f;
   const glm::vec2 topLeft{min.x + (f.size.x - size.x) * ax, min.y + (f.size.y - size.y) * ay};
   const UiMaterial* material = text->material.get();
@@ -777,8 +794,10 @@ std::string Utf8(const std::u32string& text) {
 
 std::vector<UiDrawer::TextFault> UiDrawer::TextFaults(Engine& engine) {
   std::vector<TextFault> faults;
-  const auto describe = [](glm::vec2 v) { return std::to_string(static_cast<int>(std::lround(v.x))) + "x" +
-                                                  std::to_string(static_cast<int>(std::lround(v.y))); };
+  const auto describe = [](glm::vec2 v) {
+    return std::to_string(static_cast<int>(std::lround(v.x))) + "x" +
+           std::to_string(static_cast<int>(std::lround(v.y)));
+  };
   for (WorldText* text : engine.FindObjectsOfType<WorldText>()) {
     if (!text->IsActiveAndEnabled()) continue;
     if (const std::u32string missing = renderer_.MissingGlyphs(text->GetText()); !missing.empty())
@@ -805,8 +824,12 @@ std::vector<UiDrawer::TextFault> UiDrawer::TextFaults(Engine& engine) {
       const std::string shown = text->GetText();
       if (size.x > f.size.x + kSlack || size.y > f.size.y + kSlack)
         faults.push_back({path, shown, "needs " + describe(size) + " px in a box of " + describe(f.size) + " px"});
-      const float ax = text->horizontal == HorizontalAlign::Left ? 0.0f : text->horizontal == HorizontalAlign::Centre ? 0.5f : 1.0f;
-      const float ay = text->vertical == VerticalAlign::Top ? 0.0f : text->vertical == VerticalAlign::Middle ? 0.5f : 1.0f;
+      const float ax = text->horizontal == HorizontalAlign::Left     ? 0.0f
+                       : text->horizontal == HorizontalAlign::Centre ? 0.5f
+                                                                     : 1.0f;
+      const float ay = text->vertical == VerticalAlign::Top      ? 0.0f
+                       : text->vertical == VerticalAlign::Middle ? 0.5f
+                                                                 : 1.0f;
       const glm::vec2 min = f.Min() + (f.size - size) * glm::vec2(ax, ay);
       const glm::vec2 max = min + size;
       if (min.x < -kSlack || min.y < -kSlack || max.x > picture.x + kSlack || max.y > picture.y + kSlack)
@@ -828,7 +851,8 @@ void UiDrawer::DrawPanel(Panel* panel, const Paint& p) {
   const float rounding = std::min(panel->cornerRadius * f.unit, 0.5f * std::min(f.size.x, f.size.y));
   list->AddRectFilled(V(min), V(max), Col(panel->colour, fade), rounding);
   if (panel->outlineColour.w > 0.0f && panel->outlineWidth > 0.0f)
-    list->AddRect(V(min), V(max), Col(panel->outlineColour, fade), rounding, 0, std::max(1.0f, panel->outlineWidth * f.unit));
+    list->AddRect(V(min), V(max), Col(panel->outlineColour, fade), rounding, 0,
+                  std::max(1.0f, panel->outlineWidth * f.unit));
   RotateSince(list, mark, f.centre, f.angle);
 }
 
@@ -839,7 +863,8 @@ void UiDrawer::DrawOpenList(Widget& widget, const Canvas& canvas, ImDrawList* li
     return std::pair{canvas.CanvasToWindow({r.min.x, r.max.y}), canvas.CanvasToWindow({r.max.x, r.min.y})};
   };
   const auto [lMin, lMax] = toWindow(dropdown.ListRect());
-  list->AddRectFilled(V(lMin + glm::vec2(0, 10 * unit)), V(lMax + glm::vec2(0, 10 * unit)), Col({0, 0, 0, 0.25f}), 12 * unit);
+  list->AddRectFilled(V(lMin + glm::vec2(0, 10 * unit)), V(lMax + glm::vec2(0, 10 * unit)), Col({0, 0, 0, 0.25f}),
+                      12 * unit);
   list->AddRectFilled(V(lMin), V(lMax), Col({0.98f, 0.98f, 1.0f, 1.0f}), 12 * unit);
   list->AddRect(V(lMin), V(lMax), Col({0.35f, 0.40f, 0.52f, 1.0f}), 12 * unit, 0, std::max(1.0f, 3.0f * unit));
   const float px = dropdown.fontSize * unit;
@@ -847,11 +872,14 @@ void UiDrawer::DrawOpenList(Widget& widget, const Canvas& canvas, ImDrawList* li
   const int count = dropdown.VisibleItemCount();
   for (int i = first; i < first + count && i < static_cast<int>(dropdown.Options().size()); ++i) {
     const auto [iMin, iMax] = toWindow(dropdown.ItemRect(i));
-    if (i == dropdown.Value()) list->AddRectFilled(V(iMin + glm::vec2(4 * unit)), V(iMax - glm::vec2(4 * unit)), Col({0.25f, 0.55f, 0.95f, 0.25f}), 8 * unit);
+    if (i == dropdown.Value())
+      list->AddRectFilled(V(iMin + glm::vec2(4 * unit)), V(iMax - glm::vec2(4 * unit)),
+                          Col({0.25f, 0.55f, 0.95f, 0.25f}), 8 * unit);
     if (i > first) list->AddLine(V(iMin), {iMax.x, iMin.y}, Col({0.6f, 0.65f, 0.75f, 0.6f}), 1.0f);
     const auto runs = ParseMarkup(dropdown.Options()[static_cast<size_t>(i)]);
     const glm::vec2 size = MeasureRuns(runs, FontWeight::Regular, px);
-    DrawRuns(list, runs, FontWeight::Regular, px, {iMin.x + 24 * unit, (iMin.y + iMax.y - size.y) * 0.5f}, dropdown.textColour);
+    DrawRuns(list, runs, FontWeight::Regular, px, {iMin.x + 24 * unit, (iMin.y + iMax.y - size.y) * 0.5f},
+             dropdown.textColour);
   }
   // A scroll mark when not every option fits.
   const int total = static_cast<int>(dropdown.Options().size());
@@ -859,7 +887,8 @@ void UiDrawer::DrawOpenList(Widget& widget, const Canvas& canvas, ImDrawList* li
     const float h = lMax.y - lMin.y;
     const float top = lMin.y + h * static_cast<float>(first) / total;
     const float bottom = lMin.y + h * static_cast<float>(first + count) / total;
-    list->AddRectFilled({lMax.x - 10 * unit, top + 4}, {lMax.x - 4 * unit, bottom - 4}, Col({0.35f, 0.40f, 0.52f, 0.7f}), 3 * unit);
+    list->AddRectFilled({lMax.x - 10 * unit, top + 4}, {lMax.x - 4 * unit, bottom - 4},
+                        Col({0.35f, 0.40f, 0.52f, 0.7f}), 3 * unit);
   }
 }
 

@@ -19,9 +19,7 @@ bool Component::IsActiveAndEnabled() const {
   return enabled_ && !destroyed_ && object_ && object_->ActiveInHierarchy();
 }
 
-RoutineHandle Component::StartRoutine(Routine routine) {
-  return engine_->StartRoutine(std::move(routine), this);
-}
+RoutineHandle Component::StartRoutine(Routine routine) { return engine_->StartRoutine(std::move(routine), this); }
 
 void Component::StopRoutine(RoutineHandle& handle) {
   engine_->StopRoutine(handle);

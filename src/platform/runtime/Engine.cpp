@@ -80,9 +80,7 @@ GameObject& Engine::Instantiate(const std::string& templateName, Transform* pare
   return Instantiate(it->second, parent, templateName);
 }
 
-void Engine::RegisterTemplate(const std::string& name, ObjectTemplate tpl) {
-  templates_[name] = std::move(tpl);
-}
+void Engine::RegisterTemplate(const std::string& name, ObjectTemplate tpl) { templates_[name] = std::move(tpl); }
 
 void Engine::RegisterComponent(Component& c) {
   c.order_ = nextComponentOrder_++;
@@ -149,8 +147,8 @@ void Engine::KeepAcrossLoads(GameObject& object) {
 }
 
 size_t Engine::ObjectCount() const {
-  return static_cast<size_t>(std::count_if(objects_.begin(), objects_.end(),
-                                           [](const auto& o) { return o && !o->destroyed_; }));
+  return static_cast<size_t>(
+      std::count_if(objects_.begin(), objects_.end(), [](const auto& o) { return o && !o->destroyed_; }));
 }
 
 void Engine::EraseReleased() {
@@ -220,9 +218,7 @@ GameObject* Engine::FindById(uint64_t id) const {
 // ---------------------------------------------------------------------------------------------
 // Scenes and systems
 
-void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
-  scenes_[name] = std::move(builder);
-}
+void Engine::RegisterScene(const std::string& name, SceneBuilder builder) { scenes_[name] = std::move(builder); }
 
 void Engine::LoadScene(const std::string& name) {
   if (!HasScene(name)) throw std::invalid_argument("unknown scene '" + name + "'");
@@ -488,8 +484,7 @@ bool Engine::IsRoutineRunning(RoutineHandle handle) const {
 }
 
 size_t Engine::RoutineCount() const {
-  return static_cast<size_t>(std::count_if(slots_.begin(), slots_.end(),
-                                           [](const auto& s) { return s->inUse; }));
+  return static_cast<size_t>(std::count_if(slots_.begin(), slots_.end(), [](const auto& s) { return s->inUse; }));
 }
 
 void Engine::ResumeRoutines(WaitKind kind) {
@@ -523,8 +518,7 @@ void Engine::ResumeRoutines(WaitKind kind) {
 
 // Awaiters ------------------------------------------------------------------------------------
 
-co::Transfer Routine::promise_type::FinalAwaiter::await_suspend(
-    co::coroutine_handle<promise_type> h) noexcept {
+co::Transfer Routine::promise_type::FinalAwaiter::await_suspend(co::coroutine_handle<promise_type> h) noexcept {
   RoutineSlot* slot = h.promise().slot;
   Handle parent = h.promise().parent;
   std::exception_ptr error = h.promise().error;

@@ -133,8 +133,7 @@ class Engine {
 
   // Objects
   GameObject& CreateObject(std::string name, Transform* parent = nullptr);
-  GameObject& Instantiate(const ObjectTemplate& tpl, Transform* parent = nullptr,
-                          std::string name = "Object");
+  GameObject& Instantiate(const ObjectTemplate& tpl, Transform* parent = nullptr, std::string name = "Object");
   GameObject& Instantiate(const std::string& templateName, Transform* parent = nullptr);
   void RegisterTemplate(const std::string& name, ObjectTemplate tpl);
   bool HasTemplate(const std::string& name) const { return templates_.count(name) > 0; }
@@ -248,7 +247,7 @@ class Engine {
   double physicsAccumulator_ = 0.0;
   UtcClock utcClock_;
   double utcEpoch_ = 1798761600.0;  // 2027-01-01T00:00:00Z, the headless runs' fixed epoch
-  uint8_t pauseHolds_ = 0;  // PauseHold bits
+  uint8_t pauseHolds_ = 0;          // PauseHold bits
   bool quitRequested_ = false;
   bool developerMode_ = false;
   bool drawing_ = true;
@@ -269,7 +268,7 @@ class Engine {
   std::vector<Component*> fixedUpdateWalk_;
   std::vector<Component*> updateWalk_;
   std::vector<Component*> lateUpdateWalk_;
-  uint64_t startEpoch_ = 0;       // bumped when a component is added or woken
+  uint64_t startEpoch_ = 0;  // bumped when a component is added or woken
   uint64_t startsSeenEpoch_ = UINT64_MAX;
   std::vector<std::unique_ptr<Component>> releasedComponents_;
   bool objectsDirty_ = false;

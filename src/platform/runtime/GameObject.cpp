@@ -37,8 +37,7 @@ void GameObject::RemoveComponent(Component& component) {
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
-  RefreshActiveInHierarchy(transform_.Parent() ? transform_.Parent()->Object().ActiveInHierarchy()
-                                               : true);
+  RefreshActiveInHierarchy(transform_.Parent() ? transform_.Parent()->Object().ActiveInHierarchy() : true);
 }
 
 void GameObject::RefreshActiveInHierarchy(bool parentActive) {

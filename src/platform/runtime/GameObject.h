@@ -129,8 +129,7 @@ class GameObject {
     for (const auto& c : components_)
       if (c && !c->destroyed_)
         if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-    for (Transform* child : transform_.Children())
-      child->Object().CollectInChildren(out, includeInactive);
+    for (Transform* child : transform_.Children()) child->Object().CollectInChildren(out, includeInactive);
   }
 
   template <bool Component::*Wants, typename F>

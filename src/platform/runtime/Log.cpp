@@ -64,8 +64,10 @@ bool ParseLogLevel(std::string_view text, LogLevel& out) {
     std::string_view name;
     LogLevel level;
   };
-  static constexpr Entry kEntries[] = {{"debug", LogLevel::Debug}, {"info", LogLevel::Info},
-                                       {"warn", LogLevel::Warn},   {"error", LogLevel::Error},
+  static constexpr Entry kEntries[] = {{"debug", LogLevel::Debug},
+                                       {"info", LogLevel::Info},
+                                       {"warn", LogLevel::Warn},
+                                       {"error", LogLevel::Error},
                                        {"off", LogLevel::Off}};
   for (const auto& e : kEntries) {
     if (e.name == text) {
@@ -85,14 +87,12 @@ LogCapture::~LogCapture() {
 bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
 
 int LogCapture::Count(std::string_view text) const {
-  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const Line& l) {
-    return l.text.find(text) != std::string::npos;
-  }));
+  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(),
+                                        [&](const Line& l) { return l.text.find(text) != std::string::npos; }));
 }
 
 int LogCapture::CountAtLeast(LogLevel level) const {
-  return static_cast<int>(
-      std::count_if(lines_.begin(), lines_.end(), [&](const Line& l) { return l.level >= level; }));
+  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const Line& l) { return l.level >= level; }));
 }
 
 }  // namespace platform

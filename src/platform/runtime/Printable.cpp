@@ -41,14 +41,13 @@ size_t Decode(std::string_view text, size_t i, uint32_t& cp) {
     cp = (cp << 6) | (byte(i + k) & 0x3f);
   }
   // Overlong forms, surrogates and values beyond U+10FFFF are not UTF-8.
-  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10ffff)) || (cp >= 0xd800 && cp <= 0xdfff))
-    return 0;
+  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10ffff)) || (cp >= 0xd800 && cp <= 0xdfff)) return 0;
   return n;
 }
 
 bool ActsOnTerminal(uint32_t cp) {
-  return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f) || (cp >= 0x202a && cp <= 0x202e) ||
-         (cp >= 0x2066 && cp <= 0x2069) || cp == 0x2028 || cp == 0x2029;
+  return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f) || (cp >= 0x202a && cp <= 0x202e) || (cp >= 0x2066 && cp <= 0x2069) ||
+         cp == 0x2028 || cp == 0x2029;
 }
 
 }  // namespace
@@ -66,7 +65,11 @@ std::string Printable(std::string_view text, size_t maxBytes) {
       piece = Hex("\\x%02x", static_cast<uint8_t>(text[i]));
       i += 1;
     } else if (ActsOnTerminal(cp)) {
-      piece = cp == '\n' ? "\\n" : cp == '\t' ? "\\t" : cp == '\r' ? "\\r" : cp < 0x100 ? Hex("\\x%02x", cp) : Hex("\\u%04x", cp);
+      piece = cp == '\n'   ? "\\n"
+              : cp == '\t' ? "\\t"
+              : cp == '\r' ? "\\r"
+              : cp < 0x100 ? Hex("\\x%02x", cp)
+                           : Hex("\\u%04x", cp);
       i += n;
     } else {
       piece.assign(text.substr(i, n));

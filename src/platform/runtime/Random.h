@@ -33,8 +33,7 @@ class Random {
   void Shuffle(std::vector<T>& items) {
     std::vector<std::pair<uint64_t, size_t>> keys(items.size());
     for (size_t i = 0; i < items.size(); ++i) keys[i] = {NextBits(), i};
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<T> shuffled;
     shuffled.reserve(items.size());
     for (const auto& k : keys) shuffled.push_back(std::move(items[k.second]));

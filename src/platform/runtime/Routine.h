@@ -36,9 +36,7 @@ class Routine {
     co::coroutine_handle<promise_type> parent;
     std::exception_ptr error;
 
-    Routine get_return_object() {
-      return Routine(co::coroutine_handle<promise_type>::from_promise(*this));
-    }
+    Routine get_return_object() { return Routine(co::coroutine_handle<promise_type>::from_promise(*this)); }
     co::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
       bool await_ready() noexcept { return false; }

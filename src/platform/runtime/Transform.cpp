@@ -102,9 +102,7 @@ glm::quat Transform::Rotation() const {
   return worldRotation_;
 }
 
-glm::vec3 Transform::LossyScale() const {
-  return parent_ ? parent_->LossyScale() * localScale_ : localScale_;
-}
+glm::vec3 Transform::LossyScale() const { return parent_ ? parent_->LossyScale() * localScale_ : localScale_; }
 
 void Transform::SetPosition(glm::vec3 world) {
   SetLocalPosition(parent_ ? glm::vec3(parent_->WorldToLocal() * glm::vec4(world, 1.0f)) : world);

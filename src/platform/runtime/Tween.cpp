@@ -18,8 +18,14 @@ float Evaluate(Ease ease, float t) {
   auto outBounce = [](float x) {
     constexpr float n1 = 7.5625f, d1 = 2.75f;
     if (x < 1.0f / d1) return n1 * x * x;
-    if (x < 2.0f / d1) { x -= 1.5f / d1; return n1 * x * x + 0.75f; }
-    if (x < 2.5f / d1) { x -= 2.25f / d1; return n1 * x * x + 0.9375f; }
+    if (x < 2.0f / d1) {
+      x -= 1.5f / d1;
+      return n1 * x * x + 0.75f;
+    }
+    if (x < 2.5f / d1) {
+      x -= 2.25f / d1;
+      return n1 * x * x + 0.9375f;
+    }
     x -= 2.625f / d1;
     return n1 * x * x + 0.984375f;
   };
@@ -53,15 +59,27 @@ float Evaluate(Ease ease, float t) {
 
 // ---------------------------------------------------------------------------------------------
 
-TweenPtr Tween::SetEase(Ease ease) { ease_ = ease; return shared_from_this(); }
+TweenPtr Tween::SetEase(Ease ease) {
+  ease_ = ease;
+  return shared_from_this();
+}
 TweenPtr Tween::SetLoops(int loops, LoopType type) {
   loops_ = loops == 0 ? 1 : loops;
   loopType_ = type;
   return shared_from_this();
 }
-TweenPtr Tween::SetDelay(float seconds) { delay_ = std::max(0.0f, seconds); return shared_from_this(); }
-TweenPtr Tween::SetRealTime(bool realTime) { realTime_ = realTime; return shared_from_this(); }
-TweenPtr Tween::SetTarget(const void* target) { target_ = target; return shared_from_this(); }
+TweenPtr Tween::SetDelay(float seconds) {
+  delay_ = std::max(0.0f, seconds);
+  return shared_from_this();
+}
+TweenPtr Tween::SetRealTime(bool realTime) {
+  realTime_ = realTime;
+  return shared_from_this();
+}
+TweenPtr Tween::SetTarget(const void* target) {
+  target_ = target;
+  return shared_from_this();
+}
 TweenPtr Tween::SetLink(std::weak_ptr<const void> token) {
   link_ = std::move(token);
   linked_ = true;
@@ -224,23 +242,21 @@ TweenPtr TweenManager::Add(TweenPtr t) {
 TweenPtr TweenManager::To(std::function<void(float)> setter, float from, float to, float duration) {
   return Add(std::make_shared<ValueTween<float>>(nullptr, std::move(setter), from, to, duration));
 }
-TweenPtr TweenManager::To(std::function<float()> getter, std::function<void(float)> setter, float to,
-                          float duration) {
+TweenPtr TweenManager::To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration) {
   return Add(std::make_shared<ValueTween<float>>(std::move(getter), std::move(setter), 0.0f, to, duration));
 }
-TweenPtr TweenManager::To(std::function<void(glm::vec3)> setter, glm::vec3 from, glm::vec3 to,
-                          float duration) {
+TweenPtr TweenManager::To(std::function<void(glm::vec3)> setter, glm::vec3 from, glm::vec3 to, float duration) {
   return Add(std::make_shared<ValueTween<glm::vec3>>(nullptr, std::move(setter), from, to, duration));
 }
-TweenPtr TweenManager::To(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
-                          glm::vec3 to, float duration) {
-  return Add(std::make_shared<ValueTween<glm::vec3>>(std::move(getter), std::move(setter), glm::vec3(0.0f),
-                                                     to, duration));
+TweenPtr TweenManager::To(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, glm::vec3 to,
+                          float duration) {
+  return Add(
+      std::make_shared<ValueTween<glm::vec3>>(std::move(getter), std::move(setter), glm::vec3(0.0f), to, duration));
 }
-TweenPtr TweenManager::To(std::function<glm::vec2()> getter, std::function<void(glm::vec2)> setter,
-                          glm::vec2 to, float duration) {
-  return Add(std::make_shared<ValueTween<glm::vec2>>(std::move(getter), std::move(setter), glm::vec2(0.0f),
-                                                     to, duration));
+TweenPtr TweenManager::To(std::function<glm::vec2()> getter, std::function<void(glm::vec2)> setter, glm::vec2 to,
+                          float duration) {
+  return Add(
+      std::make_shared<ValueTween<glm::vec2>>(std::move(getter), std::move(setter), glm::vec2(0.0f), to, duration));
 }
 
 TweenPtr TweenManager::DelayedCall(float seconds, std::function<void()> callback) {

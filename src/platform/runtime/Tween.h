@@ -21,8 +21,22 @@
 namespace platform {
 
 enum class Ease {
-  Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic,
-  InSine, OutSine, InOutSine, InBack, OutBack, InOutBack, OutBounce, InOutBounce, OutElastic
+  Linear,
+  InQuad,
+  OutQuad,
+  InOutQuad,
+  InCubic,
+  OutCubic,
+  InOutCubic,
+  InSine,
+  OutSine,
+  InOutSine,
+  InBack,
+  OutBack,
+  InOutBack,
+  OutBounce,
+  InOutBounce,
+  OutElastic
 };
 float Evaluate(Ease ease, float t);  // t in [0,1]; 0 -> 0 and 1 -> 1 for every ease
 
@@ -109,13 +123,10 @@ class TweenManager {
  public:
   // Float tween from a fixed start value, or from the getter's value when it begins.
   TweenPtr To(std::function<void(float)> setter, float from, float to, float duration);
-  TweenPtr To(std::function<float()> getter, std::function<void(float)> setter, float to,
-              float duration);
+  TweenPtr To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration);
   TweenPtr To(std::function<void(glm::vec3)> setter, glm::vec3 from, glm::vec3 to, float duration);
-  TweenPtr To(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, glm::vec3 to,
-              float duration);
-  TweenPtr To(std::function<glm::vec2()> getter, std::function<void(glm::vec2)> setter, glm::vec2 to,
-              float duration);
+  TweenPtr To(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, glm::vec3 to, float duration);
+  TweenPtr To(std::function<glm::vec2()> getter, std::function<void(glm::vec2)> setter, glm::vec2 to, float duration);
   // A pure wait that fires OnComplete.
   TweenPtr DelayedCall(float seconds, std::function<void()> callback);
   SequencePtr CreateSequence();

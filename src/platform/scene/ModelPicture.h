@@ -40,8 +40,8 @@ struct ModelPicture {
   std::string key;  // names the picture: pictures with the same key are the same picture (drawn once)
   std::vector<PicturePart> parts;
   std::vector<PictureRibbon> ribbons;
-  float yaw = 0.0f;     // [deg] of the eye about the vertical axis; 0 looks at the model's front (+Z)
-  float pitch = 15.0f;  // [deg] of the eye above the horizon, (-90, 90)
+  float yaw = 0.0f;           // [deg] of the eye about the vertical axis; 0 looks at the model's front (+Z)
+  float pitch = 15.0f;        // [deg] of the eye above the horizon, (-90, 90)
   float groundShadow = 0.0f;  // [m] >= 0; radius of a soft shadow on the ground (y = 0) under the model
   float margin = 0.06f;       // share of the picture's side left free round the model, [0, 0.4]
 

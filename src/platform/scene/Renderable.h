@@ -25,20 +25,20 @@ class Renderable : public Component {
   glm::vec3 size{1.0f};
   glm::vec3 offset{0.0f};
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-  glm::vec4 colour{1.0f};           // alpha < 1 is drawn transparent
-  glm::vec3 emissive{0.0f};         // light of its own (embers, lit flames)
+  glm::vec4 colour{1.0f};    // alpha < 1 is drawn transparent
+  glm::vec3 emissive{0.0f};  // light of its own (embers, lit flames)
   bool unlit = false;
   bool additive = false;
-  bool castsShadow = false;         // soft blob under the object
-  float shadowRadius = 0.5f;        // [m] > 0
-  glm::vec2 shadowExtent{0.0f};     // [m] >= 0; set: a long soft shade of these half-widths along x and z
-  bool groundPattern = false;       // the ground's grain and patches over the colour
-  float outlineWidth = 0.0f;        // [m] >= 0; the player's outline
+  bool castsShadow = false;      // soft blob under the object
+  float shadowRadius = 0.5f;     // [m] > 0
+  glm::vec2 shadowExtent{0.0f};  // [m] >= 0; set: a long soft shade of these half-widths along x and z
+  bool groundPattern = false;    // the ground's grain and patches over the colour
+  float outlineWidth = 0.0f;     // [m] >= 0; the player's outline
   glm::vec4 outlineColour{1.0f, 1.0f, 1.0f, 1.0f};
   // Alpha > 0: kept in sight through what stands in front of it, as a silhouette of this colour where it
   // is hidden (the player's character).
   glm::vec4 seenThroughColour{0.0f};
-  float glowRadius = 0.0f;          // [m] >= 0; a camera-facing halo
+  float glowRadius = 0.0f;  // [m] >= 0; a camera-facing halo
   glm::vec4 glowColour{1.0f, 0.6f, 0.2f, 0.8f};
   // Stands still with the same look for as long as it is shown (walls, scenery): the renderer draws such
   // parts together from one buffer. A change is still drawn right, only dearer for that frame.

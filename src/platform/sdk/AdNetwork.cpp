@@ -75,11 +75,11 @@ void AdNetwork::ValidateIntegration() {
   for (AdUnit unit : units_) names += (names.empty() ? "" : ", ") + std::string(AdUnitName(unit));
   LogDebug(fmt::format("ads: integration check: {}; ad units: {}", initialized_ ? "initialised" : "not initialised",
                        names.empty() ? "none" : names));
-  LogDebug(fmt::format(
-      "ads: integration check: local stand-in, no network; fill {}, show failures {}, load {:.2f} s, "
-      "rewarded {:.1f} s, interstitial {:.1f} s, ads are {}",
-      settings_.fill ? "on" : "off", settings_.showFails ? "on" : "off", settings_.loadSeconds,
-      settings_.rewardedSeconds, settings_.interstitialSeconds, ViewerName(settings_.viewer)));
+  LogDebug(
+      fmt::format("ads: integration check: local stand-in, no network; fill {}, show failures {}, load {:.2f} s, "
+                  "rewarded {:.1f} s, interstitial {:.1f} s, ads are {}",
+                  settings_.fill ? "on" : "off", settings_.showFails ? "on" : "off", settings_.loadSeconds,
+                  settings_.rewardedSeconds, settings_.interstitialSeconds, ViewerName(settings_.viewer)));
 }
 
 void AdNetwork::OnApplicationPause(bool paused) {
@@ -119,8 +119,8 @@ void AdNetwork::ShowInterstitial() {
     Raise([this] { onInterstitialAdShowFailed.Raise(AdError{kShowFailed, "Show failed (stand-in setting)"}); });
     return;
   }
-  shown_ = Showing{true, false, 0.0f, std::max(settings_.interstitialSeconds, 0.01f), false,
-                   answer == MixedAnswer::CloseEarly};
+  shown_ = Showing{
+      true, false, 0.0f, std::max(settings_.interstitialSeconds, 0.01f), false, answer == MixedAnswer::CloseEarly};
   LogDebug("ads: showing an interstitial");
   Raise([this] { onInterstitialAdOpened.Raise(); });
   Raise([this] { onInterstitialAdShowSucceeded.Raise(); });
@@ -152,8 +152,8 @@ void AdNetwork::ShowRewardedVideo() {
     RequestRewardedLoad();
     return;
   }
-  shown_ = Showing{true, true, 0.0f, std::max(settings_.rewardedSeconds, 0.01f), false,
-                   answer == MixedAnswer::CloseEarly};
+  shown_ =
+      Showing{true, true, 0.0f, std::max(settings_.rewardedSeconds, 0.01f), false, answer == MixedAnswer::CloseEarly};
   LogDebug("ads: showing a rewarded video");
   Raise([this] { onRewardedVideoAdOpened.Raise(); });
   Raise([this] { onRewardedVideoAdStarted.Raise(); });
@@ -163,8 +163,8 @@ void AdNetwork::EndShown(bool early) {
   if (!shown_.active) return;
   const bool rewarded = shown_.rewarded;
   shown_ = Showing{};
-  LogDebug(fmt::format("ads: the {} was closed{}", rewarded ? "rewarded video" : "interstitial",
-                       early ? " early" : ""));
+  LogDebug(
+      fmt::format("ads: the {} was closed{}", rewarded ? "rewarded video" : "interstitial", early ? " early" : ""));
   if (rewarded) {
     Raise([this] { onRewardedVideoAdClosed.Raise(); });
     if (HasUnit(AdUnit::RewardedVideo)) RequestRewardedLoad();
@@ -251,15 +251,15 @@ void AdNetwork::Advance(float seconds) {
     bannerTimer_ += seconds;
     if (bannerTimer_ >= settings_.loadSeconds) {
       banner_ = settings_.fill ? BannerState::Shown : BannerState::None;
-      LogDebug(settings_.fill ? "ads: banner shown at the " + std::string(bannerPosition_ == BannerPosition::Bottom ? "bottom" : "top")
+      LogDebug(settings_.fill ? "ads: banner shown at the " +
+                                    std::string(bannerPosition_ == BannerPosition::Bottom ? "bottom" : "top")
                               : std::string("ads: no banner to show (no fill)"));
     }
   }
   if (shown_.active && !shown_.ended) {
     shown_.elapsed += seconds;
     const bool closeEarly = shown_.closeEarly || (!settings_.mixedSeed && settings_.viewer == AdViewer::CloseEarly);
-    if (closeEarly && shown_.elapsed >= settings_.earlyCloseSeconds &&
-        shown_.elapsed < shown_.length) {
+    if (closeEarly && shown_.elapsed >= settings_.earlyCloseSeconds && shown_.elapsed < shown_.length) {
       EndShown(true);
     } else if (shown_.elapsed >= shown_.length) {
       shown_.ended = true;

@@ -38,17 +38,17 @@ enum class AdViewer {
 };
 
 struct AdNetworkSettings {
-  bool fill = true;             // ads are there to load; without fill nothing is ever available
-  bool reportNoFill = true;     // an interstitial load without fill answers load failed (else never answers)
-  bool showFails = false;       // every show answers show failed
-  float loadSeconds = 0.5f;     // [s] >= 0, from a load request to ready (interstitial, rewarded, banner)
-  float rewardedSeconds = 5.0f;     // [s] > 0, length of a rewarded video
-  float interstitialSeconds = 3.0f; // [s] > 0, length of an interstitial
-  float skipAfterSeconds = 2.0f;    // [s] >= 0, an interstitial can be skipped after this
-  float earlyCloseSeconds = 1.0f;   // [s] >= 0, when CloseEarly closes a shown ad
+  bool fill = true;                  // ads are there to load; without fill nothing is ever available
+  bool reportNoFill = true;          // an interstitial load without fill answers load failed (else never answers)
+  bool showFails = false;            // every show answers show failed
+  float loadSeconds = 0.5f;          // [s] >= 0, from a load request to ready (interstitial, rewarded, banner)
+  float rewardedSeconds = 5.0f;      // [s] > 0, length of a rewarded video
+  float interstitialSeconds = 3.0f;  // [s] > 0, length of an interstitial
+  float skipAfterSeconds = 2.0f;     // [s] >= 0, an interstitial can be skipped after this
+  float earlyCloseSeconds = 1.0f;    // [s] >= 0, when CloseEarly closes a shown ad
   AdViewer viewer = AdViewer::Player;
-  AdPlacement placement;        // reported with the rewarded and clicked events
-  bool overlay = false;         // Init puts up the on-screen overlay (AdOverlay) for the window
+  AdPlacement placement;  // reported with the rewarded and clicked events
+  bool overlay = false;   // Init puts up the on-screen overlay (AdOverlay) for the window
   // Mixed answers (soak runs): each ad shown is, at random from this seed, watched to its end, closed
   // early or a failed show, whatever `viewer` and `showFails` say. The draws have their own sequence,
   // so the game's random numbers are the same as with any other setting.
@@ -57,11 +57,11 @@ struct AdNetworkSettings {
 
 // What the window draws.
 struct AdOverlayState {
-  bool showing = false;       // a full-screen ad is up
-  bool rewarded = false;      // ... and it is a rewarded video (else an interstitial)
-  float secondsLeft = 0.0f;   // [s] of the countdown
-  bool canSkip = false;       // Skip() ends it now (a rewarded video then earns nothing)
-  bool canClose = false;      // the countdown is over: Close() ends it
+  bool showing = false;      // a full-screen ad is up
+  bool rewarded = false;     // ... and it is a rewarded video (else an interstitial)
+  float secondsLeft = 0.0f;  // [s] of the countdown
+  bool canSkip = false;      // Skip() ends it now (a rewarded video then earns nothing)
+  bool canClose = false;     // the countdown is over: Close() ends it
   bool bannerVisible = false;
 };
 
@@ -112,7 +112,7 @@ class AdNetwork : public EngineSystem, public IAdMediation {
     bool rewarded = false;
     float elapsed = 0.0f;
     float length = 0.0f;
-    bool ended = false;  // the countdown ran out (a rewarded video has paid)
+    bool ended = false;       // the countdown ran out (a rewarded video has paid)
     bool closeEarly = false;  // a mixed answer: closed before its end
   };
   enum class MixedAnswer { Watch, CloseEarly, ShowFails };

@@ -43,8 +43,8 @@ Button& AddButton(Engine& engine, Transform& parent, const char* name, glm::vec2
   Place(object, anchor, position, size);
   Button& button = object.AddComponent<Button>();
   button.colour = colour;
-  Text& text = AddLabel(engine, object.GetTransform(), "Label", {0.5f, 0.5f}, {0, 0}, size, 44.0f, true,
-                        std::move(label));
+  Text& text =
+      AddLabel(engine, object.GetTransform(), "Label", {0.5f, 0.5f}, {0, 0}, size, 44.0f, true, std::move(label));
   text.Object().GetComponent<RectTransform>()->Stretch();
   if (labelOut) *labelOut = &text;
   return button;
@@ -85,8 +85,8 @@ AdOverlay& AdOverlay::Create(Engine& engine, AdNetwork& network) {
   overlay.learnMore_ = &AddButton(engine, frame.GetTransform(), "LearnMore", {0.5f, 0.0f}, {0, 90}, {360, 100},
                                   {0.30f, 0.62f, 0.36f, 1.0f}, Tr(engine, "ad.learn_more"));
   overlay.countdown_ = &AddLabel(engine, s, "Countdown", {0.5f, 0.5f}, {0, -220}, {900, 90}, 56.0f, true, "");
-  overlay.close_ = &AddButton(engine, s, "Close", {1.0f, 1.0f}, {-150, -110}, {220, 110},
-                              {0.85f, 0.28f, 0.25f, 1.0f}, Tr(engine, "ad.close"));
+  overlay.close_ = &AddButton(engine, s, "Close", {1.0f, 1.0f}, {-150, -110}, {220, 110}, {0.85f, 0.28f, 0.25f, 1.0f},
+                              Tr(engine, "ad.close"));
   overlay.skip_ = &AddButton(engine, s, "Skip", {0.5f, 0.0f}, {0, 260}, {560, 120}, {0.45f, 0.48f, 0.56f, 1.0f},
                              Tr(engine, "ad.skip"), &overlay.skipLabel_);
 

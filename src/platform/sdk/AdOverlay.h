@@ -36,7 +36,6 @@ class AdOverlay : public Component {
   void LateUpdate() override;
 
  private:
-
   AdNetwork* network_ = nullptr;
   GameObject* screen_ = nullptr;
   GameObject* banner_ = nullptr;

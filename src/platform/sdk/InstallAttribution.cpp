@@ -74,7 +74,8 @@ const std::string& InstallAttribution::GetDeviceId() {
     // A device id is one short line: anything larger (a device, a link's target) is not read.
     const std::optional<std::string> text = ReadSmallFile(deviceIdFile_, 4096);
     std::error_code linkEc;
-    const bool there = text || std::filesystem::symlink_status(deviceIdFile_, linkEc).type() != fs::file_type::not_found;
+    const bool there =
+        text || std::filesystem::symlink_status(deviceIdFile_, linkEc).type() != fs::file_type::not_found;
     if (there) {
       const std::string stored = text ? text->substr(0, text->find('\n')) : std::string();
       if (IsDeviceId(stored)) {
@@ -113,7 +114,8 @@ void InstallAttribution::Start() {
   const bool fail = settings_.conversionFails;
   const bool appOpen = settings_.appOpen;
   const bool appOpenFail = settings_.appOpenFails;
-  const auto delay = std::chrono::duration<double>(settings_.deliveryDelaySeconds < 0 ? 0.0 : settings_.deliveryDelaySeconds);
+  const auto delay =
+      std::chrono::duration<double>(settings_.deliveryDelaySeconds < 0 ? 0.0 : settings_.deliveryDelaySeconds);
 #ifdef __EMSCRIPTEN__
   // The browser build has no threads: the wait is main-loop work, looked at once a frame until it is over.
   struct Wait {
@@ -132,10 +134,10 @@ void InstallAttribution::Start() {
       sdk->Deliver(fail, appOpen, appOpenFail, text);
     }
   };
-  mainThread_.Post(Wait{this, shared_,
-                        std::chrono::steady_clock::now() +
-                            std::chrono::duration_cast<std::chrono::steady_clock::duration>(delay),
-                        fail, appOpen, appOpenFail, std::move(text)});
+  mainThread_.Post(
+      Wait{this, shared_,
+           std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(delay),
+           fail, appOpen, appOpenFail, std::move(text)});
 #else
   std::shared_ptr<Shared> shared = shared_;
   worker_ = std::thread([this, shared, delay, fail, appOpen, appOpenFail, text = std::move(text)]() mutable {

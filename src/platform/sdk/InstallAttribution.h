@@ -42,7 +42,8 @@ class InstallAttribution final : public IInstallAttribution {
   InstallAttribution(const InstallAttribution&) = delete;
   InstallAttribution& operator=(const InstallAttribution&) = delete;
 
-  void Init(std::string_view devKey, std::string_view appId, ConversionListener* listener, LifeGuard guard = {}) override;
+  void Init(std::string_view devKey, std::string_view appId, ConversionListener* listener,
+            LifeGuard guard = {}) override;
   void Start() override;
   bool IsStarted() const override { return started_; }
   // Read from its file, or made and written there (0600) the first time.

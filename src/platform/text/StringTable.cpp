@@ -95,8 +95,8 @@ TextShape CheckedShape(const JsonCursor& at, const std::string& text) {
 
 // One language file, checked on its own (the comparison with English comes after).
 std::pair<std::string, std::map<std::string, ReadEntry, std::less<>>> ReadFile(Content& content,
-                                                                                 const std::string& file,
-                                                                                 const std::string& tag) {
+                                                                               const std::string& file,
+                                                                               const std::string& tag) {
   const JsonCursor root = content.Load(file);
   root.ExpectOnly({"name", "texts"});
   std::string name = root.Get<std::string>("name", NotEmpty);
@@ -110,7 +110,8 @@ std::pair<std::string, std::map<std::string, ReadEntry, std::less<>>> ReadFile(C
       std::set<std::string> given;
       for (const auto& [form, text] : value.Members()) {
         if (!categories.count(form))
-          text.Fail("\"" + form + "\" is no plural form of " + tag + " (its forms: " + JoinCategories(categories) + ")");
+          text.Fail("\"" + form + "\" is no plural form of " + tag + " (its forms: " + JoinCategories(categories) +
+                    ")");
         entry.plural[form] = text.As<std::string>();
         entry.shapes[form] = CheckedShape(text, entry.plural[form]);
         given.insert(form);
@@ -219,8 +220,8 @@ StringTable StringTable::ReadAll(Content& content) {
       for (const auto& [form, shape] : entry.shapes) {
         const JsonCursor formAt = form.empty() ? at : at[form];
         if (shape.placeholders != want.placeholders)
-          formAt.Fail("broken placeholder: the text has " + Join(shape.placeholders) + ", " + referenceFile +
-                      " has " + Join(want.placeholders));
+          formAt.Fail("broken placeholder: the text has " + Join(shape.placeholders) + ", " + referenceFile + " has " +
+                      Join(want.placeholders));
         if (shape.icons != want.icons)
           formAt.Fail("the icons differ: the text has " + JoinIcons(shape.icons) + ", " + referenceFile + " has " +
                       JoinIcons(want.icons));
@@ -298,9 +299,12 @@ std::string StringTable::Text(std::string_view key, std::initializer_list<TextAr
     for (const TextArg& a : args)
       if (a.name == name) arg = &a;
     assert(arg && "StringTable: a placeholder without its argument");
-    if (!arg) out.append(*pattern, i, end - i + 1);
-    else if (const auto* number = std::get_if<std::int64_t>(&arg->value)) out += std::to_string(*number);
-    else out += std::get<std::string>(arg->value);
+    if (!arg)
+      out.append(*pattern, i, end - i + 1);
+    else if (const auto* number = std::get_if<std::int64_t>(&arg->value))
+      out += std::to_string(*number);
+    else
+      out += std::get<std::string>(arg->value);
     i = end;
   }
   return out;

@@ -7,9 +7,7 @@
 
 namespace platform {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 // Parents first; each level hands its rectangle (the one on its object, or none) and that rectangle's
 // size down, which is what every child's own look-up up the chain would find.

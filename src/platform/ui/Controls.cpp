@@ -80,9 +80,7 @@ int Dropdown::VisibleItemCount() const {
   return std::min(std::max(1, maxVisibleItems), static_cast<int>(options_.size()));
 }
 
-float Dropdown::ItemHeight() {
-  return itemHeight > 0.0f ? itemHeight : std::max(1.0f, Rect().CanvasRect().Size().y);
-}
+float Dropdown::ItemHeight() { return itemHeight > 0.0f ? itemHeight : std::max(1.0f, Rect().CanvasRect().Size().y); }
 
 bool Dropdown::OpensUpward() {
   const UiRect caption = Rect().CanvasRect();
@@ -145,8 +143,10 @@ void Dropdown::OnPointerUp(const UiPointer& pointer, bool over) {
     const bool wasHeld = IsHeld();
     Selectable::OnPointerUp(pointer, false);
     if (wasHeld && over && Widget::HitTest(pointer.position) && AcceptsPointer()) {
-      if (expanded_) Hide();
-      else Show();
+      if (expanded_)
+        Hide();
+      else
+        Show();
     }
     return;
   }

@@ -52,9 +52,9 @@ class Toggle : public Selectable {
 class Dropdown : public Selectable {
  public:
   Dropdown() { colour = {0.93f, 0.94f, 0.97f, 1.0f}; }
-  float fontSize = 40.0f;    // [canvas units]
-  float itemHeight = 0.0f;   // [canvas units] of one listed option; 0: the drop-down's own height
-  int maxVisibleItems = 8;   // longer lists scroll with a drag
+  float fontSize = 40.0f;   // [canvas units]
+  float itemHeight = 0.0f;  // [canvas units] of one listed option; 0: the drop-down's own height
+  int maxVisibleItems = 8;  // longer lists scroll with a drag
   glm::vec4 textColour{0.10f, 0.12f, 0.18f, 1.0f};
 
   Event<int> onValueChanged;

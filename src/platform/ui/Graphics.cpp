@@ -31,8 +31,10 @@ glm::vec4 SwatchColour(const Sprite& sprite) {
 
 void UiMaterial::SetVector(std::string_view property, glm::vec4 value) {
   auto it = vectors.find(property);
-  if (it == vectors.end()) vectors.emplace(std::string(property), value);
-  else it->second = value;
+  if (it == vectors.end())
+    vectors.emplace(std::string(property), value);
+  else
+    it->second = value;
 }
 
 glm::vec4 UiMaterial::GetVector(std::string_view property, glm::vec4 fallback) const {
@@ -40,9 +42,7 @@ glm::vec4 UiMaterial::GetVector(std::string_view property, glm::vec4 fallback) c
   return it == vectors.end() ? fallback : it->second;
 }
 
-void UiImage::SetFillAmount(float amount) {
-  fillAmount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
-}
+void UiImage::SetFillAmount(float amount) { fillAmount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f); }
 
 void TextBlock::Set(std::string text) {
   if (text == text_) return;

@@ -20,10 +20,10 @@ namespace platform {
 // colour of its own. Where no model pictures can be drawn (headless), a model sprite shows as its shape.
 enum class SpriteShape : uint8_t { RoundedRect, Circle, Ring, Arc };
 struct Sprite {
-  std::string name;   // content id; when swatch is unset, the shape's colour is derived from it
-  int icon = -1;      // icon set index (0 gold coin, 2 video, 6 selected mark), -1 for a shape
+  std::string name;  // content id; when swatch is unset, the shape's colour is derived from it
+  int icon = -1;     // icon set index (0 gold coin, 2 video, 6 selected mark), -1 for a shape
   SpriteShape shape = SpriteShape::RoundedRect;
-  glm::vec4 swatch{0.0f};  // RGBA 0..1; alpha 0 means "from the name"
+  glm::vec4 swatch{0.0f};                     // RGBA 0..1; alpha 0 means "from the name"
   std::shared_ptr<const ModelPicture> model;  // shown instead of the shape when set (not for icons)
 
   bool IsEmpty() const { return name.empty() && icon < 0 && !model; }
@@ -44,9 +44,9 @@ enum class MaterialLook : uint8_t {
 struct UiMaterial {
   std::string name;
   MaterialLook look = MaterialLook::Plain;
-  glm::vec4 tint{1.0f};                      // multiplies the widget's colour
-  glm::vec4 outlineColour{0, 0, 0, 1};       // Outline and Glow
-  float outlineWidth = 4.0f;                 // [canvas units] >= 0
+  glm::vec4 tint{1.0f};                 // multiplies the widget's colour
+  glm::vec4 outlineColour{0, 0, 0, 1};  // Outline and Glow
+  float outlineWidth = 4.0f;            // [canvas units] >= 0
   std::map<std::string, glm::vec4, std::less<>> vectors;
 
   void SetVector(std::string_view property, glm::vec4 value);
@@ -103,7 +103,7 @@ class Text : public Widget {
 
   float fontSize = 48.0f;  // [canvas units] > 0, line height of the text
   bool bold = false;
-  bool autoSize = false;   // shrink (down to half) to fit the rectangle's width
+  bool autoSize = false;  // shrink (down to half) to fit the rectangle's width
   HorizontalAlign horizontal = HorizontalAlign::Centre;
   VerticalAlign vertical = VerticalAlign::Middle;
   MaterialRef material;

@@ -138,7 +138,8 @@ void RectTransform::SyncUnder(const RectTransform* parent, glm::vec2 parentSize)
   if (canvas_) return;
   Transform& transform = GetTransform();
   const glm::vec2 parentPivot = parent ? (parent->canvas_ ? glm::vec2(0.0f) : parent->pivot) : glm::vec2(0.5f);
-  const glm::vec2 reference = AnchorReference({anchorMin, anchorMax, pivot, anchored_, sizeDelta}, parentSize, parentPivot);
+  const glm::vec2 reference =
+      AnchorReference({anchorMin, anchorMax, pivot, anchored_, sizeDelta}, parentSize, parentPivot);
   glm::vec3 local = transform.LocalPosition();
   if (hasWritten_ && local != written_) anchored_ = glm::vec2(local) - reference;  // moved directly: adopt
   local.x = reference.x + anchored_.x;

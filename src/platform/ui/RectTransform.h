@@ -47,8 +47,8 @@ class RectTransform final : public Component {
   glm::mat4 LocalToCanvas() const;
   glm::vec2 CanvasPosition() const;  // the pivot
   void SetCanvasPosition(glm::vec2 point);
-  UiRect CanvasRect() const;         // bounds of the four corners after scale and rotation
-  UiRect WindowRect() const;         // the same in window pixels; min is the top-left corner
+  UiRect CanvasRect() const;                        // bounds of the four corners after scale and rotation
+  UiRect WindowRect() const;                        // the same in window pixels; min is the top-left corner
   bool ContainsCanvasPoint(glm::vec2 point) const;  // exact, in the rectangle's own space
   glm::vec2 CanvasToLocal(glm::vec2 point) const;
 

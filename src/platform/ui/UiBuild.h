@@ -28,8 +28,8 @@ inline GameObject& Node(Engine& engine, const std::string& name, Transform& pare
 }
 
 // A rectangle of `size` at `position` from one anchor point of its parent.
-inline GameObject& At(Engine& engine, const std::string& name, Transform& parent, glm::vec2 anchor,
-                      glm::vec2 position, glm::vec2 size) {
+inline GameObject& At(Engine& engine, const std::string& name, Transform& parent, glm::vec2 anchor, glm::vec2 position,
+                      glm::vec2 size) {
   return Node(engine, name, parent, anchor, anchor, position, size);
 }
 

@@ -49,8 +49,9 @@ glm::vec2 AnchorReference(const RectLayout& layout, glm::vec2 parentSize, glm::v
 UiRect RectInParent(const RectLayout& layout, const UiRect& parentRect) {
   const glm::vec2 parentSize = parentRect.Size();
   const glm::vec2 size = RectSize(layout, parentSize);
-  const glm::vec2 pivotPoint =
-      parentRect.min + glm::mix(layout.anchorMin, layout.anchorMax, layout.pivot) * parentSize + layout.anchoredPosition;
+  const glm::vec2 pivotPoint = parentRect.min +
+                               glm::mix(layout.anchorMin, layout.anchorMax, layout.pivot) * parentSize +
+                               layout.anchoredPosition;
   const UiRect local = LocalRect(size, layout.pivot);
   return {pivotPoint + local.min, pivotPoint + local.max};
 }

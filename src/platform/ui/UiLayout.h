@@ -28,7 +28,7 @@ struct UiRect {
 };
 
 struct CanvasScaling {
-  float scale = 1.0f;               // [window px per canvas unit] > 0
+  float scale = 1.0f;                    // [window px per canvas unit] > 0
   glm::vec2 size{kReferenceResolution};  // [canvas units] the window's extent in canvas units
 };
 

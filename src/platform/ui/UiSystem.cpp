@@ -33,7 +33,8 @@ void UiSystem::Unregister(Canvas& canvas) { std::erase(canvases_, &canvas); }
 
 std::vector<Canvas*> UiSystem::Canvases() const {
   std::vector<Canvas*> out = canvases_;
-  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   return out;
 }
 
@@ -272,7 +273,8 @@ void UiSystem::FeedJoysticks(const Input& input) {
   std::vector<DynamicJoystick*> joysticks;
   for (const JoystickEntry& e : joysticks_)
     if (e.joystick->IsActiveAndEnabled())
-      if (Canvas* canvas = e.joystick->GetCanvas(); canvas && canvas->IsActiveAndEnabled()) joysticks.push_back(e.joystick);
+      if (Canvas* canvas = e.joystick->GetCanvas(); canvas && canvas->IsActiveAndEnabled())
+        joysticks.push_back(e.joystick);
   for (DynamicJoystick* joystick : joysticks)
     if (!joystick->IsDestroyed()) joystick->FeedDevices(axes);
 }

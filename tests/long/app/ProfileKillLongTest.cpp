@@ -77,7 +77,17 @@ ShopData Catalogue() {
 }
 
 struct Change {
-  enum class Kind { SetGold, LevelCompleted, PurchaseGold, Sound, Haptic, PurchaseSkin, PurchaseTrail, SelectSkin, SelectTrail };
+  enum class Kind {
+    SetGold,
+    LevelCompleted,
+    PurchaseGold,
+    Sound,
+    Haptic,
+    PurchaseSkin,
+    PurchaseTrail,
+    SelectSkin,
+    SelectTrail
+  };
   Kind kind;
   int value = 0;  // gold, price, item position or ID
   bool flag = false;
@@ -146,7 +156,9 @@ void Apply(const Change& c, testing::ProfileRun& run, CosmeticShopHelper& cosmet
     case Change::Kind::PurchaseGold: run.profile->PurchaseGold(c.value); break;
     case Change::Kind::Sound: run.settings->EnableSound(c.flag); break;
     case Change::Kind::Haptic: run.settings->EnableHaptic(c.flag); break;
-    case Change::Kind::PurchaseSkin: cosmetics.PurchaseSkin(shop.skinItems[static_cast<size_t>(c.value)], c.flag); break;
+    case Change::Kind::PurchaseSkin:
+      cosmetics.PurchaseSkin(shop.skinItems[static_cast<size_t>(c.value)], c.flag);
+      break;
     case Change::Kind::PurchaseTrail: cosmetics.PurchaseTrail(shop.trailItems[static_cast<size_t>(c.value)]); break;
     case Change::Kind::SelectSkin: cosmetics.SetSelectedSkin(c.value); break;
     case Change::Kind::SelectTrail: cosmetics.SetSelectedTrail(c.value); break;
@@ -240,8 +252,10 @@ TEST(ProfileKillLong, ComponentsChangingTheProfileNeverLeaveATornOrLostValue) {
     if (acks > 0) before["PurchasedSkin_-1"] = 1;
     for (int i = 0; i < done; ++i) Model(changes[static_cast<size_t>(i)], shop, before);
     State after = before;
-    if (acks == 0) after["PurchasedSkin_-1"] = 1;
-    else Model(changes[static_cast<size_t>(done)], shop, after);
+    if (acks == 0)
+      after["PurchasedSkin_-1"] = 1;
+    else
+      Model(changes[static_cast<size_t>(done)], shop, after);
 
     const std::optional<State> stored = Reopen(file, keys, f, round);
     if (!stored) break;
@@ -263,9 +277,10 @@ TEST(ProfileKillLong, ComponentsChangingTheProfileNeverLeaveATornOrLostValue) {
     }
     state = *stored;
   }
-  std::printf("components: kills %d, acknowledged changes %d, corrupt stores %d, lost acknowledged writes %d, "
-              "mixed values %d\n",
-              f.kills, f.acknowledged, f.corruptStores, f.lostWrites, f.mixedValues);
+  std::printf(
+      "components: kills %d, acknowledged changes %d, corrupt stores %d, lost acknowledged writes %d, "
+      "mixed values %d\n",
+      f.kills, f.acknowledged, f.corruptStores, f.lostWrites, f.mixedValues);
   EXPECT_EQ(f.kills, Kills());
   EXPECT_GT(f.acknowledged, Kills());
   EXPECT_EQ(f.corruptStores, 0);
@@ -351,9 +366,10 @@ TEST(ProfileKillLong, TheGameKilledWhilePlayingKeepsEveryAcknowledgedLevelAndGol
                            ", gold " + std::to_string(acked.gold));
     acked = {level, gold};
   }
-  std::printf("game: kills %d, levels reported %d, stored level at the end %d, corrupt stores %d, lost acknowledged "
-              "writes %d, values never written %d\n",
-              f.kills, levelsReported, acked.storedLevel, f.corruptStores, f.lostWrites, f.mixedValues);
+  std::printf(
+      "game: kills %d, levels reported %d, stored level at the end %d, corrupt stores %d, lost acknowledged "
+      "writes %d, values never written %d\n",
+      f.kills, levelsReported, acked.storedLevel, f.corruptStores, f.lostWrites, f.mixedValues);
   EXPECT_EQ(f.kills, Kills());
   EXPECT_GT(levelsReported, 0);
   EXPECT_EQ(f.corruptStores, 0);

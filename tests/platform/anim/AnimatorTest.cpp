@@ -91,8 +91,8 @@ TEST_F(AnimatorTest, RunFiresFootstepsAtQuarterAndThreeQuarterOfEveryLoop) {
   ASSERT_EQ(animator.CurrentState(), "Run");
   for (int i = 0; i < 20; ++i) animator.Advance(0.1f);  // two passes of the 1 s clip
   ASSERT_EQ(steps.size(), 4u);
-  const std::vector<std::pair<std::string, float>> expected{{"left", 0.3f}, {"right", 0.8f}, {"left", 1.3f},
-                                                            {"right", 1.8f}};
+  const std::vector<std::pair<std::string, float>> expected{
+      {"left", 0.3f}, {"right", 0.8f}, {"left", 1.3f}, {"right", 1.8f}};
   for (size_t i = 0; i < steps.size(); ++i) {
     EXPECT_EQ(steps[i].first, expected[i].first);
     EXPECT_NEAR(steps[i].second, expected[i].second, 1e-4f) << "footstep " << i;
@@ -171,7 +171,8 @@ TEST_F(AnimatorTest, ReceiverOnTheSameObjectTakesEventsWithoutHandlersAndStrayEv
 TEST_F(AnimatorTest, HandlerOfADestroyedComponentIsDropped) {
   auto& hook = object.AddComponent<HookComponent>();
   int calls = 0;
-  animator.AddEventHandler("Step", [&](const AnimationEventArgs&) { ++calls; }, hook.LifeToken());
+  animator.AddEventHandler(
+      "Step", [&](const AnimationEventArgs&) { ++calls; }, hook.LifeToken());
   animator.FireEvent(AnimationEvent{0.0f, "Step", {}});
   object.RemoveComponent(hook);
   LogCapture log;
@@ -196,7 +197,8 @@ TEST(AnimatorController, BadContentNamesTheField) {
        "/transitions/0: expected \"conditions\" or \"exitTime\""},
       {R"({"states": [{"name": "A", "length": 1}], "transitions": [{"to": "A", "conditions": [{"parameter": "S"}]}]})",
        "/transitions/0/conditions/0: expected exactly one of"},
-      {R"({"states": [{"name": "A", "length": 1}, {"name": "A", "length": 1}]})", "/states/1/name: state 'A' is listed twice"},
+      {R"({"states": [{"name": "A", "length": 1}, {"name": "A", "length": 1}]})",
+       "/states/1/name: state 'A' is listed twice"},
   };
   for (const Case& c : cases) {
     const std::string error = ErrorOf([&] { AnimatorController::FromJson(Cursor(nlohmann::json::parse(c.json))); });
@@ -217,7 +219,8 @@ TEST_F(AnimatorTest, RefusedControllerKeepsThePreviousOne) {
 TEST_F(AnimatorTest, HandlerThatFiresAnotherEventDoesNotMakeLaterHandlersMissed) {
   auto& hook = object.AddComponent<HookComponent>();
   int inner = 0, second = 0;
-  animator.AddEventHandler("Inner", [&](const AnimationEventArgs&) { ++inner; }, hook.LifeToken());
+  animator.AddEventHandler(
+      "Inner", [&](const AnimationEventArgs&) { ++inner; }, hook.LifeToken());
   animator.AddEventHandler("Outer", [&](const AnimationEventArgs&) {
     object.RemoveComponent(hook);  // the guarded handler expires...
     LogCapture quiet;
@@ -275,7 +278,8 @@ TEST_F(AnimatorTest, ParametersSetBeforeTheControllerAndAReplacedControllerDrive
 
   nlohmann::json reordered = kCharacter;
   std::reverse(reordered["states"].begin(), reordered["states"].end());
-  reordered["transitions"].push_back({{"from", "Idle"}, {"to", "Attack"}, {"conditions", {{{"parameter", "Alert"}, {"is", true}}}}});
+  reordered["transitions"].push_back(
+      {{"from", "Idle"}, {"to", "Attack"}, {"conditions", {{{"parameter", "Alert"}, {"is", true}}}}});
   ASSERT_TRUE(animator.SetController(AnimatorController::FromJson(Cursor(reordered))));
   EXPECT_EQ(animator.CurrentState(), "Idle");
   animator.Advance(0.1f);

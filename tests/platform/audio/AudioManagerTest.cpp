@@ -15,14 +15,15 @@ SoundGroup MakeGroup(const std::string& name, std::vector<double> variantSeconds
   group.name = name;
   group.volume = volume;
   for (double seconds : variantSeconds) {
-    group.variants.push_back(SoundBuffer{std::vector<std::int16_t>(static_cast<std::size_t>(seconds * 1000), 1000), 1000});
+    group.variants.push_back(
+        SoundBuffer{std::vector<std::int16_t>(static_cast<std::size_t>(seconds * 1000), 1000), 1000});
   }
   return group;
 }
 
 // A manager over a recording backend, with a hand-set clock and a scripted random draw.
 class AudioManagerTest : public testing::Test {
-protected:
+ protected:
   AudioManagerTest() {
     SoundBank bank;
     bank.Add(MakeGroup("coin", {0.1}));

@@ -11,7 +11,7 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 
 class AudioSystemTest : public testing::Test {
-protected:
+ protected:
   AudioSystemTest() {
     SoundBank bank;
     bank.Add(SoundGroup{"hum", 1.0f, {SoundBuffer{std::vector<std::int16_t>(1000, 1), 1000}}});  // 1 s

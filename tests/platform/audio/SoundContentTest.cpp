@@ -20,9 +20,10 @@ const SoundBank& GameSounds() {
 TEST(SoundContent, NamesEveryGroupTheGamePlays) {
   // Played by name in code (gold income, flying coins), named by the match controller's Sfx fields,
   // and used by feedback sets and content hooks.
-  for (const char* name : {"trailunlock", "coin", "helpothers", "bonustime", "freeze", "unfreeze", "candlelit",
-                           "collectcoin", "boost", "attack", "trailpickup", "icefield", "footstep", "candlecrackle",
-                           "grass", "uiclick", "purchase", "win", "lose", "tick"}) {
+  for (const char* name :
+       {"trailunlock", "coin",    "helpothers", "bonustime",   "freeze",   "unfreeze", "candlelit",
+        "collectcoin", "boost",   "attack",     "trailpickup", "icefield", "footstep", "candlecrackle",
+        "grass",       "uiclick", "purchase",   "win",         "lose",     "tick"}) {
     EXPECT_TRUE(GameSounds().Has(name)) << name;
   }
 }

@@ -21,7 +21,8 @@ TEST(SoundRecipe, ALaterLoadOfTheSameTextGivesTheSameRecipesAndAnEditIsReadAnew)
   auto write = [&](const std::string& text) { std::ofstream(scratch / "sounds.json", std::ios::trunc) << text; };
   auto names = [](const SoundRecipeSet& set) {
     std::string joined;
-    for (const SoundGroupRecipe& g : set.groups) joined += g.name + "@" + std::to_string(g.variants.front().duration) + " ";
+    for (const SoundGroupRecipe& g : set.groups)
+      joined += g.name + "@" + std::to_string(g.variants.front().duration) + " ";
     return joined;
   };
   write(R"({"groups": {"beep": {"variants": [{"duration": 0.1, "layers": [{"type": "tone", "frequency": 440}]}]}}})");
@@ -59,7 +60,8 @@ TEST(SoundRecipe, ReadsEveryField) {
             "highpass": 100, "seed": 7 } ] } ] },
       "beep": { "variants": [ { "duration": 0.1, "layers": [ { "type": "tone", "frequency": 440 } ] } ] }
     }
-  })", "sounds.json");
+  })",
+                                               "sounds.json");
 
   EXPECT_EQ(set.sampleRate, 22050);
   EXPECT_FLOAT_EQ(set.spatial.minDistance, 1.0f);
@@ -125,8 +127,7 @@ TEST_P(SoundRecipeErrors, NameFilePathAndReason) {
 
 #define LAYER(fields) \
   R"({"groups": {"g": {"variants": [{"duration": 0.5, "layers": [{"type": "tone", "frequency": 440)" fields "}]}]}}}"
-#define NOISE(fields) \
-  R"({"groups": {"g": {"variants": [{"duration": 0.5, "layers": [{"type": "noise")" fields "}]}]}}}"
+#define NOISE(fields) R"({"groups": {"g": {"variants": [{"duration": 0.5, "layers": [{"type": "noise")" fields "}]}]}}}"
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SoundRecipeErrors,
@@ -139,9 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "expected at least one variant"},
         BadRecipe{"NoDuration", R"({"groups": {"g": {"variants": [{"layers": [{"type": "tone", "frequency": 1}]}]}}})",
                   "/groups/g/variants/0/duration", "missing field"},
-        BadRecipe{"NegativeDuration",
-                  R"({"groups": {"g": {"variants": [{"duration": -1, "layers": [{"type": "tone", "frequency": 1}]}]}}})",
-                  "/groups/g/variants/0/duration", "expected a value in (0, 10], found -1"},
+        BadRecipe{
+            "NegativeDuration",
+            R"({"groups": {"g": {"variants": [{"duration": -1, "layers": [{"type": "tone", "frequency": 1}]}]}}})",
+            "/groups/g/variants/0/duration", "expected a value in (0, 10], found -1"},
         BadRecipe{"NoLayers", R"({"groups": {"g": {"variants": [{"duration": 1, "layers": []}]}}})",
                   "/groups/g/variants/0/layers", "expected at least one layer"},
         BadRecipe{"NoType", R"({"groups": {"g": {"variants": [{"duration": 1, "layers": [{"frequency": 1}]}]}}})",
@@ -150,8 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "/groups/g/variants/0/layers/0/type", "expected one of \"tone\", \"noise\""},
         BadRecipe{"BadWave", LAYER(R"(, "wave": "pulse")"), "/groups/g/variants/0/layers/0/wave",
                   "expected one of \"sine\", \"square\", \"triangle\", \"saw\""},
-        BadRecipe{"FrequencyText", R"({"groups": {"g": {"variants": [{"duration": 1, "layers": [{"type": "tone", "frequency": "A4"}]}]}}})",
-                  "/groups/g/variants/0/layers/0/frequency", "expected a number"},
+        BadRecipe{
+            "FrequencyText",
+            R"({"groups": {"g": {"variants": [{"duration": 1, "layers": [{"type": "tone", "frequency": "A4"}]}]}}})",
+            "/groups/g/variants/0/layers/0/frequency", "expected a number"},
         BadRecipe{"GainTooHigh", LAYER(R"(, "gain": 2)"), "/groups/g/variants/0/layers/0/gain",
                   "expected a value in [0, 1], found 2"},
         BadRecipe{"Misspelt", LAYER(R"(, "frequncyEnd": 2)"), "/groups/g/variants/0/layers/0/frequncyEnd",
@@ -160,10 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "not used by a tone layer"},
         BadRecipe{"ToneFieldOnNoise", NOISE(R"(, "frequency": 200)"), "/groups/g/variants/0/layers/0/frequency",
                   "not used by a noise layer"},
-        BadRecipe{"LayerPastEnd", LAYER(R"(, "start": 0.4, "duration": 0.2)"),
-                  "/groups/g/variants/0/layers/0/duration", "must lie within the sound's 0.5 s"},
-        BadRecipe{"StartPastEnd", LAYER(R"(, "start": 0.6)"), "/groups/g/variants/0/layers/0/start",
-                  "must lie within"},
+        BadRecipe{"LayerPastEnd", LAYER(R"(, "start": 0.4, "duration": 0.2)"), "/groups/g/variants/0/layers/0/duration",
+                  "must lie within the sound's 0.5 s"},
+        BadRecipe{"StartPastEnd", LAYER(R"(, "start": 0.6)"), "/groups/g/variants/0/layers/0/start", "must lie within"},
         BadRecipe{"EnvelopeTooLong", LAYER(R"(, "envelope": {"attack": 0.3, "release": 0.3})"),
                   "/groups/g/variants/0/layers/0/envelope", "longer than the layer"},
         BadRecipe{"EnvelopeUnknown", LAYER(R"(, "envelope": {"hold": 0.1})"),

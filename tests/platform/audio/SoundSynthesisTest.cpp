@@ -67,8 +67,8 @@ TEST(SoundSynthesis, LengthIsDurationTimesRate) {
 }
 
 TEST(SoundSynthesis, EveryWaveAndNoiseIsAudible) {
-  for (const SoundLayer& layer : {Tone(Waveform::Sine, 440), Tone(Waveform::Square, 440),
-                                  Tone(Waveform::Triangle, 440), Tone(Waveform::Saw, 440), Noise(3)}) {
+  for (const SoundLayer& layer : {Tone(Waveform::Sine, 440), Tone(Waveform::Square, 440), Tone(Waveform::Triangle, 440),
+                                  Tone(Waveform::Saw, 440), Noise(3)}) {
     const auto samples = Synthesise(Variant(0.2f, {layer}), kRate);
     EXPECT_GT(Peak(samples), 20000) << static_cast<int>(layer.kind) << " " << static_cast<int>(layer.wave);
   }
@@ -97,9 +97,9 @@ TEST(SoundSynthesis, EnvelopeFadesInAndOut) {
   const auto samples = Synthesise(Variant(0.5f, {layer}), kRate);
   const std::span<const std::int16_t> all(samples);
   EXPECT_LT(std::abs(samples.front()), 100);
-  EXPECT_LT(Peak(all.last(20)), 400);                             // nearly silent at the end
+  EXPECT_LT(Peak(all.last(20)), 400);                                     // nearly silent at the end
   EXPECT_NEAR(Peak(all.subspan(kRate * 5 / 100 - 50, 100)), 32767, 200);  // full at attack's end
-  EXPECT_NEAR(Peak(all.subspan(kRate * 2 / 10, 2000)), 16384, 200);      // held at the sustain level
+  EXPECT_NEAR(Peak(all.subspan(kRate * 2 / 10, 2000)), 16384, 200);       // held at the sustain level
 }
 
 TEST(SoundSynthesis, LayerStartsAtItsOffset) {

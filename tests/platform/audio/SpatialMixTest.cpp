@@ -12,11 +12,11 @@ TEST(SpatialMix, DirectionIsMeasuredClockwiseFromTheListenersForward) {
     glm::vec3 source;
     float angle;
   };
-  for (const Case& c : {Case{{0, 0, -1}, {0, 0, -5}, 0.0f}, Case{{0, 0, -1}, {5, 0, 0}, 90.0f},
-                        Case{{0, 0, -1}, {0, 0, 5}, 180.0f}, Case{{0, 0, -1}, {-5, 0, 0}, 270.0f},
-                        Case{{1, 0, 0}, {0, 0, 5}, 90.0f}, Case{{0, 0, -2}, {5, 0, -5}, 45.0f},
-                        Case{{0, 1, 0}, {5, 0, 0}, 90.0f},  // looking straight down counts as -z
-                        Case{{0, 0, -1}, {0, 9, 0}, 0.0f}}) {  // straight above: ahead
+  for (const Case& c :
+       {Case{{0, 0, -1}, {0, 0, -5}, 0.0f}, Case{{0, 0, -1}, {5, 0, 0}, 90.0f}, Case{{0, 0, -1}, {0, 0, 5}, 180.0f},
+        Case{{0, 0, -1}, {-5, 0, 0}, 270.0f}, Case{{1, 0, 0}, {0, 0, 5}, 90.0f}, Case{{0, 0, -2}, {5, 0, -5}, 45.0f},
+        Case{{0, 1, 0}, {5, 0, 0}, 90.0f},     // looking straight down counts as -z
+        Case{{0, 0, -1}, {0, 9, 0}, 0.0f}}) {  // straight above: ahead
     EXPECT_NEAR(ComputeSpatialMix({0, 0, 0}, c.forward, c.source, spatial).angle, c.angle, 1e-3f)
         << c.source.x << "," << c.source.z;
   }

@@ -58,7 +58,7 @@ TEST_F(CameraSystemTest, LoweringPriorityBlendsWithEaseInOutAndReachesTheNewCame
   for (int i = 0; i < 5; ++i) engine.Frame(0.1);  // 0.5 s: a quarter of the way in time
   const float quarter = cameras.MainPose().position.x;
   EXPECT_GT(quarter, 0.0f);
-  EXPECT_LT(quarter, 2.5f);  // eased in: behind a linear blend
+  EXPECT_LT(quarter, 2.5f);                       // eased in: behind a linear blend
   for (int i = 0; i < 5; ++i) engine.Frame(0.1);  // 1 s: half-way
   EXPECT_NEAR(cameras.BlendProgress(), 0.5f, 1e-4f);
   ExpectNear(cameras.MainPose().position, {5, 0, 0}, 1e-3f, "blend midpoint");
@@ -211,8 +211,11 @@ TEST_F(CameraSystemTest, AConfinedFollowCameraKeepsItsUncoveredViewOnTheArenaWhe
   struct Case {
     glm::vec3 at;
     const char* where;
-  } cases[] = {{{0, 0, 0}, "centre"},   {{10, 0, 10}, "north-east corner"}, {{-10, 0, -10}, "south-west corner"},
-               {{0, 0, 10.5f}, "north wall"}, {{-10.5f, 0, 0}, "west wall"}};
+  } cases[] = {{{0, 0, 0}, "centre"},
+               {{10, 0, 10}, "north-east corner"},
+               {{-10, 0, -10}, "south-west corner"},
+               {{0, 0, 10.5f}, "north wall"},
+               {{-10.5f, 0, 0}, "west wall"}};
   for (const Case& c : cases) {
     target.GetTransform().SetPosition(c.at);
     cameras.Refresh();
@@ -254,8 +257,10 @@ TEST_F(CameraSystemTest, AFollowedPointKeptInsideTheMiddleOfTheFreeBandStaysTher
   struct Case {
     glm::vec3 at;
     const char* where;
-  } cases[] = {{{10.5f, 0, 10.5f}, "north-east corner"}, {{-10.5f, 0, -10.5f}, "south-west corner"},
-               {{0, 0, 10.8f}, "north wall"},           {{-10.8f, 0, 0}, "west wall"},
+  } cases[] = {{{10.5f, 0, 10.5f}, "north-east corner"},
+               {{-10.5f, 0, -10.5f}, "south-west corner"},
+               {{0, 0, 10.8f}, "north wall"},
+               {{-10.8f, 0, 0}, "west wall"},
                {{0, 0, -10.8f}, "south wall"}};
   for (bool keep : {false, true}) {
     frame.keepInside = keep ? 0.7f : 0.0f;

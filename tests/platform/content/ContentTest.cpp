@@ -92,9 +92,9 @@ TEST_F(ContentTest, AFileLargerThanTheLimitIsRefusedWithoutBeingParsed) {
   Write("past.json", frame + std::string(limit - frame.size() - 1, 'a') + "\"}");
   Content content(root_);
   EXPECT_EQ(content.Load("at.json").Get<std::string>("x").size(), limit - frame.size() - 2);
-  EXPECT_EQ(ErrorOf([&] { content.Load("past.json"); }),
-            Shown("past.json") + ": is " + std::to_string(limit + 1) + " bytes; a content file may have at most " +
-                std::to_string(limit));
+  EXPECT_EQ(ErrorOf([&] { content.Load("past.json"); }), Shown("past.json") + ": is " + std::to_string(limit + 1) +
+                                                             " bytes; a content file may have at most " +
+                                                             std::to_string(limit));
 }
 
 TEST_F(ContentTest, MissingFileNamedByAnotherFileIsReportedAtTheReference) {
@@ -282,16 +282,15 @@ TEST_P(ContentName, EscapesAreRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Content, ContentName,
-    ::testing::Values(
-        NameCase{"Parent", "../secret.json", "content name \"../secret.json\" leaves the content folder"},
-        NameCase{"ParentInside", "x/../../secret.json",
-                 "content name \"x/../../secret.json\" leaves the content folder"},
-        NameCase{"Absolute", "/etc/passwd",
-                 "content name \"/etc/passwd\" is absolute; names are relative to the content folder"},
-        NameCase{"Backslashes", "sub\\..\\..\\secret.json",
-                 "content name \"sub\\..\\..\\secret.json\" uses '\\'; use '/'"},
-        NameCase{"Empty", "", "empty content name"},
-        NameCase{"FolderItself", "x/..", "content name \"x/..\" names the content folder itself"}),
+    ::testing::Values(NameCase{"Parent", "../secret.json", "content name \"../secret.json\" leaves the content folder"},
+                      NameCase{"ParentInside", "x/../../secret.json",
+                               "content name \"x/../../secret.json\" leaves the content folder"},
+                      NameCase{"Absolute", "/etc/passwd",
+                               "content name \"/etc/passwd\" is absolute; names are relative to the content folder"},
+                      NameCase{"Backslashes", "sub\\..\\..\\secret.json",
+                               "content name \"sub\\..\\..\\secret.json\" uses '\\'; use '/'"},
+                      NameCase{"Empty", "", "empty content name"},
+                      NameCase{"FolderItself", "x/..", "content name \"x/..\" names the content folder itself"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ContentTest, NamesInsideTheRootAreNormalised) {
@@ -330,8 +329,8 @@ TEST(ContentRoot, FoundFromTheCommandLineBesideTheProgramOrFromItsPrefix) {
   const fs::path prefix = scratch / "usr";
   const fs::path tree = scratch / "build";
   const fs::path both = scratch / "both";
-  for (const fs::path& dir : {prefix / "bin", prefix / "share/emberfrost", tree / "src/app/content", both / "bin/content",
-                              both / "share/emberfrost"})
+  for (const fs::path& dir : {prefix / "bin", prefix / "share/emberfrost", tree / "src/app/content",
+                              both / "bin/content", both / "share/emberfrost"})
     fs::create_directories(dir);
   struct Case {
     std::optional<std::string> cli;

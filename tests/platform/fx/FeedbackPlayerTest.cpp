@@ -30,8 +30,8 @@ class FeedbackPlayerTest : public ::testing::Test {
     bank.Add(SoundGroup{"freeze", 1.0f, {SoundBuffer{std::vector<std::int16_t>(44100, 0), 44100}}});
     auto backend = std::make_unique<RecordingBackend>([this] { return engine.GetTime().time; });
     recording = backend.get();
-    audio = &engine.AddService(std::make_unique<AudioManager>(std::move(bank), std::move(backend),
-                                                             [](int lower, int) { return lower; }));
+    audio = &engine.AddService(
+        std::make_unique<AudioManager>(std::move(bank), std::move(backend), [](int lower, int) { return lower; }));
     haptics = &engine.AddService(std::make_unique<Haptics>(engine));
     engine.AddSystem(haptics);
 
@@ -143,7 +143,8 @@ TEST_F(FeedbackPlayerTest, BadTargetsAreReportedOnceAndSkipped) {
 TEST_F(FeedbackPlayerTest, TargetPathsClimbToTheParent) {
   GameObject& fxChild = engine.CreateObject("Fx", &character->GetTransform());
   auto& childPlayer = fxChild.AddComponent<FeedbackPlayer>();
-  childPlayer.effects = ParseFeedbackEffects(Cursor(R"([{"kind": "animation", "target": "../Model", "name": "Frozen"}])"));
+  childPlayer.effects =
+      ParseFeedbackEffects(Cursor(R"([{"kind": "animation", "target": "../Model", "name": "Frozen"}])"));
   childPlayer.PlayFeedbacks();
   EXPECT_TRUE(animator->IsTriggerSet("Frozen"));
 }

@@ -98,7 +98,8 @@ TEST(Haptics, PresetsFromContentReplaceTheDefaultsAndBadValuesNameTheField) {
   };
   Engine engine;
   Haptics haptics(engine);
-  haptics.SetPresets(parse(R"({"presets": [{"name": "Tap", "pulses": [{"low": 0.1, "high": 0.2, "duration": 0.03}]}]})"));
+  haptics.SetPresets(
+      parse(R"({"presets": [{"name": "Tap", "pulses": [{"low": 0.1, "high": 0.2, "duration": 0.03}]}]})"));
   EXPECT_NE(haptics.FindPreset("Tap"), nullptr);
   EXPECT_EQ(haptics.FindPreset("Light"), nullptr);
 

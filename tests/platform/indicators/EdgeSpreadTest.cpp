@@ -59,8 +59,8 @@ TEST(EdgeSpread, BoundaryCoordinatesRunClockwiseAndRoundTrip) {
     float s;
   };
   // Width 460, height 880, perimeter 2680.
-  const Case cases[] = {{{40, 40}, 0}, {{270, 40}, 230}, {{500, 480}, 900}, {{500, 920}, 1340}, {{40, 920}, 1800},
-                        {{40, 100}, 2620}};
+  const Case cases[] = {{{40, 40}, 0},      {{270, 40}, 230},  {{500, 480}, 900},
+                        {{500, 920}, 1340}, {{40, 920}, 1800}, {{40, 100}, 2620}};
   for (const Case& c : cases) {
     EXPECT_NEAR(BoundaryCoordinate(kRect, c.point), c.s, 1e-3f) << c.point.x << "," << c.point.y;
     const glm::vec2 back = BoundaryPoint(kRect, c.s);

@@ -27,12 +27,10 @@ TEST(SectorFan, RayCountFollowsAngleAndPrecision) {
     int rays;
   };
   const Case cases[] = {
-      {30.0f, 60, 61},     // default sensor: 0.5 degree steps from -15 to +15
-      {30.0f, 10, 11},
-      {90.0f, 3, 4},
-      {31.0f, 60, 62},     // half angle rounds to 16; steps of 31/60 degree
-      {30.0f, 100000, 3001},  // the step stops at 0.01 degree
-      {0.4f, 60, 1},       // rounds to no width: one ray, no triangles
+      {30.0f, 60, 61},                                        // default sensor: 0.5 degree steps from -15 to +15
+      {30.0f, 10, 11},       {90.0f, 3, 4}, {31.0f, 60, 62},  // half angle rounds to 16; steps of 31/60 degree
+      {30.0f, 100000, 3001},                                  // the step stops at 0.01 degree
+      {0.4f, 60, 1},                                          // rounds to no width: one ray, no triangles
   };
   for (const Case& c : cases) {
     SectorFanParams params;
@@ -87,8 +85,10 @@ TEST(SectorFan, ObstacleShortensTheRaysItBlocks) {
   EXPECT_EQ(casts, 7);
   for (int i = 0; i < 7; ++i) {
     const glm::vec3 end = fan.vertices[static_cast<size_t>(i) + 1];
-    if (i <= 3) EXPECT_NEAR(glm::length(end), 5.0f, 1e-4f) << "ray " << i;  // left half and centre: open
-    else EXPECT_NEAR(end.z, 2.0f, 1e-4f) << "ray " << i;                    // right half: on the wall
+    if (i <= 3)
+      EXPECT_NEAR(glm::length(end), 5.0f, 1e-4f) << "ray " << i;  // left half and centre: open
+    else
+      EXPECT_NEAR(end.z, 2.0f, 1e-4f) << "ray " << i;  // right half: on the wall
   }
   ExpectFacesUp(fan.vertices, fan.triangles);
 }

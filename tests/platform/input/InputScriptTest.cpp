@@ -51,7 +51,8 @@ TEST(InputScript, MalformedScriptsNameFilePathAndReason) {
   const Case cases[] = {
       {"{", "in.json: /: not valid JSON"},
       {R"({"events":{}})", "in.json: /events: expected an array"},
-      {R"({"events":[{"pointer":"press","x":1,"y":2}]})", "in.json: /events/0: expected exactly one of \"frame\" or \"time\""},
+      {R"({"events":[{"pointer":"press","x":1,"y":2}]})",
+       "in.json: /events/0: expected exactly one of \"frame\" or \"time\""},
       {R"({"events":[{"frame":0,"key":"W"}]})", "in.json: /events/0/frame: expected a frame number of at least 1"},
       {R"({"events":[{"frame":1,"key":"Q"}]})", "in.json: /events/0/key: unknown key \"Q\""},
       {R"({"events":[{"frame":1,"stick":[2,0]}]})", "in.json: /events/0/stick: expected values between -1 and 1"},
@@ -136,8 +137,8 @@ TEST(InputScript, OnlyRegularFilesOfASaneSizeAreRead) {
 }
 
 TEST(InputScript, RoundTripsThroughJson) {
-  InputScript s = InputScript::Parse(
-      R"({"events":[{"frame":3,"key":"Escape","down":false},{"frame":4,"stick":[0.25,1]}]})", "x");
+  InputScript s =
+      InputScript::Parse(R"({"events":[{"frame":3,"key":"Escape","down":false},{"frame":4,"stick":[0.25,1]}]})", "x");
   InputScript again = InputScript::Parse(s.ToJson(), "y");
   ASSERT_EQ(again.events.size(), 2u);
   EXPECT_EQ(again.events[0].key, Key::Escape);

@@ -135,10 +135,10 @@ TEST(NavMeshAgent, DestinationsOffTheMeshGoToTheNearestMeshPoint) {
     glm::vec3 target;
     glm::vec3 reached;
   } cases[] = {
-      {{40, 0, 0}, {14.5f, 0, 0}},     // beyond the arena's edge
+      {{40, 0, 0}, {14.5f, 0, 0}},           // beyond the arena's edge
       {{-30, 0, -30}, {-14.5f, 0, -14.5f}},  // beyond its corner
-      {{6, 0, 1.5f}, {6, 0, 2.5f}},    // inside the obstacle: beside its nearest face
-      {{3, 5, 0}, {3, 0, 0}},          // above the floor
+      {{6, 0, 1.5f}, {6, 0, 2.5f}},          // inside the obstacle: beside its nearest face
+      {{3, 5, 0}, {3, 0, 0}},                // above the floor
   };
   for (const Case& c : cases) {
     NavMeshAgent& agent = nav.Agent({-2, 0, 0});
@@ -334,7 +334,8 @@ TEST(NavMeshAgent, ManyAgentsAllFindRoom) {
   ASSERT_TRUE(nav.world.Rebuild(OpenArena()));
   std::vector<NavMeshAgent*> agents;
   for (int i = 0; i < 150; ++i)
-    agents.push_back(&nav.Agent({-13.0f + static_cast<float>(i % 15) * 1.8f, 0, -13.0f + static_cast<float>(i / 15) * 2.5f}));
+    agents.push_back(
+        &nav.Agent({-13.0f + static_cast<float>(i % 15) * 1.8f, 0, -13.0f + static_cast<float>(i / 15) * 2.5f}));
   EXPECT_EQ(nav.world.PlacedAgentCount(), 150u);
   for (NavMeshAgent* a : agents) EXPECT_TRUE(a->SetDestination(-a->GetTransform().Position()));
   nav.Run(1.0);
@@ -457,11 +458,11 @@ TEST(NavMeshAgent, ArrivesWithinToleranceAndInAboutThePathsTime) {
   struct Case {
     glm::vec3 from, to;
   } cases[] = {
-      {{5, 0, 5}, {15, 0, 5}},    // round the long wall's end
-      {{15, 0, 2}, {4.5f, 0, 12}},  // round both walls
-      {{2, 0, 2}, {2.5f, 0, 2.2f}},  // a step away
+      {{5, 0, 5}, {15, 0, 5}},          // round the long wall's end
+      {{15, 0, 2}, {4.5f, 0, 12}},      // round both walls
+      {{2, 0, 2}, {2.5f, 0, 2.2f}},     // a step away
       {{18, 0, 18}, {1.5f, 0, 18.5f}},  // straight along the open side
-      {{7, 0, 14}, {12, 0, 14}},  // a corner a metre away, then back down
+      {{7, 0, 14}, {12, 0, 14}},        // a corner a metre away, then back down
   };
   for (const Case& c : cases) {
     const std::vector<glm::vec3> path = nav.world.FindPath(c.from, c.to);
@@ -516,7 +517,8 @@ TEST(NavMeshAgent, SixtyFourHeadingForOnePointSettleRoundItWithoutOverlapping) {
     for (size_t i = 0; i < agents.size(); ++i) {
       fastest = std::max(fastest, glm::length(agents[i]->Velocity()));
       for (size_t j = i + 1; j < agents.size(); ++j)
-        closest = std::min(closest, glm::distance(agents[i]->GetTransform().Position(), agents[j]->GetTransform().Position()));
+        closest = std::min(closest,
+                           glm::distance(agents[i]->GetTransform().Position(), agents[j]->GetTransform().Position()));
     }
   }
   float moved = 0.0f, farthest = 0.0f;

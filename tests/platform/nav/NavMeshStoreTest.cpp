@@ -116,11 +116,13 @@ TEST(NavMeshStore, AFileThatDoesNotMatchIsBuiltAnewAndReplaced) {
   } cases[] = {
       {"cut short", [](std::string b, const std::string&) { return b.substr(0, b.size() / 2); }},
       {"empty", [](std::string, const std::string&) { return std::string(); }},
-      {"a byte of the mesh flipped", [](std::string b, const std::string&) {
+      {"a byte of the mesh flipped",
+       [](std::string b, const std::string&) {
          b[b.size() / 2] ^= 0x10;
          return b;
        }},
-      {"the checksum flipped", [](std::string b, const std::string&) {
+      {"the checksum flipped",
+       [](std::string b, const std::string&) {
          b.back() ^= 0x01;
          return b;
        }},
@@ -243,51 +245,55 @@ TEST(NavMeshStore, AWholeFileWithAForgedTileIsBuiltAnewAndReplaced) {
     const char* name;
     void (*apply)(TileParts& t);
   } cases[] = {
-      {"an off-mesh connection whose polygon lies past the polygons", [](TileParts& t) {
+      {"an off-mesh connection whose polygon lies past the polygons",
+       [](TileParts& t) {
          t.AddOffMeshConnection({2, 0, 2}, {4, 0, 2});
          t.offMeshCons.back().poly = static_cast<unsigned short>(t.header.polyCount + 40);
        }},
-      {"an off-mesh connection counted among the ground polygons", [](TileParts& t) {
+      {"an off-mesh connection counted among the ground polygons",
+       [](TileParts& t) {
          t.AddOffMeshConnection({2, 0, 2}, {4, 0, 2});
          t.header.offMeshBase += 1;
          t.offMeshCons.back().poly = static_cast<unsigned short>(t.header.offMeshBase);
        }},
-      {"a polygon's vertex index past the vertices", [](TileParts& t) {
-         t.polys[1].verts[2] = static_cast<unsigned short>(t.header.vertCount + 100);
-       }},
+      {"a polygon's vertex index past the vertices",
+       [](TileParts& t) { t.polys[1].verts[2] = static_cast<unsigned short>(t.header.vertCount + 100); }},
       {"a polygon with seven vertices", [](TileParts& t) { t.polys[0].vertCount = DT_VERTS_PER_POLYGON + 1; }},
-      {"a neighbour index past the polygons", [](TileParts& t) {
-         t.polys[0].neis[0] = static_cast<unsigned short>(t.header.polyCount + 1);
-       }},
+      {"a neighbour index past the polygons",
+       [](TileParts& t) { t.polys[0].neis[0] = static_cast<unsigned short>(t.header.polyCount + 1); }},
       {"a NaN vertex", [](TileParts& t) { t.verts[4] = std::numeric_limits<float>::quiet_NaN(); }},
-      {"an infinite detail vertex", [](TileParts& t) {
+      {"an infinite detail vertex",
+       [](TileParts& t) {
          t.detailMeshes[0].vertBase = static_cast<unsigned>(t.header.detailVertCount);
          t.detailMeshes[0].vertCount = 1;
          t.detailVerts.insert(t.detailVerts.end(), {1.0f, std::numeric_limits<float>::infinity(), 1.0f});
          t.header.detailVertCount += 1;
        }},
       {"NaN bounds", [](TileParts& t) { t.header.bmax[1] = std::numeric_limits<float>::quiet_NaN(); }},
-      {"no links (Detour writes the link before the first)", [](TileParts& t) {
+      {"no links (Detour writes the link before the first)",
+       [](TileParts& t) {
          t.links.clear();
          t.header.maxLinkCount = 0;
        }},
-      {"a link chain past the links", [](TileParts& t) { t.links[0].next = static_cast<unsigned>(t.links.size() + 9); }},
-      {"a detail mesh whose triangles run past the detail triangles", [](TileParts& t) {
-         t.detailMeshes.back().triBase = static_cast<unsigned>(t.header.detailTriCount);
-       }},
-      {"a detail mesh whose vertices run past the detail vertices", [](TileParts& t) {
+      {"a link chain past the links",
+       [](TileParts& t) { t.links[0].next = static_cast<unsigned>(t.links.size() + 9); }},
+      {"a detail mesh whose triangles run past the detail triangles",
+       [](TileParts& t) { t.detailMeshes.back().triBase = static_cast<unsigned>(t.header.detailTriCount); }},
+      {"a detail mesh whose vertices run past the detail vertices",
+       [](TileParts& t) {
          t.detailMeshes[0].vertBase = static_cast<unsigned>(t.header.detailVertCount);
          t.detailMeshes[0].vertCount = 3;
        }},
-      {"a detail triangle corner past its mesh", [](TileParts& t) {
-         t.detailTris[t.detailMeshes[0].triBase * 4] = 200;
-       }},
-      {"a bounding-volume leaf naming a polygon past the polygons", [](TileParts& t) {
+      {"a detail triangle corner past its mesh",
+       [](TileParts& t) { t.detailTris[t.detailMeshes[0].triBase * 4] = 200; }},
+      {"a bounding-volume leaf naming a polygon past the polygons",
+       [](TileParts& t) {
          for (dtBVNode& n : t.bvTree)
            if (n.i >= 0) n.i = t.header.polyCount + 3;
        }},
       {"a bounding-volume escape past the nodes", [](TileParts& t) { t.bvTree[0].i = -(t.header.bvNodeCount + 5); }},
-      {"a detail mesh missing", [](TileParts& t) {
+      {"a detail mesh missing",
+       [](TileParts& t) {
          t.detailMeshes.pop_back();
          t.header.detailMeshCount -= 1;
        }},

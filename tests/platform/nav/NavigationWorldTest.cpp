@@ -62,22 +62,20 @@ TEST(NavigationWorld, WallsAndEdgesAreCutOutByTheAgentRadius) {
     glm::vec3 point;
     bool walkable;
   } cases[] = {
-      {{10, 0, 5}, false},    // inside the wall
-      {{8.7f, 0, 5}, false},  // within the radius of its face
-      {{8.0f, 0, 5}, true},   // a radius and more away
-      {{5, 0, 0.2f}, false},  // within the radius of the floor's edge
-      {{5, 0, 1.0f}, true},
-      {{10, 0, 17}, true},  // round the end of the wall
+      {{10, 0, 5}, false},                         // inside the wall
+      {{8.7f, 0, 5}, false},                       // within the radius of its face
+      {{8.0f, 0, 5}, true},                        // a radius and more away
+      {{5, 0, 0.2f}, false},                       // within the radius of the floor's edge
+      {{5, 0, 1.0f}, true},  {{10, 0, 17}, true},  // round the end of the wall
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(Walkable(nav.world, c.point), c.walkable) << c.point.x << ", " << c.point.z;
+  for (const Case& c : cases) EXPECT_EQ(Walkable(nav.world, c.point), c.walkable) << c.point.x << ", " << c.point.z;
 }
 
 TEST(NavigationWorld, ObstaclesLowerThanAStepAndTurnedObstaclesAreCutOut) {
   NavEngine nav;
   NavBuildInput in = OpenArena();
   in.settings.agentClimb = 0.4f;
-  in.obstacles.push_back(Wall(-6, -1, -4, 1, 0.2f));               // a kerb an agent could step on
+  in.obstacles.push_back(Wall(-6, -1, -4, 1, 0.2f));            // a kerb an agent could step on
   in.obstacles.push_back(Box({5, 1, 0}, {4, 2, 0.5f}, 45.0f));  // a wall turned by 45 degrees
   ASSERT_TRUE(nav.world.Rebuild(in));
   EXPECT_FALSE(Walkable(nav.world, {-5, 0, 0}));
@@ -165,7 +163,8 @@ TEST(NavigationWorld, TheSameGeometryReusesItsMeshAndAnyChangeBuildsAnew) {
       {"wall made taller", [](NavBuildInput& i) { i.obstacles[0].halfExtents.y += 0.5f; }},
       {"a second wall", [](NavBuildInput& i) { i.obstacles.push_back(Wall(2, 2, 3, 3, 2.0f)); }},
       {"a wider agent", [](NavBuildInput& i) { i.settings.agentRadius = 0.6f; }},
-      {"the wall as a floor", [](NavBuildInput& i) {
+      {"the wall as a floor",
+       [](NavBuildInput& i) {
          i.walkable.push_back(i.obstacles.back());
          i.obstacles.pop_back();
        }},

@@ -47,15 +47,9 @@ class WalkerLeaves : public Overlapping, public ::testing::WithParamInterface<De
  protected:
   void Depart(bool away) {
     switch (GetParam().how) {
-      case Departure::DisableCollider:
-        walkerCollider->SetEnabled(!away);
-        break;
-      case Departure::DeactivateObject:
-        walker->SetActive(!away);
-        break;
-      case Departure::DeactivateParent:
-        group->SetActive(!away);
-        break;
+      case Departure::DisableCollider: walkerCollider->SetEnabled(!away); break;
+      case Departure::DeactivateObject: walker->SetActive(!away); break;
+      case Departure::DeactivateParent: group->SetActive(!away); break;
     }
   }
 };
@@ -94,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(Ways, WalkerLeaves,
                          ::testing::Values(DepartureCase{"DisableCollider", Departure::DisableCollider},
                                            DepartureCase{"DeactivateObject", Departure::DeactivateObject},
                                            DepartureCase{"DeactivateParent", Departure::DeactivateParent}),
-                         [](const ::testing::TestParamInfo<DepartureCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<DepartureCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 enum class Removal { DestroyObject, DestroyParent, RemoveCollider };
 
@@ -102,15 +98,9 @@ class WalkerDestroyed : public Overlapping, public ::testing::WithParamInterface
 
 TEST_P(WalkerDestroyed, PairsEndSilentlyAndNothingIsToldWithItAgain) {
   switch (GetParam()) {
-    case Removal::DestroyObject:
-      engine.Destroy(*walker);
-      break;
-    case Removal::DestroyParent:
-      engine.Destroy(*group);
-      break;
-    case Removal::RemoveCollider:
-      walker->RemoveComponent(*walkerCollider);
-      break;
+    case Removal::DestroyObject: engine.Destroy(*walker); break;
+    case Removal::DestroyParent: engine.Destroy(*group); break;
+    case Removal::RemoveCollider: walker->RemoveComponent(*walkerCollider); break;
   }
   EXPECT_EQ(world.ContactCount(), 0u);
   Step(3);
@@ -163,7 +153,8 @@ TEST_F(PhysicsScene, HandlerDeactivatingItsOwnObjectEndsThePairWithExitToTheOthe
   coin.AddComponent<HideOnTouch>();
   coin.AddComponent<BoxCollider>(glm::vec3(0.5f), true);
   Step(3);
-  EXPECT_EQ(log, (Lines{"1 Player enter Coin/Untagged", "1 Coin enter Player/Untagged", "2 Player exit Coin/Untagged"}));
+  EXPECT_EQ(log,
+            (Lines{"1 Player enter Coin/Untagged", "1 Coin enter Player/Untagged", "2 Player exit Coin/Untagged"}));
 }
 
 // On its first contact, casts a ray and grows a second trigger on a new child.

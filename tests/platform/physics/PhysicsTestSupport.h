@@ -28,8 +28,8 @@ class ContactRecorder : public Component {
 
  private:
   void Note(const char* what, Collider& other) {
-    log_.push_back(std::to_string(GetEngine().GetTime().physicsStepCount) + " " + Object().Name() + " " + what +
-                   " " + other.Object().Name() + "/" + other.Object().Tag());
+    log_.push_back(std::to_string(GetEngine().GetTime().physicsStepCount) + " " + Object().Name() + " " + what + " " +
+                   other.Object().Name() + "/" + other.Object().Tag());
   }
   std::vector<std::string>& log_;
 };

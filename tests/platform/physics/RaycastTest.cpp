@@ -53,7 +53,8 @@ TEST_F(PhysicsScene, LayerMaskChoosesWhatTheRaySees) {
   EXPECT_EQ(world.Raycast({0, 0, 0}, {0, 0, 1}, kInf, LayerMask::Everything())->object, &hidden);
   EXPECT_EQ(world.Raycast({0, 0, 0}, {0, 0, 1}, kInf, LayerMask::OfLayer(obstacle))->object, &wall);
   EXPECT_EQ(world.Raycast({0, 0, 0}, {0, 0, 1}, kInf, LayerMask::GetMask({"Ground", "Obstacle"}))->object, &wall);
-  EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 1}, kInf, LayerMask::Everything().Without(0).Without(2).Without(obstacle)));
+  EXPECT_FALSE(
+      world.Raycast({0, 0, 0}, {0, 0, 1}, kInf, LayerMask::Everything().Without(0).Without(2).Without(obstacle)));
 }
 
 TEST_F(PhysicsScene, TriggersAreSkippedUnlessAskedFor) {
@@ -112,9 +113,7 @@ TEST_P(RayAgainstShape, HitsAtTheExactSurface) {
       o.GetTransform().SetEulerAngles({0, 90, 0});  // a 2 x 1 x 4 box turned: 4 along X, 2 along Z
       o.AddComponent<BoxCollider>(glm::vec3(2, 1, 4));
       break;
-    case ColliderShape::Sphere:
-      o.AddComponent<SphereCollider>(1.5f);
-      break;
+    case ColliderShape::Sphere: o.AddComponent<SphereCollider>(1.5f); break;
     case ColliderShape::Capsule:
       o.AddComponent<CapsuleCollider>(0.5f, 3.0f);  // segment y -1..1
       break;
@@ -177,10 +176,11 @@ TEST_P(ColliderPose, FollowsTheTransformUnderTurnedAndScaledParents) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ColliderPose,
-    ::testing::Values(ParentCase{"TurnedParent", {0, 90, 0}, glm::vec3(1), {2, 0, 0}, {}, {0, 0, 1}},
-                      ParentCase{"ScaledTurnedParent", {30, 45, 0}, glm::vec3(2), {1, 0.5f, 0}, {0, 0, 30}, {0.5f, 0, 0}},
-                      ParentCase{"StretchedParent", {}, {1, 1, 3}, {0, 0, 1}, {0, 90, 0}, {0, 0, 0.5f}},
-                      ParentCase{"StretchedTurnedParent", {0, 45, 0}, {2, 1, 1}, {1, 0, 0}, {0, 30, 0}, {0, 0.5f, 0.5f}}),
+    ::testing::Values(
+        ParentCase{"TurnedParent", {0, 90, 0}, glm::vec3(1), {2, 0, 0}, {}, {0, 0, 1}},
+        ParentCase{"ScaledTurnedParent", {30, 45, 0}, glm::vec3(2), {1, 0.5f, 0}, {0, 0, 30}, {0.5f, 0, 0}},
+        ParentCase{"StretchedParent", {}, {1, 1, 3}, {0, 0, 1}, {0, 90, 0}, {0, 0, 0.5f}},
+        ParentCase{"StretchedTurnedParent", {0, 45, 0}, {2, 1, 1}, {1, 0, 0}, {0, 30, 0}, {0, 0.5f, 0.5f}}),
     [](const ::testing::TestParamInfo<ParentCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsScene, DisabledAndInactiveCollidersAreNotHit) {
@@ -196,7 +196,8 @@ TEST_F(PhysicsScene, DisabledAndInactiveCollidersAreNotHit) {
 }
 
 TEST_F(PhysicsScene, RaycastAllListsEveryHitNearestFirst) {
-  for (int z : {9, 3, 6}) Place("W" + std::to_string(z), {0, 0, static_cast<float>(z)}).AddComponent<BoxCollider>(glm::vec3(1.0f));
+  for (int z : {9, 3, 6})
+    Place("W" + std::to_string(z), {0, 0, static_cast<float>(z)}).AddComponent<BoxCollider>(glm::vec3(1.0f));
   Step();
   const auto hits = world.RaycastAll({0, 0, 0}, {0, 0, 1}, 8.0f);
   ASSERT_EQ(hits.size(), 2u);

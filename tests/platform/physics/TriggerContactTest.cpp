@@ -63,12 +63,9 @@ class ExactShapes : public PhysicsScene, public ::testing::WithParamInterface<Sh
 
 Collider& AddShape(GameObject& o, ColliderShape shape, bool trigger) {
   switch (shape) {
-    case ColliderShape::Box:
-      return o.AddComponent<BoxCollider>(glm::vec3(2.0f), trigger);  // half extent 1
-    case ColliderShape::Sphere:
-      return o.AddComponent<SphereCollider>(0.5f, trigger);
-    case ColliderShape::Capsule:
-      return o.AddComponent<CapsuleCollider>(0.5f, 2.0f, trigger);  // segment y -0.5..0.5
+    case ColliderShape::Box: return o.AddComponent<BoxCollider>(glm::vec3(2.0f), trigger);  // half extent 1
+    case ColliderShape::Sphere: return o.AddComponent<SphereCollider>(0.5f, trigger);
+    case ColliderShape::Capsule: return o.AddComponent<CapsuleCollider>(0.5f, 2.0f, trigger);  // segment y -0.5..0.5
   }
   throw std::logic_error("shape");
 }
@@ -96,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"CapsuleOffBoxCorner", ColliderShape::Box, {}, ColliderShape::Capsule, {1.3f, 1.8f, 1.3f}, false},
         ShapeCase{"CapsuleAtBoxCorner", ColliderShape::Box, {}, ColliderShape::Capsule, {1.2f, 1.8f, 1.2f}, true},
         // A box turned 45 degrees about Y reaches sqrt(2) along the diagonal but only 1 along X.
-        ShapeCase{"SphereBesideTurnedBox", ColliderShape::Box, {0, 45, 0}, ColliderShape::Sphere, {1.2f, 0, 1.2f}, false},
+        ShapeCase{
+            "SphereBesideTurnedBox", ColliderShape::Box, {0, 45, 0}, ColliderShape::Sphere, {1.2f, 0, 1.2f}, false},
         ShapeCase{"SphereOnTurnedBoxTip", ColliderShape::Box, {0, 45, 0}, ColliderShape::Sphere, {1.7f, 0, 0}, true},
         ShapeCase{"SphereApartFromSphere", ColliderShape::Sphere, {}, ColliderShape::Sphere, {0.72f, 0.72f, 0}, false},
         ShapeCase{"SphereIntoSphere", ColliderShape::Sphere, {}, ColliderShape::Sphere, {0.68f, 0.68f, 0}, true},
@@ -109,17 +107,60 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"BoxOffTurnedBox", ColliderShape::Box, {0, 45, 0}, ColliderShape::Box, {2.3f, 0, 2.3f}, false},
         ShapeCase{"BoxIntoBox", ColliderShape::Box, {0, 45, 0}, ColliderShape::Box, {2.3f, 0, 0}, true},
         // A capsule lying along X over the box: its underside at y - 0.5 against the top at 1.
-        ShapeCase{"LyingCapsuleAboveBox", ColliderShape::Box, {}, ColliderShape::Capsule, {0.5f, 1.52f, 0}, false, {0, 0, 90}},
-        ShapeCase{"LyingCapsuleOnBox", ColliderShape::Box, {}, ColliderShape::Capsule, {0.5f, 1.48f, 0}, true, {0, 0, 90}},
+        ShapeCase{"LyingCapsuleAboveBox",
+                  ColliderShape::Box,
+                  {},
+                  ColliderShape::Capsule,
+                  {0.5f, 1.52f, 0},
+                  false,
+                  {0, 0, 90}},
+        ShapeCase{
+            "LyingCapsuleOnBox", ColliderShape::Box, {}, ColliderShape::Capsule, {0.5f, 1.48f, 0}, true, {0, 0, 90}},
         // Beyond the box's end in X the lying capsule's cap must reach the corner edge.
-        ShapeCase{"LyingCapsuleOffBoxEdge", ColliderShape::Box, {}, ColliderShape::Capsule, {1.95f, 1.3f, 0}, false, {0, 0, 90}},
-        ShapeCase{"LyingCapsuleOverBoxEdge", ColliderShape::Box, {}, ColliderShape::Capsule, {1.6f, 1.3f, 0}, true, {0, 0, 90}},
+        ShapeCase{"LyingCapsuleOffBoxEdge",
+                  ColliderShape::Box,
+                  {},
+                  ColliderShape::Capsule,
+                  {1.95f, 1.3f, 0},
+                  false,
+                  {0, 0, 90}},
+        ShapeCase{"LyingCapsuleOverBoxEdge",
+                  ColliderShape::Box,
+                  {},
+                  ColliderShape::Capsule,
+                  {1.6f, 1.3f, 0},
+                  true,
+                  {0, 0, 90}},
         // Crossed capsules: the upright one's top end against the middle of the lying one.
-        ShapeCase{"CapsulesCrossedApart", ColliderShape::Capsule, {}, ColliderShape::Capsule, {0.8f, 1.2f, 0}, false, {90, 0, 0}},
-        ShapeCase{"CapsulesCrossedTouching", ColliderShape::Capsule, {}, ColliderShape::Capsule, {0.7f, 1.1f, 0}, true, {90, 0, 0}},
+        ShapeCase{"CapsulesCrossedApart",
+                  ColliderShape::Capsule,
+                  {},
+                  ColliderShape::Capsule,
+                  {0.8f, 1.2f, 0},
+                  false,
+                  {90, 0, 0}},
+        ShapeCase{"CapsulesCrossedTouching",
+                  ColliderShape::Capsule,
+                  {},
+                  ColliderShape::Capsule,
+                  {0.7f, 1.1f, 0},
+                  true,
+                  {90, 0, 0}},
         // Boxes turned about crossed axes: here only an edge-edge axis separates them.
-        ShapeCase{"BoxEdgeOffTurnedBoxEdge", ColliderShape::Box, {0, 45, 0}, ColliderShape::Box, {2.1f, 2.1f, 1.2f}, false, {45, 0, 0}},
-        ShapeCase{"BoxEdgeOnTurnedBoxEdge", ColliderShape::Box, {0, 45, 0}, ColliderShape::Box, {1.8f, 1.8f, 1.0f}, true, {45, 0, 0}}),
+        ShapeCase{"BoxEdgeOffTurnedBoxEdge",
+                  ColliderShape::Box,
+                  {0, 45, 0},
+                  ColliderShape::Box,
+                  {2.1f, 2.1f, 1.2f},
+                  false,
+                  {45, 0, 0}},
+        ShapeCase{"BoxEdgeOnTurnedBoxEdge",
+                  ColliderShape::Box,
+                  {0, 45, 0},
+                  ColliderShape::Box,
+                  {1.8f, 1.8f, 1.0f},
+                  true,
+                  {45, 0, 0}}),
     [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsScene, TwoSolidCollidersNeverReportButTwoTriggersBothHear) {
@@ -148,8 +189,9 @@ TEST_F(PhysicsScene, CollidersOfOneObjectOrOneBodyDoNotTouchEachOtherAndBodyHear
   coin.AddComponent<BoxCollider>(glm::vec3(0.5f), true);
   Step();
   // Only the child sensor reaches the coin; the body's object hears its child's contact too.
-  EXPECT_EQ(LinesOfStep(2), (Lines{"2 Sensor enter Coin/Coin", "2 Character enter Coin/Coin", "2 Coin enter Sensor/Untagged",
-                                   "2 Sensor stay Coin/Coin", "2 Character stay Coin/Coin", "2 Coin stay Sensor/Untagged"}));
+  EXPECT_EQ(LinesOfStep(2),
+            (Lines{"2 Sensor enter Coin/Coin", "2 Character enter Coin/Coin", "2 Coin enter Sensor/Untagged",
+                   "2 Sensor stay Coin/Coin", "2 Character stay Coin/Coin", "2 Coin stay Sensor/Untagged"}));
 }
 
 TEST_F(PhysicsScene, CollidersFollowTheirParentsPoseAndScale) {
@@ -240,7 +282,9 @@ class ExitOnly : public Component {
   explicit ExitOnly(std::vector<std::string>& log) : log_(log) {}
 
  protected:
-  void OnTriggerExit(Collider& other) override { log_.push_back(Object().Name() + " exit only " + other.Object().Name()); }
+  void OnTriggerExit(Collider& other) override {
+    log_.push_back(Object().Name() + " exit only " + other.Object().Name());
+  }
 
  private:
   std::vector<std::string>& log_;

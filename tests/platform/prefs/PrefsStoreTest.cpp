@@ -306,8 +306,9 @@ TEST(PrefsStore, AHugeOrHostileValueIsQuotedCutAndEscaped) {
   const fs::path file = dir / PrefsStore::kFileName;
   MakeStore(file, 0);
   // A 2 MB text value under "Coin", and a key of 100,000 bytes with a terminal escape in it.
-  Sql(file, "INSERT INTO prefs VALUES('Coin', printf('%.*c', 2000000, 'g')), "
-            "(char(27) || '[31m' || printf('%.*c', 100000, 'k'), 'x')");
+  Sql(file,
+      "INSERT INTO prefs VALUES('Coin', printf('%.*c', 2000000, 'g')), "
+      "(char(27) || '[31m' || printf('%.*c', 100000, 'k'), 'x')");
   LogCapture log;
   PrefsStore::OpenReport report;
   auto store = OpenAt(file, report);

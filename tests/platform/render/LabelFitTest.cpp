@@ -50,11 +50,11 @@ const glm::vec2 kAreaMin(4.0f), kAreaMax(536.0f, 956.0f);
 TEST(LabelFit, CrowdedNamesStackAboveThePlayersWhichKeepsItsPlace) {
   // "YOU" and three names over characters standing together, one far away.
   const std::vector<SceneLabel> labels = {
-      {{240, 400}, {40, 16}, 0},   // a name under the player's, overlapping it
-      {{250, 404}, {60, 16}, 1},   // the player's
-      {{230, 398}, {80, 16}, 0},   // another, overlapping both
-      {{100, 700}, {70, 16}, 0},   // alone
-      {{245, 410}, {50, 16}, 0},   // the nearest of the crowd (lowest on screen)
+      {{240, 400}, {40, 16}, 0},  // a name under the player's, overlapping it
+      {{250, 404}, {60, 16}, 1},  // the player's
+      {{230, 398}, {80, 16}, 0},  // another, overlapping both
+      {{100, 700}, {70, 16}, 0},  // alone
+      {{245, 410}, {50, 16}, 0},  // the nearest of the crowd (lowest on screen)
   };
   const std::vector<glm::vec2> placed = SeparateLabels(labels, kAreaMin, kAreaMax, 1.0f);
   ASSERT_EQ(placed.size(), labels.size());
@@ -141,12 +141,9 @@ TEST(LabelFit, NamesStayOutOfAKeptOutBoxAndGoBelowTheCrowdInstead) {
   const KeepOutBox caption{{180, 330}, {360, 360}};
   const std::vector<SceneLabel> labels = {
       {{250, 404}, {60, 16}, 1},  // the player's
-      {{240, 400}, {40, 16}, 0},
-      {{230, 398}, {80, 16}, 0},
-      {{245, 402}, {50, 16}, 0},
-      {{220, 380}, {70, 16}, 0},
-      {{210, 338}, {90, 16}, 0},  // a character right under the caption: its label starts inside it
-      {{400, 340}, {60, 16}, 0},  // beside the caption, clear of it
+      {{240, 400}, {40, 16}, 0}, {{230, 398}, {80, 16}, 0}, {{245, 402}, {50, 16}, 0},
+      {{220, 380}, {70, 16}, 0}, {{210, 338}, {90, 16}, 0},  // a character right under the caption: its label starts inside it
+      {{400, 340}, {60, 16}, 0},                             // beside the caption, clear of it
   };
   const std::vector<glm::vec2> placed = SeparateLabels(labels, kAreaMin, kAreaMax, 1.0f, {caption});
   ASSERT_EQ(placed.size(), labels.size());

@@ -20,7 +20,8 @@ class SceneRendererTest : public WindowFixture {
     scene_ = std::make_unique<SceneRenderer>(*renderer_);
   }
 
-  Renderable& Part(Shape shape, glm::vec3 at, glm::vec3 size, glm::vec4 colour, bool isStatic, Engine* engine = nullptr) {
+  Renderable& Part(Shape shape, glm::vec3 at, glm::vec3 size, glm::vec4 colour, bool isStatic,
+                   Engine* engine = nullptr) {
     GameObject& o = (engine ? *engine : engine_).CreateObject("Part");
     o.GetTransform().SetPosition(at);
     auto& r = o.AddComponent<Renderable>();
@@ -34,10 +35,11 @@ class SceneRendererTest : public WindowFixture {
   // A row of walls, pebbles and a lit and an unlit part, seen from above and the south.
   void BuildRow(bool isStatic, Engine& engine) {
     for (int i = 0; i < 6; ++i)
-      Part(Shape::Box, {-5.0f + 2.0f * static_cast<float>(i), 0.5f, 0.0f}, {1.5f, 1.0f, 0.8f}, {0.6f, 0.5f, 0.45f, 1}, isStatic, &engine);
-    for (int i = 0; i < 4; ++i)
-      Part(Shape::Sphere, {-3.0f + 2.0f * static_cast<float>(i), 0.1f, -2.0f}, {0.3f, 0.2f, 0.3f}, {0.5f, 0.5f, 0.55f, 1},
+      Part(Shape::Box, {-5.0f + 2.0f * static_cast<float>(i), 0.5f, 0.0f}, {1.5f, 1.0f, 0.8f}, {0.6f, 0.5f, 0.45f, 1},
            isStatic, &engine);
+    for (int i = 0; i < 4; ++i)
+      Part(Shape::Sphere, {-3.0f + 2.0f * static_cast<float>(i), 0.1f, -2.0f}, {0.3f, 0.2f, 0.3f},
+           {0.5f, 0.5f, 0.55f, 1}, isStatic, &engine);
     Part(Shape::Cone, {0.0f, 0.5f, 2.0f}, {1.0f, 1.0f, 1.0f}, {0.3f, 0.6f, 0.3f, 1}, isStatic, &engine).unlit = true;
     Part(Shape::Cylinder, {4.0f, 0.5f, 2.0f}, {1.0f, 1.0f, 1.0f}, {0.8f, 0.3f, 0.2f, 1}, isStatic, &engine);
   }

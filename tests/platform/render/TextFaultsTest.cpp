@@ -46,11 +46,14 @@ TEST_F(TextFaultsTest, TextsWiderOrTallerThanTheirBoxCutByTheEdgeOrWithoutGlyphs
   UiDrawer drawer(*ui_);
   std::map<std::string, std::string> faults;
   for (const auto& fault : drawer.TextFaults(engine_)) faults[fault.object] += fault.what + "; ";
-  for (const char* fine : {"Canvas/Fits", "Canvas/ShrinksToFit", "Canvas/Hidden"}) EXPECT_EQ(faults.count(fine), 0u) << fine;
-  for (const char* faulty : {"Canvas/TooWide", "Canvas/ShrinksTooLittle", "Canvas/TooTall", "Canvas/CutAtTheEdge", "Canvas/NoGlyphs"})
+  for (const char* fine : {"Canvas/Fits", "Canvas/ShrinksToFit", "Canvas/Hidden"})
+    EXPECT_EQ(faults.count(fine), 0u) << fine;
+  for (const char* faulty :
+       {"Canvas/TooWide", "Canvas/ShrinksTooLittle", "Canvas/TooTall", "Canvas/CutAtTheEdge", "Canvas/NoGlyphs"})
     EXPECT_EQ(faults.count(faulty), 1u) << faulty;
   EXPECT_NE(faults["Canvas/TooWide"].find("needs "), std::string::npos) << faults["Canvas/TooWide"];
-  EXPECT_NE(faults["Canvas/CutAtTheEdge"].find("is cut by the edge"), std::string::npos) << faults["Canvas/CutAtTheEdge"];
+  EXPECT_NE(faults["Canvas/CutAtTheEdge"].find("is cut by the edge"), std::string::npos)
+      << faults["Canvas/CutAtTheEdge"];
   EXPECT_EQ(faults["Canvas/NoGlyphs"], "the fonts lack \"\xE6\x97\xA5\xE6\x9C\xAC\"; ");
   EXPECT_EQ(faults.size(), 5u);
 }

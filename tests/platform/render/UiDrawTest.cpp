@@ -166,22 +166,30 @@ TEST_F(UiDrawTest, EveryWidgetKindDrawsItsLook) {
     const glm::ivec2 p = Px(canvasPoint);
     return image.At(p.x, p.y);
   };
-  EXPECT_TRUE(Near(at({840, 680}), glm::vec3(kClear), 0.03f)) << "a hidden panel draws nothing" << Describe(at({840, 680}));
+  EXPECT_TRUE(Near(at({840, 680}), glm::vec3(kClear), 0.03f))
+      << "a hidden panel draws nothing" << Describe(at({840, 680}));
   EXPECT_TRUE(Near(at({100, 1530}), {0.25f, 0.55f, 0.95f}, 0.06f)) << "button plate" << Describe(at({100, 1530}));
   const glm::vec3 down = glm::vec3(at({430, 1530})) / 255.0f;
-  EXPECT_TRUE(Near(at({430, 1530}), glm::vec3(0.25f, 0.55f, 0.95f) * 0.82f, 0.06f)) << "pressed plate, darker" << Describe(at({430, 1530}));
+  EXPECT_TRUE(Near(at({430, 1530}), glm::vec3(0.25f, 0.55f, 0.95f) * 0.82f, 0.06f))
+      << "pressed plate, darker" << Describe(at({430, 1530}));
   const glm::vec3 grey = glm::vec3(at({740, 1530})) / 255.0f;
   EXPECT_LT(std::abs(grey.x - grey.z), 0.25f) << "disabled plate is greyed" << Describe(at({740, 1530}));
   EXPECT_GT(down.z, down.x);
-  EXPECT_TRUE(Near(at({380, 80}), {1.0f, 0.55f, 0.20f}, 0.08f)) << "joystick knob under the finger" << Describe(at({380, 80}));
+  EXPECT_TRUE(Near(at({380, 80}), {1.0f, 0.55f, 0.20f}, 0.08f))
+      << "joystick knob under the finger" << Describe(at({380, 80}));
   EXPECT_TRUE(Near(at({115, 1420}), {0.30f, 0.80f, 0.45f}, 0.06f)) << "switch track on" << Describe(at({115, 1420}));
-  EXPECT_TRUE(Near(at({180, 1180}), {1.0f, 0.45f, 0.15f}, 0.06f)) << "radial fill covers the top right" << Describe(at({180, 1180}));
-  EXPECT_TRUE(Near(at({120, 1190}), {0.93f, 0.90f, 0.98f}, 0.06f)) << "radial fill leaves the top left" << Describe(at({120, 1190}));
-  EXPECT_TRUE(Near(at({350, 1125}), {0.3f, 0.75f, 0.35f}, 0.06f)) << "horizontal fill starts at the left" << Describe(at({350, 1125}));
+  EXPECT_TRUE(Near(at({180, 1180}), {1.0f, 0.45f, 0.15f}, 0.06f))
+      << "radial fill covers the top right" << Describe(at({180, 1180}));
+  EXPECT_TRUE(Near(at({120, 1190}), {0.93f, 0.90f, 0.98f}, 0.06f))
+      << "radial fill leaves the top left" << Describe(at({120, 1190}));
+  EXPECT_TRUE(Near(at({350, 1125}), {0.3f, 0.75f, 0.35f}, 0.06f))
+      << "horizontal fill starts at the left" << Describe(at({350, 1125}));
   EXPECT_TRUE(Near(at({580, 1125}), {0.93f, 0.90f, 0.98f}, 0.06f)) << "and stops at 40 %" << Describe(at({580, 1125}));
   EXPECT_TRUE(Near(at({840, 420}), glm::vec3(kClear), 0.03f)) << "clear spotlight circle" << Describe(at({840, 420}));
-  EXPECT_TRUE(Near(at({660, 540}), glm::vec3(kClear) * 0.4f, 0.03f)) << "dark cover around it" << Describe(at({660, 540}));
-  EXPECT_TRUE(Near(at({340, 530}), {0.98f, 0.98f, 1.0f}, 0.05f)) << "open drop-down list over the rest" << Describe(at({340, 530}));
+  EXPECT_TRUE(Near(at({660, 540}), glm::vec3(kClear) * 0.4f, 0.03f))
+      << "dark cover around it" << Describe(at({660, 540}));
+  EXPECT_TRUE(Near(at({340, 530}), {0.98f, 0.98f, 1.0f}, 0.05f))
+      << "open drop-down list over the rest" << Describe(at({340, 530}));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST(Event, ReentryRules) {
   SubscriptionId second = 0;
   e.Subscribe([&] {
     got.push_back("first");
-    e.Unsubscribe(second);                           // not reached yet: not called now
+    e.Unsubscribe(second);                         // not reached yet: not called now
     e.Subscribe([&] { got.push_back("added"); });  // heard from the next raise
   });
   second = e.Subscribe([&] { got.push_back("second"); });
@@ -60,10 +60,10 @@ TEST(Tween, EaseValuesAtSamplePoints) {
     float t, expected;
   };
   const Case cases[] = {
-      {Ease::Linear, 0.25f, 0.25f},   {Ease::OutQuad, 0.5f, 0.75f},     {Ease::InQuad, 0.5f, 0.25f},
-      {Ease::InOutSine, 0.5f, 0.5f},  {Ease::OutSine, 0.5f, 0.7071068f}, {Ease::InOutSine, 0.25f, 0.1464466f},
-      {Ease::OutBack, 0.5f, 1.0876975f}, {Ease::OutBack, 1.0f, 1.0f},    {Ease::OutBounce, 1.0f, 1.0f},
-      {Ease::InOutQuad, 0.25f, 0.125f}, {Ease::OutCubic, 0.5f, 0.875f}};
+      {Ease::Linear, 0.25f, 0.25f},      {Ease::OutQuad, 0.5f, 0.75f},      {Ease::InQuad, 0.5f, 0.25f},
+      {Ease::InOutSine, 0.5f, 0.5f},     {Ease::OutSine, 0.5f, 0.7071068f}, {Ease::InOutSine, 0.25f, 0.1464466f},
+      {Ease::OutBack, 0.5f, 1.0876975f}, {Ease::OutBack, 1.0f, 1.0f},       {Ease::OutBounce, 1.0f, 1.0f},
+      {Ease::InOutQuad, 0.25f, 0.125f},  {Ease::OutCubic, 0.5f, 0.875f}};
   for (const Case& c : cases) EXPECT_NEAR(Evaluate(c.ease, c.t), c.expected, 1e-5f) << static_cast<int>(c.ease);
 }
 

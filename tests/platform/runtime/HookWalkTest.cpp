@@ -133,28 +133,23 @@ TEST_P(HookWalkChange, TargetGetsOrMissesItsUpdate) {
 }
 
 const WalkChangeCase kWalkChanges[] = {
-    {"DisableLater", false, false, true,
-     [](Engine&, GameObject&, Component& t) { t.SetEnabled(false); }, false, false},
-    {"EnableLater", false, true, true,
-     [](Engine&, GameObject&, Component& t) { t.SetEnabled(true); }, true, true},
-    {"EnableEarlier", true, true, true,
-     [](Engine&, GameObject&, Component& t) { t.SetEnabled(true); }, false, true},
-    {"EnableLaterNeverStarted", false, true, false,
-     [](Engine&, GameObject&, Component& t) { t.SetEnabled(true); }, false, true},
-    {"RemoveLater", false, false, true,
-     [](Engine&, GameObject& o, Component& t) { o.RemoveComponent(t); }, false, false},
-    {"DeactivateLater", false, false, true,
-     [](Engine&, GameObject& o, Component&) { o.SetActive(false); }, false, false},
+    {"DisableLater", false, false, true, [](Engine&, GameObject&, Component& t) { t.SetEnabled(false); }, false, false},
+    {"EnableLater", false, true, true, [](Engine&, GameObject&, Component& t) { t.SetEnabled(true); }, true, true},
+    {"EnableEarlier", true, true, true, [](Engine&, GameObject&, Component& t) { t.SetEnabled(true); }, false, true},
+    {"EnableLaterNeverStarted", false, true, false, [](Engine&, GameObject&, Component& t) { t.SetEnabled(true); },
+     false, true},
+    {"RemoveLater", false, false, true, [](Engine&, GameObject& o, Component& t) { o.RemoveComponent(t); }, false,
+     false},
+    {"DeactivateLater", false, false, true, [](Engine&, GameObject& o, Component&) { o.SetActive(false); }, false,
+     false},
     {"ReactivateLater", false, false, true,
      [](Engine&, GameObject& o, Component&) {
        o.SetActive(false);
        o.SetActive(true);
      },
      true, true},
-    {"DestroyLater", false, false, true,
-     [](Engine& e, GameObject& o, Component&) { e.Destroy(o); }, false, false},
-    {"DisableEarlier", true, false, true,
-     [](Engine&, GameObject&, Component& t) { t.SetEnabled(false); }, true, false},
+    {"DestroyLater", false, false, true, [](Engine& e, GameObject& o, Component&) { e.Destroy(o); }, false, false},
+    {"DisableEarlier", true, false, true, [](Engine&, GameObject&, Component& t) { t.SetEnabled(false); }, true, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HookWalkChange, ::testing::ValuesIn(kWalkChanges),

@@ -31,7 +31,9 @@ TEST(Printable, EscapesWhatATerminalWouldActOn) {
       {"bell\a and \x1b[2J", "bell\\x07 and \\x1b[2J"},
       {"two\nlines\tand\rback", "two\\nlines\\tand\\rback"},
       {"del \x7f c1 \xC2\x9B", "del \\x7f c1 \\x9b"},
-      {"evil \xE2\x80\xAE" "txt.exe \xE2\x81\xA6 \xE2\x80\xA8", "evil \\u202etxt.exe \\u2066 \\u2028"},
+      {"evil \xE2\x80\xAE"
+       "txt.exe \xE2\x81\xA6 \xE2\x80\xA8",
+       "evil \\u202etxt.exe \\u2066 \\u2028"},
       {"bad \xff\xfe, cut \xE2\x9D, overlong \xC0\xAF, surrogate \xED\xA0\x80",
        "bad \\xff\\xfe, cut \\xe2\\x9d, overlong \\xc0\\xaf, surrogate \\xed\\xa0\\x80"},
   };

@@ -31,8 +31,10 @@ TEST(Routine, WaitsTakeExactFrameCounts) {
     bool real;
     int frames;
   };
-  const Case cases[] = {{"0.5 s game", 0.5f, false, 30}, {"5 s real", 5.0f, true, 300},
-                        {"0.1 s game", 0.1f, false, 6},  {"0 s game", 0.0f, false, 1},
+  const Case cases[] = {{"0.5 s game", 0.5f, false, 30},
+                        {"5 s real", 5.0f, true, 300},
+                        {"0.1 s game", 0.1f, false, 6},
+                        {"0 s game", 0.0f, false, 1},
                         {"1 s game", 1.0f, false, 60}};
   for (const Case& c : cases) {
     Fixture f;

@@ -39,17 +39,38 @@ TEST(Transform, WorldPosesFollowEveryChangeAboveThemAfterBeingRead) {
   other.SetEulerAngles({0, 45, 0});
 
   const std::pair<const char*, std::function<void()>> changes[] = {
-      {"root moved", [&] { root.SetPosition({3, 0, -1}); }},
-      {"root turned", [&] { root.SetEulerAngles({0, 90, 0}); }},
-      {"root scaled", [&] { root.SetLocalScale({2, 2, 2}); }},
-      {"mid moved locally", [&] { mid.SetLocalPosition({0, 1, 1}); }},
-      {"mid turned locally", [&] { mid.SetLocalEulerAngles({0, -30, 10}); }},
+      {"root moved",
+       [&] {
+         root.SetPosition({3, 0, -1});
+       }},
+      {"root turned",
+       [&] {
+         root.SetEulerAngles({0, 90, 0});
+       }},
+      {"root scaled",
+       [&] {
+         root.SetLocalScale({2, 2, 2});
+       }},
+      {"mid moved locally",
+       [&] {
+         mid.SetLocalPosition({0, 1, 1});
+       }},
+      {"mid turned locally",
+       [&] {
+         mid.SetLocalEulerAngles({0, -30, 10});
+       }},
       {"mid put under other, keeping its world pose", [&] { mid.SetParent(&other, true); }},
-      {"other moved", [&] { other.Translate({1, 0, 1}); }},
+      {"other moved",
+       [&] {
+         other.Translate({1, 0, 1});
+       }},
       {"mid put back under root, keeping its local pose", [&] { mid.SetParent(&root, false); }},
       {"leaf turned by its world rotation", [&] { leaf.SetRotation(glm::angleAxis(0.7f, glm::vec3(0, 1, 0))); }},
       {"mid taken out of the hierarchy", [&] { mid.SetParent(nullptr, true); }},
-      {"root moved again (no longer above)", [&] { root.SetPosition({9, 9, 9}); }},
+      {"root moved again (no longer above)",
+       [&] {
+         root.SetPosition({9, 9, 9});
+       }},
   };
   for (const auto& [what, change] : changes) {
     // Read everything first, so that every world pose is kept...

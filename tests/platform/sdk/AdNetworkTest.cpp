@@ -30,9 +30,11 @@ struct Network {
         [this](AdPlacement p) { events.push_back("rewarded " + p.rewardName + " " + std::to_string(p.rewardAmount)); });
     ads.onRewardedVideoAdEnded.Subscribe([this] { events.push_back("ended"); });
     ads.onRewardedVideoAdClosed.Subscribe([this] { events.push_back("closed"); });
-    ads.onRewardedVideoAdShowFailed.Subscribe([this](AdError e) { events.push_back("show failed " + std::to_string(e.code)); });
+    ads.onRewardedVideoAdShowFailed.Subscribe(
+        [this](AdError e) { events.push_back("show failed " + std::to_string(e.code)); });
     ads.onRewardedVideoAdClicked.Subscribe([this](AdPlacement) { events.push_back("clicked"); });
-    ads.onRewardedVideoAvailabilityChanged.Subscribe([this](bool v) { events.push_back(v ? "available" : "unavailable"); });
+    ads.onRewardedVideoAvailabilityChanged.Subscribe(
+        [this](bool v) { events.push_back(v ? "available" : "unavailable"); });
     ads.onInterstitialAdReady.Subscribe([this] { events.push_back("i.ready"); });
     ads.onInterstitialAdLoadFailed.Subscribe([this](AdError e) { events.push_back("i.load failed " + e.description); });
     ads.onInterstitialAdOpened.Subscribe([this] { events.push_back("i.opened"); });
@@ -156,8 +158,8 @@ TEST(AdNetwork, ThePlayerClosesAWatchedVideoOrSkipsItForNothing) {
     n.ads.Click();
     n.ads.Close();
     n.Seconds(0.1);
-    EXPECT_EQ(n.events, (std::vector<std::string>{"available", "unavailable", "opened", "started",
-                                                  "rewarded Reward 1", "ended", "clicked", "closed"}));
+    EXPECT_EQ(n.events, (std::vector<std::string>{"available", "unavailable", "opened", "started", "rewarded Reward 1",
+                                                  "ended", "clicked", "closed"}));
   }
   {
     Network n(Network::With(AdViewer::Player));

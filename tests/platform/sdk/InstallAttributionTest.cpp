@@ -45,8 +45,7 @@ void FramesUntilDelivered(Engine& engine, const Listener& listener) {
 // Waits (wall time, at most two seconds) until the worker has posted its results to the queue.
 void WaitUntilPosted(const Engine& engine, size_t count) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (const_cast<Engine&>(engine).GetMainThreadQueue().Pending() < count &&
-         std::chrono::steady_clock::now() < until)
+  while (const_cast<Engine&>(engine).GetMainThreadQueue().Pending() < count && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
@@ -62,8 +61,9 @@ TEST(InstallAttribution, ConversionCallbacksArriveOnTheMainThreadThroughTheQueue
   Engine engine;
   InstallAttributionSettings settings = Quick();
   settings.appOpen = true;
-  InstallAttribution sdk(engine.GetMainThreadQueue(), {}, [] { return std::string("1234567890abcdef"); },
-                         [] { return 1798761600.0; }, settings);
+  InstallAttribution sdk(
+      engine.GetMainThreadQueue(), {}, [] { return std::string("1234567890abcdef"); }, [] { return 1798761600.0; },
+      settings);
   Listener listener;
   sdk.Init("key", "", &listener);
   sdk.Start();
@@ -169,12 +169,13 @@ TEST(InstallAttribution, TheDeviceIdFileIsNeverALinksTargetNorMoreThanALine) {
     const char* name;
     void (*plant)(const std::filesystem::path& file, const std::filesystem::path& victim);
   } cases[] = {
-      {"a link to another file", [](const auto& file, const auto& victim) { std::filesystem::create_symlink(victim, file); }},
-      {"a link to /dev/zero", [](const auto& file, const auto&) { std::filesystem::create_symlink("/dev/zero", file); }},
+      {"a link to another file",
+       [](const auto& file, const auto& victim) { std::filesystem::create_symlink(victim, file); }},
+      {"a link to /dev/zero",
+       [](const auto& file, const auto&) { std::filesystem::create_symlink("/dev/zero", file); }},
       {"a pipe", [](const auto& file, const auto&) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
-      {"a 4 MB file without a line end", [](const auto& file, const auto&) {
-         std::ofstream(file, std::ios::binary) << std::string(4 << 20, 'a');
-       }},
+      {"a 4 MB file without a line end",
+       [](const auto& file, const auto&) { std::ofstream(file, std::ios::binary) << std::string(4 << 20, 'a'); }},
   };
   for (const bool victimHoldsAnId : {false, true}) {
     for (const Case& c : cases) {
@@ -209,7 +210,8 @@ TEST(InstallAttribution, MalformedConversionTextGivesAnEmptyMapAndAWarning) {
     EXPECT_EQ(log.CountAtLeast(LogLevel::Warn), 1);
   }
   const auto map = sdk.ConversionDataToMap(R"({"s":"x","n":3,"b":false,"z":null,"o":{"k":1}})");
-  EXPECT_EQ(map, (std::map<std::string, std::string>{{"s", "x"}, {"n", "3"}, {"b", "false"}, {"z", ""}, {"o", R"({"k":1})"}}));
+  EXPECT_EQ(map, (std::map<std::string, std::string>{
+                     {"s", "x"}, {"n", "3"}, {"b", "false"}, {"z", ""}, {"o", R"({"k":1})"}}));
 }
 
 TEST(InstallAttribution, StartBeforeInitStartsNothing) {

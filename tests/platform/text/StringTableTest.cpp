@@ -113,14 +113,17 @@ TEST(StringTable, RefusesFilesItCannotReadRight) {
     std::string expected;
   };
   const Case cases[] = {
-      {"no English", {{"de.json", German(kGoodGerman)}},
+      {"no English",
+       {{"de.json", German(kGoodGerman)}},
        "strings/en.json: the English texts are missing (every language is checked against them)"},
-      {"a language without a plural rule", {{"en.json", kEnglish}, {"xx.json", German(kGoodGerman)}},
+      {"a language without a plural rule",
+       {{"en.json", kEnglish}, {"xx.json", German(kGoodGerman)}},
        "strings/xx.json: /: the game knows no plural rule for the language \"xx\" (the file's name is its tag)"},
       {"a field besides name and texts",
        {{"en.json", R"({"name": "English", "texts": {}, "extra": 1})"}},
        "strings/en.json: /extra: unknown field (known fields: name, texts)"},
-      {"a '}' alone in English", {{"en.json", R"({"name": "English", "texts": {"a": "x}"}})"}},
+      {"a '}' alone in English",
+       {{"en.json", R"({"name": "English", "texts": {"a": "x}"}})"}},
        "strings/en.json: /texts/a: broken placeholder: a '}' without its '{'"},
   };
   for (const Case& c : cases) {
@@ -137,11 +140,11 @@ TEST(StringTable, PluralCategoriesOfWholeNumbers) {
     const char* category;
   };
   const Case cases[] = {
-      {"en", 0, "other"},  {"en", 1, "one"},    {"en", 2, "other"},  {"de", 1, "one"},    {"tr", 21, "other"},
-      {"fr", 0, "one"},    {"fr", 1, "one"},    {"fr", 2, "other"},  {"pt-BR", 0, "one"}, {"pt-BR", 2, "other"},
-      {"ru", 1, "one"},    {"ru", 21, "one"},   {"ru", 11, "many"},  {"ru", 2, "few"},    {"ru", 24, "few"},
-      {"ru", 12, "many"},  {"ru", 14, "many"},  {"ru", 5, "many"},   {"ru", 0, "many"},   {"ru", 111, "many"},
-      {"ru", 101, "one"},  {"es", 1, "one"},    {"xx", 1, ""},
+      {"en", 0, "other"}, {"en", 1, "one"},   {"en", 2, "other"}, {"de", 1, "one"},    {"tr", 21, "other"},
+      {"fr", 0, "one"},   {"fr", 1, "one"},   {"fr", 2, "other"}, {"pt-BR", 0, "one"}, {"pt-BR", 2, "other"},
+      {"ru", 1, "one"},   {"ru", 21, "one"},  {"ru", 11, "many"}, {"ru", 2, "few"},    {"ru", 24, "few"},
+      {"ru", 12, "many"}, {"ru", 14, "many"}, {"ru", 5, "many"},  {"ru", 0, "many"},   {"ru", 111, "many"},
+      {"ru", 101, "one"}, {"es", 1, "one"},   {"xx", 1, ""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(StringTable::PluralCategory(c.language, c.n), c.category) << c.language << " " << c.n;
@@ -177,9 +180,9 @@ TEST(StringTable, GlyphsCoverEveryLanguageAndThePseudoTexts) {
 
 TEST(LanguageChoice, NormalisesLocaleNamesToTags) {
   const std::pair<const char*, const char*> cases[] = {
-      {"de_DE.UTF-8", "de-DE"}, {"pt_BR", "pt-BR"}, {"pt-br", "pt-BR"}, {"EN", "en"}, {"ru_RU.KOI8-R", "ru-RU"},
-      {"de_DE.UTF-8@euro", "de-DE"}, {"C", ""}, {"POSIX", ""}, {"C.UTF-8", ""}, {"", ""}, {"zh-Hant-TW", "zh-hant-TW"},
-      {"_DE", ""}, {"12", ""}, {"de__DE", ""},
+      {"de_DE.UTF-8", "de-DE"},      {"pt_BR", "pt-BR"}, {"pt-br", "pt-BR"}, {"EN", "en"},    {"ru_RU.KOI8-R", "ru-RU"},
+      {"de_DE.UTF-8@euro", "de-DE"}, {"C", ""},          {"POSIX", ""},      {"C.UTF-8", ""}, {"", ""},
+      {"zh-Hant-TW", "zh-hant-TW"},  {"_DE", ""},        {"12", ""},         {"de__DE", ""},
   };
   for (const auto& [name, tag] : cases) EXPECT_EQ(platform::NormaliseLanguageTag(name), tag) << name;
 }
@@ -191,8 +194,8 @@ TEST(LanguageChoice, PicksTheFirstPreferenceTheGameHasElseEnglish) {
     const char* picked;
   };
   const Case cases[] = {
-      {{"de-AT", "en"}, "de"},  {{"pt-PT"}, "pt-BR"}, {{"pt"}, "pt-BR"},  {{"ja", "fr-CA"}, "fr"},
-      {{"ja", "ko"}, "en"},     {{}, "en"},           {{"tr_TR.UTF-8"}, "tr"}, {{"C", "ru"}, "ru"},
+      {{"de-AT", "en"}, "de"}, {{"pt-PT"}, "pt-BR"}, {{"pt"}, "pt-BR"},       {{"ja", "fr-CA"}, "fr"},
+      {{"ja", "ko"}, "en"},    {{}, "en"},           {{"tr_TR.UTF-8"}, "tr"}, {{"C", "ru"}, "ru"},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::PickLanguage(c.preferences, shipped), c.picked);
 }

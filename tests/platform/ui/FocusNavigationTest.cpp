@@ -78,8 +78,8 @@ TEST_F(FocusNavigation, EnterSpaceAndAPressTheFocusedButtonAsATapWould) {
 
 TEST_F(FocusNavigation, OnlyWhatATapCouldReachTakesTheFocus) {
   Grid();
-  b->SetEnabled(false);     // waits to be enabled, like the menu's first 0.1 s
-  c->interactable = false;  // a tutorial's other side
+  b->SetEnabled(false);                             // waits to be enabled, like the menu's first 0.1 s
+  c->interactable = false;                          // a tutorial's other side
   Place<Panel>("Cover", {500, 800}, {1000, 1200});  // a panel over D
   EXPECT_EQ(Ui().Focusable(), (std::vector<Selectable*>{a}));
   Keys({Key::Tab});

@@ -17,10 +17,10 @@ TEST(GameViewport, FillsPortraitWindowsAndLetterboxesWiderOnes) {
     GameViewport expected;
   };
   const Case cases[] = {
-      {{540, 960}, {{0, 0}, {540, 960}}},        // the default window
-      {{720, 960}, {{0, 0}, {720, 960}}},        // exactly the widest shape: still filled
-      {{1080, 2340}, {{0, 0}, {1080, 2340}}},    // a taller phone: filled, the canvas grows upwards
-      {{1920, 1080}, {{555, 0}, {810, 1080}}},   // landscape fullscreen: bars of 555 at both sides
+      {{540, 960}, {{0, 0}, {540, 960}}},       // the default window
+      {{720, 960}, {{0, 0}, {720, 960}}},       // exactly the widest shape: still filled
+      {{1080, 2340}, {{0, 0}, {1080, 2340}}},   // a taller phone: filled, the canvas grows upwards
+      {{1920, 1080}, {{555, 0}, {810, 1080}}},  // landscape fullscreen: bars of 555 at both sides
       {{1280, 1024}, {{256, 0}, {768, 1024}}},
       {{721, 960}, {{0, 0}, {720, 960}}},        // one pixel too wide: the odd pixel goes to the right bar
       {{2561, 1440}, {{740, 0}, {1080, 1440}}},  // odd bar widths land on whole pixels
@@ -67,13 +67,13 @@ TEST(GameViewport, PressesMapToTheLayoutAndNotFromTheBars) {
     std::optional<glm::vec2> layout;
   };
   const Case cases[] = {
-      {{540, 960}, {270, 480}, glm::vec2(540, 960)},     // centre of the default window
-      {{540, 960}, {0, 960}, std::nullopt},              // the bottom edge itself is outside
-      {{1920, 1080}, {960, 540}, glm::vec2(720, 960)},   // centre of the letterboxed picture (1440 wide)
-      {{1920, 1080}, {555, 1079}, glm::vec2(0, 1.777f)},  // its bottom-left pixel
+      {{540, 960}, {270, 480}, glm::vec2(540, 960)},         // centre of the default window
+      {{540, 960}, {0, 960}, std::nullopt},                  // the bottom edge itself is outside
+      {{1920, 1080}, {960, 540}, glm::vec2(720, 960)},       // centre of the letterboxed picture (1440 wide)
+      {{1920, 1080}, {555, 1079}, glm::vec2(0, 1.777f)},     // its bottom-left pixel
       {{1920, 1080}, {1364, 0}, glm::vec2(1438.22f, 1920)},  // its top-right pixel
-      {{1920, 1080}, {554, 540}, std::nullopt},          // left bar
-      {{1920, 1080}, {1365, 540}, std::nullopt},         // right bar
+      {{1920, 1080}, {554, 540}, std::nullopt},              // left bar
+      {{1920, 1080}, {1365, 540}, std::nullopt},             // right bar
       {{1920, 1080}, {100, 100}, std::nullopt},
   };
   for (const Case& c : cases) {

@@ -33,8 +33,8 @@ TEST(TextMarkup, SplitsTextIntoTextAndIconRuns) {
 
 TEST(TextMarkup, MalformedTagsStayAsWritten) {
   const char* cases[] = {
-      "<sprite=x>", "<sprite=>", "<sprite=3", "<sprite =3>", "<sprite=-1>", "<sprite=1.5>",
-      "<sprite= 2>", "<sprite=99999>", "<sprit=1>", "<", "a < b > c", "<<sprite=x>",
+      "<sprite=x>",  "<sprite=>",      "<sprite=3", "<sprite =3>", "<sprite=-1>", "<sprite=1.5>",
+      "<sprite= 2>", "<sprite=99999>", "<sprit=1>", "<",           "a < b > c",   "<<sprite=x>",
   };
   for (const char* text : cases) EXPECT_EQ(ParseMarkup(text), std::vector<TextRun>{T(text)}) << text;
 }

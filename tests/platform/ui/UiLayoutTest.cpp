@@ -22,8 +22,7 @@ TEST(CanvasScaling, FitsTheReferenceAndGrowsOnTheOtherAxis) {
     glm::vec2 size;
   };
   const Case cases[] = {
-      {{1080, 1920}, 1.0f, {1080, 1920}},
-      {{540, 960}, 0.5f, {1080, 1920}},
+      {{1080, 1920}, 1.0f, {1080, 1920}},         {{540, 960}, 0.5f, {1080, 1920}},
       {{1080, 2340}, 1.0f, {1080, 2340}},          // a taller phone: more canvas above and below
       {{1920, 1080}, 0.5625f, {3413.333f, 1920}},  // landscape: height decides
       {{720, 960}, 0.5f, {1440, 1920}},
@@ -44,7 +43,7 @@ TEST(CanvasScaling, AMinimisedWindowKeepsFiniteConversions) {
 
 TEST(CanvasScaling, WindowAndCanvasPointsRoundTripWithYFlipped) {
   const CanvasScaling s = ComputeCanvasScaling({540, 960});
-  ExpectNear(CanvasToWindow({0, 0}, s, {540, 960}), {0, 960});       // bottom-left
+  ExpectNear(CanvasToWindow({0, 0}, s, {540, 960}), {0, 960});        // bottom-left
   ExpectNear(CanvasToWindow({1080, 1920}, s, {540, 960}), {540, 0});  // top-right
   ExpectNear(WindowToCanvas(CanvasToWindow({123, 456}, s, {540, 960}), s, {540, 960}), {123, 456});
 }
@@ -59,11 +58,13 @@ TEST(RectLayoutMath, AnchorsPivotAndOffsetsPlaceTheRectangle) {
   const Case cases[] = {
       {"stretched", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, {{0, 0}, {1000, 2000}}},
       {"stretched with 40 margins", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-80, -80}}, {{40, 40}, {960, 1960}}},
-      {"top-right corner, pivot on it, 20 in", {{1, 1}, {1, 1}, {1, 1}, {-20, -20}, {200, 100}},
+      {"top-right corner, pivot on it, 20 in",
+       {{1, 1}, {1, 1}, {1, 1}, {-20, -20}, {200, 100}},
        {{780, 1880}, {980, 1980}}},
       {"centred", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 100}}, {{350, 950}, {650, 1050}}},
       {"bottom strip, full width, 150 high", {{0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {0, 150}}, {{0, 10}, {1000, 160}}},
-      {"pivot at left, moved 40 down", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0.5f}, {0, -40}, {100, 100}},
+      {"pivot at left, moved 40 down",
+       {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0.5f}, {0, -40}, {100, 100}},
        {{500, 910}, {600, 1010}}},
   };
   for (const Case& c : cases) {
@@ -120,7 +121,7 @@ TEST_F(RectTransformScene, TopAnchoredWidgetStaysAtTheTopWhenTheWindowGrowsTalle
 
 TEST_F(RectTransformScene, ADirectMoveOfTheTransformBecomesTheAnchoredPosition) {
   UiImage& coin = Place<UiImage>("Coin", {500, 900}, {580, 980});
-  coin.GetTransform().SetPosition({200, 300, 0});  // a world-position tween of a flying coin
+  coin.GetTransform().SetPosition({200, 300, 0});          // a world-position tween of a flying coin
   ExpectNear(coin.Rect().AnchoredPosition(), {200, 300});  // anchored at the canvas's bottom-left
   coin.Rect().SetAnchoredPosition({10, 20});
   ExpectNear(glm::vec2(coin.GetTransform().Position()), {10, 20});
@@ -137,7 +138,7 @@ TEST_F(RectTransformScene, ScaleAndRotationOfTheTransformApplyAroundThePivot) {
 
   button.GetTransform().SetLocalScale({1, 1, 1});
   button.GetTransform().SetLocalEulerAngles({0, 0, 90});
-  EXPECT_TRUE(button.Rect().ContainsCanvasPoint({500, 540}));   // upright now: 100 wide, 200 high
+  EXPECT_TRUE(button.Rect().ContainsCanvasPoint({500, 540}));  // upright now: 100 wide, 200 high
   EXPECT_FALSE(button.Rect().ContainsCanvasPoint({590, 450}));
 
   button.GetTransform().SetLocalScale({0, 0, 1});

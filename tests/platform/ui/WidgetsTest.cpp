@@ -87,8 +87,12 @@ TEST_F(Widgets, DropdownOpensOnATapAndATapOnAnOptionSelectsIt) {
 TEST_F(Widgets, FillAmountIsClampedToZeroToOne) {
   UiImage& fill = Place<UiImage>("Fill", {0, 0}, {100, 100});
   fill.type = ImageType::Filled;
-  const std::pair<float, float> cases[] = {{0.5f, 0.5f},  {-0.2f, 0.0f}, {1.7f, 1.0f},
-                                           {1.0f, 1.0f},  {0.0f, 0.0f},  {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+  const std::pair<float, float> cases[] = {{0.5f, 0.5f},
+                                           {-0.2f, 0.0f},
+                                           {1.7f, 1.0f},
+                                           {1.0f, 1.0f},
+                                           {0.0f, 0.0f},
+                                           {std::numeric_limits<float>::quiet_NaN(), 0.0f},
                                            {std::numeric_limits<float>::infinity(), 1.0f}};
   for (const auto& [given, kept] : cases) {
     fill.SetFillAmount(given);
@@ -161,8 +165,12 @@ TEST_F(Widgets, InputFieldEndsTheEditOnEnterAndWhenHidden) {
   int ends = 0;
   name.onEndEdit.Subscribe([&](const std::string&) { ++ends; });
   name.Focus();
-  name.Type("ab\xC3\xA9" "cd");  // é is one character of two bytes
-  EXPECT_EQ(name.GetText(), "ab\xC3\xA9" "c");
+  name.Type(
+      "ab\xC3\xA9"
+      "cd");  // é is one character of two bytes
+  EXPECT_EQ(name.GetText(),
+            "ab\xC3\xA9"
+            "c");
   name.Backspace();
   name.Backspace();
   EXPECT_EQ(name.GetText(), "ab");
