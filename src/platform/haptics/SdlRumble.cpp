@@ -18,15 +18,13 @@ namespace {
 #ifdef __EMSCRIPTEN__
 // The browser's Vibration API: phones that have it buzz for the pulse's length (it has no strength);
 // where it is missing (iOS, desktop browsers) nothing happens.
-EM_JS(int, PageCanVibrate, (),
-      { return (typeof navigator != = "undefined" && typeof navigator.vibrate == = "function") ? 1 : 0; });
+// The bodies below are JavaScript: clang-format would split its operators (!== into ! ==).
+// clang-format off
+EM_JS(int, PageCanVibrate, (), { return (typeof navigator !== "undefined" && typeof navigator.vibrate === "function") ? 1 : 0; });
 EM_JS(int, PageVibrate, (int ms), {
-  try {
-    return navigator.vibrate(ms) ? 1 : 0;
-  } catch (e) {
-    return 0;
-  }
+  try { return navigator.vibrate(ms) ? 1 : 0; } catch (e) { return 0; }
 });
+// clang-format on
 #endif
 
 Uint16 Strength(float v) { return static_cast<Uint16>(std::clamp(v, 0.0f, 1.0f) * 65535.0f + 0.5f); }

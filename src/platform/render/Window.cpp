@@ -30,18 +30,21 @@ namespace {
 // Resumes on the page's next animation frame (the build unwinds and rewinds the stack around it). The
 // first call notes when the first frame went out, for the page's load-time figure.
 // Module.frameWorkMs keeps the last frames' work (from resuming to the next present) for the page's figures.
+// The body is JavaScript: clang-format would split its operators (=== into == =).
+// clang-format off
 EM_ASYNC_JS(void, WaitForAnimationFrame, (), {
   var now = performance.now();
-  if (Module.firstFrameAt == = undefined) {
+  if (Module.firstFrameAt === undefined) {
     Module.firstFrameAt = now;
     Module.frameWorkMs = [];
-  } else if (Module.resumedAt != = undefined) {
+  } else if (Module.resumedAt !== undefined) {
     Module.frameWorkMs.push(now - Module.resumedAt);
     if (Module.frameWorkMs.length > 4000) Module.frameWorkMs.splice(0, 2000);
   }
   await new Promise(function(resolve) { requestAnimationFrame(resolve); });
   Module.resumedAt = performance.now();
 });
+// clang-format on
 #endif
 
 constexpr float kStickDeadZone = 0.18f;  // fraction of full travel ignored around the centre

@@ -15,8 +15,10 @@ namespace platform {
 namespace {
 
 // The page (index.html) sets these up: the folder is mounted and loaded before main runs.
+// The bodies below are JavaScript: clang-format would split its operators (!== into ! ==).
+// clang-format off
 EM_JS(char*, PageQueryText, (), {
-  var query = (typeof location != = "undefined" && location.search) ? location.search.substring(1) : "";
+  var query = (typeof location !== "undefined" && location.search) ? location.search.substring(1) : "";
   var length = lengthBytesUTF8(query) + 1;
   var text = _malloc(length);
   stringToUTF8(query, text, length);
@@ -26,17 +28,15 @@ EM_JS(char*, PageQueryText, (), {
 EM_JS(void, PageShowMessage, (const char* text), {
   var message = UTF8ToString(text);
   console.error(message);
-  if (typeof Module.showMessage == = "function") Module.showMessage(message);
+  if (typeof Module.showMessage === "function") Module.showMessage(message);
 });
 
 // The languages joined by newlines (tags hold no newline).
 EM_JS(char*, PageLanguagesText, (), {
   var list = [];
-  if (typeof navigator != = "undefined") {
-    if (navigator.languages && navigator.languages.length)
-      list = Array.prototype.slice.call(navigator.languages);
-    else if (navigator.language)
-      list = [navigator.language];
+  if (typeof navigator !== "undefined") {
+    if (navigator.languages && navigator.languages.length) list = Array.prototype.slice.call(navigator.languages);
+    else if (navigator.language) list = [navigator.language];
   }
   var joined = list.join("\n");
   var length = lengthBytesUTF8(joined) + 1;
@@ -46,7 +46,7 @@ EM_JS(char*, PageLanguagesText, (), {
 });
 
 EM_JS(void, PageSync, (), {
-  var state = Module.storageSync || (Module.storageSync = {running : false, again : false, completed : 0});
+  var state = Module.storageSync || (Module.storageSync = { running: false, again: false, completed: 0 });
   if (state.running) {
     state.again = true;
     return;
@@ -54,15 +54,12 @@ EM_JS(void, PageSync, (), {
   var run = function() {
     state.running = true;
     state.again = false;
-    FS.syncfs(
-        false, function(error) {
-          state.running = false;
-          if (error)
-            console.error("emberfrost: the profile could not be copied to the browser's storage: " + error);
-          else
-            state.completed++;
-          if (state.again) run();
-        });
+    FS.syncfs(false, function(error) {
+      state.running = false;
+      if (error) console.error("emberfrost: the profile could not be copied to the browser's storage: " + error);
+      else state.completed++;
+      if (state.again) run();
+    });
   };
   run();
 });
@@ -73,6 +70,7 @@ EM_JS(int, PageSyncPending, (), {
   var state = Module.storageSync;
   return state && (state.running || state.again) ? 1 : 0;
 });
+// clang-format on
 
 }  // namespace
 
