@@ -311,6 +311,60 @@ async function twoFingersIn(page) {
       `; the player went ${moved.toFixed(2)} units`);
 }
 
+// A landscape phone (844x390): the picture stands in the middle with bars at both sides, where the
+// thumbs rest. A drag that starts on a bar steers the player; a tap on a bar beside the pause button
+// presses nothing. In a tab of its own, as for the two fingers.
+async function landscape() {
+  const page = await browser.newPage();
+  try {
+    await landscapeIn(page);
+  } finally {
+    await page.close();
+  }
+}
+async function landscapeIn(page) {
+  await metrics(page, 844, 390, 1);
+  await page.goto(`${base}/index.html?level=5`);
+  await waitForMenu(page);
+  writeFileSync(join(outDir, "landscape-menu.png"), await page.screenshot());
+  await tapButton(page, "FireButton");
+  const playing = await page.waitFor("the level to start on the fire side", async () => {
+    const s = await probeOf(page);
+    return s && s.running && s.side === "FIRE" && s.player ? s : null;
+  }, 15000).catch(() => null);
+  if (!playing) return check("landscape: a drag from a side bar moves the player", false, "no level started");
+  await sleep(700);   // the stick takes touches half a second after the level starts
+  const [left, , width] = playing.picture;
+  const pause = playing.buttons.find((b) => b.name === "PauseButton");
+  check("landscape: the picture has bars at both sides", left >= 100 && left + width <= 844 - 100,
+    `picture from x ${left} to ${left + width} of 844`);
+  // A tap on the left bar level with the pause button.
+  if (pause) await page.tap(left / 2, pause.y);
+  await sleep(300);
+  const afterTap = await probeOf(page);
+  const panel = afterTap.buttons.some((b) => b.name === "ResumeButton");
+  check("landscape: a tap on a side bar presses nothing", !!pause && afterTap.running && !panel,
+    pause ? (panel ? "the pause panel opened" : "no panel") : "no pause button in play");
+  // A thumb on the right bar pushes up-left, held; the stick is read while it is held.
+  const from = [left + width + (844 - left - width) / 2, 300];
+  await page.touch("touchStart", [from]);
+  for (let i = 1; i <= 10; i++) {
+    await sleep(30);
+    await page.touch("touchMove", [[from[0] - 8 * i, from[1] - 8 * i]]);
+  }
+  await sleep(1200);
+  const held = await probeOf(page);
+  writeFileSync(join(outDir, "landscape-play.png"), await page.screenshot());
+  await page.touch("touchEnd", []);
+  await sleep(200);
+  const after = await probeOf(page);
+  const moved = Math.hypot(held.player[0] - playing.player[0], held.player[1] - playing.player[1]);
+  const pushed = held.stick.shown && held.stick.x < -0.5 && held.stick.y > 0.5;
+  check("landscape: a drag from a side bar moves the player", pushed && moved > 1.0 && !after.stick.shown,
+    `stick (${held.stick.x.toFixed(2)}, ${held.stick.y.toFixed(2)}) ${held.stick.shown ? "held" : "free"}, ` +
+      `${after.stick.shown ? "still held" : "let go"} after the lift; the player went ${moved.toFixed(2)} units`);
+}
+
 const browser = await Browser.launch({ width: 540, height: 960 });
 try {
   const page = await browser.newPage();
@@ -382,6 +436,7 @@ try {
       menu.level === firstMenu.storedLevel, `before ${firstMenu.storedLevel}, after ${menu.storedLevel}, playing ${menu.level}`);
   }
   await twoFingers();
+  await landscape();
   await touchThroughTheMenu(page);
 
   // 5. A page with a bad option shows its message.

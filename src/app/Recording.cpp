@@ -180,6 +180,7 @@ void HostInput::BeforeFrame(platform::Engine& engine, double dt) {
         e.pointer = c.pointer.kind;
         e.position = c.pointer.position;
         e.pointerId = c.pointer.pointerId;
+        e.stickOnly = c.pointer.stickOnly;
         break;
       case platform::InputChange::Kind::Key:
         e.kind = platform::ScriptedInput::Kind::Key;

@@ -140,7 +140,7 @@ InputScript InputScript::Parse(std::string_view text, const std::string& fileNam
     const int kinds = int(e.contains("pointer")) + int(e.contains("key")) + int(e.contains("stick"));
     if (kinds != 1) r.Fail(path, "expected exactly one of \"pointer\", \"key\" or \"stick\"");
     for (const auto& [key, value] : e.items()) {
-      static const char* kKnown[] = {"frame", "time", "pointer", "x", "y", "id", "key", "down", "stick"};
+      static const char* kKnown[] = {"frame", "time", "pointer", "x", "y", "id", "key", "down", "stick", "stickOnly"};
       bool known = false;
       for (const char* k : kKnown) known |= key == k;
       if (!known) r.Fail(path + "/" + key, "unknown field");
@@ -168,6 +168,10 @@ InputScript InputScript::Parse(std::string_view text, const std::string& fileNam
         if (!id.is_number_integer() || id.get<int64_t>() < 0 || id.get<int64_t>() > kMaxPointerId)
           r.Fail(path + "/id", "expected a pointer id from 0 to " + std::to_string(kMaxPointerId));
         in.pointerId = id.get<int>();
+      }
+      if (e.contains("stickOnly")) {
+        if (!e["stickOnly"].is_boolean()) r.Fail(path + "/stickOnly", "expected true or false");
+        in.stickOnly = e["stickOnly"].get<bool>();
       }
     } else if (e.contains("key")) {
       in.kind = ScriptedInput::Kind::Key;
@@ -213,6 +217,7 @@ std::string InputScript::ToJson() const {
         e["x"] = in.position.x;
         e["y"] = in.position.y;
         if (in.pointerId != 0) e["id"] = in.pointerId;
+        if (in.stickOnly) e["stickOnly"] = true;
         break;
       case ScriptedInput::Kind::Key:
         e["key"] = std::string(KeyName(in.key));
@@ -238,6 +243,7 @@ void InputScriptPlayer::Apply(Input& input, uint64_t frameNumber, double realTim
         PointerEvent p;
         p.kind = e.pointer;
         p.pointerId = e.pointerId;
+        p.stickOnly = e.stickOnly;
         p.position = e.pointer == PointerEvent::Kind::Release && e.position == glm::vec2(0.0f) ? input.PointerPosition()
                                                                                                : e.position * scale;
         input.PushPointer(p);

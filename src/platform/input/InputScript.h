@@ -55,6 +55,7 @@ struct ScriptedInput {
   PointerEvent::Kind pointer = PointerEvent::Kind::Press;
   glm::vec2 position{0.0f};  // pointer position (script coordinates)
   int pointerId = 0;
+  bool stickOnly = false;  // a drag from beside the picture, for the stick alone
   Key key = Key::W;
   bool down = true;
   glm::vec2 stick{0.0f};

@@ -56,6 +56,9 @@ struct PointerEvent {
   Kind kind = Kind::Press;
   glm::vec2 position{0.0f};
   int pointerId = 0;
+  // Pressed beside the picture (on a bar where a thumb rests): only the on-screen stick takes it, for
+  // the whole of its drag; buttons never see it.
+  bool stickOnly = false;
 };
 
 // One thing the host told the input layer, as recorded for replays.

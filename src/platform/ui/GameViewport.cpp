@@ -38,19 +38,32 @@ PixelRect ToFramebuffer(const GameViewport& viewport, glm::vec2 windowSize, glm:
 std::optional<PointerEvent> ViewportPointers::Map(const PointerEvent& event, const GameViewport& viewport) {
   PointerEvent mapped = event;
   mapped.position = viewport.ToGame(event.position);
+  const auto bar = onBars_.find(event.pointerId);
   switch (event.kind) {
-    case PointerEvent::Kind::Press:
-      if (!viewport.Contains(event.position)) {
-        onBars_.insert(event.pointerId);
-        return std::nullopt;
+    case PointerEvent::Kind::Press: {
+      if (viewport.Contains(event.position)) {
+        if (bar != onBars_.end()) onBars_.erase(bar);
+        return mapped;
       }
-      onBars_.erase(event.pointerId);
+      // Above or below the picture (a window of no size) there is nothing to steer.
+      if (!(viewport.size.x >= 1.0f) || mapped.position.y < 0.0f || mapped.position.y >= viewport.size.y)
+        return std::nullopt;
+      const float inside = std::clamp(mapped.position.x, 0.0f, viewport.size.x - 1.0f);
+      onBars_[event.pointerId] = inside - mapped.position.x;
+      mapped.position.x = inside;
+      mapped.stickOnly = true;
       return mapped;
+    }
     case PointerEvent::Kind::Move:
-      if (onBars_.count(event.pointerId)) return std::nullopt;
+      if (bar == onBars_.end()) return mapped;
+      mapped.position.x += bar->second;
+      mapped.stickOnly = true;
       return mapped;
     case PointerEvent::Kind::Release:
-      if (onBars_.erase(event.pointerId) > 0) return std::nullopt;
+      if (bar == onBars_.end()) return mapped;
+      mapped.position.x += bar->second;
+      mapped.stickOnly = true;
+      onBars_.erase(bar);
       return mapped;
   }
   return mapped;

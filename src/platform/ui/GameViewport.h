@@ -11,7 +11,7 @@
 #include <glm/vec2.hpp>
 
 #include <optional>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace platform {
 
@@ -41,16 +41,18 @@ struct PixelRect {
 };
 PixelRect ToFramebuffer(const GameViewport& viewport, glm::vec2 windowSize, glm::ivec2 framebufferSize);
 
-// Turns the window's pointer events into the picture's. A press on the bars presses nothing: it is
-// dropped, and so are that pointer's moves and its release. A pointer pressed inside the picture keeps
-// being followed when it is dragged out over the bars (a stick pushed far), in picture pixels outside
-// the picture. Hover moves of the mouse (no press) pass through mapped.
+// Turns the window's pointer events into the picture's. A press on the bars, where thumbs rest on a
+// landscape screen, presses no button: it is passed on marked stickOnly, moved sideways onto the
+// picture's nearest edge, and that pointer's moves and release keep the same shift (so a drag steers
+// by just as far as the finger went) and the mark. A pointer pressed inside the picture keeps being
+// followed when it is dragged out over the bars (a stick pushed far), in picture pixels outside the
+// picture. Hover moves of the mouse (no press) pass through mapped.
 class ViewportPointers {
  public:
   std::optional<PointerEvent> Map(const PointerEvent& event, const GameViewport& viewport);
 
  private:
-  std::unordered_set<int> onBars_;  // pointers pressed on the bars and not yet released
+  std::unordered_map<int, float> onBars_;  // pointers pressed on the bars and not yet released: x shift
 };
 
 }  // namespace platform

@@ -133,6 +133,23 @@ UiSystem::Hit UiSystem::Resolve(glm::vec2 windowPoint) {
   return {};
 }
 
+DynamicJoystick* UiSystem::StickAt(glm::vec2 windowPoint) {
+  const std::vector<CanvasWidgets>& snapshot = Snapshot();
+  for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
+    Canvas* canvas = it->canvas;
+    const glm::vec2 point = canvas->WindowToCanvas(windowPoint);
+    for (size_t i = it->widgets.size(); i-- > 0;) {
+      Widget* widget = it->widgets[i];
+      if (!widget->IsRaycastTarget() || !widget->HitTest(point)) continue;
+      Widget* handler = Bubble(*widget, *canvas);
+      if (auto* stick = dynamic_cast<DynamicJoystick*>(handler)) return stick;
+      if (dynamic_cast<Selectable*>(handler)) continue;  // a HUD button beside the stick's area
+      return nullptr;                                    // a panel or a picture over it
+    }
+  }
+  return nullptr;
+}
+
 Widget* UiSystem::HandlerAt(glm::vec2 windowPoint) { return Resolve(windowPoint).handler; }
 
 Widget* UiSystem::TopmostAt(glm::vec2 windowPoint) { return Resolve(windowPoint).topmost; }
@@ -188,7 +205,9 @@ void UiSystem::Route(const PointerEvent& event) {
     for (const CanvasWidgets& entry : Snapshot())
       for (Widget* widget : entry.widgets)
         if (auto* dropdown = dynamic_cast<Dropdown*>(widget); dropdown && dropdown->IsExpanded()) open = dropdown;
-    if (open) {
+    if (event.stickOnly) {
+      handler = StickAt(event.position);  // a drag from beside the picture steers or does nothing
+    } else if (open) {
       Canvas* canvas = open->GetCanvas();
       if (canvas && open->AcceptsPointer() && open->HitTest(canvas->WindowToCanvas(event.position))) {
         handler = open;

@@ -110,6 +110,8 @@ class UiSystem : public EngineSystem {
   void Touch() { snapshotDirty_ = true; }
 
   Hit Resolve(glm::vec2 windowPoint);
+  // The on-screen stick under a point, looking through buttons over it but not through a panel.
+  DynamicJoystick* StickAt(glm::vec2 windowPoint);
   bool Alive(const Capture& capture) const;
   void Cancel(Capture& capture);
   void ValidateCaptures();

@@ -73,6 +73,8 @@ TEST(InputScript, MalformedScriptsNameFilePathAndReason) {
       {R"({"events":[{"frame":1,"pointer":"press","x":1,"y":1,"id":16}]})", "/events/0/id: expected a pointer id"},
       {R"({"events":[{"frame":1,"pointer":"press","x":1,"y":1,"id":1.5}]})", "/events/0/id: expected a pointer id"},
       {R"({"events":[{"frame":1,"key":"W","id":1}]})", "in.json: /events/0/id: only a pointer event has an id"},
+      {R"({"events":[{"frame":1,"pointer":"press","x":1,"y":1,"stickOnly":1}]})",
+       "in.json: /events/0/stickOnly: expected true or false"},
   };
   for (const Case& c : cases) {
     try {
@@ -86,8 +88,8 @@ TEST(InputScript, MalformedScriptsNameFilePathAndReason) {
 
 TEST(InputScript, EventsOfOneFrameAndPointerIdsArePlayedAsWritten) {
   InputScript s = InputScript::Parse(R"({"events":[
-      {"frame":2,"pointer":"press","x":10,"y":10,"id":3},
-      {"frame":2,"pointer":"move","x":20,"y":10,"id":3},
+      {"frame":2,"pointer":"press","x":10,"y":10,"id":3,"stickOnly":true},
+      {"frame":2,"pointer":"move","x":20,"y":10,"id":3,"stickOnly":true},
       {"frame":2,"pointer":"press","x":50,"y":50}]})",
                                      "fingers.json");
   InputScript again = InputScript::Parse(s.ToJson(), "again.json");
@@ -99,6 +101,10 @@ TEST(InputScript, EventsOfOneFrameAndPointerIdsArePlayedAsWritten) {
   EXPECT_EQ(input.PointerEvents()[0].pointerId, 3);
   EXPECT_EQ(input.PointerEvents()[1].pointerId, 3);
   EXPECT_EQ(input.PointerEvents()[2].pointerId, 0);
+  // A drag from beside the picture stays one for the stick alone through the file.
+  EXPECT_TRUE(input.PointerEvents()[0].stickOnly);
+  EXPECT_TRUE(input.PointerEvents()[1].stickOnly);
+  EXPECT_FALSE(input.PointerEvents()[2].stickOnly);
 }
 
 // What cannot be read to its end as a small file is refused before it is read: a FIFO would block,

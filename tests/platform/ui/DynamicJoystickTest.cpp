@@ -197,6 +197,32 @@ TEST_F(Joystick, AFingerStillDownWhenTheOwnerLiftsDoesNotTakeTheStick) {
   EXPECT_NEAR(stick->Vertical(), 1.0f, 1e-4f);
 }
 
+// A drag from the bars beside a landscape picture (marked stickOnly by the host) steers wherever it is
+// put onto the picture, even onto a button; it presses nothing, and under a panel it does nothing.
+TEST_F(Joystick, ADragFromBesideThePictureOnlySteers) {
+  auto bar = [this](PointerEvent::Kind kind, glm::vec2 p, int id) { Frame({{kind, Px(p), id, /*stickOnly=*/true}}); };
+  bar(PointerEvent::Kind::Press, {980, 1800}, 1);  // where the pause button is
+  EXPECT_TRUE(stick->IsShown());
+  bar(PointerEvent::Kind::Move, {980, 1900}, 1);  // up
+  EXPECT_NEAR(stick->Vertical(), 1.0f, 1e-4f);
+  bar(PointerEvent::Kind::Release, {980, 1900}, 1);
+  EXPECT_FALSE(stick->IsShown());
+  EXPECT_EQ(pauseClicks, 0);
+  EXPECT_EQ(firstTaps, 1);
+
+  // The finger on the bar holds the stick; one inside the picture still presses the button.
+  bar(PointerEvent::Kind::Press, {100, 900}, 1);
+  Tap({980, 1800}, 2);
+  EXPECT_EQ(pauseClicks, 1);
+  EXPECT_EQ(stick->BasePosition(), glm::vec2(100, 900));
+  bar(PointerEvent::Kind::Release, {100, 900}, 1);
+
+  Place<Panel>("Menu", {0, 0}, {1080, 1920});
+  bar(PointerEvent::Kind::Press, {500, 500}, 3);
+  EXPECT_FALSE(stick->IsShown());
+  bar(PointerEvent::Kind::Release, {500, 500}, 3);
+}
+
 TEST_F(Joystick, AMenuPanelOverTheJoystickTakesTheTouches) {
   Panel& menu = Place<Panel>("Menu", {0, 0}, {1080, 1920});
   Press({500, 500});

@@ -56,7 +56,7 @@ std::optional<glm::vec2> LayoutPoint(glm::vec2 window, glm::vec2 point) {
   const GameViewport viewport = FitGameViewport(window);
   ViewportPointers pointers;
   const auto mapped = pointers.Map({PointerEvent::Kind::Press, point, 0}, viewport);
-  if (!mapped) return std::nullopt;
+  if (!mapped || mapped->stickOnly) return std::nullopt;  // a bar steers at most, it presses nothing
   return WindowToCanvas(mapped->position, ComputeCanvasScaling(viewport.size), viewport.size);
 }
 
@@ -85,19 +85,42 @@ TEST(GameViewport, PressesMapToTheLayoutAndNotFromTheBars) {
   }
 }
 
-TEST(GameViewport, APointerPressedOnABarStaysOutUntilReleasedAndADragOutKeepsGoing) {
+TEST(GameViewport, APointerPressedOnABarOnlySteersUntilReleasedAndADragOutKeepsGoing) {
   const GameViewport viewport = FitGameViewport({1920, 1080});  // picture from x 555 to 1365
   ViewportPointers pointers;
   using K = PointerEvent::Kind;
-  // Finger 1 lands on the left bar and slides into the picture: nothing of it reaches the game.
-  EXPECT_FALSE(pointers.Map({K::Press, {300, 500}, 1}, viewport));
-  EXPECT_FALSE(pointers.Map({K::Move, {700, 500}, 1}, viewport));
-  EXPECT_FALSE(pointers.Map({K::Release, {700, 500}, 1}, viewport));
-  // Its next press inside counts again.
+  // Finger 1 lands on the left bar, 255 px left of the picture, and slides 400 px right: it reaches the
+  // game for the stick alone, put down on the picture's left edge and moved by as far as the finger went.
+  struct Step {
+    PointerEvent event;
+    glm::vec2 position;
+  };
+  const Step leftBar[] = {
+      {{K::Press, {300, 500}, 1}, {0, 500}},
+      {{K::Move, {700, 520}, 1}, {400, 520}},
+      {{K::Move, {200, 520}, 1}, {-100, 520}},  // back out over the bar: followed
+      {{K::Release, {700, 500}, 1}, {400, 500}},
+  };
+  for (const Step& s : leftBar) {
+    const auto got = pointers.Map(s.event, viewport);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->position, s.position);
+    EXPECT_TRUE(got->stickOnly);
+    EXPECT_EQ(got->kind, s.event.kind);
+  }
+  // The right bar puts it on the last column of the picture.
+  const auto right = pointers.Map({K::Press, {1900, 100}, 4}, viewport);
+  ASSERT_TRUE(right);
+  EXPECT_EQ(right->position, glm::vec2(809, 100));
+  EXPECT_TRUE(right->stickOnly);
+  ASSERT_TRUE(pointers.Map({K::Release, {1900, 100}, 4}, viewport));
+  // Its next press inside counts as an ordinary press again.
   const auto press = pointers.Map({K::Press, {700, 500}, 1}, viewport);
   ASSERT_TRUE(press);
   EXPECT_EQ(press->position, glm::vec2(145, 500));
   EXPECT_EQ(press->pointerId, 1);
+  EXPECT_FALSE(press->stickOnly);
+  EXPECT_FALSE(pointers.Map({K::Move, {800, 500}, 1}, viewport)->stickOnly);
   // Finger 2 starts inside and is dragged out over the right bar: followed all the way, then released.
   ASSERT_TRUE(pointers.Map({K::Press, {1300, 800}, 2}, viewport));
   const auto out = pointers.Map({K::Move, {1700, 800}, 2}, viewport);
