@@ -234,6 +234,7 @@ async function slowNetworks() {
     try {
       await tab.send("Network.enable");
       await tab.send("Network.setCacheDisabled", { cacheDisabled: true });
+      await tab.send("Network.setBypassServiceWorker", { bypass: true });   // a first visit: nothing kept yet
       await tab.send("Network.emulateNetworkConditions", { offline: false, ...link });
       await tab.goto(`${base}/index.html`);
       await waitForMenu(tab, 60000);
@@ -365,6 +366,66 @@ async function landscapeIn(page) {
       `${after.stick.shown ? "still held" : "let go"} after the lift; the player went ${moved.toFixed(2)} units`);
 }
 
+// Installable and playable offline: after a first visit the service worker has kept the build, Chromium's
+// own check finds nothing against installing it, and a second visit with the network off (DevTools'
+// offline emulation) opens the menu and starts a level.
+async function offline() {
+  const page = await browser.newPage();
+  try {
+    await offlineIn(page);
+  } finally {
+    await page.close();
+  }
+}
+async function offlineIn(page) {
+  await page.goto(`${base}/index.html`);
+  await waitForMenu(page);
+  const kept = await page.waitFor("the service worker to keep the build", async () => {
+    const r = await page.evaluate(`(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      if (!registration || !registration.active || !navigator.serviceWorker.controller) return null;
+      const names = (await caches.keys()).filter((n) => n.startsWith("emberfrost-"));
+      if (names.length !== 1) return null;
+      const files = (await (await caches.open(names[0])).keys()).map((k) => new URL(k.url).pathname.split("/").pop());
+      return { name: names[0], files };
+    })()`);
+    return r && r.files.length >= 7 ? r : null;
+  }, 30000).catch(() => null);
+  check("the service worker keeps the build", !!kept && !kept.files.some((f) => /\.(br|gz)$/.test(f)),
+    kept ? `${kept.name}: ${kept.files.join(", ")}` : "no worker in control with the files kept within 30 s");
+  const manifest = await page.send("Page.getAppManifest");
+  const parsed = manifest.data ? JSON.parse(manifest.data) : {};
+  const sizes = (parsed.icons || []).map((i) => i.sizes).join(" ");
+  check("the web app manifest names the game, its icons, portrait and full screen",
+    parsed.name === "Emberfrost" && sizes === "192x192 512x512" && parsed.orientation === "portrait" &&
+      ["fullscreen", "standalone"].includes(parsed.display) && (manifest.errors || []).length === 0,
+    `${parsed.name}, icons ${sizes}, ${parsed.orientation}, ${parsed.display}; ${(manifest.errors || []).length} errors`);
+  const installable = await page.send("Page.getInstallabilityErrors");
+  const errors = installable.installabilityErrors || [];
+  check("Chromium's installability check finds nothing against it", errors.length === 0,
+    errors.length ? errors.map((e) => e.errorId).join(", ") : "no installability errors");
+  await page.send("Network.enable");
+  await page.send("Network.emulateNetworkConditions", { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  try {
+    const online = await page.evaluate("navigator.onLine");
+    await page.goto(`${base}/index.html?level=5`);
+    const menu = await waitForMenu(page, 30000).catch(() => null);
+    let playing = null;
+    if (menu) {
+      writeFileSync(join(outDir, "offline-menu.png"), await page.screenshot());
+      await tapButton(page, "FireButton");
+      playing = await page.waitFor("the level to start offline", async () => {
+        const s = await probeOf(page);
+        return s && s.running ? s : null;
+      }, 15000).catch(() => null);
+    }
+    check("a second visit with the network off opens the menu and plays", !!menu && !!playing && online === false,
+      `${online === false ? "offline" : "still online"}; ${menu ? "menu" : "no menu"}, ${playing ? `level ${playing.level} started` : "no level"}`);
+  } finally {
+    await page.send("Network.emulateNetworkConditions", { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  }
+}
+
 const browser = await Browser.launch({ width: 540, height: 960 });
 try {
   const page = await browser.newPage();
@@ -437,6 +498,7 @@ try {
   }
   await twoFingers();
   await landscape();
+  await offline();
   await touchThroughTheMenu(page);
 
   // 5. A page with a bad option shows its message.

@@ -62,11 +62,27 @@ out=$build
 for f in index.html emberfrost.js emberfrost.wasm emberfrost.data; do
   [ -f "$out/$f" ] || { echo "web-build: $out/$f was not made" >&2; exit 1; }
 done
-# The page counts every byte it loads against the files' sizes, written into it here.
+# Beside the page: its web app manifest, its icons (pictures of the game drawn by the game itself, made
+# by scripts/web/make-icons.sh and kept) and the service worker that keeps the build for offline play.
+page=$root/src/platform/web/page
+for f in manifest.webmanifest icon-192.png icon-512.png sw.js; do
+  cp "$page/$f" "$out/$f"
+done
+# The page counts every byte it loads against the files' sizes, written into it here; the service
+# worker's cache is named after the build (its files' digest).
 python3 - "$out" <<'PY'
-import json, os, sys
+import hashlib, json, os, sys
 out = sys.argv[1]
 sizes = {f: os.path.getsize(os.path.join(out, f)) for f in ("emberfrost.js", "emberfrost.wasm", "emberfrost.data")}
+digest = hashlib.sha256()
+for f in ("emberfrost.js", "emberfrost.wasm", "emberfrost.data", "manifest.webmanifest", "icon-192.png", "icon-512.png"):
+    with open(os.path.join(out, f), "rb") as data:
+        digest.update(hashlib.sha256(data.read()).digest())
+worker = os.path.join(out, "sw.js")
+text = open(worker, encoding="utf-8").read()
+if '/*@BUILD_ID@*/"development"' not in text:
+    sys.exit("web-build: sw.js has no place for the build's id")
+open(worker, "w", encoding="utf-8").write(text.replace('/*@BUILD_ID@*/"development"', json.dumps(digest.hexdigest()[:16])))
 page = os.path.join(out, "index.html")
 text = open(page, encoding="utf-8").read()
 if "/*@FILE_SIZES@*/null" not in text:
