@@ -65,7 +65,9 @@ done
 # Beside the page: its web app manifest, its icons (pictures of the game drawn by the game itself, made
 # by scripts/web/make-icons.sh and kept) and the service worker that keeps the build for offline play.
 page=$root/src/platform/web/page
-for f in manifest.webmanifest icon-192.png icon-512.png sw.js; do
+# The page itself again too: the build copies it only when it links the game, and the sizes below are
+# written into the copy (a second run without changes found them written already and stopped).
+for f in index.html manifest.webmanifest icon-192.png icon-512.png sw.js; do
   cp "$page/$f" "$out/$f"
 done
 # The page counts every byte it loads against the files' sizes, written into it here; the service
