@@ -160,13 +160,13 @@ CandleCounter& BuildCounter(platform::Engine& engine, const std::string& name, T
     plate.keepsSceneTextsOut = true;
     GameObject& flameObject = At(engine, "Flame", step.GetTransform(), vec2(0.5f), vec2(0.0f), vec2(stepSize * 0.7f));
     auto& flame = AddIcon(flameObject, 5, vec4(0.45f, 0.38f, 0.34f, 0.8f));
-    // Not lit yet: a bare candle stub with its wick, where a lit step shows the flame.
-    GameObject& stub = At(engine, "Wick", step.GetTransform(), vec2(0.5f), vec2(0.0f, -stepSize * 0.08f),
-                          vec2(stepSize * 0.26f, stepSize * 0.5f));
-    auto& wick = AddShape(stub, platform::SpriteShape::RoundedRect, vec4(0.62f, 0.52f, 0.46f, 0.9f));
+    // Not lit yet: a bare candle with its wick, where a lit step shows the flame.
+    GameObject& unlit = At(engine, "Wick", step.GetTransform(), vec2(0.5f), vec2(0.0f, -stepSize * 0.08f),
+                           vec2(stepSize * 0.26f, stepSize * 0.5f));
+    auto& wick = AddShape(unlit, platform::SpriteShape::RoundedRect, vec4(0.62f, 0.52f, 0.46f, 0.9f));
     wick.preserveAspect = false;
     wick.cornerRadius = stepSize * 0.06f;
-    GameObject& tip = At(engine, "Tip", stub.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, stepSize * 0.06f),
+    GameObject& tip = At(engine, "Tip", unlit.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, stepSize * 0.06f),
                          vec2(stepSize * 0.05f, stepSize * 0.12f));
     auto& tipShape = AddShape(tip, platform::SpriteShape::RoundedRect, vec4(0.15f, 0.1f, 0.08f, 1.0f));
     tipShape.preserveAspect = false;

@@ -773,28 +773,25 @@ void Window::SimulateFinger(PointerEvent::Kind kind, std::int64_t finger, const 
   SDL_PushEvent(&e);
 }
 
-void Window::SimulateFocus(bool gained) {
+// Pushes a window event as SDL raises it for this window, for tests.
+static void PushWindowEvent(SDL_Window* window, Uint8 event) {
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;
-  e.window.windowID = SDL_GetWindowID(state_->window);
-  e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+  e.window.windowID = SDL_GetWindowID(window);
+  e.window.event = event;
   SDL_PushEvent(&e);
+}
+
+void Window::SimulateFocus(bool gained) {
+  PushWindowEvent(state_->window, gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
 }
 
 void Window::SimulateVisibility(bool shown) {
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.windowID = SDL_GetWindowID(state_->window);
-  e.window.event = shown ? SDL_WINDOWEVENT_SHOWN : SDL_WINDOWEVENT_HIDDEN;
-  SDL_PushEvent(&e);
+  PushWindowEvent(state_->window, shown ? SDL_WINDOWEVENT_SHOWN : SDL_WINDOWEVENT_HIDDEN);
 }
 
 void Window::SimulateMinimised(bool minimised) {
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.windowID = SDL_GetWindowID(state_->window);
-  e.window.event = minimised ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED;
-  SDL_PushEvent(&e);
+  PushWindowEvent(state_->window, minimised ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED);
 }
 
 void Window::SimulateQuit() {
