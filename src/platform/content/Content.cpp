@@ -479,11 +479,20 @@ JsonCursor Content::LoadNormalised(const std::string& normalised, const JsonCurs
   if (!ec && size > kMaxFileBytes) throw tooLarge(size);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ContentError(shown, "", "cannot be read");
-  // No more than the limit and one byte is read, should the file grow meanwhile.
-  std::string text(static_cast<size_t>(kMaxFileBytes) + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) throw ContentError(shown, "", "cannot be read");
-  text.resize(static_cast<size_t>(in.gcount()));
+  // No more than the limit and one byte is read, should the file grow meanwhile. The buffer grows from the
+  // size the file had a moment ago, so that a small file costs no more than its own bytes.
+  std::string text;
+  size_t chunk = ec ? size_t{4096} : static_cast<size_t>(size) + 1;
+  while (text.size() <= kMaxFileBytes) {
+    const size_t have = text.size();
+    const size_t want = std::min(chunk, static_cast<size_t>(kMaxFileBytes) + 1 - have);
+    text.resize(have + want);
+    in.read(text.data() + have, static_cast<std::streamsize>(want));
+    if (in.bad()) throw ContentError(shown, "", "cannot be read");
+    text.resize(have + static_cast<size_t>(in.gcount()));
+    if (!in) break;  // the end of the file
+    chunk = std::max(chunk, size_t{4096});
+  }
   if (text.size() > kMaxFileBytes) throw tooLarge(text.size());
 
   // The same text at the same place, parsed before in this process: the same document.
