@@ -1,5 +1,5 @@
 // Headless runs leave out the work that only a picture needs (turning pickups, particle motion, poses,
-// name labels facing the camera, ...). Whether that work is done must not change the game: the same
+// name labels facing the camera, the interface's layout in frames that read no place in it, ...). Whether that work is done must not change the game: the same
 // seeded autopilot levels, with the pictures' work done and left out, report the same levels, play the
 // same sounds and leave every character where the other run left it.
 #include "app/App.h"

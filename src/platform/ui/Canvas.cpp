@@ -75,8 +75,15 @@ glm::vec2 Canvas::WindowToCanvas(glm::vec2 windowPoint) const {
 glm::vec2 Canvas::CanvasToViewport(glm::vec2 canvasPoint) const { return canvasPoint / Size(); }
 
 void Canvas::Layout() {
+  laidOutFrame_ = GetEngine().GetTime().frameCount;
   const RectTransform* rect = Object().GetComponent<RectTransform>();
   LayoutBelow(GetTransform(), rect, rect ? rect->Size() : glm::vec2(0.0f));
+}
+
+void Canvas::LayoutIfStale() {
+  Engine& engine = GetEngine();
+  if (engine.IsDrawing() || laidOutFrame_ == engine.GetTime().frameCount || !IsActiveAndEnabled()) return;
+  Layout();
 }
 
 void Canvas::CollectWidgets(std::vector<Widget*>& out) const { Collect(Object(), out); }

@@ -8,6 +8,7 @@
 
 #include <glm/vec2.hpp>
 
+#include <cstdint>
 #include <vector>
 
 namespace platform {
@@ -37,6 +38,11 @@ class Canvas : public Component {
 
   // Syncs every active rectangle below, parents first.
   void Layout();
+  // For an engine that draws nothing the frames leave the layout out: a read of a rectangle's place
+  // (RectTransform::LocalToCanvas and all that goes through it: hit tests, canvas and window rectangles)
+  // lays the canvas out first unless it was laid out in this frame already. A drawing engine lays out
+  // every frame and this does nothing.
+  void LayoutIfStale();
   // Active widgets in drawing order (depth first, parents before children, later siblings on top).
   void CollectWidgets(std::vector<Widget*>& out) const;
 
@@ -47,6 +53,7 @@ class Canvas : public Component {
  private:
   static void LayoutBelow(Transform& transform, const RectTransform* rect, glm::vec2 size);
   RectTransform* rect_ = nullptr;
+  uint64_t laidOutFrame_ = UINT64_MAX;  // frameCount of the last layout
 };
 
 }  // namespace platform

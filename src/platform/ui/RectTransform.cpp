@@ -78,8 +78,9 @@ glm::vec2 RectTransform::SizeUnder(glm::vec2 parentSize) const {
 UiRect RectTransform::LocalRect() const { return platform::LocalRect(Size(), canvas_ ? glm::vec2(0.0f) : pivot); }
 
 glm::mat4 RectTransform::LocalToCanvas() const {
+  Canvas* canvas = RootCanvas();
+  if (canvas) canvas->LayoutIfStale();
   const glm::mat4 toWorld = GetTransform().LocalToWorld();
-  const Canvas* canvas = RootCanvas();
   if (!canvas) return toWorld;
   return canvas->GetTransform().WorldToLocal() * toWorld;
 }

@@ -5,7 +5,8 @@
 // image) and carries the position too: its local position is the pivot relative to the parent's
 // pivot, in canvas units. The anchored position is kept as the layout value; the transform's local
 // position follows it whenever the layout is brought up to date (each frame before the frame's
-// input, before drawing, and at every anchored-position read or write). A transform moved directly
+// input, before drawing, and at every anchored-position read or write; with nothing drawn, at the
+// first read of a place in the canvas in each frame instead of at the frame's start). A transform moved directly
 // (a world-position tween of a flying coin) is adopted as the new anchored position at that point.
 // With the canvas at the world origin, world positions of interface objects are canvas points.
 #include "platform/runtime/Component.h"

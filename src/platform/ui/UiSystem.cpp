@@ -44,8 +44,11 @@ std::vector<Canvas*> UiSystem::Canvases() const {
 void UiSystem::OnFrameBegin(float /*deltaTime*/) {
   const Input& input = engine_.GetInput();
   Touch();
-  for (Canvas* canvas : Canvases())
-    if (canvas->IsActiveAndEnabled()) canvas->Layout();
+  // Without a picture nothing needs the places but hit tests and other reads, which lay out on demand
+  // (Canvas::LayoutIfStale): in this frame's routing that is before any of the frame's code has run.
+  if (engine_.IsDrawing())
+    for (Canvas* canvas : Canvases())
+      if (canvas->IsActiveAndEnabled()) canvas->Layout();
   ValidateCaptures();
   // Copy: handlers run from here may do anything, the frame's input list stays as it was.
   const std::vector<PointerEvent> events = input.PointerEvents();

@@ -3,7 +3,8 @@
 //
 // When: in the engine's OnFrameBegin hook, after the frame's Start calls and before its physics
 // steps and Update calls, so button handlers have run and the joystick's axes are current by the
-// time any component reads them in this frame. Per frame: every canvas is laid out, then
+// time any component reads them in this frame. Per frame: every canvas is laid out (an engine that
+// draws nothing lays a canvas out when a place in it is first read, see Canvas::LayoutIfStale), then
 // Input::PointerEvents() are routed in order, then the focused input field takes the typed text
 // and keys, then the joysticks take Input::Axes() (not while a field has the keyboard).
 //

@@ -34,6 +34,37 @@ TEST_F(UiRouting, ATapGoesToTheTopmostButtonOnly) {
   EXPECT_EQ(aboveClicks.count + belowClicks.count, 2);
 }
 
+// Without a picture the frames leave the layout out and a read of a place lays the canvas out first: a
+// button that its parent's new size moved (a field written directly, which only a layout applies) is
+// tapped and measured where it now is, as when every frame lays out.
+TEST_F(UiRouting, AButtonMovedByItsParentsNewSizeIsTappedWhereItIsNowWithOrWithoutAPicture) {
+  GameObject& holder = engine.CreateObject("Holder", &Root());
+  RectTransform& parent = holder.AddComponent<RectTransform>();
+  parent.anchorMin = parent.anchorMax = parent.pivot = glm::vec2(0.0f);
+  parent.sizeDelta = {400, 400};
+  Button& button = Place<Button>("Corner", {0, 0}, {100, 100}, &holder.GetTransform());
+  RectTransform& rect = button.Rect();
+  rect.anchorMin = rect.anchorMax = glm::vec2(1.0f);  // on the parent's top-right corner
+  rect.SetAnchoredPosition({-50, -50});
+  Clicks clicks;
+  clicks.Watch(button);
+  for (const bool drawing : {true, false}) {
+    SCOPED_TRACE(drawing ? "drawn" : "nothing drawn");
+    engine.SetDrawing(drawing);
+    parent.sizeDelta = {400, 400};
+    Frame();
+    clicks.count = 0;
+    parent.sizeDelta = {800, 800};
+    Frame();
+    Frame();
+    EXPECT_EQ(rect.CanvasRect().Centre(), glm::vec2(750, 750));
+    Tap({350, 350});  // where it was
+    EXPECT_EQ(clicks.count, 0);
+    Tap({750, 750});
+    EXPECT_EQ(clicks.count, 1);
+  }
+}
+
 TEST_F(UiRouting, APanelOverAButtonTakesTheTapAway) {
   Clicks clicks;
   clicks.Watch(Place<Button>("Button", {100, 100}, {500, 500}));
