@@ -133,171 +133,172 @@ bool CandleLitByPlayer(platform::Engine& engine) {
   return false;
 }
 
+// The shop opened from the menu, on its skins (the first tab) or on its trails.
+bool ShopOpened(platform::Engine& e, double s) {
+  if (!InMenuFor(e, s)) return false;
+  if (UIController* ui = Screens(e)) ui->OnShopClick();
+  return true;
+}
+
+bool TrailShopOpened(platform::Engine& e, double s) {
+  if (!ShopOpened(e, s)) return false;
+  if (auto* shop = e.FindObjectOfType<CosmeticShopPanel>()) shop->OnClickTrailTab();
+  return true;
+}
+
+// The skin progress ring over the hidden menu for the shop's skin at `item` (the first when there are
+// fewer), filling from `from` to `to`.
+std::function<bool(platform::Engine&, double)> SkinProgressShown(size_t item, float from, float to) {
+  return [item, from, to](platform::Engine& e, double s) {
+    if (!InMenuFor(e, s)) return false;
+    const ShopData* shop = Catalogue(e);
+    UIController* ui = Screens(e);
+    if (!shop || !ui || shop->skinItems.empty()) return true;
+    HideMenu(e);
+    LevelProgressData progress;
+    progress.item = shop->skinItems.size() > item ? shop->skinItems[item] : shop->skinItems[0];
+    progress.prevPercentage = from;
+    progress.currPercentage = to;
+    ui->ShowSkinProgress(
+        progress, [](const SkinItemData&) {}, [] {});
+    return true;
+  };
+}
+
+bool TrailOfferShown(platform::Engine& e, double s) {
+  if (!InMenuFor(e, s)) return false;
+  const ShopData* shop = Catalogue(e);
+  UIController* ui = Screens(e);
+  if (!shop || !ui || shop->trailItems.empty()) return true;
+  HideMenu(e);
+  ui->ShowTrailOffer(
+      shop->trailItems.front(), [](const TrailItemData&) {}, [] {});
+  return true;
+}
+
+bool BonusGoldShown(platform::Engine& e, double s) {
+  if (!InMenuFor(e, s)) return false;
+  UIController* ui = Screens(e);
+  if (!ui) return true;
+  HideMenu(e);
+  ui->ShowBonusGold(
+      120, [] {}, [] {});
+  return true;
+}
+
+// A won level's post-match chain played through as a player would: its skin progress, the offer watched
+// and, for a bonus level, its gold offer passed first, until the shop opens with the reward.
+std::function<bool(platform::Engine&, double)> ShopAfterReward() {
+  return [started = std::make_shared<bool>(false)](platform::Engine& e, double s) {
+    GameController* match = Match(e);
+    auto* flows = match ? match->Object().GetComponent<PostMatchFlows>() : nullptr;
+    UIController* ui = Screens(e);
+    auto* progress = ui ? dynamic_cast<SkinProgressPanel*>(ui->skinProgressPanel) : nullptr;
+    if (!flows || !progress || !ui->shopPanel) return InMenuFor(e, s);
+    const bool shopShown = ui->shopPanel->Object().ActiveInHierarchy();
+    if (!*started) {
+      if (!InMenuFor(e, s)) return false;
+      *started = true;
+      HideMenu(e);
+      flows->ShowSuccessFlow(*match);
+    } else if (!shopShown && progress->purchaseButton && progress->purchaseButton->ActiveInHierarchy()) {
+      progress->OnClickPurchase();
+    } else if (BonusGoldPanel* bonus = ui->bonusGoldPanel;
+               bonus && bonus->noThanksButton && bonus->noThanksButton->ActiveInHierarchy()) {
+      bonus->OnClickNext();  // a bonus level's gold offer comes first
+    }
+    return shopShown;
+  };
+}
+
+std::function<bool(platform::Engine&, double)> PausedAfter(double seconds) {
+  return [running = RunningFor(seconds)](platform::Engine& e, double s) {
+    if (!running(e, s)) return false;
+    if (auto* pause = e.FindObjectOfType<PausePanel>(true)) pause->Open();
+    return true;
+  };
+}
+
+bool LanguageListOpened(platform::Engine& e, double s) {
+  if (!InMenuFor(e, s)) return false;
+  if (auto* languages = e.FindObjectOfType<LanguagePanel>(true)) languages->Open();
+  return true;
+}
+
+// The shop opened, then the first skin tile's purchase button pressed (on its first frame the shop has
+// no tiles yet).
+std::function<bool(platform::Engine&, double)> SkinTriedWithoutGold() {
+  return [opened = std::make_shared<bool>(false)](platform::Engine& e, double s) {
+    if (!InMenuFor(e, s)) return false;
+    UIController* ui = Screens(e);
+    if (!ui) return true;
+    if (!*opened) {
+      ui->OnShopClick();
+      *opened = true;
+      return false;
+    }
+    // The tiles are made on the shop's first frame.
+    auto* shop = e.FindObjectOfType<CosmeticShopPanel>();
+    if (!shop || shop->skinItems.empty()) return s > 30.0;
+    for (CosmeticItem* tile : shop->skinItems)
+      if (tile->purchaseButton && tile->purchaseButton->Object().ActiveInHierarchy()) {
+        tile->purchaseButton->Press();
+        break;
+      }
+    return true;
+  };
+}
+
+// The boosted start pressed in the menu: its rewarded video plays on the window's full-screen overlay.
+bool RewardedVideoStarted(platform::Engine& e, double s) {
+  if (!InMenuFor(e, s)) return false;
+  if (auto* network = e.GetService<platform::AdNetwork>()) {
+    platform::AdOverlay::Create(e, *network);
+    if (UIController* ui = Screens(e); ui && ui->menuPanel) ui->menuPanel->OnClickStartWithBoost();
+  }
+  return true;
+}
+
+bool CandleHalfLit(platform::Engine& e, double) { return CandleBetween(e, 0.45f, 0.9f); }
+bool CandleLit(platform::Engine& e, double) { return CandleLitByPlayer(e); }
+bool LevelWon(platform::Engine& e, double) { return InState(e, State::Won); }
+
+// The pictures, in the order they are taken: name, level, autopilot side, the moment, settling seconds.
 std::vector<Shot> Shots() {
   std::vector<Shot> shots;
   shots.push_back({"01_menu", 7, nullptr, InMenuFor, 0.5});
   shots.push_back({"02_fire_play", 10, "fire", RunningFor(2.5), 0.0});
   shots.push_back({"03_ice_play", 7, "ice", RunningFor(2.5), 0.0});
   shots.push_back({"04_frozen_countdown", 10, "fire", FrozenThen(1.0, State::Running), 0.6});
-  shots.push_back({"05_candle_lighting", 4, "fire",
-                   [](platform::Engine& e, double) { return CandleBetween(e, 0.45f, 0.9f); }, 0.0});
-  shots.push_back({"06_candle_lit", 4, "fire", [](platform::Engine& e, double) { return CandleLitByPlayer(e); }, 0.25});
-  shots.push_back({"07_win_panel", 1, "fire", [](platform::Engine& e, double) { return InState(e, State::Won); }, 1.2});
+  shots.push_back({"05_candle_lighting", 4, "fire", CandleHalfLit, 0.0});
+  shots.push_back({"06_candle_lit", 4, "fire", CandleLit, 0.25});
+  shots.push_back({"07_win_panel", 1, "fire", LevelWon, 1.2});
   shots.push_back({"08_fail_panel", 10, "fire", FrozenThen(0.5, State::Lost), 2.5});
-  shots.push_back({"09_shop_skins", 7, nullptr,
-                   [](platform::Engine& e, double s) {
-                     if (!InMenuFor(e, s)) return false;
-                     if (UIController* ui = Screens(e)) ui->OnShopClick();
-                     return true;
-                   },
-                   1.0});
-  shots.push_back({"10_shop_trails", 7, nullptr,
-                   [](platform::Engine& e, double s) {
-                     if (!InMenuFor(e, s)) return false;
-                     if (UIController* ui = Screens(e)) ui->OnShopClick();
-                     if (auto* shop = e.FindObjectOfType<CosmeticShopPanel>()) shop->OnClickTrailTab();
-                     return true;
-                   },
-                   1.0});
-  shots.push_back({"11_skin_progress_full", 7, nullptr,
-                   [](platform::Engine& e, double s) {
-                     if (!InMenuFor(e, s)) return false;
-                     const ShopData* shop = Catalogue(e);
-                     UIController* ui = Screens(e);
-                     if (!shop || !ui || shop->skinItems.empty()) return true;
-                     HideMenu(e);
-                     LevelProgressData progress;
-                     progress.item = shop->skinItems.size() > 1 ? shop->skinItems[1] : shop->skinItems[0];
-                     progress.prevPercentage = 0.75f;
-                     progress.currPercentage = 1.0f;
-                     ui->ShowSkinProgress(
-                         progress, [](const SkinItemData&) {}, [] {});
-                     return true;
-                   },
-                   3.0});
-  shots.push_back({"12_trail_offer", 7, nullptr,
-                   [](platform::Engine& e, double s) {
-                     if (!InMenuFor(e, s)) return false;
-                     const ShopData* shop = Catalogue(e);
-                     UIController* ui = Screens(e);
-                     if (!shop || !ui || shop->trailItems.empty()) return true;
-                     HideMenu(e);
-                     ui->ShowTrailOffer(
-                         shop->trailItems.front(), [](const TrailItemData&) {}, [] {});
-                     return true;
-                   },
-                   1.5});
-  shots.push_back({"13_bonus_gold", 7, nullptr,
-                   [](platform::Engine& e, double s) {
-                     if (!InMenuFor(e, s)) return false;
-                     UIController* ui = Screens(e);
-                     if (!ui) return true;
-                     HideMenu(e);
-                     ui->ShowBonusGold(
-                         120, [] {}, [] {});
-                     return true;
-                   },
-                   1.5});
+  shots.push_back({"09_shop_skins", 7, nullptr, ShopOpened, 1.0});
+  shots.push_back({"10_shop_trails", 7, nullptr, TrailShopOpened, 1.0});
+  shots.push_back({"11_skin_progress_full", 7, nullptr, SkinProgressShown(1, 0.75f, 1.0f), 3.0});
+  shots.push_back({"12_trail_offer", 7, nullptr, TrailOfferShown, 1.5});
+  shots.push_back({"13_bonus_gold", 7, nullptr, BonusGoldShown, 1.5});
   // Level 6 (a bonus level) won: its progress fills the viking horns, the offer is watched and the shop
   // opens with them on the preview character.
-  shots.push_back({"14_shop_after_reward", 6, nullptr,
-                   [started = std::make_shared<bool>(false)](platform::Engine& e, double s) {
-                     GameController* match = Match(e);
-                     auto* flows = match ? match->Object().GetComponent<PostMatchFlows>() : nullptr;
-                     UIController* ui = Screens(e);
-                     auto* progress = ui ? dynamic_cast<SkinProgressPanel*>(ui->skinProgressPanel) : nullptr;
-                     if (!flows || !progress || !ui->shopPanel) return InMenuFor(e, s);
-                     const bool shopShown = ui->shopPanel->Object().ActiveInHierarchy();
-                     if (!*started) {
-                       if (!InMenuFor(e, s)) return false;
-                       *started = true;
-                       HideMenu(e);
-                       flows->ShowSuccessFlow(*match);
-                     } else if (!shopShown && progress->purchaseButton &&
-                                progress->purchaseButton->ActiveInHierarchy()) {
-                       progress->OnClickPurchase();
-                     } else if (BonusGoldPanel* bonus = ui->bonusGoldPanel;
-                                bonus && bonus->noThanksButton && bonus->noThanksButton->ActiveInHierarchy()) {
-                       bonus->OnClickNext();  // a bonus level's gold offer comes first
-                     }
-                     return shopShown;
-                   },
-                   1.0});
+  shots.push_back({"14_shop_after_reward", 6, nullptr, ShopAfterReward(), 1.0});
   // The skin progress ring at four fractions, each shown as it stands (no fill animation), side by side in
   // the folder as 16_progress_000 to 16_progress_100.
   for (const auto& [suffix, at] : std::vector<std::pair<const char*, float>>{
-           {"000", 0.0f}, {"033", 1.0f / 3.0f}, {"066", 2.0f / 3.0f}, {"100", 1.0f}}) {
-    const float fraction = at;  // a lambda cannot capture a structured binding in the browser's compiler
-    shots.push_back({std::string("16_progress_") + suffix, 7, nullptr,
-                     [fraction](platform::Engine& e, double s) {
-                       if (!InMenuFor(e, s)) return false;
-                       const ShopData* shop = Catalogue(e);
-                       UIController* ui = Screens(e);
-                       if (!shop || !ui || shop->skinItems.empty()) return true;
-                       HideMenu(e);
-                       LevelProgressData progress;
-                       progress.item = shop->skinItems.front();
-                       progress.prevPercentage = fraction;
-                       progress.currPercentage = fraction;
-                       ui->ShowSkinProgress(
-                           progress, [](const SkinItemData&) {}, [] {});
-                       return true;
-                     },
-                     3.0});
-  }
+           {"000", 0.0f}, {"033", 1.0f / 3.0f}, {"066", 2.0f / 3.0f}, {"100", 1.0f}})
+    shots.push_back({std::string("16_progress_") + suffix, 7, nullptr, SkinProgressShown(0, at, at), 3.0});
   // A crowded ice level: arrows only for fire characters out of sight, those along one edge grouped.
   shots.push_back({"18_ice_crowd_markers", 10, "ice", RunningFor(1.5), 0.0});
   // Paused in play: the panel over the level, as the pause button, Escape or leaving the window leave it.
-  shots.push_back({"15_pause_panel", 7, "fire",
-                   [running = RunningFor(2.0)](platform::Engine& e, double s) {
-                     if (!running(e, s)) return false;
-                     if (auto* pause = e.FindObjectOfType<PausePanel>(true)) pause->Open();
-                     return true;
-                   },
-                   0.5});
+  shots.push_back({"15_pause_panel", 7, "fire", PausedAfter(2.0), 0.5});
   // The language list over the menu, opened from its button.
-  shots.push_back({"17_language_list", 7, nullptr,
-                   [](platform::Engine& e, double s) {
-                     if (!InMenuFor(e, s)) return false;
-                     if (auto* languages = e.FindObjectOfType<LanguagePanel>(true)) languages->Open();
-                     return true;
-                   },
-                   0.5});
+  shots.push_back({"17_language_list", 7, nullptr, LanguageListOpened, 0.5});
   // The first tutorial's menu: the pointing hand under the fire button.
   shots.push_back({"19_tutorial_menu", 1, nullptr, InMenuFor, 0.5});
   // A skin the player cannot pay for: the shop's toast says why.
-  shots.push_back({"20_not_enough_gold", 7, nullptr,
-                   [opened = std::make_shared<bool>(false)](platform::Engine& e, double s) {
-                     if (!InMenuFor(e, s)) return false;
-                     UIController* ui = Screens(e);
-                     if (!ui) return true;
-                     if (!*opened) {
-                       ui->OnShopClick();
-                       *opened = true;
-                       return false;
-                     }
-                     // The tiles are made on the shop's first frame.
-                     auto* shop = e.FindObjectOfType<CosmeticShopPanel>();
-                     if (!shop || shop->skinItems.empty()) return s > 30.0;
-                     for (CosmeticItem* tile : shop->skinItems)
-                       if (tile->purchaseButton && tile->purchaseButton->Object().ActiveInHierarchy()) {
-                         tile->purchaseButton->Press();
-                         break;
-                       }
-                     return true;
-                   },
-                   0.5});
+  shots.push_back({"20_not_enough_gold", 7, nullptr, SkinTriedWithoutGold(), 0.5});
   // A rewarded video under way (the boosted start's), on the window's full-screen overlay.
-  shots.push_back({"21_rewarded_video", 7, nullptr,
-                   [](platform::Engine& e, double s) {
-                     if (!InMenuFor(e, s)) return false;
-                     if (auto* network = e.GetService<platform::AdNetwork>()) {
-                       platform::AdOverlay::Create(e, *network);
-                       if (UIController* ui = Screens(e); ui && ui->menuPanel) ui->menuPanel->OnClickStartWithBoost();
-                     }
-                     return true;
-                   },
-                   2.0});
+  shots.push_back({"21_rewarded_video", 7, nullptr, RewardedVideoStarted, 2.0});
   return shots;
 }
 

@@ -208,22 +208,64 @@ void Conclude(SimResults& results, size_t run, const Job& job, bool exitedWell, 
   if ((job.side == "fire") == (report.side == "FIRE")) results.Record(run, report);
 }
 
+// A run in a process of its own: the process, what it printed so far and its data folder.
+struct OwnProcessRun {
+  Child child;
+  std::string output;
+  std::filesystem::path dataDir;
+  size_t run = 0;
+};
+
+// Starts `job` (run number `run`) in a process of its own, with a fresh data folder in `tmp` (the
+// temporary folder, or `tmpError` saying why there is none). Without a process, `why` says what failed.
+std::optional<OwnProcessRun> StartOwnProcess(const std::vector<std::string>& base, const Job& job, size_t run,
+                                             const std::filesystem::path& tmp, const std::error_code& tmpError,
+                                             std::string& why) {
+  if (tmpError) {
+    const char* named = std::getenv("TMPDIR");
+    why = "no temporary folder (TMPDIR " + std::string(named ? named : "") + "): " + tmpError.message();
+    return std::nullopt;
+  }
+  // mkdtemp replaces the six trailing placeholder characters.
+  std::string pattern = (tmp / ("emberfrost-sim-" + std::string(6, 'X'))).string();
+  if (!mkdtemp(pattern.data())) {
+    why = "cannot make a temporary folder in " + tmp.string() + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  OwnProcessRun r;
+  r.run = run;
+  r.dataDir = pattern;
+  std::vector<std::string> args = base;
+  args.insert(args.end(), {"--level", std::to_string(job.level), "--side", job.side, "--seed",
+                           std::to_string(job.seed), "--data-dir", (r.dataDir / "data").string()});
+  if (!Spawn(args, false, r.child, nullptr, (r.dataDir / "errors.txt").string())) {
+    why = std::string("cannot start a process: ") + std::strerror(errno);
+    std::error_code ec;
+    std::filesystem::remove_all(r.dataDir, ec);
+    return std::nullopt;
+  }
+  return r;
+}
+
+// Why a run's process that did not exit well ended: how, and the last line it wrote to its errors file.
+std::string WhyOwnProcessFailed(int status, const std::filesystem::path& dataDir) {
+  std::ifstream errors(dataDir / "errors.txt");
+  std::ostringstream text;
+  text << errors.rdbuf();
+  const std::string said = LastLine(text.str());
+  return HowItEnded(status) + (said.empty() ? "" : ": " + said);
+}
+
 // One process per run, each with a data directory of its own on disk (as a player's run is).
 void RunEachInItsOwnProcess(const Options& o, const std::vector<Job>& jobs, int jobsAtOnce, SimResults& results,
                             const std::function<void()>& onDone) {
-  struct Running {
-    Child child;
-    std::string output;
-    std::filesystem::path dataDir;
-    size_t run = 0;
-  };
   std::vector<std::string> base = RunArguments(SelfExe(), o);
   if (o.simOutcomesOnly) base.push_back("--sim-stop-at-outcome");
   // The temporary folder is the one TMPDIR names (else /tmp).
   std::error_code tmpError;
   const std::filesystem::path tmp = std::filesystem::temp_directory_path(tmpError);
-  std::vector<Running> running;
-  auto finish = [](Running& r) {
+  std::vector<OwnProcessRun> running;
+  auto finish = [](OwnProcessRun& r) {
     close(r.child.out);
     std::error_code ec;
     std::filesystem::remove_all(r.dataDir, ec);
@@ -232,45 +274,22 @@ void RunEachInItsOwnProcess(const Options& o, const std::vector<Job>& jobs, int 
   while ((next < jobs.size() || !running.empty()) && !gInterrupted) {
     while (next < jobs.size() && static_cast<int>(running.size()) < jobsAtOnce && !gInterrupted) {
       const size_t run = next++;
-      const Job& job = jobs[run];
-      if (tmpError) {
-        const char* named = std::getenv("TMPDIR");
-        results.Fail(run,
-                     "no temporary folder (TMPDIR " + std::string(named ? named : "") + "): " + tmpError.message());
-        onDone();
-        continue;
-      }
-      // mkdtemp replaces the six trailing placeholder characters.
-      std::string pattern = (tmp / ("emberfrost-sim-" + std::string(6, 'X'))).string();
-      if (!mkdtemp(pattern.data())) {
-        results.Fail(run, "cannot make a temporary folder in " + tmp.string() + ": " + std::strerror(errno));
-        onDone();
-        continue;
-      }
-      Running r;
-      r.run = run;
-      r.dataDir = pattern;
-      std::vector<std::string> args = base;
-      args.insert(args.end(), {"--level", std::to_string(job.level), "--side", job.side, "--seed",
-                               std::to_string(job.seed), "--data-dir", (r.dataDir / "data").string()});
-      if (!Spawn(args, false, r.child, nullptr, (r.dataDir / "errors.txt").string())) {
-        const std::string why = std::string("cannot start a process: ") + std::strerror(errno);
-        std::error_code ec;
-        std::filesystem::remove_all(r.dataDir, ec);
+      std::string why;
+      if (std::optional<OwnProcessRun> started = StartOwnProcess(base, jobs[run], run, tmp, tmpError, why)) {
+        running.push_back(std::move(*started));
+      } else {
         results.Fail(run, why);
         onDone();
-        continue;
       }
-      running.push_back(std::move(r));
     }
     std::vector<pollfd> fds;
-    for (const Running& r : running) fds.push_back({r.child.out, POLLIN, 0});
+    for (const OwnProcessRun& r : running) fds.push_back({r.child.out, POLLIN, 0});
     if (fds.empty()) continue;
     poll(fds.data(), fds.size(), 1000);
     if (gInterrupted) break;
     for (size_t i = running.size(); i-- > 0;) {
       if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      Running& r = running[i];
+      OwnProcessRun& r = running[i];
       char buffer[4096];
       const ssize_t n = read(r.child.out, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;  // a signal (the sim's interruption): not the output's end
@@ -281,14 +300,7 @@ void RunEachInItsOwnProcess(const Options& o, const std::vector<Job>& jobs, int 
       int status = 0;
       while (waitpid(r.child.pid, &status, 0) < 0 && errno == EINTR) {}
       const bool exitedWell = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-      std::string why;
-      if (!exitedWell) {
-        std::ifstream errors(r.dataDir / "errors.txt");
-        std::ostringstream text;
-        text << errors.rdbuf();
-        const std::string said = LastLine(text.str());
-        why = HowItEnded(status) + (said.empty() ? "" : ": " + said);
-      }
+      const std::string why = exitedWell ? std::string() : WhyOwnProcessFailed(status, r.dataDir);
       finish(r);
       Conclude(results, r.run, jobs[r.run], exitedWell, r.output, why);
       onDone();
@@ -297,62 +309,92 @@ void RunEachInItsOwnProcess(const Options& o, const std::vector<Job>& jobs, int 
   }
   // Interrupted: the runs in progress are stopped and not counted; their folders go.
   std::vector<pid_t> pids;
-  for (const Running& r : running) pids.push_back(r.child.pid);
+  for (const OwnProcessRun& r : running) pids.push_back(r.child.pid);
   StopChildren(pids);
-  for (Running& r : running) finish(r);
+  for (OwnProcessRun& r : running) finish(r);
+}
+
+// A worker is a copy of this process (no exec: the program and its libraries are loaded already) that
+// reads its options from the same command line a worker process would be started with.
+int PlayAsWorker(std::vector<std::string> words) {
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  Options worker;
+  if (const std::optional<int> status = ParseOptions(static_cast<int>(words.size()), argv.data(), worker))
+    return *status;
+  platform::LogLevel level;
+  if (platform::ParseLogLevel(worker.logLevel, level)) platform::SetLogLevel(level);
+  return RunSimWorker(worker);
 }
 
 // Worker processes that each play many runs one after the other (RunSimWorker): a run is handed to a
 // worker as one line on its stdin, and its output ends with the end marker. A worker that dies fails the
 // run it was playing and is replaced while runs are left.
-void RunOnWorkers(const Options& o, const std::vector<Job>& jobs, int jobsAtOnce, SimResults& results,
-                  const std::function<void()>& onDone) {
+class WorkerRuns {
+ public:
+  WorkerRuns(const Options& o, const std::vector<Job>& jobs, SimResults& results, const std::function<void()>& onDone)
+      : jobs_(jobs), results_(results), onDone_(onDone), args_(RunArguments(SelfExe(), o)) {
+    args_.push_back("--sim-worker");
+    // The table reads only what a level's outcome decides (side, outcome, reason, seconds): without a
+    // reports file, whose gold and stored level come after the post-match chain, a run ends there.
+    if (!o.simReports || o.simOutcomesOnly) args_.push_back("--sim-stop-at-outcome");
+  }
+
+  void Run(int jobsAtOnce) {
+    const int workerCount = std::min<int>(jobsAtOnce, static_cast<int>(jobs_.size()));
+    while ((next_ < jobs_.size() || !workers_.empty()) && !gInterrupted) {
+      HireUpTo(workerCount);
+      if (workers_.empty()) continue;
+      std::vector<pollfd> fds;
+      for (const Worker& w : workers_) fds.push_back({w.child.out, POLLIN, 0});
+      poll(fds.data(), fds.size(), 1000);
+      if (gInterrupted) break;
+      for (size_t i = workers_.size(); i-- > 0;) {
+        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)) || ReadFrom(workers_[i])) continue;
+        Ended(workers_[i]);
+        workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+    }
+    StopAll();
+  }
+
+ private:
   struct Worker {
     Child child;
     std::string output;     // of the run in progress, not yet concluded
     size_t run = SIZE_MAX;  // the run in progress (SIZE_MAX: idle)
   };
-  std::vector<std::string> args = RunArguments(SelfExe(), o);
-  args.push_back("--sim-worker");
-  // The table reads only what a level's outcome decides (side, outcome, reason, seconds): without a
-  // reports file, whose gold and stored level come after the post-match chain, a run ends there.
-  if (!o.simReports || o.simOutcomesOnly) args.push_back("--sim-stop-at-outcome");
-  const int workerCount = std::min<int>(jobsAtOnce, static_cast<int>(jobs.size()));
-  std::vector<Worker> workers;
-  size_t next = 0;
-  int spawnFailures = 0;
-  // A worker is a copy of this process (no exec: the program and its libraries are loaded already) that
-  // reads its options from the same command line a worker process would be started with.
-  auto work = [&args]() -> int {
-    std::vector<std::string> words = args;
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    Options worker;
-    if (const std::optional<int> status = ParseOptions(static_cast<int>(words.size()), argv.data(), worker))
-      return *status;
-    platform::LogLevel level;
-    if (platform::ParseLogLevel(worker.logLevel, level)) platform::SetLogLevel(level);
-    return RunSimWorker(worker);
-  };
-  std::string hireFailure;
-  auto hire = [&]() {
-    Worker w;
-    if (!Spawn(args, true, w.child, work)) {
-      hireFailure = std::string("cannot start a worker process: ") + std::strerror(errno);
-      return false;
+
+  // Starts workers, each with a run, until there are `count` or no run is left. When no process can be
+  // started, the runs that no worker can take fail.
+  void HireUpTo(int count) {
+    while (static_cast<int>(workers_.size()) < count && next_ < jobs_.size()) {
+      Worker w;
+      if (!Spawn(args_, true, w.child, [this] { return PlayAsWorker(args_); })) {
+        const std::string why = std::string("cannot start a worker process: ") + std::strerror(errno);
+        if (++spawnFailures_ > 3 && workers_.empty()) {
+          for (; next_ < jobs_.size(); ++next_) {
+            results_.Fail(next_, why);
+            onDone_();
+          }
+        }
+        return;
+      }
+      workers_.push_back(std::move(w));
+      HandOut(workers_.back());
     }
-    workers.push_back(std::move(w));
-    return true;
-  };
-  auto handOut = [&](Worker& w) {
-    if (next >= jobs.size()) {
-      if (w.child.in >= 0) close(w.child.in);  // no more runs: the worker ends
+  }
+
+  // The next run to the worker; with none left, its stdin is closed and it ends.
+  void HandOut(Worker& w) {
+    if (next_ >= jobs_.size()) {
+      if (w.child.in >= 0) close(w.child.in);
       w.child.in = -1;
       return;
     }
-    const size_t run = next++;
-    const Job& job = jobs[run];
+    const size_t run = next_++;
+    const Job& job = jobs_[run];
     const std::string line = std::to_string(job.level) + " " + job.side + " " + std::to_string(job.seed) + "\n";
     w.run = run;
     w.output.clear();
@@ -361,74 +403,75 @@ void RunOnWorkers(const Options& o, const std::vector<Job>& jobs, int jobsAtOnce
       close(w.child.in);
       w.child.in = -1;
     }
-  };
-  while ((next < jobs.size() || !workers.empty()) && !gInterrupted) {
-    while (static_cast<int>(workers.size()) < workerCount && next < jobs.size()) {
-      if (!hire()) {
-        // No process can be started: the runs that no worker can take fail.
-        if (++spawnFailures > 3 && workers.empty()) {
-          for (; next < jobs.size(); ++next) {
-            results.Fail(next, hireFailure);
-            onDone();
-          }
-        }
-        break;
-      }
-      handOut(workers.back());
-    }
-    if (workers.empty()) continue;
-    std::vector<pollfd> fds;
-    for (const Worker& w : workers) fds.push_back({w.child.out, POLLIN, 0});
-    poll(fds.data(), fds.size(), 1000);
-    if (gInterrupted) break;
-    for (size_t i = workers.size(); i-- > 0;) {
-      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      Worker& w = workers[i];
-      char buffer[4096];
-      const ssize_t n = read(w.child.out, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;  // a signal (the sim's interruption): not the output's end
-      if (n > 0) {
-        w.output.append(buffer, static_cast<size_t>(n));
-        // A run ends with its marker line; the worker then takes the next run.
-        while (w.run != SIZE_MAX) {
-          const size_t at = MarkerLine(w.output);
-          const size_t lineEnd = at == std::string::npos ? at : w.output.find('\n', at);
-          if (lineEnd == std::string::npos) break;  // the run goes on, or its marker line is not whole yet
-          // "#end <status>[ <why>]"
-          const size_t statusAt = at + std::strlen(kEndMarker);
-          const int status = std::atoi(w.output.c_str() + statusAt);
-          const size_t space = w.output.find(' ', statusAt);
-          const std::string said =
-              space != std::string::npos && space < lineEnd ? w.output.substr(space + 1, lineEnd - space - 1) : "";
-          Conclude(results, w.run, jobs[w.run], status == 0, w.output.substr(0, at),
-                   "exited with status " + std::to_string(status) + (said.empty() ? "" : ": " + said));
-          onDone();
-          w.run = SIZE_MAX;
-          w.output.erase(0, lineEnd + 1);
-          handOut(w);
-        }
-        continue;
-      }
-      // The worker has ended: after its last run, or in the middle of one (that run fails).
-      int status = 0;
-      while (waitpid(w.child.pid, &status, 0) < 0 && errno == EINTR) {}
-      close(w.child.out);
-      if (w.child.in >= 0) close(w.child.in);
-      if (w.run != SIZE_MAX) {
-        results.Fail(w.run, "its worker process " + HowItEnded(status) + " in the middle of it");
-        onDone();
-      }
-      workers.erase(workers.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+
+  // Reads what the worker printed; false once its output has ended.
+  bool ReadFrom(Worker& w) {
+    char buffer[4096];
+    const ssize_t n = read(w.child.out, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) return true;  // a signal (the sim's interruption): not the output's end
+    if (n <= 0) return false;
+    w.output.append(buffer, static_cast<size_t>(n));
+    ConcludeMarkedRuns(w);
+    return true;
+  }
+
+  // A run ends with its marker line; the worker then takes the next run.
+  void ConcludeMarkedRuns(Worker& w) {
+    while (w.run != SIZE_MAX) {
+      const size_t at = MarkerLine(w.output);
+      const size_t lineEnd = at == std::string::npos ? at : w.output.find('\n', at);
+      if (lineEnd == std::string::npos) break;  // the run goes on, or its marker line is not whole yet
+      // "#end <status>[ <why>]"
+      const size_t statusAt = at + std::strlen(kEndMarker);
+      const int status = std::atoi(w.output.c_str() + statusAt);
+      const size_t space = w.output.find(' ', statusAt);
+      const std::string said =
+          space != std::string::npos && space < lineEnd ? w.output.substr(space + 1, lineEnd - space - 1) : "";
+      Conclude(results_, w.run, jobs_[w.run], status == 0, w.output.substr(0, at),
+               "exited with status " + std::to_string(status) + (said.empty() ? "" : ": " + said));
+      onDone_();
+      w.run = SIZE_MAX;
+      w.output.erase(0, lineEnd + 1);
+      HandOut(w);
     }
   }
-  // Interrupted: the runs in progress are stopped and not counted.
-  std::vector<pid_t> pids;
-  for (Worker& w : workers) {
-    pids.push_back(w.child.pid);
+
+  // The worker has ended: after its last run, or in the middle of one (that run fails).
+  void Ended(Worker& w) {
+    int status = 0;
+    while (waitpid(w.child.pid, &status, 0) < 0 && errno == EINTR) {}
+    close(w.child.out);
     if (w.child.in >= 0) close(w.child.in);
+    if (w.run != SIZE_MAX) {
+      results_.Fail(w.run, "its worker process " + HowItEnded(status) + " in the middle of it");
+      onDone_();
+    }
   }
-  StopChildren(pids);
-  for (Worker& w : workers) close(w.child.out);
+
+  // Interrupted: the runs in progress are stopped and not counted.
+  void StopAll() {
+    std::vector<pid_t> pids;
+    for (Worker& w : workers_) {
+      pids.push_back(w.child.pid);
+      if (w.child.in >= 0) close(w.child.in);
+    }
+    StopChildren(pids);
+    for (Worker& w : workers_) close(w.child.out);
+  }
+
+  const std::vector<Job>& jobs_;
+  SimResults& results_;
+  const std::function<void()>& onDone_;
+  std::vector<std::string> args_;
+  std::vector<Worker> workers_;
+  size_t next_ = 0;
+  int spawnFailures_ = 0;
+};
+
+void RunOnWorkers(const Options& o, const std::vector<Job>& jobs, int jobsAtOnce, SimResults& results,
+                  const std::function<void()>& onDone) {
+  WorkerRuns(o, jobs, results, onDone).Run(jobsAtOnce);
 }
 
 double Percentile90(std::vector<double> values) {
@@ -576,14 +619,15 @@ int RunSimWorker(const Options& base) {
   return 0;
 }
 
-int RunSim(const Options& o) {
-  // What every run's first load reads and checks (the level catalogue, the cosmetic content, the sound
-  // recipes, and with them most content files) is read once here: workers, copied from this process,
-  // find it read already, as a worker's later runs do. Content that cannot be read is said here once (the
-  // runs' own messages are not shown); its runs fail as they would.
-  // The catalogue also says which levels are bonus levels, whose menu offers the fire side alone.
+namespace {
+
+// What every run's first load reads and checks (the level catalogue, the cosmetic content, the sound
+// recipes, and with them most content files) is read once here: workers, copied from this process,
+// find it read already, as a worker's later runs do. Content that cannot be read is said here once (the
+// runs' own messages are not shown), and `said` set; its runs fail as they would.
+// The catalogue also says which levels are bonus levels, whose menu offers the fire side alone.
+std::optional<LevelCatalogue> ReadContentOnce(const Options& o, bool& said) {
   std::optional<LevelCatalogue> catalogue;
-  bool contentSaid = false;
   try {
     platform::Content content(platform::Content::ResolveRoot(o.contentDir));
     catalogue = LoadLevelCatalogue(content);
@@ -591,8 +635,24 @@ int RunSim(const Options& o) {
     platform::LoadSoundRecipes(content);
   } catch (const std::exception& e) {
     std::cerr << "emberfrost: sim: " << platform::Printable(e.what(), kMessageBytes) << "\n";
-    contentSaid = true;
+    said = true;
   }
+  return catalogue;
+}
+
+// A row of the table: a level and a side.
+struct RowKey {
+  int level;
+  std::string side;
+};
+
+// The table's rows and the runs of each, in the order they are handed out.
+struct SimPlan {
+  std::vector<RowKey> rows;
+  std::vector<Job> jobs;
+};
+
+SimPlan PlanRuns(const Options& o, const std::optional<LevelCatalogue>& catalogue) {
   const GameData tuning;  // the sides a level offers do not depend on it
   auto rulesOf = [&](int level) {
     return LevelRules::Make(level, tuning, catalogue ? static_cast<int>(catalogue->regular.size()) : 1);
@@ -605,12 +665,7 @@ int RunSim(const Options& o) {
   std::vector<std::string> sides;
   if (o.simSide == "both" || o.simSide == "fire") sides.push_back("fire");
   if (o.simSide == "both" || o.simSide == "ice") sides.push_back("ice");
-  struct RowKey {
-    int level;
-    std::string side;
-  };
-  std::vector<RowKey> rows;
-  std::vector<Job> jobs;
+  SimPlan plan;
   for (int level = o.simFrom; level <= o.simTo; ++level) {
     for (const std::string& side : sides) {
       // A side the level's menu does not offer has no runs and no row (its runs would play the other
@@ -618,25 +673,21 @@ int RunSim(const Options& o) {
       const LevelRules rules = rulesOf(level);
       const bool offered = side == "fire" ? rules.fireSideOffered : rules.iceSideOffered && !isBonus(level);
       if (!offered) continue;
-      rows.push_back({level, side});
+      plan.rows.push_back({level, side});
       for (int run = 0; run < o.simRuns; ++run) {
         const uint64_t seed = o.seed + static_cast<uint64_t>(run) * 1000003ull +
                               static_cast<uint64_t>(level) * 7919ull + (side == "ice" ? 104729ull : 0ull);
-        jobs.push_back({level, side, seed, rows.size() - 1});
+        plan.jobs.push_back({level, side, seed, plan.rows.size() - 1});
       }
     }
   }
-  const int jobsAtOnce = o.simJobs > 0 ? o.simJobs : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-  const bool progress = isatty(STDERR_FILENO) != 0;
+  return plan;
+}
 
-  std::vector<size_t> rowOfRun;
-  for (const Job& job : jobs) rowOfRun.push_back(job.row);
-  SimResults results(std::move(rowOfRun), rows.size());
-  size_t done = 0;
-  auto onDone = [&] {
-    ++done;
-    if (progress) std::cerr << "\rsim: " << done << "/" << jobs.size() << " runs" << std::flush;
-  };
+// Plays the runs, on workers or each in a process of its own. SIGINT and SIGTERM end them early; the
+// signal that did is returned (0: none).
+int PlayRuns(const Options& o, const std::vector<Job>& jobs, SimResults& results, const std::function<void()>& onDone) {
+  const int jobsAtOnce = o.simJobs > 0 ? o.simJobs : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
   // A worker that has died must not take the sim down with it when it is handed a run.
   void (*previousPipe)(int) = signal(SIGPIPE, SIG_IGN);
   // SIGINT and SIGTERM end the sim with the table of the runs that finished.
@@ -656,25 +707,29 @@ int RunSim(const Options& o) {
   sigaction(SIGINT, &previousInt, nullptr);
   sigaction(SIGTERM, &previousTerm, nullptr);
   signal(SIGPIPE, previousPipe);
-  if (progress) std::cerr << "\r" << std::string(40, ' ') << "\r";
-  if (interrupted)
-    std::cerr << "emberfrost: sim: interrupted (" << (interrupted == SIGINT ? "SIGINT" : "SIGTERM") << ") with " << done
-              << " of " << jobs.size() << " runs finished; the table and the reports hold those\n";
-  // Why runs failed, once (content that cannot be read was said above, and is every run's reason).
-  if (results.Failures() > 0 && !contentSaid) {
-    const Job& job = jobs[results.FirstFailedRun()];
-    const std::string why = results.FirstFailure().empty() ? "no reason given" : results.FirstFailure();
-    std::cerr << "emberfrost: sim: " << results.Failures() << " of " << jobs.size() << " runs failed; the first (level "
-              << job.level << ", " << job.side << ", seed " << job.seed
-              << "): " << platform::Printable(why, kMessageBytes) << "\n";
-  }
-  if (o.simReports) {
-    std::ofstream reports(*o.simReports, std::ios::trunc);
-    for (size_t run = 0; run < jobs.size(); ++run)
-      if (const LevelReport* r = results.ReportOf(run)) reports << FormatLevelReportJson(*r) << "\n";
-    if (!reports) std::cerr << "emberfrost: sim: could not write the reports to " << *o.simReports << "\n";
-  }
+  return interrupted;
+}
 
+// Why runs failed, once: how many, and the first one's reason.
+void SayFailures(const SimResults& results, const std::vector<Job>& jobs) {
+  const Job& job = jobs[results.FirstFailedRun()];
+  const std::string why = results.FirstFailure().empty() ? "no reason given" : results.FirstFailure();
+  std::cerr << "emberfrost: sim: " << results.Failures() << " of " << jobs.size() << " runs failed; the first (level "
+            << job.level << ", " << job.side << ", seed " << job.seed << "): " << platform::Printable(why, kMessageBytes)
+            << "\n";
+}
+
+// Every run's report line, in run order.
+void WriteReports(const std::string& file, const std::vector<Job>& jobs, const SimResults& results) {
+  std::ofstream reports(file, std::ios::trunc);
+  for (size_t run = 0; run < jobs.size(); ++run)
+    if (const LevelReport* r = results.ReportOf(run)) reports << FormatLevelReportJson(*r) << "\n";
+  if (!reports) std::cerr << "emberfrost: sim: could not write the reports to " << file << "\n";
+}
+
+// The table on stdout: one row a level and side, as text under its heading or as JSON lines (marked
+// when the sim was interrupted).
+void PrintTable(const Options& o, const std::vector<RowKey>& rows, const SimResults& results, bool interrupted) {
   if (!o.json) {
     std::printf("%-6s %-22s %-5s %5s %7s %8s %8s  %s\n", "level", "layout", "side", "runs", "win", "mean s", "p90 s",
                 "losses");
@@ -704,6 +759,34 @@ int RunSim(const Options& o) {
                 row.runs, row.runs > 0 ? 100.0 * row.wins / row.runs : 0.0, row.meanSeconds, row.p90Seconds,
                 losses.c_str());
   }
+}
+
+}  // namespace
+
+int RunSim(const Options& o) {
+  bool contentSaid = false;
+  const std::optional<LevelCatalogue> catalogue = ReadContentOnce(o, contentSaid);
+  const SimPlan plan = PlanRuns(o, catalogue);
+  const std::vector<Job>& jobs = plan.jobs;
+  const bool progress = isatty(STDERR_FILENO) != 0;
+
+  std::vector<size_t> rowOfRun;
+  for (const Job& job : jobs) rowOfRun.push_back(job.row);
+  SimResults results(std::move(rowOfRun), plan.rows.size());
+  size_t done = 0;
+  auto onDone = [&] {
+    ++done;
+    if (progress) std::cerr << "\rsim: " << done << "/" << jobs.size() << " runs" << std::flush;
+  };
+  const int interrupted = PlayRuns(o, jobs, results, onDone);
+  if (progress) std::cerr << "\r" << std::string(40, ' ') << "\r";
+  if (interrupted)
+    std::cerr << "emberfrost: sim: interrupted (" << (interrupted == SIGINT ? "SIGINT" : "SIGTERM") << ") with " << done
+              << " of " << jobs.size() << " runs finished; the table and the reports hold those\n";
+  // Content that cannot be read was said above, and is every run's reason.
+  if (results.Failures() > 0 && !contentSaid) SayFailures(results, jobs);
+  if (o.simReports) WriteReports(*o.simReports, jobs, results);
+  PrintTable(o, plan.rows, results, interrupted != 0);
   if (interrupted && !o.json)
     std::printf("interrupted: %zu of %zu runs finished; the rows count those only\n", done, jobs.size());
   std::fflush(stdout);
