@@ -52,9 +52,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)             # emberfrost_0.1.0_amd64.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The shared libraries the program links come from dpkg-shlibdeps; what it opens at run time is named here:
-# the fonts the interface draws with and Mesa's GL drivers.
+# the fonts the interface draws with, Mesa's GL drivers and SDL_mixer (opened by the sound backend).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(EMBERFROST_RUNTIME_PACKAGES fonts-noto-core libgl1-mesa-dri)
+set(EMBERFROST_RUNTIME_PACKAGES fonts-noto-core libgl1-mesa-dri libsdl2-mixer-2.0-0)
 string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_DEPENDS "${EMBERFROST_RUNTIME_PACKAGES}")
 # Debian keeps games in /usr/games (the content stays in /usr/share/emberfrost, ../share/emberfrost from
 # there too); the package moves the program there after the install step.

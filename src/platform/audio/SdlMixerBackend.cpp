@@ -4,15 +4,105 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <type_traits>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
 
 #include "platform/runtime/Log.h"
 
 namespace platform {
 
+namespace {
+
+// SDL_mixer's functions that the backend calls. The window build opens the library when a backend is
+// first made instead of linking it: it and the libraries it brings (codecs, sound servers' clients,
+// about sixty) cost every process tens of millions of instructions at start-up, and a process that
+// plays no sound (headless, the sims, the tools) never needs them. The browser build links it.
+struct MixerFunctions {
+  decltype(&::Mix_OpenAudioDevice) openAudioDevice = nullptr;
+  decltype(&::Mix_QuerySpec) querySpec = nullptr;
+  decltype(&::Mix_AllocateChannels) allocateChannels = nullptr;
+  decltype(&::Mix_SetPostMix) setPostMix = nullptr;
+  decltype(&::Mix_HaltChannel) haltChannel = nullptr;
+  decltype(&::Mix_FreeChunk) freeChunk = nullptr;
+  decltype(&::Mix_CloseAudio) closeAudio = nullptr;
+  decltype(&::Mix_QuickLoad_RAW) quickLoadRaw = nullptr;
+  decltype(&::Mix_Playing) playing = nullptr;
+  decltype(&::Mix_Volume) volume = nullptr;
+  decltype(&::Mix_PlayChannelTimed) playChannelTimed = nullptr;
+  decltype(&::Mix_SetPosition) setPosition = nullptr;
+  decltype(&::Mix_MasterVolume) masterVolume = nullptr;
+};
+
+#ifdef __EMSCRIPTEN__
+const MixerFunctions* LoadMixer(std::string& /*problem*/) {
+  static const MixerFunctions linked{
+      &::Mix_OpenAudioDevice,  &::Mix_QuerySpec,   &::Mix_AllocateChannels, &::Mix_SetPostMix, &::Mix_HaltChannel,
+      &::Mix_FreeChunk,        &::Mix_CloseAudio,  &::Mix_QuickLoad_RAW,    &::Mix_Playing,    &::Mix_Volume,
+      &::Mix_PlayChannelTimed, &::Mix_SetPosition, &::Mix_MasterVolume};
+  return &linked;
+}
+#else
+constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
+
+// Opened once per process and kept open (the library keeps threads and state of its own).
+const MixerFunctions* LoadMixer(std::string& problem) {
+  static std::string failure;
+  static const MixerFunctions* loaded = []() -> const MixerFunctions* {
+    void* library = dlopen(kMixerLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      const char* error = dlerror();
+      failure = std::string("cannot open ") + kMixerLibrary + ": " + (error ? error : "unknown error");
+      return nullptr;
+    }
+    static MixerFunctions functions;
+    bool complete = true;
+    const auto find = [&](auto& slot, const char* name) {
+      slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(library, name));
+      if (!slot && complete) {
+        complete = false;
+        failure = std::string(kMixerLibrary) + " has no " + name;
+      }
+    };
+    find(functions.openAudioDevice, "Mix_OpenAudioDevice");
+    find(functions.querySpec, "Mix_QuerySpec");
+    find(functions.allocateChannels, "Mix_AllocateChannels");
+    find(functions.setPostMix, "Mix_SetPostMix");
+    find(functions.haltChannel, "Mix_HaltChannel");
+    find(functions.freeChunk, "Mix_FreeChunk");
+    find(functions.closeAudio, "Mix_CloseAudio");
+    find(functions.quickLoadRaw, "Mix_QuickLoad_RAW");
+    find(functions.playing, "Mix_Playing");
+    find(functions.volume, "Mix_Volume");
+    find(functions.playChannelTimed, "Mix_PlayChannelTimed");
+    find(functions.setPosition, "Mix_SetPosition");
+    find(functions.masterVolume, "Mix_MasterVolume");
+    return complete ? &functions : nullptr;
+  }();
+  if (!loaded) problem = failure;
+  return loaded;
+}
+#endif
+
+// The backend's calls come here only once the device is open, which needs the library.
+const MixerFunctions& Mix() {
+  std::string unused;
+  return *LoadMixer(unused);
+}
+
+}  // namespace
+
 SdlMixerBackend::SdlMixerBackend(Options options) : options_(options) {
+  std::string problem;
+  if (!LoadMixer(problem)) {
+    LogWarn("Audio: " + problem + "; sound is off");
+    return;
+  }
   if (!OpenDevice()) {
     const std::string reason = SDL_GetError();
     // The environment's SDL_AUDIODRIVER would win over a normal hint, hence the override priority.
@@ -31,12 +121,12 @@ SdlMixerBackend::SdlMixerBackend(Options options) : options_(options) {
   int frequency = 0;
   Uint16 format = 0;
   int channels = 0;
-  Mix_QuerySpec(&frequency, &format, &channels);
+  Mix().querySpec(&frequency, &format, &channels);
   deviceRate_ = frequency;
   deviceFormat_ = format;
   deviceChannels_ = channels;
-  channels_.resize(static_cast<std::size_t>(Mix_AllocateChannels(std::max(1, options_.channels))));
-  if (deviceFormat_ == AUDIO_S16SYS && deviceChannels_ == 2) Mix_SetPostMix(&SdlMixerBackend::MeasureOutput, this);
+  channels_.resize(static_cast<std::size_t>(Mix().allocateChannels(std::max(1, options_.channels))));
+  if (deviceFormat_ == AUDIO_S16SYS && deviceChannels_ == 2) Mix().setPostMix(&SdlMixerBackend::MeasureOutput, this);
 }
 
 void SdlMixerBackend::MeasureOutput(void* self, std::uint8_t* stream, int length) {
@@ -66,7 +156,7 @@ SdlMixerBackend::OutputPeaks SdlMixerBackend::TakeOutputPeaks() {
 bool SdlMixerBackend::OpenDevice() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   // Stereo in our own sample format; SDL converts to whatever the hardware wants.
-  if (Mix_OpenAudioDevice(options_.sampleRate, AUDIO_S16SYS, 2, options_.chunkSize, nullptr, 0) != 0) {
+  if (Mix().openAudioDevice(options_.sampleRate, AUDIO_S16SYS, 2, options_.chunkSize, nullptr, 0) != 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
@@ -76,12 +166,12 @@ bool SdlMixerBackend::OpenDevice() {
 
 SdlMixerBackend::~SdlMixerBackend() {
   if (!open_) return;
-  Mix_SetPostMix(nullptr, nullptr);
-  Mix_HaltChannel(-1);
+  Mix().setPostMix(nullptr, nullptr);
+  Mix().haltChannel(-1);
   for (const auto& buffer : buffers_) {
-    if (buffer->chunk != nullptr) Mix_FreeChunk(buffer->chunk);
+    if (buffer->chunk != nullptr) Mix().freeChunk(buffer->chunk);
   }
-  Mix_CloseAudio();
+  Mix().closeAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -111,7 +201,7 @@ BufferId SdlMixerBackend::AddBuffer(const SoundBuffer& buffer) {
         converted->data.resize(bytes);
       }
       if (!converted->data.empty()) {
-        converted->chunk = Mix_QuickLoad_RAW(converted->data.data(), static_cast<Uint32>(converted->data.size()));
+        converted->chunk = Mix().quickLoadRaw(converted->data.data(), static_cast<Uint32>(converted->data.size()));
       }
     }
   }
@@ -121,7 +211,7 @@ BufferId SdlMixerBackend::AddBuffer(const SoundBuffer& buffer) {
 
 int SdlMixerBackend::FindFreeChannel() const {
   for (std::size_t i = 0; i < channels_.size(); ++i) {
-    if (Mix_Playing(static_cast<int>(i)) == 0) return static_cast<int>(i);
+    if (Mix().playing(static_cast<int>(i)) == 0) return static_cast<int>(i);
   }
   return -1;
 }
@@ -135,9 +225,9 @@ bool SdlMixerBackend::StartVoice(const VoiceStart& start) {
   slot.voice = start.voice;
   slot.position = start.position;
   // Effects are set before the chunk starts so that its first samples are already panned.
-  Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(start.volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+  Mix().volume(channel, static_cast<int>(std::lround(std::clamp(start.volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
   ApplyPosition(channel);
-  if (Mix_PlayChannel(channel, buffers_[start.buffer]->chunk, 0) < 0) {
+  if (Mix().playChannelTimed(channel, buffers_[start.buffer]->chunk, 0, -1) < 0) {
     slot = Channel{};
     return false;
   }
@@ -148,12 +238,12 @@ bool SdlMixerBackend::StartVoice(const VoiceStart& start) {
 void SdlMixerBackend::ApplyPosition(int channel) {
   const Channel& slot = channels_[static_cast<std::size_t>(channel)];
   if (!slot.position) {
-    Mix_SetPosition(channel, 0, 0);  // 0, 0 removes the effect: plain centred playback
+    Mix().setPosition(channel, 0, 0);  // 0, 0 removes the effect: plain centred playback
     return;
   }
   const SpatialMix mix = ComputeSpatialMix(listenerPosition_, listenerForward_, *slot.position, spatial_);
   const auto angle = static_cast<Sint16>(std::lround(mix.angle) % 360);
-  Mix_SetPosition(channel, angle, static_cast<Uint8>(std::lround(mix.attenuation * 255.0f)));
+  Mix().setPosition(channel, angle, static_cast<Uint8>(std::lround(mix.attenuation * 255.0f)));
 }
 
 void SdlMixerBackend::Release(int channel) {
@@ -166,7 +256,7 @@ void SdlMixerBackend::StopVoice(VoiceId voice) {
   const auto found = voiceChannels_.find(voice);
   if (found == voiceChannels_.end()) return;
   const int channel = found->second;
-  Mix_HaltChannel(channel);
+  Mix().haltChannel(channel);
   Release(channel);
 }
 
@@ -179,7 +269,7 @@ void SdlMixerBackend::MoveVoice(VoiceId voice, glm::vec3 position) {
 
 bool SdlMixerBackend::IsVoicePlaying(VoiceId voice) const {
   const auto found = voiceChannels_.find(voice);
-  return found != voiceChannels_.end() && Mix_Playing(found->second) != 0;
+  return found != voiceChannels_.end() && Mix().playing(found->second) != 0;
 }
 
 void SdlMixerBackend::SetListener(glm::vec3 position, glm::vec3 forward) {
@@ -194,12 +284,12 @@ void SdlMixerBackend::SetSpatial(const SpatialSettings& spatial) { spatial_ = sp
 
 void SdlMixerBackend::SetMasterGain(float gain) {
   if (!open_) return;
-  Mix_MasterVolume(static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+  Mix().masterVolume(static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
 }
 
 void SdlMixerBackend::Update() {
   for (std::size_t i = 0; i < channels_.size(); ++i) {
-    if (channels_[i].voice != 0 && Mix_Playing(static_cast<int>(i)) == 0) Release(static_cast<int>(i));
+    if (channels_[i].voice != 0 && Mix().playing(static_cast<int>(i)) == 0) Release(static_cast<int>(i));
   }
 }
 
