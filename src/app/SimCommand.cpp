@@ -236,8 +236,8 @@ std::optional<OwnProcessRun> StartOwnProcess(const std::vector<std::string>& bas
   r.run = run;
   r.dataDir = pattern;
   std::vector<std::string> args = base;
-  args.insert(args.end(), {"--level", std::to_string(job.level), "--side", job.side, "--seed",
-                           std::to_string(job.seed), "--data-dir", (r.dataDir / "data").string()});
+  args.insert(args.end(), {"--level", std::to_string(job.level), "--side", job.side, "--seed", std::to_string(job.seed),
+                           "--data-dir", (r.dataDir / "data").string()});
   if (!Spawn(args, false, r.child, nullptr, (r.dataDir / "errors.txt").string())) {
     why = std::string("cannot start a process: ") + std::strerror(errno);
     std::error_code ec;
@@ -715,8 +715,8 @@ void SayFailures(const SimResults& results, const std::vector<Job>& jobs) {
   const Job& job = jobs[results.FirstFailedRun()];
   const std::string why = results.FirstFailure().empty() ? "no reason given" : results.FirstFailure();
   std::cerr << "emberfrost: sim: " << results.Failures() << " of " << jobs.size() << " runs failed; the first (level "
-            << job.level << ", " << job.side << ", seed " << job.seed << "): " << platform::Printable(why, kMessageBytes)
-            << "\n";
+            << job.level << ", " << job.side << ", seed " << job.seed
+            << "): " << platform::Printable(why, kMessageBytes) << "\n";
 }
 
 // Every run's report line, in run order.
