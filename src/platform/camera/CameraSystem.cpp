@@ -242,17 +242,21 @@ void CameraSystem::OnLateFrame(float deltaTime) {
     blendElapsed_ += std::max(deltaTime, 0.0f);
   }
 
-  // Every live camera's framing is written back to its object, so a camera at rest shows its pose.
+  // Every live camera's framing is written back to its object, so a camera at rest shows its pose. The
+  // chosen camera's framing is kept for the main camera: writing it back changes nothing it is made of
+  // (its place follows its target, its rotation looks at its target or is its own and stays).
+  std::optional<CameraPose> livePose;
   for (VirtualCamera* c : cameras_) {
     if (!c->IsLive()) continue;
     const CameraPose p = c->ComputePose();
+    if (c == live_) livePose = p;
     Transform& t = c->GetTransform();
     if (c->Follow()) t.SetPosition(p.position);
     if (c->LookAt()) t.SetRotation(p.rotation);
   }
   if (!live_) return;  // no camera: the main camera stays where it is
 
-  const CameraPose target = live_->ComputePose();
+  const CameraPose target = livePose ? *livePose : live_->ComputePose();
   if (!blending_) {
     pose_ = target;
     hasPose_ = true;
