@@ -20,6 +20,70 @@ namespace emberfrost::app {
 namespace {
 using Json = nlohmann::json;
 constexpr int kFormatVersion = 1;
+
+[[noreturn]] void Refuse(const std::string& file, const std::string& path, const std::string& reason) {
+  throw platform::InputScriptError(file, path, reason);
+}
+
+// The gameplay options the recording was made with, each checked as the command line checks it.
+void ReadRecordedOptions(const Json& o, const std::string& name, Recording& r) {
+  if (!o.is_object()) Refuse(name, "/options", "expected an object");
+  for (const auto& [key, value] : o.items()) {
+    const std::string path = "/options/" + key;
+    if (key == "level") {
+      if (!value.is_number_integer() || value.get<int64_t>() < 1 || value.get<int64_t>() > 1000000)
+        Refuse(name, path, "expected a level number from 1 to 1000000");
+      r.level = value.get<int>();
+    } else if (key == "levels") {
+      if (!value.is_number_integer() || value.get<int64_t>() < 1 || value.get<int64_t>() > 1000000)
+        Refuse(name, path, "expected a count from 1 to 1000000");
+      r.levels = value.get<int>();
+    } else if (key == "side") {
+      if (!value.is_string() || (value != "fire" && value != "ice" && value != "auto"))
+        Refuse(name, path, "expected \"fire\", \"ice\" or \"auto\"");
+      r.side = value.get<std::string>();
+    } else if (key == "skill") {
+      if (!value.is_string() || (value != "expert" && value != "casual" && value != "novice" && value != "idle"))
+        Refuse(name, path, "expected \"expert\", \"casual\", \"novice\" or \"idle\"");
+      r.skill = value.get<std::string>();
+    } else if (key == "ads") {
+      if (!value.is_string() ||
+          (value != "watch" && value != "skip" && value != "nofill" && value != "error" && value != "mixed"))
+        Refuse(name, path, "expected \"watch\", \"skip\", \"nofill\", \"error\" or \"mixed\"");
+      r.ads = value.get<std::string>();
+    } else if (key == "dev") {
+      if (!value.is_boolean()) Refuse(name, path, "expected true or false");
+      r.dev = value.get<bool>();
+    } else if (key == "autoplay") {
+      if (!value.is_boolean()) Refuse(name, path, "expected true or false");
+      r.autoplay = value.get<bool>();
+    } else if (key == "host") {
+      if (!value.is_string() || (value != "window" && value != "headless"))
+        Refuse(name, path, "expected \"window\" or \"headless\"");
+      r.window = value == "window";
+    } else {
+      Refuse(name, path,
+             "not a gameplay option (a replay sets only level, levels, side, skill, ads, dev, autoplay and host)");
+    }
+  }
+}
+
+// The recorded input, read as an input script; a fault in it is shown at its place under /input.
+platform::InputScript ReadRecordedInput(const Json& input, const std::string& name) {
+  try {
+    return platform::InputScript::Parse(input.dump(), name);
+  } catch (const platform::InputScriptError& e) {
+    // Re-anchor the nested paths under /input.
+    std::string what = e.what();
+    const std::string prefix = platform::Printable(name) + ": ";
+    if (what.rfind(prefix, 0) == 0) what = what.substr(prefix.size());
+    const size_t colon = what.find(": ");
+    const std::string path = colon == std::string::npos ? "/" : what.substr(0, colon);
+    const std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
+    Refuse(name, "/input" + (path == "/" ? std::string() : path), reason);
+  }
+}
+
 }  // namespace
 
 Recording LoadRecording(const std::filesystem::path& file) {
@@ -30,82 +94,28 @@ Recording LoadRecording(const std::filesystem::path& file) {
   try {
     platform::ParseJsonStrict(text, root, duplicate);
   } catch (const Json::exception& e) {  // parse_error, or out_of_range for a number beyond a double
-    throw platform::InputScriptError(name, "/", std::string("not valid JSON (") + e.what() + ")");
+    Refuse(name, "/", std::string("not valid JSON (") + e.what() + ")");
   }
-  auto fail = [&](const std::string& path, const std::string& reason) {
-    throw platform::InputScriptError(name, path, reason);
-  };
-  if (duplicate) fail(*duplicate, "field appears twice in one object");
-  if (!root.is_object()) fail("/", "expected a recording object");
+  if (duplicate) Refuse(name, *duplicate, "field appears twice in one object");
+  if (!root.is_object()) Refuse(name, "/", "expected a recording object");
   if (!root.contains("version") || root["version"] != kFormatVersion)
-    fail("/version", "expected " + std::to_string(kFormatVersion));
+    Refuse(name, "/version", "expected " + std::to_string(kFormatVersion));
   for (const auto& [key, value] : root.items())
     if (key != "version" && key != "seed" && key != "options" && key != "frames" && key != "input")
-      fail("/" + key, "unknown field");
+      Refuse(name, "/" + key, "unknown field");
   Recording r;
-  if (!root.contains("seed") || !root["seed"].is_number_unsigned()) fail("/seed", "expected a non-negative integer");
+  if (!root.contains("seed") || !root["seed"].is_number_unsigned())
+    Refuse(name, "/seed", "expected a non-negative integer");
   r.seed = root["seed"].get<uint64_t>();
   if (!root.contains("frames") || !root["frames"].is_number_integer() || root["frames"].get<int64_t>() < 1 ||
       root["frames"].get<int64_t>() > kMaxRunFrames)
-    fail("/frames", "expected a frame count from 1 to " + std::to_string(kMaxRunFrames));
+    Refuse(name, "/frames", "expected a frame count from 1 to " + std::to_string(kMaxRunFrames));
   r.frames = root["frames"].get<int64_t>();
-  if (root.contains("options")) {
-    const Json& o = root["options"];
-    if (!o.is_object()) fail("/options", "expected an object");
-    for (const auto& [key, value] : o.items()) {
-      const std::string path = "/options/" + key;
-      if (key == "level") {
-        if (!value.is_number_integer() || value.get<int64_t>() < 1 || value.get<int64_t>() > 1000000)
-          fail(path, "expected a level number from 1 to 1000000");
-        r.level = value.get<int>();
-      } else if (key == "levels") {
-        if (!value.is_number_integer() || value.get<int64_t>() < 1 || value.get<int64_t>() > 1000000)
-          fail(path, "expected a count from 1 to 1000000");
-        r.levels = value.get<int>();
-      } else if (key == "side") {
-        if (!value.is_string() || (value != "fire" && value != "ice" && value != "auto"))
-          fail(path, "expected \"fire\", \"ice\" or \"auto\"");
-        r.side = value.get<std::string>();
-      } else if (key == "skill") {
-        if (!value.is_string() || (value != "expert" && value != "casual" && value != "novice" && value != "idle"))
-          fail(path, "expected \"expert\", \"casual\", \"novice\" or \"idle\"");
-        r.skill = value.get<std::string>();
-      } else if (key == "ads") {
-        if (!value.is_string() ||
-            (value != "watch" && value != "skip" && value != "nofill" && value != "error" && value != "mixed"))
-          fail(path, "expected \"watch\", \"skip\", \"nofill\", \"error\" or \"mixed\"");
-        r.ads = value.get<std::string>();
-      } else if (key == "dev") {
-        if (!value.is_boolean()) fail(path, "expected true or false");
-        r.dev = value.get<bool>();
-      } else if (key == "autoplay") {
-        if (!value.is_boolean()) fail(path, "expected true or false");
-        r.autoplay = value.get<bool>();
-      } else if (key == "host") {
-        if (!value.is_string() || (value != "window" && value != "headless"))
-          fail(path, "expected \"window\" or \"headless\"");
-        r.window = value == "window";
-      } else {
-        fail(path,
-             "not a gameplay option (a replay sets only level, levels, side, skill, ads, dev, autoplay and host)");
-      }
-    }
-  }
-  if (!root.contains("input")) fail("/input", "missing field");
-  try {
-    r.script = platform::InputScript::Parse(root["input"].dump(), name);
-  } catch (const platform::InputScriptError& e) {
-    // Re-anchor the nested paths under /input.
-    std::string what = e.what();
-    const std::string prefix = platform::Printable(name) + ": ";
-    if (what.rfind(prefix, 0) == 0) what = what.substr(prefix.size());
-    const size_t colon = what.find(": ");
-    const std::string path = colon == std::string::npos ? "/" : what.substr(0, colon);
-    const std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
-    throw platform::InputScriptError(name, "/input" + (path == "/" ? std::string() : path), reason);
-  }
+  if (root.contains("options")) ReadRecordedOptions(root["options"], name, r);
+  if (!root.contains("input")) Refuse(name, "/input", "missing field");
+  r.script = ReadRecordedInput(root["input"], name);
   for (const platform::ScriptedInput& e : r.script.events)
-    if (!e.frame) fail("/input/events", "a recording gives every event a frame");
+    if (!e.frame) Refuse(name, "/input/events", "a recording gives every event a frame");
   return r;
 }
 

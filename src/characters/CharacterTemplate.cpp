@@ -74,6 +74,111 @@ platform::Component* CharacterAiRegistry::Create(const std::string& name, platfo
 
 // --- Reading ---------------------------------------------------------------------------------------
 
+namespace {
+
+void CheckAiName(const platform::JsonCursor& field, const std::string& ai) {
+  bool known = false;
+  for (const char* n : CharacterAiRegistry::kKnownNames) known = known || ai == n;
+  if (!known) field.Fail("expected one of SimpleFireCharAI, SimpleKingAI, TutorialKingAI, found \"" + ai + "\"");
+}
+
+void ReadAgent(const platform::JsonCursor& a, CharacterTemplate::AgentSpec& agent) {
+  a.ExpectOnly({"radius", "height", "speed", "angularSpeed", "acceleration", "stoppingDistance"});
+  agent.radius = a.GetOr<float>("radius", agent.radius, platform::Positive);
+  agent.height = a.GetOr<float>("height", agent.height, platform::Positive);
+  agent.speed = a.GetOr<float>("speed", agent.speed, platform::NonNegative);
+  agent.angularSpeed = a.GetOr<float>("angularSpeed", agent.angularSpeed, platform::NonNegative);
+  agent.acceleration = a.GetOr<float>("acceleration", agent.acceleration, platform::Positive);
+  agent.stoppingDistance = a.GetOr<float>("stoppingDistance", agent.stoppingDistance, platform::NonNegative);
+}
+
+// The player's outline: its width, colour and the model parts it goes round (each a part of "model").
+void ReadOutline(const platform::JsonCursor& o, CharacterTemplate& t) {
+  o.ExpectOnly({"width", "colour", "parts"});
+  t.outlineWidth = o.GetOr<float>("width", t.outlineWidth, platform::NonNegative);
+  t.outlineColour = o.GetOr<glm::vec4>("colour", t.outlineColour);
+  t.outlined = o.GetOr<std::vector<std::string>>("parts", {});
+  for (size_t i = 0; i < t.outlined.size(); ++i) {
+    bool found = false;
+    for (const PartSpec& p : t.model) found = found || p.name == t.outlined[i];
+    if (!found) o["parts"].At(i).Fail("names no part of \"model\": \"" + t.outlined[i] + "\"");
+  }
+}
+
+void ReadNameLabel(const platform::JsonCursor& n, CharacterTemplate& t) {
+  n.ExpectOnly({"offset", "text", "fontSize"});
+  t.nameOffset = n.GetOr<glm::vec3>("offset", t.nameOffset);
+  t.nameText = n.GetOr<std::string>("text", "");
+  t.nameFontSize = n.GetOr<float>("fontSize", t.nameFontSize, platform::Positive);
+}
+
+void ReadHelpBubble(const platform::JsonCursor& b, CharacterTemplate& t) {
+  b.ExpectOnly({"offset", "parts"});
+  t.bubbleOffset = b.GetOr<glm::vec3>("offset", t.bubbleOffset);
+  t.bubble = ReadParts(b["parts"]);
+}
+
+// The off-screen marker; a king's is on unless it says otherwise, a fire character's off.
+void ReadMarker(const platform::JsonCursor& m, bool king, CharacterTemplate& t) {
+  m.ExpectOnly({"enabled", "arrow", "box", "offset", "bodyRadius", "bodyHeight"});
+  t.markerEnabled = m.GetOr<bool>("enabled", king);
+  t.markerArrow = m.GetOr<bool>("arrow", true);
+  t.markerBox = m.GetOr<bool>("box", true);
+  t.markerOffset = m.GetOr<glm::vec3>("offset", t.markerOffset);
+  t.markerBodyRadius = m.GetOr<float>("bodyRadius", 0.0f, platform::NonNegative);
+  t.markerBodyHeight = m.GetOr<float>("bodyHeight", 0.0f, platform::NonNegative);
+}
+
+void ReadFeedbacks(const platform::JsonCursor& f, CharacterTemplate& t) {
+  for (const auto& [role, effects] : f.Members()) {
+    bool known = false;
+    for (const std::string& r : kFeedbackRoles) known = known || r == role;
+    if (!known) f[role].Fail("expected a feedback role (freeze, unFreeze, boost, iceField, initialBoost, attack)");
+    t.feedbacks[role] = platform::ParseFeedbackEffects(effects);
+  }
+}
+
+// The freeze sensor's reach: its angle, ranges and heights, and the layers it sees.
+void ReadFrostgaze(const platform::JsonCursor& s, CharacterTemplate::SensorSpec& sensor) {
+  s.ExpectOnly({"vision_angle", "vision_range", "vision_near_range", "vision_height_above", "vision_height_below",
+                "touch_range", "vision_mask"});
+  sensor.angle = s.GetOr<float>("vision_angle", sensor.angle, platform::InRange(0.01, 360.0));
+  sensor.range = s.GetOr<float>("vision_range", sensor.range, platform::Positive);
+  sensor.nearRange = s.GetOr<float>("vision_near_range", sensor.nearRange, platform::Positive);
+  if (sensor.nearRange > sensor.range) s["vision_near_range"].Fail("expected a value <= vision_range");
+  sensor.heightAbove = s.GetOr<float>("vision_height_above", sensor.heightAbove, platform::Positive);
+  sensor.heightBelow = s.GetOr<float>("vision_height_below", sensor.heightBelow, platform::Positive);
+  sensor.touchRange = s.GetOr<float>("touch_range", sensor.touchRange, platform::Positive);
+  if (auto m = s.Find("vision_mask")) sensor.mask = ReadMask(*m);
+}
+
+// The vision cone drawn on the ground: its colours, how finely it is traced and how often, and what stops it.
+void ReadVisionCone(const platform::JsonCursor& c, CharacterTemplate::ConeSpec& cone) {
+  c.ExpectOnly({"show_two_levels", "cone_material", "cone_far_material", "precision", "refresh_rate", "obstacle_mask"});
+  cone.twoLevels = c.GetOr<bool>("show_two_levels", false);
+  cone.colour = c.GetOr<glm::vec4>("cone_material", cone.colour);
+  cone.farColour = c.GetOr<glm::vec4>("cone_far_material", cone.farColour);
+  cone.precision = c.GetOr<int>("precision", cone.precision, platform::InRange(1, 720));
+  cone.refreshRate = c.GetOr<float>("refresh_rate", cone.refreshRate, platform::NonNegative);
+  if (auto m = c.Find("obstacle_mask")) cone.mask = ReadMask(*m);
+}
+
+// What a king has and a fire character has not: eye height, freeze sensor, vision cone (optional) and
+// the distance trigger.
+void ReadKingParts(const platform::JsonCursor& json, CharacterTemplate& t) {
+  t.eyeHeight = json.GetOr<float>("eyeHeight", t.eyeHeight, platform::Positive);
+  ReadFrostgaze(json["frostgaze"], t.sensor);
+  if (auto c = json.Find("visionCone")) {
+    t.hasCone = true;
+    ReadVisionCone(*c, t.cone);
+  }
+  const platform::JsonCursor d = json["distanceTrigger"];
+  d.ExpectOnly({"radius"});
+  t.proximityRadius = d.Get<float>("radius", platform::Positive);
+}
+
+}  // namespace
+
 CharacterTemplate ReadCharacterTemplate(const platform::JsonCursor& json, platform::Content& content) {
   json.ExpectOnly({"kind", "ai", "animator", "agent", "trigger", "model", "outline", "iceBlock", "boostGlow", "crown",
                    "nameLabel", "helpBubble", "marker", "feedbacks", "eyeHeight", "frostgaze", "visionCone",
@@ -85,96 +190,24 @@ CharacterTemplate ReadCharacterTemplate(const platform::JsonCursor& json, platfo
   const bool king = t.kind == CharacterTemplate::Kind::King;
   t.ai = json.GetOr<std::string>("ai", "");
   if (json.Has("animator")) t.animator = platform::AnimatorController::FromJson(content.Load(json["animator"]));
-  if (!t.ai.empty()) {
-    bool known = false;
-    for (const char* n : CharacterAiRegistry::kKnownNames) known = known || t.ai == n;
-    if (!known)
-      json["ai"].Fail("expected one of SimpleFireCharAI, SimpleKingAI, TutorialKingAI, found \"" + t.ai + "\"");
-  }
-  if (auto a = json.Find("agent")) {
-    a->ExpectOnly({"radius", "height", "speed", "angularSpeed", "acceleration", "stoppingDistance"});
-    t.agent.radius = a->GetOr<float>("radius", t.agent.radius, platform::Positive);
-    t.agent.height = a->GetOr<float>("height", t.agent.height, platform::Positive);
-    t.agent.speed = a->GetOr<float>("speed", t.agent.speed, platform::NonNegative);
-    t.agent.angularSpeed = a->GetOr<float>("angularSpeed", t.agent.angularSpeed, platform::NonNegative);
-    t.agent.acceleration = a->GetOr<float>("acceleration", t.agent.acceleration, platform::Positive);
-    t.agent.stoppingDistance = a->GetOr<float>("stoppingDistance", t.agent.stoppingDistance, platform::NonNegative);
-  }
+  if (!t.ai.empty()) CheckAiName(json["ai"], t.ai);
+  if (auto a = json.Find("agent")) ReadAgent(*a, t.agent);
   const platform::JsonCursor trigger = json["trigger"];
   trigger.ExpectOnly({"radius", "height"});
   t.triggerRadius = trigger.Get<float>("radius", platform::Positive);
   t.triggerHeight = trigger.Get<float>("height", platform::Positive);
   t.model = ReadParts(json["model"]);
   if (t.model.empty()) json["model"].Fail("expected at least one part");
-  if (auto o = json.Find("outline")) {
-    o->ExpectOnly({"width", "colour", "parts"});
-    t.outlineWidth = o->GetOr<float>("width", t.outlineWidth, platform::NonNegative);
-    t.outlineColour = o->GetOr<glm::vec4>("colour", t.outlineColour);
-    t.outlined = o->GetOr<std::vector<std::string>>("parts", {});
-    for (size_t i = 0; i < t.outlined.size(); ++i) {
-      bool found = false;
-      for (const PartSpec& p : t.model) found = found || p.name == t.outlined[i];
-      if (!found) (*o)["parts"].At(i).Fail("names no part of \"model\": \"" + t.outlined[i] + "\"");
-    }
-  }
+  if (auto o = json.Find("outline")) ReadOutline(*o, t);
   if (auto f = json.Find("iceBlock")) t.iceBlock = ReadParts(*f);
   if (auto f = json.Find("boostGlow")) t.boostGlow = ReadParts(*f);
   if (auto f = json.Find("crown")) t.crown = ReadParts(*f);
-  if (auto n = json.Find("nameLabel")) {
-    n->ExpectOnly({"offset", "text", "fontSize"});
-    t.nameOffset = n->GetOr<glm::vec3>("offset", t.nameOffset);
-    t.nameText = n->GetOr<std::string>("text", "");
-    t.nameFontSize = n->GetOr<float>("fontSize", t.nameFontSize, platform::Positive);
-  }
-  if (auto b = json.Find("helpBubble")) {
-    b->ExpectOnly({"offset", "parts"});
-    t.bubbleOffset = b->GetOr<glm::vec3>("offset", t.bubbleOffset);
-    t.bubble = ReadParts((*b)["parts"]);
-  }
-  if (auto m = json.Find("marker")) {
-    m->ExpectOnly({"enabled", "arrow", "box", "offset", "bodyRadius", "bodyHeight"});
-    t.markerEnabled = m->GetOr<bool>("enabled", king);
-    t.markerArrow = m->GetOr<bool>("arrow", true);
-    t.markerBox = m->GetOr<bool>("box", true);
-    t.markerOffset = m->GetOr<glm::vec3>("offset", t.markerOffset);
-    t.markerBodyRadius = m->GetOr<float>("bodyRadius", 0.0f, platform::NonNegative);
-    t.markerBodyHeight = m->GetOr<float>("bodyHeight", 0.0f, platform::NonNegative);
-  }
-  if (auto f = json.Find("feedbacks")) {
-    for (const auto& [role, effects] : f->Members()) {
-      bool known = false;
-      for (const std::string& r : kFeedbackRoles) known = known || r == role;
-      if (!known) (*f)[role].Fail("expected a feedback role (freeze, unFreeze, boost, iceField, initialBoost, attack)");
-      t.feedbacks[role] = platform::ParseFeedbackEffects(effects);
-    }
-  }
+  if (auto n = json.Find("nameLabel")) ReadNameLabel(*n, t);
+  if (auto b = json.Find("helpBubble")) ReadHelpBubble(*b, t);
+  if (auto m = json.Find("marker")) ReadMarker(*m, king, t);
+  if (auto f = json.Find("feedbacks")) ReadFeedbacks(*f, t);
   if (king) {
-    t.eyeHeight = json.GetOr<float>("eyeHeight", t.eyeHeight, platform::Positive);
-    const platform::JsonCursor s = json["frostgaze"];
-    s.ExpectOnly({"vision_angle", "vision_range", "vision_near_range", "vision_height_above", "vision_height_below",
-                  "touch_range", "vision_mask"});
-    t.sensor.angle = s.GetOr<float>("vision_angle", t.sensor.angle, platform::InRange(0.01, 360.0));
-    t.sensor.range = s.GetOr<float>("vision_range", t.sensor.range, platform::Positive);
-    t.sensor.nearRange = s.GetOr<float>("vision_near_range", t.sensor.nearRange, platform::Positive);
-    if (t.sensor.nearRange > t.sensor.range) s["vision_near_range"].Fail("expected a value <= vision_range");
-    t.sensor.heightAbove = s.GetOr<float>("vision_height_above", t.sensor.heightAbove, platform::Positive);
-    t.sensor.heightBelow = s.GetOr<float>("vision_height_below", t.sensor.heightBelow, platform::Positive);
-    t.sensor.touchRange = s.GetOr<float>("touch_range", t.sensor.touchRange, platform::Positive);
-    if (auto m = s.Find("vision_mask")) t.sensor.mask = ReadMask(*m);
-    if (auto c = json.Find("visionCone")) {
-      c->ExpectOnly(
-          {"show_two_levels", "cone_material", "cone_far_material", "precision", "refresh_rate", "obstacle_mask"});
-      t.hasCone = true;
-      t.cone.twoLevels = c->GetOr<bool>("show_two_levels", false);
-      t.cone.colour = c->GetOr<glm::vec4>("cone_material", t.cone.colour);
-      t.cone.farColour = c->GetOr<glm::vec4>("cone_far_material", t.cone.farColour);
-      t.cone.precision = c->GetOr<int>("precision", t.cone.precision, platform::InRange(1, 720));
-      t.cone.refreshRate = c->GetOr<float>("refresh_rate", t.cone.refreshRate, platform::NonNegative);
-      if (auto m = c->Find("obstacle_mask")) t.cone.mask = ReadMask(*m);
-    }
-    const platform::JsonCursor d = json["distanceTrigger"];
-    d.ExpectOnly({"radius"});
-    t.proximityRadius = d.Get<float>("radius", platform::Positive);
+    ReadKingParts(json, t);
   } else {
     for (const char* key : {"frostgaze", "visionCone", "distanceTrigger", "crown"})
       if (json.Has(key)) json[key].Fail("only an ice king template has this");

@@ -110,58 +110,23 @@ BodyMaterial ReadMaterial(const platform::JsonCursor& json) {
   return m;
 }
 
-}  // namespace
-
-void BuildSkinTestScene(platform::Engine& engine) {
-  platform::Content& content = GetContent(engine);
-  const platform::JsonCursor json = content.Load(kSkinTestFile);
-  json.ExpectOnly({"model", "bodyPart", "SkinBluesBro", "SkinDemon", "SkinHippie", "FireMaterial", "IceMaterial",
-                   "neutralMaterial"});
-  const CharacterTemplate character = LoadCharacterTemplate(content, json.Get<std::string>("model"));
-  const SkinWardrobe wardrobe = LoadSkinWardrobe(content);
-  const ModelSkins& looks = character.kind == CharacterTemplate::Kind::King ? wardrobe.king : wardrobe.fire;
-
-  platform::GameObject& stage = engine.CreateObject("Stage");
-  Plate(stage, "Floor", platform::Shape::Cylinder, {5.0f, 0.2f, 5.0f}, {0.0f, -0.1f, 0.0f}, {0.33f, 0.5f, 0.3f, 1.0f});
-
-  platform::GameObject& model = engine.CreateObject("Model");
-  model.AddComponent<Turntable>();
-  auto& rig = model.AddComponent<SkinTest>();
-  const std::string bodyPart = json.Get<std::string>("bodyPart", platform::NotEmpty);
-  for (const PartSpec& part : character.model) {
-    platform::Renderable& renderable = AddPart(model, part);
-    if (part.name == bodyPart) rig.charRenderer = &renderable;
+// The parts of every skin that `list` names, built on the model.
+std::vector<platform::GameObject*> BuildCostume(platform::GameObject& model, const platform::JsonCursor& list,
+                                                const SkinWardrobe& wardrobe, const ModelSkins& looks) {
+  std::vector<platform::GameObject*> objects;
+  for (const platform::JsonCursor& entry : list.Elements()) {
+    const std::string name = entry.As<std::string>();
+    const SkinLook* look = nullptr;
+    for (const SkinLook& skin : wardrobe.skins)
+      if (skin.name == name) look = &skin;
+    if (!look) entry.Fail("names no skin of skins.json: \"" + name + "\"");
+    for (const PartLook& part : look->parts) objects.push_back(&BuildPart(model, part, looks.headTop, looks.scale));
   }
-  if (!rig.charRenderer) json["bodyPart"].Fail("names no part of the model's \"model\" list: \"" + bodyPart + "\"");
+  return objects;
+}
 
-  // The crown of the ice king look, placed on this model's head.
-  platform::GameObject& crown = engine.CreateObject("IceKingCrown", &model.GetTransform());
-  for (const PartLook& part : wardrobe.king.crown) BuildPart(crown, part, looks.headTop, looks.scale);
-  rig.IceKingCrown = &crown;
-
-  auto costume = [&](std::string_view key) {
-    std::vector<platform::GameObject*> objects;
-    const platform::JsonCursor list = json[key];
-    for (const platform::JsonCursor& entry : list.Elements()) {
-      const std::string name = entry.As<std::string>();
-      const SkinLook* look = nullptr;
-      for (const SkinLook& skin : wardrobe.skins)
-        if (skin.name == name) look = &skin;
-      if (!look) entry.Fail("names no skin of skins.json: \"" + name + "\"");
-      for (const PartLook& part : look->parts) objects.push_back(&BuildPart(model, part, looks.headTop, looks.scale));
-    }
-    return objects;
-  };
-  rig.SkinBluesBro = costume("SkinBluesBro");
-  rig.SkinDemon = costume("SkinDemon");
-  rig.SkinHippie = costume("SkinHippie");
-  rig.FireMaterial = ReadMaterial(json["FireMaterial"]);
-  rig.IceMaterial = ReadMaterial(json["IceMaterial"]);
-  rig.neutralMaterial = ReadMaterial(json["neutralMaterial"]);
-  rig.FireCharDefault();
-
-  Camera(engine, {0.0f, 1.9f, 6.2f}, {0.0f, 0.35f, 0.0f}, 40.0f);
-
+// The title and nine buttons in three rows: materials, looks and skins.
+void AddSkinTestButtons(platform::Engine& engine, SkinTest& rig) {
   platform::Canvas& canvas = ToolCanvas(engine);
   platform::Transform& t = canvas.GetTransform();
   tools::Label(engine, "Title", t, vec2(0.5f, 1.0f), vec2(0.0f, -90.0f), vec2(900.0f, 100.0f), "Skin test", 72.0f,
@@ -193,6 +158,47 @@ void BuildSkinTestScene(platform::Engine& engine) {
     tools::TextButton(engine, std::string(entries[i].label) + "Button", t, vec2(0.5f, 0.0f), vec2(x, y),
                       vec2(310.0f, 120.0f), entries[i].label, entries[i].colour, entries[i].action, 44.0f);
   }
+}
+
+}  // namespace
+
+void BuildSkinTestScene(platform::Engine& engine) {
+  platform::Content& content = GetContent(engine);
+  const platform::JsonCursor json = content.Load(kSkinTestFile);
+  json.ExpectOnly({"model", "bodyPart", "SkinBluesBro", "SkinDemon", "SkinHippie", "FireMaterial", "IceMaterial",
+                   "neutralMaterial"});
+  const CharacterTemplate character = LoadCharacterTemplate(content, json.Get<std::string>("model"));
+  const SkinWardrobe wardrobe = LoadSkinWardrobe(content);
+  const ModelSkins& looks = character.kind == CharacterTemplate::Kind::King ? wardrobe.king : wardrobe.fire;
+
+  platform::GameObject& stage = engine.CreateObject("Stage");
+  Plate(stage, "Floor", platform::Shape::Cylinder, {5.0f, 0.2f, 5.0f}, {0.0f, -0.1f, 0.0f}, {0.33f, 0.5f, 0.3f, 1.0f});
+
+  platform::GameObject& model = engine.CreateObject("Model");
+  model.AddComponent<Turntable>();
+  auto& rig = model.AddComponent<SkinTest>();
+  const std::string bodyPart = json.Get<std::string>("bodyPart", platform::NotEmpty);
+  for (const PartSpec& part : character.model) {
+    platform::Renderable& renderable = AddPart(model, part);
+    if (part.name == bodyPart) rig.charRenderer = &renderable;
+  }
+  if (!rig.charRenderer) json["bodyPart"].Fail("names no part of the model's \"model\" list: \"" + bodyPart + "\"");
+
+  // The crown of the ice king look, placed on this model's head.
+  platform::GameObject& crown = engine.CreateObject("IceKingCrown", &model.GetTransform());
+  for (const PartLook& part : wardrobe.king.crown) BuildPart(crown, part, looks.headTop, looks.scale);
+  rig.IceKingCrown = &crown;
+
+  rig.SkinBluesBro = BuildCostume(model, json["SkinBluesBro"], wardrobe, looks);
+  rig.SkinDemon = BuildCostume(model, json["SkinDemon"], wardrobe, looks);
+  rig.SkinHippie = BuildCostume(model, json["SkinHippie"], wardrobe, looks);
+  rig.FireMaterial = ReadMaterial(json["FireMaterial"]);
+  rig.IceMaterial = ReadMaterial(json["IceMaterial"]);
+  rig.neutralMaterial = ReadMaterial(json["neutralMaterial"]);
+  rig.FireCharDefault();
+
+  Camera(engine, {0.0f, 1.9f, 6.2f}, {0.0f, 0.35f, 0.0f}, 40.0f);
+  AddSkinTestButtons(engine, rig);
 }
 
 void BuildNavMeshTesterScene(platform::Engine& engine) {

@@ -58,14 +58,60 @@ constexpr glm::vec4 kCard{0.10f, 0.12f, 0.22f, 0.97f};
 constexpr glm::vec4 kText{0.88f, 0.92f, 1.0f, 1.0f};
 constexpr glm::vec4 kWarn{1.0f, 0.55f, 0.45f, 1.0f};
 
+using glm::vec2;
+using tools::Label;
+using tools::Node;
+
+// One row a tuning value, from `y` down: its name on the left, a number field on the right. Returns
+// where the next row goes.
+float AddTuningFields(platform::Engine& engine, platform::Transform& t, AdminPanel& admin, float y) {
+  struct Row {
+    platform::InputField* AdminPanel::*field;
+    const char* label;
+    platform::ContentType type;
+  };
+  const Row rows[] = {
+      {&AdminPanel::firePlayerSpeed, "Fire player speed", platform::ContentType::DecimalNumber},
+      {&AdminPanel::icePlayerSpeed, "Ice player speed", platform::ContentType::DecimalNumber},
+      {&AdminPanel::fireAISpeed, "Fire AI speed", platform::ContentType::DecimalNumber},
+      {&AdminPanel::iceAISpeed, "Ice AI speed", platform::ContentType::DecimalNumber},
+      {&AdminPanel::iceAIAngularSpeed, "Ice AI angular speed", platform::ContentType::DecimalNumber},
+      {&AdminPanel::fireBoostMultiplier, "Fire boost multiplier", platform::ContentType::DecimalNumber},
+      {&AdminPanel::fireBoostDuration, "Fire boost duration", platform::ContentType::DecimalNumber},
+      {&AdminPanel::candleLitTime, "Candle lit time", platform::ContentType::DecimalNumber},
+      {&AdminPanel::gameDuration, "Game duration", platform::ContentType::IntegerNumber},
+      {&AdminPanel::helpOthersBonus, "Help others bonus", platform::ContentType::IntegerNumber},
+  };
+  for (const Row& row : rows) {
+    Label(engine, std::string(row.label) + " Label", t, vec2(0.5f, 1.0f), vec2(-190.0f, y), vec2(520.0f, 80.0f),
+          row.label, 42.0f, kText)
+        .horizontal = platform::HorizontalAlign::Left;
+    platform::GameObject& input = Node(engine, row.label, t, vec2(0.5f, 1.0f), vec2(270.0f, y), vec2(340.0f, 88.0f));
+    auto& field = input.AddComponent<platform::InputField>();
+    field.contentType = row.type;
+    field.fontSize = 44.0f;
+    field.characterLimit = 10;
+    admin.*row.field = &field;
+    y -= 106.0f;
+  }
+  return y;
+}
+
+// The level list, a row at `y` below the tuning values.
+void AddLevelDropdown(platform::Engine& engine, platform::Transform& t, AdminPanel& admin, float y) {
+  Label(engine, "Level Label", t, vec2(0.5f, 1.0f), vec2(-190.0f, y), vec2(520.0f, 80.0f), "Level", 42.0f, kText)
+      .horizontal = platform::HorizontalAlign::Left;
+  platform::GameObject& list = Node(engine, "LevelDropdown", t, vec2(0.5f, 1.0f), vec2(270.0f, y), vec2(340.0f, 88.0f));
+  auto& dropdown = list.AddComponent<platform::Dropdown>();
+  dropdown.fontSize = 42.0f;
+  dropdown.maxVisibleItems = 7;
+  admin.levelDropdown = &dropdown;
+}
+
 }  // namespace
 
 AdminPanel& BuildAdminPanel(platform::Engine& engine, platform::Transform& canvasRoot, GameData& data,
                             MapController* mapController) {
-  using glm::vec2;
-  using tools::Label;
-  using tools::Node;
-
   // A dimmed screen that takes every tap meant for the game behind, with the card in the middle.
   platform::GameObject& panel = engine.CreateObject(UIController::kAdminPanelName, &canvasRoot);
   panel.AddComponent<platform::RectTransform>().Stretch();
@@ -87,47 +133,8 @@ AdminPanel& BuildAdminPanel(platform::Engine& engine, platform::Transform& canva
   Label(engine, "Title", t, vec2(0.5f, 1.0f), vec2(0.0f, -80.0f), vec2(900.0f, 90.0f), "Developer panel", 64.0f,
         glm::vec4(1.0f, 0.8f, 0.35f, 1.0f))
       .bold = true;
-
-  struct Row {
-    platform::InputField* AdminPanel::*field;
-    const char* label;
-    platform::ContentType type;
-  };
-  const Row rows[] = {
-      {&AdminPanel::firePlayerSpeed, "Fire player speed", platform::ContentType::DecimalNumber},
-      {&AdminPanel::icePlayerSpeed, "Ice player speed", platform::ContentType::DecimalNumber},
-      {&AdminPanel::fireAISpeed, "Fire AI speed", platform::ContentType::DecimalNumber},
-      {&AdminPanel::iceAISpeed, "Ice AI speed", platform::ContentType::DecimalNumber},
-      {&AdminPanel::iceAIAngularSpeed, "Ice AI angular speed", platform::ContentType::DecimalNumber},
-      {&AdminPanel::fireBoostMultiplier, "Fire boost multiplier", platform::ContentType::DecimalNumber},
-      {&AdminPanel::fireBoostDuration, "Fire boost duration", platform::ContentType::DecimalNumber},
-      {&AdminPanel::candleLitTime, "Candle lit time", platform::ContentType::DecimalNumber},
-      {&AdminPanel::gameDuration, "Game duration", platform::ContentType::IntegerNumber},
-      {&AdminPanel::helpOthersBonus, "Help others bonus", platform::ContentType::IntegerNumber},
-  };
-  float y = -190.0f;
-  for (const Row& row : rows) {
-    Label(engine, std::string(row.label) + " Label", t, vec2(0.5f, 1.0f), vec2(-190.0f, y), vec2(520.0f, 80.0f),
-          row.label, 42.0f, kText)
-        .horizontal = platform::HorizontalAlign::Left;
-    platform::GameObject& input = Node(engine, row.label, t, vec2(0.5f, 1.0f), vec2(270.0f, y), vec2(340.0f, 88.0f));
-    auto& field = input.AddComponent<platform::InputField>();
-    field.contentType = row.type;
-    field.fontSize = 44.0f;
-    field.characterLimit = 10;
-    admin.*row.field = &field;
-    y -= 106.0f;
-  }
-
-  Label(engine, "Level Label", t, vec2(0.5f, 1.0f), vec2(-190.0f, y - 10.0f), vec2(520.0f, 80.0f), "Level", 42.0f,
-        kText)
-      .horizontal = platform::HorizontalAlign::Left;
-  platform::GameObject& list =
-      Node(engine, "LevelDropdown", t, vec2(0.5f, 1.0f), vec2(270.0f, y - 10.0f), vec2(340.0f, 88.0f));
-  auto& dropdown = list.AddComponent<platform::Dropdown>();
-  dropdown.fontSize = 42.0f;
-  dropdown.maxVisibleItems = 7;
-  admin.levelDropdown = &dropdown;
+  const float y = AddTuningFields(engine, t, admin, -190.0f);
+  AddLevelDropdown(engine, t, admin, y - 10.0f);
 
   platform::Text& message =
       Label(engine, "Message", t, vec2(0.5f, 0.0f), vec2(0.0f, 250.0f), vec2(900.0f, 110.0f), "", 36.0f, kWarn);
