@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace platform {
@@ -111,6 +112,42 @@ bool NavigationWorldImpl::Nearest(glm::vec3 p, glm::vec3 halfExtents, dtPolyRef*
   *ref = found;
   *out = ToGlm(nearest);
   return true;
+}
+
+namespace {
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+}  // namespace
+
+void NavigationWorldImpl::FindFlatPolygons() {
+  flatHeights.clear();
+  if (!mesh) return;
+  const dtNavMesh* nav = mesh->Detour();
+  flatHeights.resize(static_cast<size_t>(nav->getMaxTiles()));
+  for (int t = 0; t < nav->getMaxTiles(); ++t) {
+    const dtMeshTile* tile = nav->getTile(t);
+    if (!tile || !tile->header) continue;
+    std::vector<float>& heights = flatHeights[static_cast<size_t>(t)];
+    heights.assign(static_cast<size_t>(tile->header->polyCount), NAN);
+    for (int p = 0; p < tile->header->polyCount; ++p) {
+      const dtPoly& poly = tile->polys[p];
+      if (poly.getType() != DT_POLYTYPE_GROUND || poly.vertCount == 0 || !tile->detailMeshes) continue;
+      const float y = tile->verts[poly.verts[0] * 3 + 1];
+      bool flat = !std::isnan(y);
+      for (int i = 1; i < poly.vertCount && flat; ++i) flat = SameBits(tile->verts[poly.verts[i] * 3 + 1], y);
+      const dtPolyDetail& detail = tile->detailMeshes[p];
+      for (unsigned k = 0; k < detail.vertCount && flat; ++k)
+        flat = SameBits(tile->detailVerts[(detail.vertBase + k) * 3 + 1], y);
+      if (flat) heights[static_cast<size_t>(p)] = y;
+    }
+  }
+}
+
+float NavigationWorldImpl::FlatHeight(dtPolyRef ref) const {
+  if (!mesh) return NAN;
+  unsigned int salt = 0, tile = 0, poly = 0;
+  mesh->Detour()->decodePolyId(ref, salt, tile, poly);
+  if (tile >= flatHeights.size() || poly >= flatHeights[tile].size()) return NAN;
+  return flatHeights[tile][poly];
 }
 
 void NavigationWorldImpl::UnplaceAll() {
@@ -350,7 +387,11 @@ void NavigationWorldImpl::MoveOnMesh(AgentNav& n, glm::vec3 to) {
     return;
   const dtPolyRef now = visited[visitedCount - 1];
   float h = result[1];
-  if (dtStatusSucceed(query->getPolyHeight(now, result, &h))) result[1] = h;
+  // The move keeps the height it starts at: on a flat polygon at that height the mesh's height is the same
+  // (and so is the answer when the point is found just outside the polygon), so there is nothing to ask.
+  const float flat = FlatHeight(now);
+  const bool keeps = !std::isnan(flat) && SameBits(result[1], flat);
+  if (!keeps && dtStatusSucceed(query->getPolyHeight(now, result, &h))) result[1] = h;
   n.ref = now;
   n.pos = ToGlm(result);
   if (n.target == AgentNav::Target::Valid && !MergeStartMoved(n.path, visited, visitedCount)) {
@@ -640,6 +681,7 @@ bool NavigationWorld::Rebuild(const NavBuildInput& input) {
   impl_->query = query;
   impl_->mesh = std::move(built);
   impl_->lastNearest = {};
+  impl_->FindFlatPolygons();
   ++impl_->builds;
   impl_->PlaceAll();
   return true;
@@ -676,6 +718,7 @@ void NavigationWorld::Clear() {
   impl_->query = nullptr;
   impl_->mesh.reset();
   impl_->lastNearest = {};
+  impl_->flatHeights.clear();
 }
 
 bool NavigationWorld::HasMesh() const { return impl_->mesh != nullptr; }

@@ -122,6 +122,12 @@ struct NavigationWorldImpl {
   };
   mutable NearestAnswer lastNearest;  // forgotten whenever the query or the mesh changes
 
+  // The height of each polygon whose corners and detail points all lie at one height, per tile and
+  // polygon (NaN for the others): the mesh's height anywhere on such a polygon is that height.
+  std::vector<std::vector<float>> flatHeights;
+  void FindFlatPolygons();
+  float FlatHeight(dtPolyRef ref) const;
+
   // Every agent off the mesh (the mesh is gone or about to change).
   void UnplaceAll();
   // Places every registered agent on the current mesh.

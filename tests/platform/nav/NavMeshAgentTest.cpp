@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using namespace platform;
 using namespace navtest;
@@ -81,6 +82,40 @@ TEST(NavMeshAgent, ReachesItsDestinationRoundTheWall) {
   EXPECT_LT(agent.RemainingDistance(), 0.05f);
   EXPECT_LT(glm::distance(agent.GetTransform().Position(), glm::vec3(15, 0, 5)), 0.05f);
   EXPECT_LT(glm::length(agent.Velocity()), 0.05f);
+}
+
+// A walk over a flat floor, up a ramp onto a raised floor and back stands on the mesh's own height at every
+// frame: on the flat parts, where the height is the polygon's, and on the slope, where it is looked up.
+TEST(NavMeshAgent, StandsOnTheMeshsHeightOverFlatFloorsAndUpARamp) {
+  NavEngine nav;
+  NavBuildInput in;
+  in.walkable.push_back(Floor(0, 0, 10, 6));
+  // A ramp rising 1.5 m from x = 10 to x = 18 (about 10.6 degrees), then a floor at that height.
+  const float rise = 1.5f, run = 8.0f;
+  const float tilt = std::atan2(rise, run);
+  NavBox ramp;
+  ramp.world =
+      glm::rotate(glm::translate(glm::mat4(1.0f), {14.0f, rise * 0.5f - 0.1f, 3.0f}), tilt, glm::vec3(0, 0, 1));
+  ramp.halfExtents = glm::vec3(std::hypot(rise, run) * 0.5f, 0.1f, 3.0f);
+  in.walkable.push_back(ramp);
+  in.walkable.push_back(Box({21.0f, rise - 0.1f, 3.0f}, {6.0f, 0.2f, 6.0f}));
+  ASSERT_TRUE(nav.world.Rebuild(in));
+  NavMeshAgent& agent = nav.Agent({2, 0, 3});
+  agent.speed = 4.0f;
+  bool climbed = false;
+  for (const glm::vec3 goal : {glm::vec3(22, rise, 3), glm::vec3(2, 0, 3)}) {
+    ASSERT_TRUE(agent.SetDestination(goal));
+    for (int i = 0; i < 60 * 12; ++i) {
+      nav.engine.Frame(kFrame);
+      const glm::vec3 p = agent.GetTransform().Position();
+      const std::optional<glm::vec3> ground = nav.world.SamplePosition(p, 0.5f);
+      ASSERT_TRUE(ground) << "off the mesh at frame " << i;
+      ASSERT_NEAR(p.y, ground->y, 0.02f) << "at x = " << p.x << ", frame " << i;
+      climbed = climbed || p.y > rise - 0.1f;
+    }
+    EXPECT_LT(glm::distance(agent.GetTransform().Position(), goal), 0.2f);
+  }
+  EXPECT_TRUE(climbed);
 }
 
 TEST(NavMeshAgent, HonoursMaximumSpeedAndTurnRate) {
