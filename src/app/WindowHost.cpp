@@ -42,7 +42,12 @@ struct FrameStats {
   std::vector<double> frameMs;
   // What the scene renderer drew, summed over the frames.
   double drawCalls = 0.0, items = 0.0, triangles = 0.0;
-  void Add(const platform::RenderStats& drawn) {
+  // A frame drawn from `frameStart` to now with `drawn`; the first one's end is also start-up's, from `started`.
+  void AddFrame(std::chrono::steady_clock::time_point started, std::chrono::steady_clock::time_point frameStart,
+                const platform::RenderStats& drawn) {
+    const auto frameEnd = std::chrono::steady_clock::now();
+    if (frameMs.empty()) firstFrameMs = std::chrono::duration<double, std::milli>(frameEnd - started).count();
+    frameMs.push_back(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
     drawCalls += drawn.drawCalls;
     items += drawn.items;
     triangles += static_cast<double>(drawn.triangles);
@@ -76,23 +81,69 @@ double WallClockUtc() {
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-}  // namespace
+// The controller's buttons that work the screens: A presses, B backs out, Start pauses, the d-pad
+// moves the focus.
+std::optional<platform::Key> PadKey(platform::ControllerButton button) {
+  switch (button) {
+    case platform::ControllerButton::A: return platform::Key::PadA;
+    case platform::ControllerButton::B: return platform::Key::PadB;
+    case platform::ControllerButton::Start: return platform::Key::PadStart;
+    case platform::ControllerButton::DPadUp: return platform::Key::PadUp;
+    case platform::ControllerButton::DPadDown: return platform::Key::PadDown;
+    case platform::ControllerButton::DPadLeft: return platform::Key::PadLeft;
+    case platform::ControllerButton::DPadRight: return platform::Key::PadRight;
+    default: return std::nullopt;
+  }
+}
 
-int RunWindow(const Options& options) {
-  const auto started = std::chrono::steady_clock::now();
+// Leaving the window holds the whole game (a level in play also opens its pause panel, which stays up
+// when the player is back); coming back lets the rest go on.
+void FollowWindowFocus(const platform::WindowEvents& events, platform::Engine& engine) {
+  if (events.focusLost) engine.SetPaused(true);
+  if (!events.away) engine.SetPaused(false);
+}
+
+// What the window's events give the game's input in a frame.
+class WindowInput {
+ public:
+  void Pass(const platform::WindowEvents& events, const platform::GameViewport& viewport, platform::Input& input) {
+    // The game sees the picture alone: its size, and pointers in its pixels (none from a press on the bars).
+    input.SetScreenSize(viewport.size);
+    for (const platform::PointerEvent& p : events.pointers)
+      if (const auto mapped = pointers_.Map(p, viewport)) input.PushPointer(*mapped);
+    for (const platform::KeyEvent& k : events.keys)
+      if (!k.repeat) input.SetKey(k.key, k.down);
+    // The controller's stick, while one is connected; otherwise scripts and the autopilot own it.
+    if (events.controllerConnected) {
+      input.SetStick(events.leftStick);
+      if (glm::length(events.leftStick) > 0.5f) input.NoteControllerUsed();
+      controllerStick_ = true;
+    } else if (controllerStick_) {
+      input.SetStick(glm::vec2(0.0f));
+      controllerStick_ = false;
+    }
+    input.PushText(events.textInput);
+    for (platform::ControllerButton b : events.buttonPresses)
+      if (auto key = PadKey(b)) input.SetKey(*key, true);
+    for (platform::ControllerButton b : events.buttonReleases)
+      if (auto key = PadKey(b)) input.SetKey(*key, false);
+  }
+
+ private:
+  platform::ViewportPointers pointers_;
+  bool controllerStick_ = false;
+};
+
+// The window, or null once it has said why there is none.
+std::unique_ptr<platform::Window> OpenGameWindow(const Options& options, bool keepsPlacement) {
   if (const std::optional<std::string> missing =
           platform::MissingDisplay([](const char* name) -> std::optional<std::string> {
             const char* value = std::getenv(name);
             return value ? std::optional<std::string>(value) : std::nullopt;
           })) {
     std::cerr << "emberfrost: " << *missing << "\n";
-    return 2;
+    return nullptr;
   }
-  // Deterministic runs (a fixed number of frames, a screenshot) use the simulated clocks, and open the
-  // window at its first size whatever a person did with the last one.
-  const bool fixedStep = options.frames.has_value() || options.screenshot.has_value();
-  const bool keepsPlacement = !fixedStep && !platform::PageQuery();
-  std::unique_ptr<platform::Window> window;
   try {
     platform::WindowConfig config;
     if (options.screenshot || options.frames) config.pacing = platform::FramePacing::Unlimited;
@@ -100,12 +151,24 @@ int RunWindow(const Options& options) {
     if (const std::filesystem::path data = platform::ResolveDataDir(options.dataDir);
         !data.empty() && !options.throwAwayData)
       config.controllerMappingFiles.push_back((data / kControllerMappingFile).string());
-    window = std::make_unique<platform::Window>(config);
+    return std::make_unique<platform::Window>(config);
   } catch (const platform::WindowError& e) {
     std::cerr << "emberfrost: cannot open the game window: " << e.what() << "\n";
     platform::ShowPageMessage(std::string("emberfrost: cannot open the game window: ") + e.what());
-    return 2;
+    return nullptr;
   }
+}
+
+}  // namespace
+
+int RunWindow(const Options& options) {
+  const auto started = std::chrono::steady_clock::now();
+  // Deterministic runs (a fixed number of frames, a screenshot) use the simulated clocks, and open the
+  // window at its first size whatever a person did with the last one.
+  const bool fixedStep = options.frames.has_value() || options.screenshot.has_value();
+  const bool keepsPlacement = !fixedStep && !platform::PageQuery();
+  const std::unique_ptr<platform::Window> window = OpenGameWindow(options, keepsPlacement);
+  if (!window) return 2;
   platform::Engine engine(options.seed);
   InstallEngineServices(engine, options, HostKind::Window);
   WindowFrame drawer(*window, platform::Texts(engine).Glyphs());
@@ -129,8 +192,7 @@ int RunWindow(const Options& options) {
   platform::Input& input = engine.GetInput();
   input.SetMovementKeyLabels(window->MovementKeyLabels());
   FrameStats stats;
-  platform::ViewportPointers pointers;
-  bool controllerStick = false;
+  WindowInput windowInput;
   int64_t framesDrawn = 0;
   const platform::PageProbeScope probe(
       [&engine, &framesDrawn, &drawer] { return PageProbeJson(engine, framesDrawn, drawer.Viewport()); });
@@ -139,47 +201,10 @@ int RunWindow(const Options& options) {
     const auto frameStart = std::chrono::steady_clock::now();
     const platform::WindowEvents& events = window->PollEvents();
     if (events.quit) break;
-    // Leaving the window holds the whole game (a level in play also opens its pause panel, which stays
-    // up when the player is back); coming back lets the rest go on.
-    if (events.focusLost) engine.SetPaused(true);
-    if (!events.away) engine.SetPaused(false);
+    FollowWindowFocus(events, engine);
 
     input.BeginFrame();
-    // The game sees the picture alone: its size, and pointers in its pixels (none from a press on the bars).
-    const platform::GameViewport viewport = drawer.Viewport();
-    input.SetScreenSize(viewport.size);
-    for (const platform::PointerEvent& p : events.pointers)
-      if (const auto mapped = pointers.Map(p, viewport)) input.PushPointer(*mapped);
-    for (const platform::KeyEvent& k : events.keys)
-      if (!k.repeat) input.SetKey(k.key, k.down);
-    // The controller's stick, while one is connected; otherwise scripts and the autopilot own it.
-    if (events.controllerConnected) {
-      input.SetStick(events.leftStick);
-      if (glm::length(events.leftStick) > 0.5f) input.NoteControllerUsed();
-      controllerStick = true;
-    } else if (controllerStick) {
-      input.SetStick(glm::vec2(0.0f));
-      controllerStick = false;
-    }
-    input.PushText(events.textInput);
-    // The controller's buttons that work the screens: A presses, B backs out, Start pauses, the d-pad
-    // moves the focus.
-    auto padKey = [](platform::ControllerButton button) -> std::optional<platform::Key> {
-      switch (button) {
-        case platform::ControllerButton::A: return platform::Key::PadA;
-        case platform::ControllerButton::B: return platform::Key::PadB;
-        case platform::ControllerButton::Start: return platform::Key::PadStart;
-        case platform::ControllerButton::DPadUp: return platform::Key::PadUp;
-        case platform::ControllerButton::DPadDown: return platform::Key::PadDown;
-        case platform::ControllerButton::DPadLeft: return platform::Key::PadLeft;
-        case platform::ControllerButton::DPadRight: return platform::Key::PadRight;
-        default: return std::nullopt;
-      }
-    };
-    for (platform::ControllerButton b : events.buttonPresses)
-      if (auto key = padKey(b)) input.SetKey(*key, true);
-    for (platform::ControllerButton b : events.buttonReleases)
-      if (auto key = padKey(b)) input.SetKey(*key, false);
+    windowInput.Pass(events, drawer.Viewport(), input);
 
     const auto now = std::chrono::steady_clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
@@ -201,18 +226,13 @@ int RunWindow(const Options& options) {
       continue;
     }
     drawer.Draw(engine);
-    if (options.screenshot && lastFrame) {
-      if (!platform::SaveScreenshot(*options.screenshot)) {
-        std::cerr << "emberfrost: could not write the screenshot " << *options.screenshot << "\n";
-        return 2;
-      }
+    if (options.screenshot && lastFrame && !platform::SaveScreenshot(*options.screenshot)) {
+      std::cerr << "emberfrost: could not write the screenshot " << *options.screenshot << "\n";
+      return 2;
     }
     window->Present();
-    const auto frameEnd = std::chrono::steady_clock::now();
-    if (framesDrawn == 0) stats.firstFrameMs = std::chrono::duration<double, std::milli>(frameEnd - started).count();
-    stats.frameMs.push_back(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
+    stats.AddFrame(started, frameStart, drawer.Renderer().LastFrameStats());
     ++framesDrawn;
-    stats.Add(drawer.Renderer().LastFrameStats());
   }
   feed.Finish(engine);
   if (report) report->Finish();

@@ -309,20 +309,15 @@ Hud BuildHud(platform::Engine& engine, Transform& root) {
   return {&gamePanel, &hint, &countdown, &pauseButton};
 }
 
-MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button** shopButton,
-                     platform::Button** languageButton) {
-  GameObject& object = Fill(engine, "MenuPanel", root);
-  auto& menu = object.AddComponent<MenuPanel>();
-  Transform& t = object.GetTransform();
+// The two sides, cold on the left and warm on the right, under the prompt to choose (in `outline`).
+struct SideButtons {
+  GameObject* modes;
+  platform::Button* ice;
+  platform::Button* fire;
+};
 
-  // Title over the overview of the arena.
-  auto& title = Label(engine, "Title", t, vec2(0.5f, 1.0f), vec2(0.0f, -420.0f), vec2(1000.0f, 150.0f),
-                      Tr(engine, "menu.title"), 120.0f, vec4(1.0f, 0.78f, 0.35f, 1.0f));
-  auto outline = Outline(vec4(0.30f, 0.07f, 0.02f, 1.0f), 5.0f);
-  outline->name = "TitleOutline";
-  title.material = outline;
-
-  // The two sides, cold on the left and warm on the right, under the prompt to choose.
+SideButtons BuildSideButtons(platform::Engine& engine, Transform& t, MenuPanel& menu,
+                             const std::shared_ptr<platform::UiMaterial>& outline) {
   GameObject& modes = At(engine, "ModeButtons", t, vec2(0.5f, 0.0f), vec2(0.0f, 720.0f), vec2(1000.0f, 420.0f));
   Label(engine, "Prompt", modes.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, 50.0f), vec2(900.0f, 70.0f),
         Tr(engine, "menu.choose_side"), 60.0f, kWhite)
@@ -353,8 +348,17 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button
   }
   CallOnClick(*ice.button, menu, &MenuPanel::OnSelectIce);
   CallOnClick(*fire.button, menu, &MenuPanel::OnSelectFire);
+  return {&modes, ice.button, fire.button};
+}
 
-  // Bonus levels: one golden button, played on the fire side (gold is collected, not candles lit).
+// Bonus levels: one golden button, played on the fire side (gold is collected, not candles lit). Both
+// it and its parent start hidden.
+struct BonusButton {
+  GameObject* parent;
+  platform::Button* button;
+};
+
+BonusButton BuildBonusButton(platform::Engine& engine, Transform& t, MenuPanel& menu) {
   GameObject& bonusParent = At(engine, "BonusParent", t, vec2(0.5f, 0.0f), vec2(0.0f, 720.0f), vec2(1000.0f, 420.0f));
   MadeButton bonus = MakeButton(engine, "BonusButton", bonusParent.GetTransform(), vec2(0.5f), vec2(0.0f),
                                 vec2(760.0f, 360.0f), "", 0.0f, kGold);
@@ -367,29 +371,25 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button
   CallOnClick(*bonus.button, menu, &MenuPanel::OnSelectFire);
   bonus.button->Object().SetActive(false);
   bonusParent.SetActive(false);
+  return {&bonusParent, bonus.button};
+}
 
-  // The boosted start, paid by a rewarded advertisement.
-  MadeButton boost = MakeButton(engine, "StartWithBoostButton", t, vec2(0.5f, 0.0f), vec2(0.0f, 410.0f),
-                                vec2(700.0f, 150.0f), Tr(engine, "menu.boost"), 56.0f, kGreen);
-  CallOnClick(*boost.button, menu, &MenuPanel::OnClickStartWithBoost);
+// A switch in a bottom corner, clear of the advertisement banner strip: its caption over the toggle.
+platform::Toggle* BuildSwitch(platform::Engine& engine, Transform& t, const std::string& name,
+                              const std::string& caption, vec2 anchor, vec2 position) {
+  GameObject& group = At(engine, name + "Group", t, anchor, position, vec2(220.0f, 170.0f));
+  AddPanel(group, kChrome, 36.0f).raycastTarget = false;
+  Label(engine, "Caption", group.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -40.0f), vec2(200.0f, 56.0f), caption,
+        40.0f, kSoftWhite);
+  GameObject& toggleObject =
+      At(engine, name, group.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 55.0f), vec2(150.0f, 72.0f));
+  auto& toggle = toggleObject.AddComponent<platform::Toggle>();
+  toggle.SetIsOnWithoutNotify(true);  // the usual state, until the menu loads the stored one
+  return &toggle;
+}
 
-  // The switches, bottom corners, clear of the advertisement banner strip.
-  auto makeSwitch = [&](const std::string& name, const std::string& caption, vec2 anchor, vec2 position) {
-    GameObject& group = At(engine, name + "Group", t, anchor, position, vec2(220.0f, 170.0f));
-    AddPanel(group, kChrome, 36.0f).raycastTarget = false;
-    Label(engine, "Caption", group.GetTransform(), vec2(0.5f, 1.0f), vec2(0.0f, -40.0f), vec2(200.0f, 56.0f), caption,
-          40.0f, kSoftWhite);
-    GameObject& toggleObject =
-        At(engine, name, group.GetTransform(), vec2(0.5f, 0.0f), vec2(0.0f, 55.0f), vec2(150.0f, 72.0f));
-    auto& toggle = toggleObject.AddComponent<platform::Toggle>();
-    toggle.SetIsOnWithoutNotify(true);  // the usual state, until the menu loads the stored one
-    return &toggle;
-  };
-  menu.soundToggle = makeSwitch("SoundToggle", Tr(engine, "settings.sound"), vec2(0.0f, 0.0f), vec2(140.0f, 228.0f));
-  menu.hapticToggle =
-      makeSwitch("HapticToggle", Tr(engine, "settings.haptics"), vec2(1.0f, 0.0f), vec2(-140.0f, 228.0f));
-
-  // The language, between the switches: its caption over the shown language's own name.
+// The language, between the switches: its caption over the shown language's own name.
+platform::Button* BuildLanguageButton(platform::Engine& engine, Transform& t) {
   GameObject& languageGroup =
       At(engine, "LanguageGroup", t, vec2(0.5f, 0.0f), vec2(0.0f, 228.0f), vec2(400.0f, 170.0f));
   AddPanel(languageGroup, kChrome, 36.0f).raycastTarget = false;
@@ -400,7 +400,35 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button
                                    vec2(0.0f, 55.0f), vec2(340.0f, 76.0f), ShownLanguageName(engine), 40.0f,
                                    vec4(0.36f, 0.40f, 0.55f, 1.0f), vec2(30.0f, 10.0f));
   language.label->autoSize = true;
-  *languageButton = language.button;
+  return language.button;
+}
+
+MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button** shopButton,
+                     platform::Button** languageButton) {
+  GameObject& object = Fill(engine, "MenuPanel", root);
+  auto& menu = object.AddComponent<MenuPanel>();
+  Transform& t = object.GetTransform();
+
+  // Title over the overview of the arena.
+  auto& title = Label(engine, "Title", t, vec2(0.5f, 1.0f), vec2(0.0f, -420.0f), vec2(1000.0f, 150.0f),
+                      Tr(engine, "menu.title"), 120.0f, vec4(1.0f, 0.78f, 0.35f, 1.0f));
+  auto outline = Outline(vec4(0.30f, 0.07f, 0.02f, 1.0f), 5.0f);
+  outline->name = "TitleOutline";
+  title.material = outline;
+
+  const SideButtons sides = BuildSideButtons(engine, t, menu, outline);
+  const BonusButton bonus = BuildBonusButton(engine, t, menu);
+
+  // The boosted start, paid by a rewarded advertisement.
+  MadeButton boost = MakeButton(engine, "StartWithBoostButton", t, vec2(0.5f, 0.0f), vec2(0.0f, 410.0f),
+                                vec2(700.0f, 150.0f), Tr(engine, "menu.boost"), 56.0f, kGreen);
+  CallOnClick(*boost.button, menu, &MenuPanel::OnClickStartWithBoost);
+
+  menu.soundToggle =
+      BuildSwitch(engine, t, "SoundToggle", Tr(engine, "settings.sound"), vec2(0.0f, 0.0f), vec2(140.0f, 228.0f));
+  menu.hapticToggle =
+      BuildSwitch(engine, t, "HapticToggle", Tr(engine, "settings.haptics"), vec2(1.0f, 0.0f), vec2(-140.0f, 228.0f));
+  *languageButton = BuildLanguageButton(engine, t);
 
   // The shop is a place to visit between levels: its button comes and goes with the menu. Wide enough for
   // "Boutique" or "Магазин" at the size the English word has.
@@ -415,15 +443,15 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button
   quit.button->Object().SetActive(!platform::PageQuery().has_value());
   menu.quitButton = quit.button;
 
-  menu.modeButtons = &modes;
-  menu.bonusParent = &bonusParent;
-  menu.iceButton = ice.button;
-  menu.fireButton = fire.button;
+  menu.modeButtons = sides.modes;
+  menu.bonusParent = bonus.parent;
+  menu.iceButton = sides.ice;
+  menu.fireButton = sides.fire;
   menu.bonusButton = bonus.button;
   menu.startWithBoostButton = boost.button;
   menu.boostButtonText = boost.label;
   // No tap in the menu's first 0.1 s: the buttons wait for the menu to enable them.
-  for (platform::Button* button : {ice.button, fire.button, bonus.button, boost.button}) button->SetEnabled(false);
+  for (platform::Button* button : {sides.ice, sides.fire, bonus.button, boost.button}) button->SetEnabled(false);
   object.SetActive(false);
   return menu;
 }
