@@ -72,12 +72,11 @@ bool MergeStartMoved(std::vector<dtPolyRef>& path, const dtPolyRef* visited, int
         break;
       }
   if (furthestPath < 0) return false;
-  std::vector<dtPolyRef> merged;
-  merged.reserve(static_cast<size_t>(visitedCount - 1 - furthestVisited) + path.size() -
-                 static_cast<size_t>(furthestPath));
-  for (int j = visitedCount - 1; j > furthestVisited; --j) merged.push_back(visited[j]);
-  merged.insert(merged.end(), path.begin() + furthestPath, path.end());
-  path.swap(merged);
+  // In place (a step within the path's first polygon, the usual one, changes nothing).
+  const auto walkedBack = static_cast<size_t>(visitedCount - 1 - furthestVisited);
+  path.erase(path.begin(), path.begin() + furthestPath);
+  path.insert(path.begin(), walkedBack, dtPolyRef{0});
+  for (size_t k = 0; k < walkedBack; ++k) path[k] = visited[visitedCount - 1 - static_cast<int>(k)];
   return true;
 }
 
