@@ -128,11 +128,15 @@ AnimatorController AnimatorController::FromJson(const JsonCursor& cursor) {
 
 template <typename T>
 size_t Animator::Parameters<T>::Slot(std::string_view name) {
+  if (!slots.empty() && name == lastName) return lastSlot;
   auto it = slots.find(name);
-  if (it != slots.end()) return it->second;
-  slots.emplace(std::string(name), values.size());
-  values.push_back(T{});
-  return values.size() - 1;
+  if (it == slots.end()) {
+    it = slots.emplace(std::string(name), values.size()).first;
+    values.push_back(T{});
+  }
+  lastName.assign(name);
+  lastSlot = it->second;
+  return lastSlot;
 }
 
 template <typename T>

@@ -161,6 +161,9 @@ class Animator : public Component {
   struct Parameters {
     std::map<std::string, size_t, std::less<>> slots;
     std::vector<T> values;
+    // The last name looked up and its slot: a character sets the same parameter every frame.
+    std::string lastName;
+    size_t lastSlot = 0;
     size_t Slot(std::string_view name);
     const T* Find(std::string_view name) const;
   };
