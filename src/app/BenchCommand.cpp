@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -303,20 +304,13 @@ std::string FormatBenchFigure(const BenchFigure& f, bool json) {
   return line;
 }
 
-int RunBench(const Options& options) {
-  const bool json = options.json;
-  // The measured games log as any run does; only their problems are of interest here.
-  const platform::LogLevel logLevel = platform::GetLogLevel();
-  if (logLevel < platform::LogLevel::Warn) platform::SetLogLevel(platform::LogLevel::Warn);
-  auto print = [&](const BenchFigure& f) { std::cout << FormatBenchFigure(f, json) << std::endl; };
-  auto wanted = [&](const char* group) { return options.benchOnly.empty() || options.benchOnly == group; };
-  if (!json)
-    std::cout << "emberfrost bench: each figure is the median of several runs (Release-like build: "
-              << "RelWithDebInfo)\n";
+namespace {
 
-  // A regular level played by the autopilot, on each side.
+using Print = std::function<void(const BenchFigure&)>;
+
+// A regular level played by the autopilot, on each side.
+void MeasureLevels(const Options& options, const Print& print) {
   for (const char* side : {"fire", "ice"}) {
-    if (!wanted("level")) break;
     std::vector<double> perThirty, whole, end;
     for (uint64_t seed = 1; seed <= 5; ++seed)
       if (auto t = PlayOneLevel(options, LevelRules::kFirstRegularLevel, side, seed)) {
@@ -329,124 +323,142 @@ int RunBench(const Options& options) {
                      " real time; the outcome's frame " + Fixed(Median(end), 2) + " ms of it"));
     print(Figure(std::string("level 4 (") + side + "): menu to next level", whole, "ms", "<= 10", 10.0));
   }
+}
 
-  // Reload of "Game": the load at the end of a frame and the next frame's level build (navmesh included).
-  if (wanted("reload")) {
-    std::vector<double> reloads;
-    Game game(options, LevelRules::kFirstRegularLevel, "fire", 1, /*autoplay=*/false);
-    if (game.RunUntil(GameController::MatchState::Menu, 600)) {
-      for (int i = 0; i < 9; ++i) {
-        game.engine->LoadScene(ApplicationManager::kGameScene);
-        const auto t0 = Clock::now();
-        game.Frame();
-        game.Frame();
-        const double ms = MillisecondsSince(t0);
-        if (game.State() == GameController::MatchState::Menu) reloads.push_back(ms);
-      }
-    }
-    print(Figure("reload of \"Game\" (navmesh rebuild included)", reloads, "ms", "<= 30", 30.0));
-  }
-
-  // Start-up to the menu, in this process and as a fresh process.
-  if (wanted("startup")) {
-    std::vector<double> inProcess, process;
-    for (uint64_t seed = 1; seed <= 5; ++seed) {
+// Reload of "Game": the load at the end of a frame and the next frame's level build (navmesh included).
+void MeasureReload(const Options& options, const Print& print) {
+  std::vector<double> reloads;
+  Game game(options, LevelRules::kFirstRegularLevel, "fire", 1, /*autoplay=*/false);
+  if (game.RunUntil(GameController::MatchState::Menu, 600)) {
+    for (int i = 0; i < 9; ++i) {
+      game.engine->LoadScene(ApplicationManager::kGameScene);
       const auto t0 = Clock::now();
-      Game game(options, LevelRules::kFirstRegularLevel, "fire", seed, /*autoplay=*/false);
-      if (game.RunUntil(GameController::MatchState::Menu, 600)) inProcess.push_back(MillisecondsSince(t0));
-      TempDir dir;
-      std::vector<std::string> args = {"--headless", "--frames", "2", "--log-level", "error", "--data-dir", dir.Path()};
-      if (options.contentDir) args.insert(args.end(), {"--content", *options.contentDir});
+      game.Frame();
+      game.Frame();
+      const double ms = MillisecondsSince(t0);
+      if (game.State() == GameController::MatchState::Menu) reloads.push_back(ms);
+    }
+  }
+  print(Figure("reload of \"Game\" (navmesh rebuild included)", reloads, "ms", "<= 30", 30.0));
+}
+
+// Runs this program in a process of its own with `args` and a fresh data folder, the bench's content.
+ChildRun RunFreshProcess(const Options& options, std::vector<std::string> args) {
+  TempDir dir;
+  args.insert(args.end(), {"--data-dir", dir.Path()});
+  if (options.contentDir) args.insert(args.end(), {"--content", *options.contentDir});
+  return RunChild(args);
+}
+
+// Start-up to the menu, in this process and as a fresh process; then ten levels in a process of their own.
+void MeasureStartup(const Options& options, const Print& print) {
+  std::vector<double> inProcess, process;
+  for (uint64_t seed = 1; seed <= 5; ++seed) {
+    const auto t0 = Clock::now();
+    Game game(options, LevelRules::kFirstRegularLevel, "fire", seed, /*autoplay=*/false);
+    if (game.RunUntil(GameController::MatchState::Menu, 600)) inProcess.push_back(MillisecondsSince(t0));
+    const ChildRun run = RunFreshProcess(options, {"--headless", "--frames", "2", "--log-level", "error"});
+    if (run.status == 0) process.push_back(run.wallMs);
+  }
+  print(Figure("start-up to the menu, headless (in process)", inProcess, "ms", "<= 300", 300.0));
+  print(Figure("start-up to the menu, headless (fresh process)", process, "ms", "<= 300", 300.0,
+               "exec to exit, two frames"));
+  // Ten levels in a process of their own: start-up, every reload and post-match chain included.
+  std::vector<double> tenLevels;
+  for (int repeat = 0; repeat < 5; ++repeat) {
+    const ChildRun run =
+        RunFreshProcess(options, {"--headless", "--autoplay", "--level", "4", "--levels", "10", "--side", "ice",
+                                  "--seed", "5", "--ads", "skip", "--log-level", "error"});
+    if (run.status == 0) tenLevels.push_back(run.wallMs);
+  }
+  print(Figure("10-level run from level 4 (ice), fresh process", tenLevels, "ms", "<= 100", 100.0,
+               "exec to exit, a fresh durable profile each run"));
+}
+
+// Peak memory of headless autoplay runs: ten levels, and the long run (once).
+void MeasureMemory(const Options& options, const Print& print) {
+  const int longLevels = options.benchLong ? 1000 : 100;
+  std::vector<double> ten, many;
+  for (uint64_t seed = 1; seed <= 3; ++seed) {
+    for (const int levels : {10, longLevels}) {
+      if (levels == longLevels && seed > 1) continue;  // the long run once
+      const ChildRun run = RunFreshProcess(options, {"--headless", "--autoplay", "--levels", std::to_string(levels),
+                                                     "--seed", std::to_string(seed), "--log-level", "error"});
+      if (run.status == 0) (levels == 10 ? ten : many).push_back(run.peakMb);
+    }
+  }
+  print(Figure("peak memory, headless 10-level run", ten, "MB", "<= 40", 40.0));
+  const double growth = many.empty() || ten.empty() ? 0.0 : Median(many) - Median(ten);
+  print(Figure("peak memory, headless " + std::to_string(longLevels) + "-level run", many, "MB", "<= 40", 40.0,
+               "growth over the 10-level run " + Fixed(growth, 1) + " MB"));
+}
+
+// Per-frame cost against the number of computer characters.
+void MeasureArena(const Options& options, const Print& print) {
+  double first = 0.0;
+  for (const int n : {8, 32, 128, 512}) {
+    std::vector<double> costs;
+    for (uint64_t seed = 1; seed <= 3; ++seed)
+      if (auto us = ArenaFrameMicroseconds(options, n, seed)) costs.push_back(*us);
+    const double median = Median(costs);
+    if (n == 8) first = median;
+    print(Figure("frame with " + std::to_string(n) + " computer characters", costs, "us", "", std::nullopt,
+                 n == 8 || first <= 0.0 ? ""
+                                        : Fixed(median / first, 1) + "x the 8-character frame for " +
+                                              std::to_string(n / 8) + "x the characters"));
+  }
+}
+
+// Balance-simulator throughput: 20 runs (one a level and side) with one job and with every core, the
+// sim and its workers' start-up included; then 200 runs on every core, where each worker plays about a
+// dozen runs and the figure is the workers' throughput more than their start-up.
+void MeasureSim(const Options& options, const Print& print) {
+  const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  const int from = LevelRules::kFirstRegularLevel, to = from + 9;
+  struct SimFigure {
+    int jobs, runs;
+    std::string name;
+  };
+  const std::vector<SimFigure> figures = {
+      {1, 1, "sim throughput, 1 job"},
+      {cores, 1, "sim throughput, " + std::to_string(cores) + " jobs"},
+      {cores, 10, "sim throughput, " + std::to_string(cores) + " jobs, 200 runs"},
+  };
+  for (const SimFigure& f : figures) {
+    const int levelsPlayed = (to - from + 1) * 2 * f.runs;
+    std::vector<double> rates;
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      std::vector<std::string> args;
+      if (options.contentDir) args = {"--content", *options.contentDir};
+      args.insert(args.end(),
+                  {"sim", "--from", std::to_string(from), "--to", std::to_string(to), "--runs", std::to_string(f.runs),
+                   "--side", "both", "--jobs", std::to_string(f.jobs), "--json", "--seed", std::to_string(repeat + 1)});
       const ChildRun run = RunChild(args);
-      if (run.status == 0) process.push_back(run.wallMs);
+      if (run.status == 0 && run.wallMs > 0.0) rates.push_back(levelsPlayed / (run.wallMs / 1000.0));
     }
-    print(Figure("start-up to the menu, headless (in process)", inProcess, "ms", "<= 300", 300.0));
-    print(Figure("start-up to the menu, headless (fresh process)", process, "ms", "<= 300", 300.0,
-                 "exec to exit, two frames"));
-    // Ten levels in a process of their own: start-up, every reload and post-match chain included.
-    std::vector<double> tenLevels;
-    for (int repeat = 0; repeat < 5; ++repeat) {
-      TempDir dir;
-      std::vector<std::string> args = {"--headless",  "--autoplay", "--level",    "4",       "--levels", "10",
-                                       "--side",      "ice",        "--seed",     "5",       "--ads",    "skip",
-                                       "--log-level", "error",      "--data-dir", dir.Path()};
-      if (options.contentDir) args.insert(args.end(), {"--content", *options.contentDir});
-      const ChildRun run = RunChild(args);
-      if (run.status == 0) tenLevels.push_back(run.wallMs);
-    }
-    print(Figure("10-level run from level 4 (ice), fresh process", tenLevels, "ms", "<= 100", 100.0,
-                 "exec to exit, a fresh durable profile each run"));
+    print(Figure(f.name, rates, "levels/s", "", std::nullopt,
+                 f.runs > 1 ? "levels 4-13, both sides, " + std::to_string(f.runs) + " runs each" : ""));
   }
+}
 
-  // Peak memory of headless autoplay runs.
-  if (wanted("memory")) {
-    const int longLevels = options.benchLong ? 1000 : 100;
-    std::vector<double> ten, many;
-    for (uint64_t seed = 1; seed <= 3; ++seed) {
-      for (const int levels : {10, longLevels}) {
-        if (levels == longLevels && seed > 1) continue;  // the long run once
-        TempDir dir;
-        std::vector<std::string> args = {
-            "--headless",         "--autoplay",  "--levels", std::to_string(levels), "--seed",
-            std::to_string(seed), "--log-level", "error",    "--data-dir",           dir.Path()};
-        if (options.contentDir) args.insert(args.end(), {"--content", *options.contentDir});
-        const ChildRun run = RunChild(args);
-        if (run.status == 0) (levels == 10 ? ten : many).push_back(run.peakMb);
-      }
-    }
-    print(Figure("peak memory, headless 10-level run", ten, "MB", "<= 40", 40.0));
-    const double growth = many.empty() || ten.empty() ? 0.0 : Median(many) - Median(ten);
-    print(Figure("peak memory, headless " + std::to_string(longLevels) + "-level run", many, "MB", "<= 40", 40.0,
-                 "growth over the 10-level run " + Fixed(growth, 1) + " MB"));
-  }
+}  // namespace
 
-  // Per-frame cost against the number of computer characters.
-  if (wanted("arena")) {
-    double first = 0.0;
-    for (const int n : {8, 32, 128, 512}) {
-      std::vector<double> costs;
-      for (uint64_t seed = 1; seed <= 3; ++seed)
-        if (auto us = ArenaFrameMicroseconds(options, n, seed)) costs.push_back(*us);
-      const double median = Median(costs);
-      if (n == 8) first = median;
-      print(Figure("frame with " + std::to_string(n) + " computer characters", costs, "us", "", std::nullopt,
-                   n == 8 || first <= 0.0 ? ""
-                                          : Fixed(median / first, 1) + "x the 8-character frame for " +
-                                                std::to_string(n / 8) + "x the characters"));
-    }
-  }
-
-  // Balance-simulator throughput: 20 runs (one a level and side) with one job and with every core, the
-  // sim and its workers' start-up included; then 200 runs on every core, where each worker plays about a
-  // dozen runs and the figure is the workers' throughput more than their start-up.
-  if (wanted("sim")) {
-    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    const int from = LevelRules::kFirstRegularLevel, to = from + 9;
-    struct SimFigure {
-      int jobs, runs;
-      std::string name;
-    };
-    const std::vector<SimFigure> figures = {
-        {1, 1, "sim throughput, 1 job"},
-        {cores, 1, "sim throughput, " + std::to_string(cores) + " jobs"},
-        {cores, 10, "sim throughput, " + std::to_string(cores) + " jobs, 200 runs"},
-    };
-    for (const SimFigure& f : figures) {
-      const int levelsPlayed = (to - from + 1) * 2 * f.runs;
-      std::vector<double> rates;
-      for (int repeat = 0; repeat < 3; ++repeat) {
-        std::vector<std::string> args;
-        if (options.contentDir) args = {"--content", *options.contentDir};
-        args.insert(args.end(), {"sim", "--from", std::to_string(from), "--to", std::to_string(to), "--runs",
-                                 std::to_string(f.runs), "--side", "both", "--jobs", std::to_string(f.jobs), "--json",
-                                 "--seed", std::to_string(repeat + 1)});
-        const ChildRun run = RunChild(args);
-        if (run.status == 0 && run.wallMs > 0.0) rates.push_back(levelsPlayed / (run.wallMs / 1000.0));
-      }
-      print(Figure(f.name, rates, "levels/s", "", std::nullopt,
-                   f.runs > 1 ? "levels 4-13, both sides, " + std::to_string(f.runs) + " runs each" : ""));
-    }
-  }
+int RunBench(const Options& options) {
+  const bool json = options.json;
+  // The measured games log as any run does; only their problems are of interest here.
+  const platform::LogLevel logLevel = platform::GetLogLevel();
+  if (logLevel < platform::LogLevel::Warn) platform::SetLogLevel(platform::LogLevel::Warn);
+  const Print print = [&](const BenchFigure& f) { std::cout << FormatBenchFigure(f, json) << std::endl; };
+  auto wanted = [&](const char* group) { return options.benchOnly.empty() || options.benchOnly == group; };
+  if (!json)
+    std::cout << "emberfrost bench: each figure is the median of several runs (Release-like build: "
+              << "RelWithDebInfo)\n";
+  // The groups in the order they are measured; --only names one.
+  const std::pair<const char*, void (*)(const Options&, const Print&)> groups[] = {
+      {"level", MeasureLevels},  {"reload", MeasureReload}, {"startup", MeasureStartup},
+      {"memory", MeasureMemory}, {"arena", MeasureArena},   {"sim", MeasureSim}};
+  for (const auto& [group, measure] : groups)
+    if (wanted(group)) measure(options, print);
   platform::SetLogLevel(logLevel);
   return 0;
 }

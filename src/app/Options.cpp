@@ -86,14 +86,21 @@ CLI::Validator LanguageTag() {
       },
       "", "LanguageTag");
 }
-}  // namespace
 
-std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
-  CLI::App cli{"Emberfrost: light every candle before the ice king freezes you, or be the king.", "emberfrost"};
-  cli.set_version_flag("--version", kVersion, "Print the version and exit");
-  cli.get_formatter()->column_width(34);
-  cli.footer(kExitCodes);
+CLI::IsMember Skills() { return CLI::IsMember({"expert", "casual", "novice", "idle"}); }
 
+// The options of a run; those the checks after parsing look at are kept.
+struct RunOptions {
+  CLI::Option* headless;
+  CLI::Option* screenshot;
+  CLI::Option* frameStats;
+  CLI::Option* levels;
+  CLI::Option* replay;
+  // What a replay brings of its own: given beside it, they would be ignored.
+  std::vector<CLI::Option*> replayed;
+};
+
+RunOptions AddRunOptions(CLI::App& cli, Options& o) {
   auto* headless =
       cli.add_flag("--headless", o.headless, "Run without a window: fixed 1/60 s frames, as fast as the CPU allows");
   auto* seconds = cli.add_option("--seconds", o.seconds,
@@ -126,11 +133,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   auto* side = cli.add_option("--side", o.side, "Side the autopilot picks: fire, ice or auto (with --autoplay)")
                    ->check(CLI::IsMember({"fire", "ice", "auto"}));
   auto* autoplay = cli.add_flag("--autoplay", o.autoplay, "Let the computer play the game through its own input");
-  const auto skills = CLI::IsMember({"expert", "casual", "novice", "idle"});
   auto* skill = cli.add_option("--skill", o.skill,
                                "How well the autopilot plays (with --autoplay): expert (perfect reactions), casual, "
                                "novice or idle (never steers)")
-                    ->check(skills);
+                    ->check(Skills());
   auto* ads =
       cli.add_option(
              "--ads", o.ads,
@@ -150,19 +156,21 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
       cli.add_option("--replay", o.replay,
                      "Play back a recorded file (its seed, gameplay options and input; not with those options)")
           ->check(CLI::ExistingFile);
-  // A replay brings its own seed, gameplay options and input: given beside it, they would be ignored.
-  const std::vector<CLI::Option*> replayed = {seed, autoplay, level, levels, side, skill, ads, dev, input};
   // Started by sim for its worker processes; not for people.
   cli.add_flag("--sim-worker", o.simWorker, "Play the runs a sim hands out on stdin")->group("");
   cli.add_flag("--sim-stop-at-outcome", o.stopAtOutcome, "End each run at its last level's outcome")->group("");
+  return {headless, screenshot, frameStats,
+          levels,   replay,     {seed, autoplay, level, levels, side, skill, ads, dev, input}};
+}
 
+CLI::App* AddSimCommand(CLI::App& cli, Options& o) {
   auto* sim = cli.add_subcommand("sim", "Balance simulator: many seeded autoplay runs per level and side");
   sim->add_option("--from", o.simFrom, "First level")->check(CLI::Range(1, 1000000));
   sim->add_option("--to", o.simTo, "Last level")->check(CLI::Range(1, 1000000));
   sim->add_option("--runs", o.simRuns, "Runs per level and side")->check(CLI::Range(1, 100000));
   sim->add_option("--side", o.simSide, "fire, ice or both")->check(CLI::IsMember({"fire", "ice", "both"}));
   sim->add_option("--seed", o.seed, "Seed of the first run (0 to 2^64-1)")->check(SeedNumber());
-  sim->add_option("--skill", o.skill, "How well the autopilot plays: expert, casual, novice or idle")->check(skills);
+  sim->add_option("--skill", o.skill, "How well the autopilot plays: expert, casual, novice or idle")->check(Skills());
   sim->add_option("--reports", o.simReports, "Also write every run's report line (JSON) to this file, in run order")
       ->check(NonEmptyPath());
   sim->add_option("--jobs", o.simJobs, "Worker processes (default: the number of cores)")->check(CLI::Range(1, 256));
@@ -172,21 +180,71 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   sim->add_flag("--json", o.json, "One JSON object per row");
   sim->add_flag("--process-per-run", o.simProcessPerRun,
                 "Play each run in a process of its own (slower; the table is the same)");
+  return sim;
+}
+
+CLI::App* AddEventsCommand(CLI::App& cli, Options& o) {
   auto* events = cli.add_subcommand("events", "Print the events the game reported to analytics");
   events->add_option("--data-dir", o.dataDir, "Folder of the stored profile and event log")->check(NonEmptyPath());
   events->add_flag("--json", o.json, "One JSON object per line");
   events->add_option("--tail", o.tail, "Only the last N events")->check(AboveZero());
+  return events;
+}
+
+CLI::App* AddBenchCommand(CLI::App& cli, Options& o) {
   auto* bench = cli.add_subcommand("bench", "Measure the performance targets and print the figures");
   bench->add_flag("--json", o.json, "One JSON object per figure");
   bench->add_flag("--long", o.benchLong, "Measure the memory of a 1,000-level run (instead of 100 levels)");
   bench->add_option("--only", o.benchOnly, "Measure one group of figures: level, reload, startup, memory, arena or sim")
       ->check(CLI::IsMember({"level", "reload", "startup", "memory", "arena", "sim"}));
+  return bench;
+}
+
+CLI::App* AddGalleryCommand(CLI::App& cli, Options& o) {
   auto* gallery = cli.add_subcommand(
       "gallery", "Write the fixed set of seeded 540x960 pictures of the game into DIR (no display needed)");
   gallery->add_option("DIR", o.galleryDir, "Folder of the pictures (made when missing)")->required();
   gallery->add_option("--seed", o.seed, "Seed of every picture's run");
   gallery->add_option("--language", o.language, "Draw the pictures in this language (de, pt-BR, pseudo, ...)")
       ->check(LanguageTag());
+  return gallery;
+}
+
+// Options given together that cannot go together: said once, with exit status 2.
+std::optional<int> RefuseCombinations(const RunOptions& run) {
+  if (run.headless->count() > 0)
+    for (const CLI::Option* windowOnly : {run.screenshot, run.frameStats})
+      if (windowOnly->count() > 0) {
+        std::cerr << "emberfrost: " << windowOnly->get_name() << " is about the window, and --headless opens none\n"
+                  << "(run 'emberfrost --help' for the options)\n";
+        return 2;
+      }
+  if (run.replay->count() > 0) {
+    std::string given;
+    for (const CLI::Option* option : run.replayed)
+      if (option->count() > 0) given += (given.empty() ? "" : ", ") + option->get_name();
+    if (!given.empty()) {
+      std::cerr << "emberfrost: --replay plays the recording's own seed, gameplay options and input; it cannot be "
+                   "combined with "
+                << given << "\n";
+      return 2;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
+  CLI::App cli{"Emberfrost: light every candle before the ice king freezes you, or be the king.", "emberfrost"};
+  cli.set_version_flag("--version", kVersion, "Print the version and exit");
+  cli.get_formatter()->column_width(34);
+  cli.footer(kExitCodes);
+  const RunOptions run = AddRunOptions(cli, o);
+  CLI::App* sim = AddSimCommand(cli, o);
+  CLI::App* events = AddEventsCommand(cli, o);
+  CLI::App* bench = AddBenchCommand(cli, o);
+  CLI::App* gallery = AddGalleryCommand(cli, o);
   cli.require_subcommand(0, 1);
 
   try {
@@ -203,25 +261,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
               << "\n(run 'emberfrost --help' for the options)\n";
     return 2;
   }
-  if (headless->count() > 0)
-    for (const CLI::Option* windowOnly : {screenshot, frameStats})
-      if (windowOnly->count() > 0) {
-        std::cerr << "emberfrost: " << windowOnly->get_name() << " is about the window, and --headless opens none\n"
-                  << "(run 'emberfrost --help' for the options)\n";
-        return 2;
-      }
-  o.levelsGiven = levels->count() > 0;
-  if (replay->count() > 0) {
-    std::string given;
-    for (const CLI::Option* option : replayed)
-      if (option->count() > 0) given += (given.empty() ? "" : ", ") + option->get_name();
-    if (!given.empty()) {
-      std::cerr << "emberfrost: --replay plays the recording's own seed, gameplay options and input; it cannot be "
-                   "combined with "
-                << given << "\n";
-      return 2;
-    }
-  }
+  if (const std::optional<int> refused = RefuseCombinations(run)) return refused;
+  o.levelsGiven = run.levels->count() > 0;
   if (sim->parsed()) o.command = "sim";
   if (events->parsed()) o.command = "events";
   if (bench->parsed()) o.command = "bench";
