@@ -679,7 +679,7 @@ bool NavigationWorld::Rebuild(const NavBuildInput& input) {
   dtFreeNavMeshQuery(impl_->query);
   impl_->query = query;
   impl_->mesh = std::move(built);
-  impl_->lastNearest = {};
+  impl_->ForgetNearest();
   impl_->FindFlatPolygons();
   ++impl_->builds;
   impl_->PlaceAll();
@@ -716,7 +716,7 @@ void NavigationWorld::Clear() {
   dtFreeNavMeshQuery(impl_->query);
   impl_->query = nullptr;
   impl_->mesh.reset();
-  impl_->lastNearest = {};
+  impl_->ForgetNearest();
   impl_->flatHeights.clear();
 }
 

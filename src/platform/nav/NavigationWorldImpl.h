@@ -97,19 +97,22 @@ struct NavigationWorldImpl {
   bool Nearest(glm::vec3 p, glm::vec3 halfExtents, dtPolyRef* ref, glm::vec3* out) const;
   // A near box first (most points lie on or just by the mesh): a polygon found there within half the
   // box is nearer than anything outside it, so the answer is the same as the wide search's.
-  // The answer for the same point and reach as the last call is kept (until the mesh changes): the
-  // autopilot's rays, for one, all start where the player stands.
+  // The answers for the last few points and reaches asked are kept (until the mesh changes): the
+  // autopilot's rays, for one, all start where the player stands, and its paths go from there to the
+  // same few candles.
   bool NearestWithin(glm::vec3 p, float reach, dtPolyRef* ref, glm::vec3* out) const {
-    if (lastNearest.valid && lastNearest.point == p && lastNearest.reach == reach) {
-      *ref = lastNearest.ref;
-      *out = lastNearest.found;
-      return lastNearest.hit;
-    }
+    for (const NearestAnswer& known : nearestAnswers)
+      if (known.valid && known.point == p && known.reach == reach) {
+        *ref = known.ref;
+        *out = known.found;
+        return known.hit;
+      }
     constexpr float kNearBox = 2.0f;  // [m]
     bool hit =
         reach > kNearBox && Nearest(p, glm::vec3(kNearBox), ref, out) && glm::distance(*out, p) <= kNearBox * 0.5f;
     if (!hit) hit = Nearest(p, glm::vec3(reach), ref, out);
-    lastNearest = {true, p, reach, hit, hit ? *ref : 0, hit ? *out : glm::vec3(0.0f)};
+    nearestAnswers[nextAnswer] = {true, p, reach, hit, hit ? *ref : 0, hit ? *out : glm::vec3(0.0f)};
+    nextAnswer = (nextAnswer + 1) % nearestAnswers.size();
     return hit;
   }
   struct NearestAnswer {
@@ -120,7 +123,9 @@ struct NavigationWorldImpl {
     dtPolyRef ref = 0;
     glm::vec3 found{0.0f};
   };
-  mutable NearestAnswer lastNearest;  // forgotten whenever the query or the mesh changes
+  mutable std::array<NearestAnswer, 8> nearestAnswers;  // forgotten whenever the query or the mesh changes
+  mutable size_t nextAnswer = 0;                        // the one replaced next
+  void ForgetNearest() { nearestAnswers = {}; }
 
   // The height of each polygon whose corners and detail points all lie at one height, per tile and
   // polygon (NaN for the others): the mesh's height anywhere on such a polygon is that height.
