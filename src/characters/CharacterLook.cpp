@@ -133,6 +133,48 @@ void CharacterLook::MoveParts(float speed01, bool lighting, bool frozen) {
   }
 }
 
+void CharacterLook::PoseBody(float run, bool lighting, bool frozen) {
+  glm::vec3 pos(0.0f), scale(1.0f), euler(0.0f);
+  // Idle breathing, faded out as the run takes over.
+  const float breath = std::sin(time_ * 2.2f) * (1.0f - run);
+  scale.y += 0.03f * breath;
+  scale.x -= 0.015f * breath;
+  scale.z -= 0.015f * breath;
+  if (run > 0.01f) {
+    // Two bounces a stride: up as a foot pushes off, squashed as it lands.
+    const float bounce = std::fabs(std::sin(phase_));
+    pos.y += 0.09f * bounce * run;
+    const float stretch = 0.07f * std::cos(2.0f * phase_) * run;
+    scale.y *= 1.0f - stretch;
+    scale.x *= 1.0f + 0.5f * stretch;
+    scale.z *= 1.0f + 0.5f * stretch;
+    euler.x += 9.0f * run;                     // leaning into the run
+    euler.z += 3.0f * std::sin(phase_) * run;  // a little waddle
+  }
+  euler.z += turnLean_;
+  if (lighting) {
+    // A gentle eager bob while the wick catches (upright: the hands do the work).
+    pos.y += 0.03f * std::fabs(std::sin(time_ * 6.0f));
+  }
+  if (attackTimer_ > 0.0f) {
+    // The lunge: a dip and a stretch forward with a pitch, then back.
+    const float k = std::sin((1.0f - attackTimer_ / 0.3f) * kPi);
+    pos.z += 0.35f * k;
+    euler.x += 16.0f * k;
+    scale *= glm::vec3(1.0f + 0.18f * k, 1.0f - 0.12f * k, 1.0f + 0.18f * k);
+  }
+  if (frozen) {
+    // Stiff inside the ice, with a tiny shiver.
+    pos = glm::vec3(0.012f * std::sin(time_ * 40.0f), 0.0f, 0.0f);
+    scale = glm::vec3(1.0f);
+    euler = glm::vec3(0.0f);
+  }
+  platform::Transform& t = model->GetTransform();
+  t.SetLocalPosition(pos);
+  t.SetLocalScale(scale);
+  t.SetLocalEulerAngles(euler);
+}
+
 void CharacterLook::LateUpdate() {
   if (!animator || !model) return;
   const float dt = GetEngine().GetTime().DeltaTime();
@@ -173,45 +215,7 @@ void CharacterLook::LateUpdate() {
   turnLean_ = Approach(turnLean_, std::clamp(-yawRate * 0.05f, -14.0f, 14.0f) * run, 8.0f, dt);
   if (frozen) turnLean_ = 0.0f;
 
-  glm::vec3 pos(0.0f), scale(1.0f), euler(0.0f);
-  // Idle breathing, faded out as the run takes over.
-  const float breath = std::sin(time_ * 2.2f) * (1.0f - run);
-  scale.y += 0.03f * breath;
-  scale.x -= 0.015f * breath;
-  scale.z -= 0.015f * breath;
-  if (run > 0.01f) {
-    // Two bounces a stride: up as a foot pushes off, squashed as it lands.
-    const float bounce = std::fabs(std::sin(phase_));
-    pos.y += 0.09f * bounce * run;
-    const float stretch = 0.07f * std::cos(2.0f * phase_) * run;
-    scale.y *= 1.0f - stretch;
-    scale.x *= 1.0f + 0.5f * stretch;
-    scale.z *= 1.0f + 0.5f * stretch;
-    euler.x += 9.0f * run;                     // leaning into the run
-    euler.z += 3.0f * std::sin(phase_) * run;  // a little waddle
-  }
-  euler.z += turnLean_;
-  if (lighting) {
-    // A gentle eager bob while the wick catches (upright: the hands do the work).
-    pos.y += 0.03f * std::fabs(std::sin(time_ * 6.0f));
-  }
-  if (attackTimer_ > 0.0f) {
-    // The lunge: a dip and a stretch forward with a pitch, then back.
-    const float k = std::sin((1.0f - attackTimer_ / 0.3f) * kPi);
-    pos.z += 0.35f * k;
-    euler.x += 16.0f * k;
-    scale *= glm::vec3(1.0f + 0.18f * k, 1.0f - 0.12f * k, 1.0f + 0.18f * k);
-  }
-  if (frozen) {
-    // Stiff inside the ice, with a tiny shiver.
-    pos = glm::vec3(0.012f * std::sin(time_ * 40.0f), 0.0f, 0.0f);
-    scale = glm::vec3(1.0f);
-    euler = glm::vec3(0.0f);
-  }
-  platform::Transform& t = model->GetTransform();
-  t.SetLocalPosition(pos);
-  t.SetLocalScale(scale);
-  t.SetLocalEulerAngles(euler);
+  PoseBody(run, lighting, frozen);
   MoveParts(run, lighting, frozen);
 }
 

@@ -47,6 +47,8 @@ class CharacterLook : public platform::Component {
   };
   void FindParts();
   void MoveParts(float speed01, bool lighting, bool frozen);
+  // The whole model's offset, squash and tilt: breathing, the run's bounce and lean, the lunge, the ice.
+  void PoseBody(float run, bool lighting, bool frozen);
   void ShowIceBlock(bool frozen, float dt);
 
   float phase_ = 0.0f;  // [rad] of the run cycle
