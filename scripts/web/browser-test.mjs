@@ -1,6 +1,9 @@
 // The browser build's smoke test, run by scripts/web/test.sh: Debian's headless Chromium over the DevTools
 // protocol against the page served on the loopback address. Prints one line per check and the figures;
-// exits 1 when a check fails. Usage: node browser-test.mjs BASE_URL OUT_DIR [--load-time-as-figure]
+// exits 1 when a check fails.
+//   node browser-test.mjs BASE_URL OUT_DIR [--load-time-as-figure] [--check-frame-budgets] [--frame-budgets-only]
+// --check-frame-budgets: the phone-sized frame times are checked against their budgets, not only printed;
+// --frame-budgets-only: only those are measured (for repeated runs).
 import { Browser, sleep } from "./cdp.mjs";
 import { writeFileSync, mkdirSync } from "node:fs";
 import { inflateSync } from "node:zlib";
@@ -8,9 +11,12 @@ import { get } from "node:http";
 import { join } from "node:path";
 
 const [base, outDir, ...flags] = process.argv.slice(2);
+const knownFlags = ["--load-time-as-figure", "--check-frame-budgets", "--frame-budgets-only"];
 const loadTimeAsFigure = flags.includes("--load-time-as-figure");
-if (!base || !outDir || flags.some((f) => f !== "--load-time-as-figure")) {
-  console.error("usage: browser-test.mjs BASE_URL OUT_DIR [--load-time-as-figure]");
+const checkFrameBudgets = flags.includes("--check-frame-budgets");
+const frameBudgetsOnly = flags.includes("--frame-budgets-only");
+if (!base || !outDir || flags.some((f) => !knownFlags.includes(f))) {
+  console.error(`usage: browser-test.mjs BASE_URL OUT_DIR [${knownFlags.join("] [")}]`);
   process.exit(2);
 }
 mkdirSync(outDir, { recursive: true });
@@ -426,7 +432,96 @@ async function offlineIn(page) {
   }
 }
 
+// Frame times on a phone-sized page at pixel ratio 3 (390x844 CSS pixels, a 1170x2532 canvas) under
+// software WebGL, level 7 in play (the autopilot plays it): the frame interval (animation frame to
+// animation frame) against its budgets, mean 17.5 ms and p99 25 ms; then with the CPU slowed 4x, the
+// game's own work per frame (from the page's animation frame to the frame handed back) against p99 8 ms.
+// The 3D scene's resolution settles in the first seconds, so each series starts after a settling time.
+// Figures, or checks with --check-frame-budgets (the machine's other work moves them).
+async function measureFrames(page, ms) {
+  await page.evaluate("Module.frameWorkMs = []");
+  const times = await page.evaluate(`new Promise((resolve) => {
+    const times = []; const end = performance.now() + ${ms};
+    const step = (t) => { times.push(t); if (t < end) requestAnimationFrame(step); else resolve(times); };
+    requestAnimationFrame(step); })`);
+  const work = await page.evaluate("Module.frameWorkMs.slice()");
+  const stats = (xs) => {
+    const s = [...xs].sort((a, b) => a - b), mean = s.reduce((a, b) => a + b, 0) / Math.max(1, s.length);
+    return { frames: s.length, mean: +mean.toFixed(2), p99: +(s.length ? s[Math.max(0, Math.ceil(0.99 * s.length) - 1)] : 0).toFixed(2) };
+  };
+  return { interval: stats(times.slice(1).map((t, i) => t - times[i])), work: stats(work) };
+}
+function frameBudget(name, value, budget) {
+  const within = value <= budget;
+  if (checkFrameBudgets) check(`${name} within ${budget} ms`, within, `${value} ms`);
+  else console.log(`figure ${name} ${value} ms (${within ? "within" : "OVER"} the ${budget} ms budget)`);
+}
+// Level 7 from its start in a tab at 390x844, ratio 3; a series of `ms` frames after `settleMs`, with the
+// CPU slowed `cpuRate` times over both. The level must still be in play at the series' end.
+async function levelSevenSeries(page, cpuRate, settleMs, ms) {
+  await metrics(page, 390, 844, 3);
+  await page.goto(`${base}/index.html?level=7&autoplay=1&levels=1&seed=3`);
+  const playing = await page.waitFor("level 7 in play at 390x844, ratio 3", async () => {
+    const s = await probeOf(page);
+    return s && s.running ? s : null;
+  }, 60000);
+  if (cpuRate !== 1) await page.send("Emulation.setCPUThrottlingRate", { rate: cpuRate });
+  try {
+    await sleep(settleMs);
+    const series = await measureFrames(page, ms);
+    const after = await probeOf(page);
+    series.scene = after && after.sceneScale;
+    series.inPlay = !!after && after.running && after.level === playing.level;
+    return series;
+  } finally {
+    if (cpuRate !== 1) await page.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+  }
+}
+async function phoneFrames() {
+  const page = await browser.newPage();
+  try {
+    const plain = await levelSevenSeries(page, 1, 2500, 7000);
+    const canvas = await canvasSize(page);
+    check("ratio 3: the canvas is at the full device resolution", canvas.width === 1170 && canvas.height === 2532,
+      `${canvas.width}x${canvas.height}`);
+    writeFileSync(join(outDir, "level7-390x844-ratio3.png"), await page.screenshot());
+    figures.ratio3FrameIntervalMs = plain.interval;
+    figures.ratio3FrameWorkMs = plain.work;
+    if (plain.scene) figures.ratio3SceneScale = plain.scene;
+    const sceneText = (series) => series.scene ? `; the 3D scene at ${JSON.stringify(series.scene)}` : "";
+    console.log(`figure level 7 at 390x844, ratio 3: frame interval mean ${plain.interval.mean} ms, p99 ` +
+      `${plain.interval.p99} ms over ${plain.interval.frames} frames; the game's own work mean ${plain.work.mean} ms, ` +
+      `p99 ${plain.work.p99} ms${sceneText(plain)}`);
+    frameBudget("level 7 at ratio 3: frame interval mean", plain.interval.mean, 17.5);
+    frameBudget("level 7 at ratio 3: frame interval p99", plain.interval.p99, 25);
+    const slow = await levelSevenSeries(page, 4, 2500, 7000);
+    figures.cpu4xFrameIntervalMs = slow.interval;
+    figures.cpu4xFrameWorkMs = slow.work;
+    if (slow.scene) figures.cpu4xSceneScale = slow.scene;
+    console.log(`figure level 7 at ratio 3 with the CPU slowed 4x: the game's own work mean ${slow.work.mean} ms, ` +
+      `p99 ${slow.work.p99} ms over ${slow.work.frames} frames; frame interval mean ${slow.interval.mean} ms, ` +
+      `p99 ${slow.interval.p99} ms${sceneText(slow)}`);
+    frameBudget("level 7 with the CPU slowed 4x: the game's own work per frame p99", slow.work.p99, 8);
+    // On a busy machine the autopilot may finish the level before a series ends: said, not failed.
+    for (const [name, series] of [["plain", plain], ["with the CPU slowed 4x", slow]])
+      if (!series.inPlay) console.log(`note: level 7 ended before the ${name} series did; its figures include the frames after`);
+  } finally {
+    await page.close();
+  }
+}
+
 const browser = await Browser.launch({ width: 540, height: 960 });
+if (frameBudgetsOnly) {
+  try {
+    await phoneFrames();
+  } catch (e) {
+    check("the frame measurement ran to its end", false, e.stack || String(e));
+  } finally {
+    await browser.close();
+  }
+  writeFileSync(join(outDir, "figures.json"), JSON.stringify(figures, null, 2) + "\n");
+  process.exit(failed ? 1 : 0);
+}
 try {
   const page = await browser.newPage();
 
@@ -539,6 +634,7 @@ try {
   console.log(`figure level 7 frame interval mean ${figures.frameIntervalMs.mean} ms (${within} the 16.7 ms budget), ` +
     `p99 ${figures.frameIntervalMs.p99} ms; the game's own work per frame mean ${figures.frameWorkMs.mean} ms, ` +
     `p99 ${figures.frameWorkMs.p99} ms`);
+  await phoneFrames();
   // The settings the page remembers for the interface's renderer are the ones the browser holds.
   const kept = await page.evaluate(`(() => {
     const gl = Module.canvas.getContext("webgl2"), kept = gl.__kept || {};

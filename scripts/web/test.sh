@@ -5,9 +5,11 @@
 # kept over a reload, and the layout at other sizes and pixel ratios; a 3-level autoplay run and the stored
 # level after a reload; bad page options; level 7's frame time. Screenshots and figures go to
 # build-web/test/ (or $EMBERFROST_WEB_TEST_OUT); the download sizes (brotli and gzip) are printed too.
-#   scripts/web/test.sh [--no-build] [--load-time-as-figure]
+#   scripts/web/test.sh [--no-build] [--load-time-as-figure] [--check-frame-budgets] [--frame-budgets-only]
 # --load-time-as-figure: the page's load time is reported, not checked against its 5 s budget (for a
 # machine busy with other work, as CI's is: a budget there would fail on load, not on a fault).
+# The frame times at 390x844 and pixel ratio 3 (plain and with the CPU slowed 4x) are printed against
+# their budgets; --check-frame-budgets fails the test on a miss; --frame-budgets-only measures only them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${EMBERFROST_WEB_BUILD_DIR:-$root/build-web}
@@ -17,8 +19,8 @@ test_args=()
 for arg in "$@"; do
   case $arg in
     --no-build) do_build=0 ;;
-    --load-time-as-figure) test_args+=(--load-time-as-figure) ;;
-    *) echo "web-test: unknown option '$arg' (known: --no-build, --load-time-as-figure)" >&2; exit 2 ;;
+    --load-time-as-figure|--check-frame-budgets|--frame-budgets-only) test_args+=("$arg") ;;
+    *) echo "web-test: unknown option '$arg' (known: --no-build, --load-time-as-figure, --check-frame-budgets, --frame-budgets-only)" >&2; exit 2 ;;
   esac
 done
 if [ "$do_build" = 1 ]; then

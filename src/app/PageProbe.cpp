@@ -20,7 +20,8 @@
 
 namespace emberfrost::app {
 
-std::string PageProbeJson(platform::Engine& engine, int64_t frames, const platform::GameViewport& picture) {
+std::string PageProbeJson(platform::Engine& engine, int64_t frames, const platform::GameViewport& picture,
+                          const ProbedScene& scene) {
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
   j["scene"] = engine.ActiveScene();
   j["frames"] = frames;
@@ -50,6 +51,7 @@ std::string PageProbeJson(platform::Engine& engine, int64_t frames, const platfo
                   {"base", {stick->BasePosition().x, stick->BasePosition().y}}};
   }
   j["picture"] = {picture.origin.x, picture.origin.y, picture.size.x, picture.size.y};
+  if (scene.ratio > 0.0f) j["sceneScale"] = {{"ratio", scene.ratio}, {"size", {scene.size.x, scene.size.y}}};
   // What a tap could press now, where (window pixels: the page's CSS pixels) and what it says, so the
   // page's tests find a button by name however the layout moves it. The game counts from the picture's
   // corner; the page from the window's.

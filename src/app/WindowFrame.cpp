@@ -56,6 +56,15 @@ platform::GameViewport WindowFrame::Viewport() const {
   return platform::FitGameViewport(glm::vec2(window_.WindowSize()));
 }
 
+float WindowFrame::PixelRatio() const {
+  const glm::ivec2 windowSize = window_.WindowSize();
+  return windowSize.y > 0 ? static_cast<float>(window_.DrawableSize().y) / static_cast<float>(windowSize.y) : 1.0f;
+}
+
+void WindowFrame::NoteFrameTime(double seconds) { resolution_.NoteFrame(seconds, window_.FramePeriod(), PixelRatio()); }
+
+float WindowFrame::SceneRatio() const { return resolution_.SceneRatio(PixelRatio()); }
+
 void WindowFrame::Draw(platform::Engine& engine) {
   const glm::vec2 windowSize(window_.WindowSize());
   const platform::GameViewport viewport = Viewport();
@@ -65,6 +74,8 @@ void WindowFrame::Draw(platform::Engine& engine) {
   area.framebufferSize = drawable;
   area.origin = pixels.origin;
   area.size = pixels.size;
+  // The 3D scene at the resolution the frame times allow; the interface over it at the full one.
+  area.sceneScale = resolution_.Scale(PixelRatio());
   renderer_.BeginFrame(area, glm::vec4(0.11f, 0.13f, 0.20f, 1.0f));
   ui_.SetViewport(viewport);
   glm::mat4 viewProjection(1.0f);

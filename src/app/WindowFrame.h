@@ -4,6 +4,7 @@
 #include "platform/render/ModelPictures.h"
 #include "platform/render/Renderer3D.h"
 #include "platform/render/SceneRenderer.h"
+#include "platform/render/SceneResolution.h"
 #include "platform/render/UiDraw.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/ui/GameViewport.h"
@@ -27,6 +28,12 @@ class WindowFrame {
   void Draw(platform::Engine& engine);
   // Where the picture goes in the window as it is now (window pixels); the host maps pointers with it.
   platform::GameViewport Viewport() const;
+  // A drawn frame's time since the one before began: the 3D scene's resolution follows these (see
+  // platform::SceneResolution). Runs that must draw the same pictures every time never call it.
+  void NoteFrameTime(double seconds);
+  // The 3D scene as last drawn: scene pixels per window pixel, and its size in pixels.
+  float SceneRatio() const;
+  glm::ivec2 SceneSize() const { return renderer_.LastFrameStats().sceneSize; }
   platform::Renderer3D& Renderer() { return renderer_; }
   // The texts of the frame last drawn that do not show whole (UiDrawer::TextFaults).
   std::vector<platform::UiDrawer::TextFault> TextFaults(platform::Engine& engine) {
@@ -41,6 +48,8 @@ class WindowFrame {
   platform::PictureTextures pictures_;  // the model pictures the interface shows, drawn on first use
   platform::SceneRenderer sceneRenderer_;
   platform::UiDrawer uiDrawer_;
+  platform::SceneResolution resolution_;
+  float PixelRatio() const;  // framebuffer pixels per window pixel
 };
 
 // Whether the window shows the engine's state after this frame: not while a scene that has just been

@@ -194,8 +194,13 @@ int RunWindow(const Options& options) {
   FrameStats stats;
   WindowInput windowInput;
   int64_t framesDrawn = 0;
-  const platform::PageProbeScope probe(
-      [&engine, &framesDrawn, &drawer] { return PageProbeJson(engine, framesDrawn, drawer.Viewport()); });
+  const platform::PageProbeScope probe([&engine, &framesDrawn, &drawer] {
+    return PageProbeJson(engine, framesDrawn, drawer.Viewport(), {drawer.SceneRatio(), drawer.SceneSize()});
+  });
+  // The start of the last frame drawn, when the one before this was drawn too: the 3D scene's
+  // resolution follows the time from one drawn frame to the next (never in fixed-step runs).
+  auto lastDrawnStart = std::chrono::steady_clock::now();
+  bool lastWasDrawn = false;
   for (int64_t frame = 0; !engine.QuitRequested(); ++frame) {
     if (budget.frames > 0 && frame >= budget.frames) break;
     const auto frameStart = std::chrono::steady_clock::now();
@@ -223,8 +228,13 @@ int RunWindow(const Options& options) {
     // last level's picture stays up for this frame instead.
     if (!ShowsFrame(engine) && !(options.screenshot && lastFrame)) {
       window->Hold();
+      lastWasDrawn = false;
       continue;
     }
+    if (lastWasDrawn && !fixedStep)
+      drawer.NoteFrameTime(std::chrono::duration<double>(frameStart - lastDrawnStart).count());
+    lastDrawnStart = frameStart;
+    lastWasDrawn = true;
     drawer.Draw(engine);
     if (options.screenshot && lastFrame && !platform::SaveScreenshot(*options.screenshot)) {
       std::cerr << "emberfrost: could not write the screenshot " << *options.screenshot << "\n";

@@ -142,6 +142,26 @@ void main() {
 }
 )";
 
+// A picture over the whole viewport: one triangle past its corners, read with the texture's own
+// (linear) filtering.
+constexpr const char* kStretchVertexShader = R"(
+out vec2 vUv;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kStretchFragmentShader = R"(
+in vec2 vUv;
+uniform sampler2D uPicture;
+out vec4 fragColour;
+void main() {
+    fragColour = vec4(texture(uPicture, vUv).rgb, 1.0);
+}
+)";
+
 // Throws with the driver's log when `object` failed to `stage` ("compile", "link"); the object is deleted first.
 template <typename GetStatus, typename GetLog, typename Delete>
 void Check(GLuint object, GLenum status, GetStatus getStatus, GetLog getLog, Delete remove, const char* name,
@@ -214,6 +234,11 @@ void SkyProgram::Load() {
   horizon = at("uHorizon");
   ground = at("uGround");
   groundBlend = at("uGroundBlend");
+}
+
+void StretchProgram::Load() {
+  id = LinkProgram(kStretchVertexShader, kStretchFragmentShader, "stretch");
+  picture = glGetUniformLocation(id, "uPicture");
 }
 
 void QuadProgram::Load() {

@@ -21,6 +21,14 @@ struct SkyProgram {
   void Load();  // throws RenderError with the compiler log
 };
 
+// A texture stretched over the whole viewport (the 3D scene drawn at a lower resolution, upscaled).
+struct StretchProgram {
+  GLuint id = 0;
+  GLint picture;
+
+  void Load();  // throws RenderError with the compiler log
+};
+
 struct QuadProgram {
   GLuint id = 0;
   GLint viewProjection;

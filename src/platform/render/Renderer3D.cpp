@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -56,6 +57,14 @@ struct GpuTarget {
   glm::ivec2 size{0};
   bool alive = false;
 };
+
+void FreeGpuTarget(GpuTarget& t) {
+  if (!t.alive) return;
+  glDeleteFramebuffers(1, &t.framebuffer);
+  glDeleteTextures(1, &t.colour);
+  glDeleteRenderbuffers(1, &t.depth);
+  t = GpuTarget{};
+}
 
 struct Blob {
   glm::vec3 centre;
@@ -140,6 +149,7 @@ struct Renderer3D::State {
   gl::MeshProgram* current = &mesh;  // the one UseMeshProgram last made current
   gl::QuadProgram quad;
   gl::SkyProgram sky;
+  gl::StretchProgram stretch;
   GLuint quadVao = 0, quadVbo = 0;
   GLuint skyVao = 0;            // no attributes: the sky's corners come from the vertex index
   GLuint detailTexture = 0;     // the ground's grain (SurfacePattern::Ground)
@@ -147,6 +157,11 @@ struct Renderer3D::State {
   std::vector<MeshId> freeIds;
   std::vector<GpuTarget> targets;   // id = index + 1
   TargetId target = kWindowTarget;  // of the frame being built
+  // The window's scene drawn at a lower resolution (WindowArea::sceneScale below 1): its own target,
+  // made again when the size changes, and whether this frame draws into it.
+  GpuTarget scene;
+  bool scaled = false;
+  bool reportedSceneTarget = false;
   std::array<MeshId, static_cast<std::size_t>(MeshShape::Count)> builtins{};
   LightSettings light;
   SkySettings skySettings;
@@ -169,13 +184,7 @@ struct Renderer3D::State {
   RenderStats stats;
   RenderStats building;
 
-  static void FreeTarget(GpuTarget& t) {
-    if (!t.alive) return;
-    glDeleteFramebuffers(1, &t.framebuffer);
-    glDeleteTextures(1, &t.colour);
-    glDeleteRenderbuffers(1, &t.depth);
-    t = GpuTarget{};
-  }
+  static void FreeTarget(GpuTarget& t) { FreeGpuTarget(t); }
 
   const GpuTarget* FindTarget(TargetId id) const {
     if (id == kWindowTarget || id > targets.size()) return nullptr;
@@ -199,11 +208,13 @@ struct Renderer3D::State {
       glDeleteVertexArrays(1, &m.vao);
     }
     for (auto& t : targets) FreeTarget(t);
+    FreeTarget(scene);
     if (quadVbo) glDeleteBuffers(1, &quadVbo);
     if (quadVao) glDeleteVertexArrays(1, &quadVao);
     if (skyVao) glDeleteVertexArrays(1, &skyVao);
     if (detailTexture) glDeleteTextures(1, &detailTexture);
     if (sky.id) glDeleteProgram(sky.id);
+    if (stretch.id) glDeleteProgram(stretch.id);
     if (mesh.id) glDeleteProgram(mesh.id);
     if (ground.id) glDeleteProgram(ground.id);
     if (quad.id) glDeleteProgram(quad.id);
@@ -346,10 +357,16 @@ struct Renderer3D::State {
   // The frame's target, cleared to the clear colour.
   void ClearTarget() {
     State& s = *this;
-    const GpuTarget* gpuTarget = s.FindTarget(s.target);
+    const GpuTarget* gpuTarget = s.scaled ? &s.scene : s.FindTarget(s.target);
     glBindFramebuffer(GL_FRAMEBUFFER, gpuTarget ? gpuTarget->framebuffer : 0);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
+    if (s.scaled) {
+      glViewport(0, 0, s.viewport.x, s.viewport.y);
+      glClearColor(s.clearColour.x, s.clearColour.y, s.clearColour.z, s.clearColour.w);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      return;
+    }
     const bool letterboxed = s.target == kWindowTarget && s.area.framebufferSize != s.area.size;
     if (letterboxed) {
       // The bars first, then the picture's own rectangle alone.
@@ -543,6 +560,31 @@ struct Renderer3D::State {
     s.FlushSoftQuads();
   }
 
+  // A scene drawn at a lower resolution, stretched over its rectangle of the window (the bars around it
+  // cleared first).
+  void StretchScene() {
+    State& s = *this;
+    if (!s.scaled) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glViewport(0, 0, s.area.framebufferSize.x, s.area.framebufferSize.y);
+    glClearColor(s.area.barColour.x, s.area.barColour.y, s.area.barColour.z, s.area.barColour.w);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glViewport(s.area.origin.x, s.area.origin.y, s.area.size.x, s.area.size.y);
+    glUseProgram(s.stretch.id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, s.scene.colour);
+    glUniform1i(s.stretch.picture, 0);
+    glBindVertexArray(s.skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    ++s.building.drawCalls;
+  }
+
   // Back to the state the rest of the frame (the UI) expects.
   void RestoreGlState() {
     glBindVertexArray(0);
@@ -592,6 +634,7 @@ Renderer3D::Renderer3D() : state_(std::make_unique<State>()) {
   s.ground.Load(true);
   s.quad.Load();
   s.sky.Load();
+  s.stretch.Load();
   glGenVertexArrays(1, &s.skyVao);
 
   glGenVertexArrays(1, &s.quadVao);
@@ -736,14 +779,17 @@ const LightSettings& Renderer3D::Light() const { return state_->light; }
 void Renderer3D::SetSky(const SkySettings& sky) { state_->skySettings = sky; }
 const SkySettings& Renderer3D::Sky() const { return state_->skySettings; }
 
-TargetId Renderer3D::CreateTarget(const glm::ivec2& size) {
-  State& s = *state_;
+namespace {
+
+// A colour texture (linear filtering) with a depth buffer to draw into; nothing (with a log line) when the
+// driver cannot make one of that size.
+std::optional<GpuTarget> MakeTarget(const glm::ivec2& size) {
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
   if (size.x <= 0 || size.y <= 0 || size.x > maxSize || size.y > maxSize) {
     LogError(fmt::format("renderer: an off-screen target of {}x{} cannot be made (1..{} per side)", size.x, size.y,
                          maxSize));
-    return kWindowTarget;
+    return std::nullopt;
   }
   GpuTarget t;
   t.size = size;
@@ -769,9 +815,19 @@ TargetId Renderer3D::CreateTarget(const glm::ivec2& size) {
   if (status != GL_FRAMEBUFFER_COMPLETE) {
     LogError(
         fmt::format("renderer: the off-screen target {}x{} is incomplete (status 0x{:x})", size.x, size.y, status));
-    State::FreeTarget(t);
-    return kWindowTarget;
+    FreeGpuTarget(t);
+    return std::nullopt;
   }
+  return t;
+}
+
+}  // namespace
+
+TargetId Renderer3D::CreateTarget(const glm::ivec2& size) {
+  State& s = *state_;
+  const std::optional<GpuTarget> made = MakeTarget(size);
+  if (!made) return kWindowTarget;
+  const GpuTarget& t = *made;
   for (std::size_t i = 0; i < s.targets.size(); ++i) {
     if (!s.targets[i].alive) {
       s.targets[i] = t;
@@ -834,6 +890,27 @@ void Renderer3D::BeginFrame(const WindowArea& area, const glm::vec4& clearColour
   s.viewport = glm::max(area.size, glm::ivec2(1));
   s.area = area;
   s.area.framebufferSize = glm::max(area.framebufferSize, glm::ivec2(1));
+  s.area.size = s.viewport;
+  // A scaled scene: its own target at the smaller size, which the LOD choice and the passes then see as
+  // the viewport. Where the target cannot be made the scene is drawn at the full size.
+  s.scaled = false;
+  const float scale = area.sceneScale;
+  if (scale > 0.0f && scale < 1.0f && std::isfinite(scale)) {
+    const glm::ivec2 size = glm::max(glm::ivec2(glm::round(glm::vec2(s.viewport) * scale)), glm::ivec2(1));
+    if (s.scene.alive && s.scene.size != size) State::FreeTarget(s.scene);
+    if (!s.scene.alive && !s.reportedSceneTarget) {
+      if (std::optional<GpuTarget> made = MakeTarget(size)) {
+        s.scene = *made;
+      } else {
+        LogWarn("renderer: the scene is drawn at the full resolution (no off-screen target for it; said once)");
+        s.reportedSceneTarget = true;
+      }
+    }
+    if (s.scene.alive) {
+      s.scaled = true;
+      s.viewport = size;
+    }
+  }
   s.clearColour = clearColour;
   s.opaque.clear();
   s.transparent.clear();
@@ -941,9 +1018,13 @@ void Renderer3D::EndFrame() {
   s.DrawTransparent();
   s.DrawSeenThrough();
   s.DrawGlows();
+  s.StretchScene();
   s.RestoreGlState();
   // Pictures drawn off-screen between frames leave the window's figures as they were.
-  if (s.target == kWindowTarget) s.stats = s.building;
+  if (s.target == kWindowTarget) {
+    s.stats = s.building;
+    s.stats.sceneSize = s.viewport;
+  }
 }
 
 const RenderStats& Renderer3D::LastFrameStats() const { return state_->stats; }

@@ -99,12 +99,16 @@ struct WindowArea {
   glm::ivec2 origin{0};
   glm::ivec2 size{1};
   glm::vec4 barColour{0.0f, 0.0f, 0.0f, 1.0f};
+  // (0, 1]: below 1 the scene is drawn off-screen at this fraction of `size` (each side) and stretched over
+  // the rectangle at EndFrame, so that what is drawn after it (the interface) keeps the full resolution.
+  float sceneScale = 1.0f;
 };
 
 struct RenderStats {
   int items = 0;
   int drawCalls = 0;
   std::size_t triangles = 0;
+  glm::ivec2 sceneSize{0};  // [px] the pixels the scene was drawn in (smaller than the area when scaled)
 };
 
 class Renderer3D {

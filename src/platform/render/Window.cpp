@@ -558,6 +558,13 @@ void Window::SetTargetFrameRate(int framesPerSecond) {
 int Window::TargetFrameRate() const { return state_->targetFrameRate; }
 bool Window::IsVSyncActive() const { return state_->vsync; }
 
+double Window::FramePeriod() const {
+  const State& s = *state_;
+  const double target = 1.0 / s.targetFrameRate;
+  if (s.vsync && s.refreshRate > 0) return std::max(target, 1.0 / s.refreshRate);
+  return target;
+}
+
 // Desktop fullscreen, with the window's own place and size kept for the way back. Without a window
 // manager (a bare X server) nobody acts on the fullscreen request: the window is moved over the whole
 // display and put back by hand, so the window, SDL's idea of its size and the picture agree either way.

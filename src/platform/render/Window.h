@@ -136,6 +136,9 @@ class Window {
   void SetTargetFrameRate(int framesPerSecond);
   int TargetFrameRate() const;
   bool IsVSyncActive() const;
+  // [s] The time a frame is paced to: the target frame rate's period, or the display's refresh where
+  // vsync holds the frames to a slower display.
+  double FramePeriod() const;
 
   void SetFullscreen(bool fullscreen);
   bool IsFullscreen() const;
