@@ -22,7 +22,7 @@ PLAY_PACKAGES=(
   libimgui-dev libstb-dev
   nlohmann-json3-dev libsqlite3-dev
   libspdlog-dev libfmt-dev libcli11-dev
-  libglm-dev
+  libglm-dev libmimalloc-dev
   fonts-noto-core
 )
 TEST_PACKAGES=(
