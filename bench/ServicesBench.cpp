@@ -32,7 +32,7 @@ void BM_RewardedClickReportToDisk(benchmark::State& state) {
     engine.AddService(std::make_unique<platform::AnalyticsSdk>(sink, [&engine] { return engine.GetRandom().HexId(); }));
     engine.AddService(std::make_unique<platform::UserAcquisition>(sink)).Initialize("");
     engine.CreateObject("Services").AddComponent<emberfrost::Ostrel::Tracking::AnalyticsManager>();
-    for (auto _ : state) emberfrost::Ostrel::Tracking::AnalyticsManager::TrackRewardedClick("SkipLevel");
+    for (auto _ : state) emberfrost::Ostrel::Tracking::AnalyticsManager::TrackRewardedClick(engine, "SkipLevel");
     state.SetItemsProcessed(state.iterations());
   }
   std::filesystem::remove_all(dir);

@@ -98,7 +98,7 @@ void AdsManager::OnSceneLoaded() {
 void AdsManager::SetUIController(IScreens* controller) { uiController = controller; }
 
 void AdsManager::ShowRewarded(const std::string& reason, AdDelegate onFinished) {
-  Ostrel::Tracking::AnalyticsManager::TrackRewardedClick(reason);
+  Ostrel::Tracking::AnalyticsManager::TrackRewardedClick(GetEngine(), reason);
   rewardedFinishedCallback = std::move(onFinished);
   UpdateSpinner(true);
   StartRoutine(PlayAdCoroutine(false));

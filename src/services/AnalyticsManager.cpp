@@ -1,5 +1,6 @@
 #include "services/AnalyticsManager.h"
 
+#include "platform/runtime/Engine.h"
 #include "platform/runtime/Log.h"
 #include "platform/sdk/IAnalyticsSdk.h"
 #include "platform/sdk/IUserAcquisition.h"
@@ -7,8 +8,6 @@
 #include <fmt/format.h>
 
 namespace emberfrost::Ostrel::Tracking {
-
-AnalyticsManager* AnalyticsManager::Instance = nullptr;
 
 namespace {
 
@@ -48,40 +47,40 @@ void AnalyticsManager::Awake() {
   } else {
     platform::LogWarn("analytics: there is no analytics SDK; reports reach only the user-acquisition SDK");
   }
-  Instance = this;
+  GetEngine().AddServiceAs<AnalyticsManager>(*this);
 }
 
-AnalyticsManager::~AnalyticsManager() {
-  if (Instance == this) Instance = nullptr;
+AnalyticsManager::~AnalyticsManager() { GetEngine().RemoveService<AnalyticsManager>(*this); }
+
+void AnalyticsManager::OnDestroy() { GetEngine().RemoveService<AnalyticsManager>(*this); }
+
+bool AnalyticsManager::IsInitialized(const platform::Engine& engine) {
+  const AnalyticsManager* facade = engine.GetService<AnalyticsManager>();
+  return facade != nullptr && !facade->IsDestroyed() && facade->_intitialized;
 }
 
-void AnalyticsManager::OnDestroy() {
-  if (Instance == this) Instance = nullptr;
+void AnalyticsManager::Check(const platform::Engine& engine) {
+  if (!IsInitialized(engine)) platform::LogError(_notInitializedError);
 }
 
-bool AnalyticsManager::IsInitialized() {
-  return Instance != nullptr && !Instance->IsDestroyed() && Instance->_intitialized;
+void AnalyticsManager::TrackLevelStart(const platform::Engine& engine, int level, const std::string& param1,
+                                       const std::string& param2) {
+  TrackProgress(engine, ProgressEvent::Start, level, param1, param2);
 }
 
-void AnalyticsManager::Check() {
-  if (!IsInitialized()) platform::LogError(_notInitializedError);
+void AnalyticsManager::TrackLevelFail(const platform::Engine& engine, int level, const std::string& param1,
+                                      const std::string& param2) {
+  TrackProgress(engine, ProgressEvent::Fail, level, param1, param2);
 }
 
-void AnalyticsManager::TrackLevelStart(int level, const std::string& param1, const std::string& param2) {
-  TrackProgress(ProgressEvent::Start, level, param1, param2);
+void AnalyticsManager::TrackLevelComplete(const platform::Engine& engine, int level, const std::string& param1,
+                                          const std::string& param2) {
+  TrackProgress(engine, ProgressEvent::Complete, level, param1, param2);
 }
 
-void AnalyticsManager::TrackLevelFail(int level, const std::string& param1, const std::string& param2) {
-  TrackProgress(ProgressEvent::Fail, level, param1, param2);
-}
-
-void AnalyticsManager::TrackLevelComplete(int level, const std::string& param1, const std::string& param2) {
-  TrackProgress(ProgressEvent::Complete, level, param1, param2);
-}
-
-void AnalyticsManager::TrackProgress(ProgressEvent progressEvent, int level, const std::string& param1,
-                                     const std::string& param2) {
-  Check();
+void AnalyticsManager::TrackProgress(const platform::Engine& engine, ProgressEvent progressEvent, int level,
+                                     const std::string& param1, const std::string& param2) {
+  Check(engine);
   const ProgressMapping mapping = Map(progressEvent);
   const std::string progression = fmt::format("Level_{0}", level);
   auto* sdk = platform::IAnalyticsSdk::Installed();
@@ -94,14 +93,17 @@ void AnalyticsManager::TrackProgress(ProgressEvent progressEvent, int level, con
   }
 }
 
-void AnalyticsManager::TrackRewardedClick(const std::string& reason) { TrackEvent("RewardedClick", {reason}); }
+void AnalyticsManager::TrackRewardedClick(const platform::Engine& engine, const std::string& reason) {
+  TrackEvent(engine, "RewardedClick", {reason});
+}
 
-void AnalyticsManager::TrackOpenShop() { TrackEvent("Shop", {"Open"}); }
+void AnalyticsManager::TrackOpenShop(const platform::Engine& engine) { TrackEvent(engine, "Shop", {"Open"}); }
 
-void AnalyticsManager::TrackShowShop() { TrackEvent("Shop", {"Show"}); }
+void AnalyticsManager::TrackShowShop(const platform::Engine& engine) { TrackEvent(engine, "Shop", {"Show"}); }
 
-void AnalyticsManager::TrackEvent(const std::string& eventName, const std::vector<std::string>& parameters) {
-  Check();
+void AnalyticsManager::TrackEvent(const platform::Engine& engine, const std::string& eventName,
+                                  const std::vector<std::string>& parameters) {
+  Check(engine);
   if (auto* sdk = platform::IAnalyticsSdk::Installed()) sdk->AddDesignEvent(JoinName(eventName, parameters));
   // The user-acquisition event is named after the first parameter; three or four parameters send none.
   if (parameters.size() == 1)
@@ -110,12 +112,13 @@ void AnalyticsManager::TrackEvent(const std::string& eventName, const std::vecto
     Publish(parameters[0], parameters[1], "", "");
 }
 
-void AnalyticsManager::TrackEvent(const std::string& eventName, float eventValue,
+void AnalyticsManager::TrackEvent(const platform::Engine& engine, const std::string& eventName, float eventValue,
                                   const std::vector<std::string>& parameters) {
-  Check();
+  Check(engine);
   if (auto* sdk = platform::IAnalyticsSdk::Installed())
     sdk->AddDesignEvent(JoinName(eventName, parameters), eventValue);
-  const std::string valueText = FormatShortest(eventValue, Instance ? Instance->culture : NumberCulture::Current());
+  const AnalyticsManager* facade = engine.GetService<AnalyticsManager>();
+  const std::string valueText = FormatShortest(eventValue, facade ? facade->culture : NumberCulture::Current());
   if (parameters.size() == 1)
     Publish(parameters[0], valueText, "", "");
   else if (parameters.size() == 2)
@@ -129,15 +132,15 @@ namespace emberfrost {
 using Ostrel::Tracking::AnalyticsManager;
 
 void AnalyticsReporter::TrackLevelStart(int level, const std::string& param1, const std::string& param2) {
-  AnalyticsManager::TrackLevelStart(level, param1, param2);
+  AnalyticsManager::TrackLevelStart(GetEngine(), level, param1, param2);
 }
 
 void AnalyticsReporter::TrackLevelComplete(int level, const std::string& param1, const std::string& param2) {
-  AnalyticsManager::TrackLevelComplete(level, param1, param2);
+  AnalyticsManager::TrackLevelComplete(GetEngine(), level, param1, param2);
 }
 
 void AnalyticsReporter::TrackLevelFail(int level, const std::string& param1, const std::string& param2) {
-  AnalyticsManager::TrackLevelFail(level, param1, param2);
+  AnalyticsManager::TrackLevelFail(GetEngine(), level, param1, param2);
 }
 
 }  // namespace emberfrost
