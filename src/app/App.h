@@ -61,8 +61,9 @@ struct Options {
   // events
   std::optional<int> tail;
   // bench
-  bool benchLong = false;  // the memory figure over 1,000 levels instead of 100
-  std::string benchOnly;   // "" (every figure) or one group: level, reload, startup, memory, arena, sim
+  bool benchLong = false;              // the memory figure over 1,000 levels instead of 100
+  std::string benchOnly;               // "" (every figure) or one group: level, reload, startup, memory, arena, sim
+  std::optional<int> benchCharacters;  // the arena frame with this many characters only (for profiling)
   // gallery
   std::string galleryDir;  // where the pictures are written
 };

@@ -230,6 +230,14 @@ std::unique_ptr<LevelCatalogue> ArenaCatalogue(platform::Engine& scratch, int ch
   return catalogue;
 }
 
+// The measured frames of the arena (up to `limit`, while the play runs); returns how many ran. A function
+// of its own so that a profiler can count these frames alone (callgrind --toggle-collect).
+[[gnu::noinline]] int ArenaMeasuredFrames(Game& game, int limit) {
+  int frames = 0;
+  for (; frames < limit && game.State() == GameController::MatchState::Running; ++frames) game.Frame();
+  return frames;
+}
+
 // Mean frame time of play in the arena, the player steering the ice king (standing), every other
 // character computer-driven.
 std::optional<double> ArenaFrameMicroseconds(const Options& base, int characters, uint64_t seed) {
@@ -250,8 +258,7 @@ std::optional<double> ArenaFrameMicroseconds(const Options& base, int characters
   for (int i = 0; i < 30; ++i) game.Frame();  // settle: paths found, crowd moving
   constexpr int kFrames = 240;
   const auto t0 = Clock::now();
-  int frames = 0;
-  for (; frames < kFrames && game.State() == GameController::MatchState::Running; ++frames) game.Frame();
+  const int frames = ArenaMeasuredFrames(game, kFrames);
   if (frames < kFrames / 2) return std::nullopt;
   return MillisecondsSince(t0) * 1000.0 / frames;
 }
@@ -396,7 +403,9 @@ void MeasureMemory(const Options& options, const Print& print) {
 // Per-frame cost against the number of computer characters.
 void MeasureArena(const Options& options, const Print& print) {
   double first = 0.0;
-  for (const int n : {8, 32, 128, 512}) {
+  const std::vector<int> counts =
+      options.benchCharacters ? std::vector<int>{*options.benchCharacters} : std::vector<int>{8, 32, 128, 512};
+  for (const int n : counts) {
     std::vector<double> costs;
     for (uint64_t seed = 1; seed <= 3; ++seed)
       if (auto us = ArenaFrameMicroseconds(options, n, seed)) costs.push_back(*us);
@@ -449,7 +458,10 @@ int RunBench(const Options& options) {
   const platform::LogLevel logLevel = platform::GetLogLevel();
   if (logLevel < platform::LogLevel::Warn) platform::SetLogLevel(platform::LogLevel::Warn);
   const Print print = [&](const BenchFigure& f) { std::cout << FormatBenchFigure(f, json) << std::endl; };
-  auto wanted = [&](const char* group) { return options.benchOnly.empty() || options.benchOnly == group; };
+  auto wanted = [&](const char* group) {
+    if (options.benchCharacters) return std::string(group) == "arena";
+    return options.benchOnly.empty() || options.benchOnly == group;
+  };
   if (!json)
     std::cout << "emberfrost bench: each figure is the median of several runs (Release-like build: "
               << "RelWithDebInfo)\n";

@@ -9,7 +9,8 @@
 //    growth between them;
 //  - per-frame cost with 8, 32, 128 and 512 computer characters in a large test arena (about linear);
 //  - balance-simulator throughput, levels per second with one job and with every core.
-// With --json each figure is one JSON object on its own line; --only GROUP measures one group (for profiling).
+// With --json each figure is one JSON object on its own line; --only GROUP measures one group and
+// --characters N the arena frame with N characters alone (for profiling).
 #include "app/App.h"
 
 #include <string>

@@ -197,6 +197,11 @@ CLI::App* AddBenchCommand(CLI::App& cli, Options& o) {
   bench->add_flag("--long", o.benchLong, "Measure the memory of a 1,000-level run (instead of 100 levels)");
   bench->add_option("--only", o.benchOnly, "Measure one group of figures: level, reload, startup, memory, arena or sim")
       ->check(CLI::IsMember({"level", "reload", "startup", "memory", "arena", "sim"}));
+  bench
+      ->add_option("--characters", o.benchCharacters,
+                   "Measure only the arena frame, with N computer characters (for profiling its frames alone, "
+                   "e.g. under callgrind with --toggle-collect='*ArenaMeasuredFrames*')")
+      ->check(CLI::Range(1, 4096));
   return bench;
 }
 
