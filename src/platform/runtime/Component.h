@@ -77,7 +77,8 @@ class Component {
   bool wantsTriggerEnter_ = true;
   bool wantsTriggerStay_ = true;
   bool wantsTriggerExit_ = true;
-  uint64_t order_ = 0;  // creation order, for the engine's per-hook walk lists
+  bool startQueued_ = false;  // among the engine's start candidates
+  uint64_t order_ = 0;        // creation order, for the engine's per-hook walk lists
 };
 
 }  // namespace platform

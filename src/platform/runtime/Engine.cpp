@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 #include <stdexcept>
 
 namespace platform {
@@ -85,13 +86,18 @@ void Engine::RegisterTemplate(const std::string& name, ObjectTemplate tpl) { tem
 void Engine::RegisterComponent(Component& c) {
   c.order_ = nextComponentOrder_++;
   components_.push_back(&c);
-  pendingStart_.push_back(&c);
-  ++startEpoch_;
+  QueueStart(c);
+}
+
+void Engine::QueueStart(Component& c) {
+  if (c.started_ || c.startQueued_) return;
+  c.startQueued_ = true;
+  startCandidates_.push_back(&c);
 }
 
 void Engine::CallAwakeAndEnable(Component& c) {
   // A component waiting for its Start may have become ready.
-  ++startEpoch_;
+  QueueStart(c);
   if (!c.awoken_) {
     c.awoken_ = true;
     c.Awake();
@@ -154,7 +160,7 @@ size_t Engine::ObjectCount() const {
 void Engine::EraseReleased() {
   const auto released = [](Component* c) { return c->destroyed_; };
   std::erase_if(components_, released);
-  std::erase_if(pendingStart_, released);
+  std::erase_if(startCandidates_, released);
   std::erase_if(fixedUpdateWalk_, released);
   std::erase_if(updateWalk_, released);
   std::erase_if(lateUpdateWalk_, released);
@@ -270,40 +276,68 @@ void Engine::SetPauseHold(PauseHold hold, bool held) {
 double Engine::UtcNow() const { return utcClock_ ? utcClock_() : utcEpoch_ + time_.realTime; }
 
 void Engine::RunStarts() {
-  // Components left waiting (on inactive objects, disabled) become ready only through CallAwakeAndEnable,
-  // so the list needs a new look only when a component was added or woken since the last one.
-  if (pendingStart_.empty() || startEpoch_ == startsSeenEpoch_) return;
-  startsSeenEpoch_ = startEpoch_;
-  std::vector<Component*> batch;
-  batch.swap(pendingStart_);
-  std::vector<Component*> waiting;
-  for (Component* c : batch) {
-    if (c->destroyed_) continue;
-    if (!c->awoken_ || !c->enabled_ || !c->object_->activeInHierarchy_) {
-      waiting.push_back(c);
-      continue;
-    }
+  if (startCandidates_.empty()) return;
+  // In creation order, as a walk over every waiting component would start them: those created before
+  // this look that are ready when it reaches them, including those woken by an earlier one's Start.
+  // Components created during these Start calls, and those woken behind the look, wait for the next.
+  const auto later = [](const Component* a, const Component* b) { return a->order_ > b->order_; };
+  std::vector<Component*>& heap = startBatch_;
+  heap.clear();
+  heap.swap(startCandidates_);
+  std::make_heap(heap.begin(), heap.end(), later);
+  const uint64_t createdBefore = nextComponentOrder_;
+  std::vector<Component*>& started = startedBatch_;
+  started.clear();
+  size_t waitingNext = 0;  // startCandidates_ below this wait for the next look
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), later);
+    Component* c = heap.back();
+    heap.pop_back();
+    c->startQueued_ = false;
+    if (c->destroyed_ || c->started_) continue;
+    if (!c->awoken_ || !c->enabled_ || !c->object_->activeInHierarchy_) continue;  // woken again later
     c->started_ = true;
-    JoinWalks(*c);
+    started.push_back(c);
     c->Start();
+    // Woken by this Start: those ahead of the look join it; the rest wait for the next look.
+    size_t kept = waitingNext;
+    for (size_t i = waitingNext; i < startCandidates_.size(); ++i) {
+      Component* w = startCandidates_[i];
+      if (w->order_ > c->order_ && w->order_ < createdBefore) {
+        heap.push_back(w);
+        std::push_heap(heap.begin(), heap.end(), later);
+      } else {
+        startCandidates_[kept++] = w;
+      }
+    }
+    startCandidates_.resize(kept);
+    waitingNext = kept;
   }
-  // Components created during these Start calls were appended to pendingStart_: next frame.
-  waiting.insert(waiting.end(), pendingStart_.begin(), pendingStart_.end());
-  pendingStart_.swap(waiting);
+  JoinWalks(started);
 }
 
-// Components start in no particular order (one may wait for its object's activation), so each
-// joins its walks at its creation-order place. Starts run outside every walk, so no walk is under
-// way while the lists grow.
-void Engine::JoinWalks(Component& c) {
-  const auto join = [&c](std::vector<Component*>& list) {
-    const auto at = std::upper_bound(list.begin(), list.end(), c.order_,
-                                     [](uint64_t order, const Component* other) { return order < other->order_; });
-    list.insert(at, &c);
+// Components start in no particular order (one may wait for its object's activation), so the started
+// ones join their walks at their creation-order places. Starts run outside every walk, so no walk is
+// under way while the lists grow. `started` is in creation order.
+void Engine::JoinWalks(const std::vector<Component*>& started) {
+  if (started.empty()) return;
+  const auto join = [&](std::vector<Component*>& list, bool Component::*wants) {
+    const auto before = [](const Component* a, const Component* b) { return a->order_ < b->order_; };
+    const size_t old = list.size();
+    for (Component* c : started)
+      if (c->*wants) list.push_back(c);
+    if (list.size() == old || old == 0 || !before(list.begin()[static_cast<std::ptrdiff_t>(old)], list[old - 1]))
+      return;  // none joined, or all after the others (components new since the last look)
+    std::vector<Component*>& merged = walkMerge_;
+    merged.clear();
+    merged.reserve(list.size());
+    std::merge(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(old),
+               list.begin() + static_cast<std::ptrdiff_t>(old), list.end(), std::back_inserter(merged), before);
+    list.swap(merged);
   };
-  if (c.wantsFixedUpdate_) join(fixedUpdateWalk_);
-  if (c.wantsUpdate_) join(updateWalk_);
-  if (c.wantsLateUpdate_) join(lateUpdateWalk_);
+  join(fixedUpdateWalk_, &Component::wantsFixedUpdate_);
+  join(updateWalk_, &Component::wantsUpdate_);
+  join(lateUpdateWalk_, &Component::wantsLateUpdate_);
 }
 
 // One walk of a hook over its list. A component whose hook turns out to be the default leaves the list

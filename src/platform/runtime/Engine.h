@@ -230,8 +230,9 @@ class Engine {
   void CallDisable(Component& c);
   void ReleaseComponent(Component& c);  // OnDisable/OnDestroy, routines stopped, marked destroyed
   void MarkDestroyed(GameObject& o);
+  void QueueStart(Component& c);
   void RunStarts();
-  void JoinWalks(Component& c);
+  void JoinWalks(const std::vector<Component*>& started);
   template <bool Component::*Wants, void (Component::*Hook)()>
   void Walk(std::vector<Component*>& list);
   void PhysicsStep();
@@ -262,14 +263,19 @@ class Engine {
   uint64_t nextObjectId_ = 1;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;  // creation order; null once released
-  std::vector<Component*> pendingStart_;
+  // Components that may be ready for their Start: added or woken (CallAwakeAndEnable) since the last
+  // look and not started. One waiting (inactive object, disabled) leaves the list at the next look and
+  // comes back when it is woken: only waking makes a component ready, so a look at these alone finds
+  // every component a look at all the waiting ones would.
+  std::vector<Component*> startCandidates_;
+  std::vector<Component*> startBatch_;    // scratch of RunStarts: the candidates of this look, a heap
+  std::vector<Component*> startedBatch_;  // scratch of RunStarts: started, to join the walks
+  std::vector<Component*> walkMerge_;     // scratch of JoinWalks
   uint64_t nextComponentOrder_ = 0;
   // Started components with the hook, in creation order (see the top of this file).
   std::vector<Component*> fixedUpdateWalk_;
   std::vector<Component*> updateWalk_;
   std::vector<Component*> lateUpdateWalk_;
-  uint64_t startEpoch_ = 0;  // bumped when a component is added or woken
-  uint64_t startsSeenEpoch_ = UINT64_MAX;
   std::vector<std::unique_ptr<Component>> releasedComponents_;
   bool objectsDirty_ = false;
   bool componentsDirty_ = false;

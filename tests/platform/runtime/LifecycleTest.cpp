@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -254,3 +255,79 @@ TEST(Lifecycle, PhysicsStepsFollowScaledTime) {
   EXPECT_EQ(engine.GetTime().physicsStepCount, 50u);
   EXPECT_NEAR(engine.GetTime().realTime, 2.0, 1e-9);
 }
+
+namespace {
+
+// Runs its action from its Start.
+class StartAction : public Component {
+ public:
+  std::vector<std::string>* log = nullptr;
+  std::function<void()> action;
+
+ protected:
+  void Start() override {
+    log->push_back("waker.Start");
+    if (action) action();
+  }
+};
+
+// A component's Start that wakes, adds or hides others: a waiting component created after the one whose
+// Start woke it starts in the same frame, in creation order among the others; one created before it, or
+// created during a Start, starts in the next frame; one put back to sleep before its turn does not start.
+struct WakeCase {
+  const char* name;
+  bool sleeperFirst;  // the waiting component was created before the waker
+  enum Action { Wake, WakeAndHide, Add } action;
+  std::vector<std::string> firstFrame, secondFrame;  // Start calls in each frame
+};
+
+class StartWake : public ::testing::TestWithParam<WakeCase> {};
+
+TEST_P(StartWake, WokenComponentsStartInCreationOrder) {
+  const WakeCase& c = GetParam();
+  Engine engine;
+  std::vector<std::string> log;
+  GameObject& sleeping = engine.CreateObject("sleeping");
+  sleeping.SetActive(false);
+  GameObject& wakerObject = engine.CreateObject("waker");
+  auto addSleeper = [&] { sleeping.AddComponent<Recorder>(log, "sleeper"); };
+  if (c.sleeperFirst) addSleeper();
+  auto& waker = wakerObject.AddComponent<StartAction>();
+  if (!c.sleeperFirst) addSleeper();
+  engine.CreateObject("after").AddComponent<Recorder>(log, "after");  // ready, created last
+  waker.log = &log;
+  waker.action = [&] {
+    if (c.action == WakeCase::Add) {
+      wakerObject.AddComponent<Recorder>(log, "added");
+      return;
+    }
+    sleeping.SetActive(true);
+    if (c.action == WakeCase::WakeAndHide) sleeping.SetActive(false);
+  };
+  const auto starts = [&] {
+    std::vector<std::string> out;
+    for (const auto& line : log)
+      if (line.size() > 6 && line.compare(line.size() - 6, 6, ".Start") == 0) out.push_back(line);
+    log.clear();
+    return out;
+  };
+  log.clear();
+  engine.Frame(kFrame);
+  EXPECT_EQ(starts(), c.firstFrame);
+  engine.Frame(kFrame);
+  EXPECT_EQ(starts(), c.secondFrame);
+  engine.Frame(kFrame);
+  EXPECT_TRUE(starts().empty());
+}
+
+const WakeCase kWakeCases[] = {
+    {"LaterOneStartsInTheSameLook", false, WakeCase::Wake, {"waker.Start", "sleeper.Start", "after.Start"}, {}},
+    {"EarlierOneWaitsForTheNextFrame", true, WakeCase::Wake, {"waker.Start", "after.Start"}, {"sleeper.Start"}},
+    {"PutBackToSleepBeforeItsTurn", false, WakeCase::WakeAndHide, {"waker.Start", "after.Start"}, {}},
+    {"AddedDuringAStartWaitsForTheNextFrame", false, WakeCase::Add, {"waker.Start", "after.Start"}, {"added.Start"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartWake, ::testing::ValuesIn(kWakeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
