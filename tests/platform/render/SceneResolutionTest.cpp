@@ -56,7 +56,8 @@ TEST(SceneResolutionTest, SlowFramesWalkDownOneRungAtATimeToTheFloorAndStayThere
   EXPECT_EQ(resolution.Changes(), 4);
   // A screen of ratio 1 has nothing to give: slow frames leave it as it is.
   SceneResolution plain;
-  Feed(plain, 600, [](int) { return kMissed; }, 1.0f);
+  Feed(
+      plain, 600, [](int) { return kMissed; }, 1.0f);
   EXPECT_EQ(plain.Changes(), 0);
   EXPECT_FLOAT_EQ(plain.Scale(1.0f), 1.0f);
 }
@@ -70,7 +71,9 @@ TEST(SceneResolutionTest, FramesOnBudgetStallsAndAStrayMissedFrameMoveNothing) {
       {"every frame on time", [](int) { return kBudget; }},
       {"a missed refresh in every 30 frames", [](int f) { return f % 30 == 7 ? kMissed : kBudget; }},
       {"a stall of loading every 100 frames", [](int f) { return f % 100 == 50 ? 2.0 : kBudget; }},
-      {"times that are no times", [](int f) { return f % 3 == 0 ? -1.0 : f % 3 == 1 ? std::nan("") : kBudget; }},
+      {"times that are no times", [](int f) { return f % 3 == 0   ? -1.0
+                                                     : f % 3 == 1 ? std::nan("")
+                                                                  : kBudget; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
