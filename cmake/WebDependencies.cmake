@@ -64,6 +64,8 @@ function(emberfrost_web_page target)
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_BINARY_DIR}/web-library-funcs.json"
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
     -sENVIRONMENT=web -sEXIT_RUNTIME=0 -lidbfs.js
+    # The canvas's pixel ratio: the screen's, or lower where the frames ask for it.
+    "SHELL:--js-library ${PROJECT_SOURCE_DIR}/src/platform/web/pixel-ratio.js"
     # The window's present (and its hold of the last picture) waits for the page's next animation frame:
     # the game keeps its own frame loop.
     # Only the functions on the stack during that wait are rewritten: the rest runs at full speed.
@@ -75,7 +77,7 @@ function(emberfrost_web_page target)
     "SHELL:--preload-file ${_web_font_dir}/NotoSans-Bold.ttf@${_web_font_dir}/NotoSans-Bold.ttf")
   # Debian's emscripten finds its JavaScript tools' modules through NODE_PATH, also in a plain cmake --build.
   set_property(TARGET ${target} PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
-  set_target_properties(${target} PROPERTIES SUFFIX ".js" LINK_DEPENDS "${page}/index.html;${CMAKE_CURRENT_BINARY_DIR}/web-asyncify-only.json;${CMAKE_CURRENT_BINARY_DIR}/web-library-funcs.json;${EMBERFROST_WEB_PREFIX}/lib/libsqlite3.a"
+  set_target_properties(${target} PROPERTIES SUFFIX ".js" LINK_DEPENDS "${page}/index.html;${PROJECT_SOURCE_DIR}/src/platform/web/pixel-ratio.js;${CMAKE_CURRENT_BINARY_DIR}/web-asyncify-only.json;${CMAKE_CURRENT_BINARY_DIR}/web-library-funcs.json;${EMBERFROST_WEB_PREFIX}/lib/libsqlite3.a"
     RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page}/index.html $<TARGET_FILE_DIR:${target}>/index.html)

@@ -112,18 +112,25 @@ async function touchThroughTheMenu(page) {
   check("a rewarded ad by touch: open, wait, close, reward seen", said === "Reward earned" && boosted,
     `countdown "${said}", boost button "${boosted ? boosted.label : "(still offered)"}"`);
 
-  // Rotation and resizes: the canvas fills the viewport at the pixel ratio, and a tap still presses.
+  // Rotation and resizes: the canvas fills the viewport at the pixel ratio (or at the lower one the game
+  // took because its frames were slow at the screen's), and a tap still presses.
   const shapes = [["portrait", 390, 844, 3], ["landscape", 844, 390, 3], ["portrait", 412, 915, 2.625]];
+  const backingRatio = async (dpr) => {
+    const s = await probeOf(page);
+    return s && s.sceneScale && s.sceneScale.framebuffer < dpr ? s.sceneScale.framebuffer : dpr;
+  };
   for (const [name, width, height, dpr] of shapes) {
     await metrics(page, width, height, dpr);
+    const fits = (c, ratio) => Math.abs(c.width - width * ratio) <= 1 && Math.abs(c.height - height * ratio) <= 1;
     const size = await page.waitFor(`the canvas at ${width}x${height}@${dpr}`, async () => {
       const c = await canvasSize(page);
-      return c.viewWidth === width && Math.abs(c.width - width * dpr) <= 1 && Math.abs(c.height - height * dpr) <= 1 ? c : null;
+      return c.viewWidth === width && fits(c, await backingRatio(dpr)) ? c : null;
     }, 10000).catch(() => canvasSize(page));
+    const ratio = await backingRatio(dpr);
     check(`${name} ${width}x${height} at ${dpr}x: the canvas fills the viewport at the pixel ratio`,
-      size.cssWidth === width && size.cssHeight === height &&
-        Math.abs(size.width - width * dpr) <= 1 && Math.abs(size.height - height * dpr) <= 1,
-      `backing ${size.width}x${size.height}, shown at ${size.cssWidth}x${size.cssHeight} CSS px`);
+      size.cssWidth === width && size.cssHeight === height && fits(size, ratio) && ratio >= 1,
+      `backing ${size.width}x${size.height}${ratio < dpr ? ` (at ${ratio.toFixed(2)}, lowered for slow frames)` : ""}, ` +
+        `shown at ${size.cssWidth}x${size.cssHeight} CSS px`);
     // The game's picture follows: the whole height, centred (a landscape window shows bars at the sides).
     const [px, py, pw, ph] = await page.waitFor("the picture to follow", async () => {
       const p = (await probeOf(page)).picture;
@@ -481,9 +488,13 @@ async function phoneFrames() {
   const page = await browser.newPage();
   try {
     const plain = await levelSevenSeries(page, 1, 2500, 7000);
+    // The canvas is drawn at the framebuffer's ratio the game says it took; the interface at the canvas's
+    // full resolution, the 3D scene at its own.
     const canvas = await canvasSize(page);
-    check("ratio 3: the canvas is at the full device resolution", canvas.width === 1170 && canvas.height === 2532,
-      `${canvas.width}x${canvas.height}`);
+    const took = plain.scene ? plain.scene.framebuffer : 3;
+    check("ratio 3: the canvas is at the ratio the game took", Math.abs(canvas.width - 390 * took) <= 1 &&
+      Math.abs(canvas.height - 844 * took) <= 1 && canvas.cssWidth === 390,
+      `${canvas.width}x${canvas.height} at ${took.toFixed(2)} pixels per CSS pixel`);
     writeFileSync(join(outDir, "level7-390x844-ratio3.png"), await page.screenshot());
     figures.ratio3FrameIntervalMs = plain.interval;
     figures.ratio3FrameWorkMs = plain.work;

@@ -51,7 +51,10 @@ std::string PageProbeJson(platform::Engine& engine, int64_t frames, const platfo
                   {"base", {stick->BasePosition().x, stick->BasePosition().y}}};
   }
   j["picture"] = {picture.origin.x, picture.origin.y, picture.size.x, picture.size.y};
-  if (scene.ratio > 0.0f) j["sceneScale"] = {{"ratio", scene.ratio}, {"size", {scene.size.x, scene.size.y}}};
+  if (scene.ratios.scene > 0.0f)
+    j["sceneScale"] = {{"ratio", scene.ratios.scene},
+                       {"framebuffer", scene.ratios.framebuffer},
+                       {"size", {scene.size.x, scene.size.y}}};
   // What a tap could press now, where (window pixels: the page's CSS pixels) and what it says, so the
   // page's tests find a button by name however the layout moves it. The game counts from the picture's
   // corner; the page from the window's.

@@ -3,6 +3,7 @@
 // the scene, the stored and the current level, whether a level is in play and on which side, the
 // player's position, the stick's reading, the frames drawn, where the game's picture sits in the window, and the buttons a tap
 // could press with their centres in window pixels (the page's CSS pixels); the 3D scene's resolution.
+#include "platform/render/SceneResolution.h"
 #include "platform/ui/GameViewport.h"
 
 #include <glm/vec2.hpp>
@@ -16,9 +17,10 @@ class Engine;
 
 namespace emberfrost::app {
 
-// The 3D scene as last drawn: scene pixels per window pixel (0: not known) and its size in pixels.
+// The resolution frames are drawn at: framebuffer and 3D scene pixels per window pixel (0: not known),
+// and the scene's size in pixels as last drawn.
 struct ProbedScene {
-  float ratio = 0.0f;
+  platform::PixelRatios ratios{0.0f, 0.0f};
   glm::ivec2 size{0};
 };
 

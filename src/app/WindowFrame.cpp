@@ -7,6 +7,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+
 namespace emberfrost::app {
 
 namespace {
@@ -61,11 +63,19 @@ float WindowFrame::PixelRatio() const {
   return windowSize.y > 0 ? static_cast<float>(window_.DrawableSize().y) / static_cast<float>(windowSize.y) : 1.0f;
 }
 
-void WindowFrame::NoteFrameTime(double seconds) { resolution_.NoteFrame(seconds, window_.FramePeriod(), PixelRatio()); }
+void WindowFrame::NoteFrameTime(double seconds) {
+  resolution_.NoteFrame(seconds, window_.FramePeriod(), window_.ScreenPixelRatio(), window_.CanLowerPixelRatio());
+}
 
-float WindowFrame::SceneRatio() const { return resolution_.SceneRatio(PixelRatio()); }
+platform::PixelRatios WindowFrame::Ratios() const {
+  return resolution_.Ratios(window_.ScreenPixelRatio(), window_.CanLowerPixelRatio());
+}
 
 void WindowFrame::Draw(platform::Engine& engine) {
+  // The framebuffer (where it can be lowered) and the 3D scene at the resolution the frame times allow;
+  // the interface over the scene at the framebuffer's full one.
+  const platform::PixelRatios ratios = Ratios();
+  if (window_.CanLowerPixelRatio()) window_.SetPixelRatio(ratios.framebuffer);
   const glm::vec2 windowSize(window_.WindowSize());
   const platform::GameViewport viewport = Viewport();
   const glm::ivec2 drawable = window_.DrawableSize();
@@ -74,8 +84,7 @@ void WindowFrame::Draw(platform::Engine& engine) {
   area.framebufferSize = drawable;
   area.origin = pixels.origin;
   area.size = pixels.size;
-  // The 3D scene at the resolution the frame times allow; the interface over it at the full one.
-  area.sceneScale = resolution_.Scale(PixelRatio());
+  area.sceneScale = std::clamp(ratios.scene / PixelRatio(), 0.0f, 1.0f);
   renderer_.BeginFrame(area, glm::vec4(0.11f, 0.13f, 0.20f, 1.0f));
   ui_.SetViewport(viewport);
   glm::mat4 viewProjection(1.0f);

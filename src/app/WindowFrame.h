@@ -31,8 +31,9 @@ class WindowFrame {
   // A drawn frame's time since the one before began: the 3D scene's resolution follows these (see
   // platform::SceneResolution). Runs that must draw the same pictures every time never call it.
   void NoteFrameTime(double seconds);
-  // The 3D scene as last drawn: scene pixels per window pixel, and its size in pixels.
-  float SceneRatio() const;
+  // The rung of resolution frames are drawn at now: framebuffer and 3D scene pixels per window pixel.
+  platform::PixelRatios Ratios() const;
+  // The 3D scene as last drawn: its size in pixels.
   glm::ivec2 SceneSize() const { return renderer_.LastFrameStats().sceneSize; }
   platform::Renderer3D& Renderer() { return renderer_; }
   // The texts of the frame last drawn that do not show whole (UiDrawer::TextFaults).
@@ -49,7 +50,7 @@ class WindowFrame {
   platform::SceneRenderer sceneRenderer_;
   platform::UiDrawer uiDrawer_;
   platform::SceneResolution resolution_;
-  float PixelRatio() const;  // framebuffer pixels per window pixel
+  float PixelRatio() const;  // framebuffer pixels per window pixel, as the framebuffer is now
 };
 
 // Whether the window shows the engine's state after this frame: not while a scene that has just been

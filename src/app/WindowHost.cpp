@@ -195,7 +195,7 @@ int RunWindow(const Options& options) {
   WindowInput windowInput;
   int64_t framesDrawn = 0;
   const platform::PageProbeScope probe([&engine, &framesDrawn, &drawer] {
-    return PageProbeJson(engine, framesDrawn, drawer.Viewport(), {drawer.SceneRatio(), drawer.SceneSize()});
+    return PageProbeJson(engine, framesDrawn, drawer.Viewport(), {drawer.Ratios(), drawer.SceneSize()});
   });
   // The start of the last frame drawn, when the one before this was drawn too: the 3D scene's
   // resolution follows the time from one drawn frame to the next (never in fixed-step runs).

@@ -8,13 +8,15 @@ namespace platform {
 
 namespace {
 
-float Top(const SceneResolutionConfig& config, float pixelRatio) {
-  const float ratio = std::isfinite(pixelRatio) && pixelRatio > 0.0f ? pixelRatio : 1.0f;
-  return std::min(ratio, config.maxRatio);
-}
+float ValidRatio(float ratio) { return std::isfinite(ratio) && ratio > 0.0f ? ratio : 1.0f; }
 
-float Bottom(const SceneResolutionConfig& config, float pixelRatio) {
-  return std::min(config.minRatio, Top(config, pixelRatio));
+// Ratios from `top` down by `step` a rung to `bottom` (a rung within 10 % of the bottom is the bottom).
+std::vector<float> Steps(float top, float bottom, float step) {
+  std::vector<float> ratios{top};
+  if (top <= bottom * 1.1f) return ratios;
+  for (float r = top * step; r > bottom * 1.1f; r *= step) ratios.push_back(r);
+  ratios.push_back(bottom);
+  return ratios;
 }
 
 // The mean of the newest `count` of `times`.
@@ -28,28 +30,33 @@ double MeanOfLast(const std::vector<double>& times, std::size_t count) {
 SceneResolution::SceneResolution(SceneResolutionConfig config) : config_(config) {
   config_.maxRatio = std::max(config_.maxRatio, 0.1f);
   config_.minRatio = std::clamp(config_.minRatio, 0.1f, config_.maxRatio);
+  config_.minCanvasRatio = std::max(config_.minCanvasRatio, 0.1f);
   if (!(config_.step > 0.05f && config_.step < 0.99f)) config_.step = 0.84f;
+  if (!(config_.canvasStep > 0.05f && config_.canvasStep < 0.99f)) config_.canvasStep = 0.75f;
   config_.judgedFrames = std::max(config_.judgedFrames, 1);
   config_.calmFrames = std::max(config_.calmFrames, config_.judgedFrames);
+  config_.quickFrames = std::clamp(config_.quickFrames, 1, config_.judgedFrames);
+  config_.settleFrames = std::max(config_.settleFrames, 0);
 }
 
-int SceneResolution::LowestRung(float pixelRatio) const {
-  const float top = Top(config_, pixelRatio), bottom = Bottom(config_, pixelRatio);
-  int rung = 0;
-  // A rung whose ratio would be within 10 % of the bottom is the bottom itself.
-  while (top * std::pow(config_.step, static_cast<float>(rung + 1)) > bottom * 1.1f) ++rung;
-  return top > bottom * 1.1f ? rung + 1 : 0;
+std::vector<PixelRatios> SceneResolution::Ladder(float screenRatio, bool framebufferAdjustable) const {
+  const float screen = ValidRatio(screenRatio);
+  const float top = std::min(screen, config_.maxRatio);
+  const float sceneFloor = std::min(config_.minRatio, top);
+  std::vector<PixelRatios> ladder;
+  for (float scene : Steps(top, sceneFloor, config_.step)) ladder.push_back({screen, scene});
+  if (framebufferAdjustable) {
+    const std::vector<float> framebuffers = Steps(screen, std::min(config_.minCanvasRatio, screen), config_.canvasStep);
+    for (std::size_t i = 1; i < framebuffers.size(); ++i)
+      ladder.push_back({framebuffers[i], std::min(sceneFloor, framebuffers[i])});
+  }
+  return ladder;
 }
 
-float SceneResolution::SceneRatio(float pixelRatio) const {
-  const float top = Top(config_, pixelRatio), bottom = Bottom(config_, pixelRatio);
-  const int rung = std::min(rung_, LowestRung(pixelRatio));
-  return std::max(bottom, top * std::pow(config_.step, static_cast<float>(rung)));
-}
-
-float SceneResolution::Scale(float pixelRatio) const {
-  const float ratio = std::isfinite(pixelRatio) && pixelRatio > 0.0f ? pixelRatio : 1.0f;
-  return std::clamp(SceneRatio(pixelRatio) / ratio, 0.0f, 1.0f);
+PixelRatios SceneResolution::Ratios(float screenRatio, bool framebufferAdjustable) const {
+  const bool same = ValidRatio(screenRatio) == ratio_ && framebufferAdjustable == adjustable_ && !ladder_.empty();
+  const std::vector<PixelRatios> ladder = same ? ladder_ : Ladder(screenRatio, framebufferAdjustable);
+  return ladder[static_cast<std::size_t>(std::min<int>(same ? rung_ : 0, static_cast<int>(ladder.size()) - 1))];
 }
 
 void SceneResolution::Move(int rung) {
@@ -60,25 +67,29 @@ void SceneResolution::Move(int rung) {
   recent_.clear();
 }
 
-void SceneResolution::NoteFrame(double seconds, double budgetSeconds, float pixelRatio) {
-  const float ratio = std::isfinite(pixelRatio) && pixelRatio > 0.0f ? pixelRatio : 1.0f;
-  if (std::abs(ratio - ratio_) > 0.01f * ratio) {
+void SceneResolution::NoteFrame(double seconds, double budgetSeconds, float screenRatio, bool framebufferAdjustable) {
+  const float ratio = ValidRatio(screenRatio);
+  if (ladder_.empty() || std::abs(ratio - ratio_) > 0.01f * ratio || framebufferAdjustable != adjustable_) {
     // A screen of another density has a ladder of its own, tried afresh from its top.
-    if (ratio_ > 0.0f && (rung_ != 0 || ceiling_ != 0)) ++changes_;
+    if (!ladder_.empty() && (rung_ != 0 || ceiling_ != 0)) ++changes_;
     ratio_ = ratio;
+    adjustable_ = framebufferAdjustable;
+    ladder_ = Ladder(ratio, framebufferAdjustable);
     rung_ = ceiling_ = 0;
     probing_ = false;
     sinceMove_ = 0;
     recent_.clear();
   }
   if (!(seconds > 0.0) || !(budgetSeconds > 0.0) || seconds > config_.stallSeconds) return;
-  const int lowest = LowestRung(pixelRatio);
-  rung_ = std::min(rung_, lowest);
+  const int lowest = static_cast<int>(ladder_.size()) - 1;
+  if (++sinceMove_ <= config_.settleFrames) return;
   recent_.push_back(seconds);
   if (recent_.size() > static_cast<std::size_t>(config_.calmFrames)) recent_.erase(recent_.begin());
-  ++sinceMove_;
   const auto judged = static_cast<std::size_t>(config_.judgedFrames);
-  if (recent_.size() >= judged && MeanOfLast(recent_, judged) > budgetSeconds * config_.slowFactor) {
+  const auto quick = static_cast<std::size_t>(config_.quickFrames);
+  const bool slow = (recent_.size() >= judged && MeanOfLast(recent_, judged) > budgetSeconds * config_.slowFactor) ||
+                    (recent_.size() >= quick && MeanOfLast(recent_, quick) > budgetSeconds * config_.quickFactor);
+  if (slow) {
     // A rung up that proves slow before its trial is over is the ceiling for good.
     if (probing_) ceiling_ = rung_ + 1;
     if (rung_ < lowest)
@@ -88,7 +99,8 @@ void SceneResolution::NoteFrame(double seconds, double budgetSeconds, float pixe
     return;
   }
   // The trial of a rung up lasts as long as two calms.
-  if (probing_ && sinceMove_ >= 2 * static_cast<std::int64_t>(config_.calmFrames)) probing_ = false;
+  if (probing_ && sinceMove_ >= 2 * static_cast<std::int64_t>(config_.calmFrames) + config_.settleFrames)
+    probing_ = false;
   const auto calm = static_cast<std::size_t>(config_.calmFrames);
   if (rung_ > ceiling_ && recent_.size() >= calm && MeanOfLast(recent_, calm) <= budgetSeconds * config_.calmFactor)
     Move(rung_ - 1);

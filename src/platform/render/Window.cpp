@@ -45,6 +45,11 @@ EM_ASYNC_JS(void, WaitForAnimationFrame, (), {
   Module.resumedAt = performance.now();
 });
 // clang-format on
+
+// The screen's own ratio; the canvas's is set by SDL from emscripten_get_device_pixel_ratio, which the
+// page's library (pixel-ratio.js) keeps at or below Module.pixelRatioCap.
+EM_JS(double, ScreenPixelRatioInPage, (), { return (typeof devicePixelRatio == 'number' && devicePixelRatio) || 1.0; });
+EM_JS(void, SetPixelRatioCapInPage, (double cap), { Module.pixelRatioCap = cap; });
 #endif
 
 constexpr float kStickDeadZone = 0.18f;  // fraction of full travel ignored around the centre
@@ -163,6 +168,7 @@ struct Window::State {
   int virtualDevice = -1;
   glm::ivec2 windowedPosition{0};  // where the window was before fullscreen, to go back to
   glm::ivec2 windowedSize{0};
+  float pixelRatioCap = 0.0f;  // the canvas's ratio asked for (browser only; 0: the screen's)
 
   ~State() {
     for (auto& [id, controller] : controllers) SDL_GameControllerClose(controller);
@@ -673,6 +679,41 @@ glm::ivec2 Window::WindowSize() const {
   glm::ivec2 size{0};
   SDL_GetWindowSize(state_->window, &size.x, &size.y);
   return size;
+}
+
+float Window::ScreenPixelRatio() const {
+#ifdef __EMSCRIPTEN__
+  return static_cast<float>(ScreenPixelRatioInPage());
+#else
+  const glm::ivec2 window = WindowSize(), drawable = DrawableSize();
+  return window.y > 0 ? static_cast<float>(drawable.y) / static_cast<float>(window.y) : 1.0f;
+#endif
+}
+
+bool Window::CanLowerPixelRatio() const {
+#ifdef __EMSCRIPTEN__
+  return true;
+#else
+  return false;
+#endif
+}
+
+void Window::SetPixelRatio(float ratio) {
+#ifdef __EMSCRIPTEN__
+  State& s = *state_;
+  if (!(ratio > 0.0f) || std::abs(ratio - s.pixelRatioCap) < 1e-3f) return;
+  s.pixelRatioCap = ratio;
+  SetPixelRatioCapInPage(ratio);
+  // SDL reads the ratio again when the window is sized: the same size, the canvas's new ratio.
+  int w = 0, h = 0;
+  SDL_GetWindowSize(s.window, &w, &h);
+  if (w > 0 && h > 0) SDL_SetWindowSize(s.window, w, h);
+  const glm::ivec2 drawable = DrawableSize();
+  LogInfo(fmt::format("window: the canvas is drawn at {:.2f} pixels per page pixel ({}x{})",
+                      std::min(ratio, ScreenPixelRatio()), drawable.x, drawable.y));
+#else
+  (void)ratio;
+#endif
 }
 
 glm::ivec2 Window::DrawableSize() const {

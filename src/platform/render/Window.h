@@ -163,6 +163,16 @@ class Window {
   glm::ivec2 WindowSize() const;    // [px] window coordinates (pointer events use these)
   glm::ivec2 DrawableSize() const;  // [px] framebuffer
 
+  // Device pixels per window pixel of the screen (in a browser the page's devicePixelRatio, whatever
+  // the canvas is drawn at; on the desktop the framebuffer's own ratio).
+  float ScreenPixelRatio() const;
+  // Whether the framebuffer can have fewer pixels than the screen (a browser's canvas can; a desktop
+  // window's framebuffer is the window's).
+  bool CanLowerPixelRatio() const;
+  // Where it can: the framebuffer at `ratio` pixels per window pixel (at most the screen's), from now on
+  // and after resizes. Elsewhere nothing.
+  void SetPixelRatio(float ratio);
+
   // Driver strings of the context, for the log and bug reports.
   std::string GlVersion() const;
   std::string GlRenderer() const;

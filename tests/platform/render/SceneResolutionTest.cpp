@@ -22,44 +22,76 @@ namespace {
 constexpr double kBudget = 1.0 / 60.0;
 constexpr double kMissed = 2.0 / 60.0;  // a frame that missed its display refresh
 
-// Feeds `frames` frames at a ratio-3 screen, each taking what `cost` says at the rung it is drawn at.
-void Feed(SceneResolution& resolution, int frames, const std::function<double(int rung)>& cost, float ratio = 3.0f) {
-  for (int i = 0; i < frames; ++i) resolution.NoteFrame(cost(resolution.Rung()), kBudget, ratio);
+// Feeds `frames` frames on a ratio-3 screen, each taking what `cost` says at the rung it is drawn at.
+void Feed(SceneResolution& resolution, int frames, const std::function<double(int rung)>& cost, float ratio = 3.0f,
+          bool framebufferAdjustable = false) {
+  for (int i = 0; i < frames; ++i) resolution.NoteFrame(cost(resolution.Rung()), kBudget, ratio, framebufferAdjustable);
 }
 
-TEST(SceneResolutionTest, TheCapAndTheLadderFollowTheScreensPixelRatio) {
+TEST(SceneResolutionTest, TheLadderFollowsTheScreensPixelRatio) {
   const SceneResolution resolution;
+  const std::vector<PixelRatios> sceneAtRatio3{{3, 2}, {3, 1.68f}, {3, 1.4112f}, {3, 1.185408f}, {3, 1}};
+  std::vector<PixelRatios> canvasAtRatio3 = sceneAtRatio3;
+  for (float canvas : {2.25f, 1.6875f, 1.265625f, 1.0f}) canvasAtRatio3.push_back({canvas, 1});
   struct Case {
-    float pixelRatio, sceneRatio, scale;
-    int lowestRung;
+    float screen;
+    bool adjustable;
+    std::vector<PixelRatios> ladder;
   };
-  for (const Case& c : {Case{3.0f, 2.0f, 2.0f / 3.0f, 4}, Case{2.0f, 2.0f, 1.0f, 4}, Case{1.5f, 1.5f, 1.0f, 2},
-                        Case{1.0f, 1.0f, 1.0f, 0}, Case{0.5f, 0.5f, 1.0f, 0}}) {
-    SCOPED_TRACE(c.pixelRatio);
-    EXPECT_FLOAT_EQ(resolution.SceneRatio(c.pixelRatio), c.sceneRatio);
-    EXPECT_FLOAT_EQ(resolution.Scale(c.pixelRatio), c.scale);
-    EXPECT_EQ(resolution.LowestRung(c.pixelRatio), c.lowestRung);
+  const std::vector<Case> cases{
+      {3.0f, false, sceneAtRatio3},
+      {3.0f, true, canvasAtRatio3},  // then the framebuffer itself, the scene at 1 over it
+      {2.0f, false, {{2, 2}, {2, 1.68f}, {2, 1.4112f}, {2, 1.185408f}, {2, 1}}},
+      {1.5f, false, {{1.5f, 1.5f}, {1.5f, 1.26f}, {1.5f, 1}}},  // 1.06 is as good as the floor
+      {1.0f, true, {{1, 1}}},
+      {0.5f, false, {{0.5f, 0.5f}}},
+      {std::numeric_limits<float>::quiet_NaN(), false, {{1, 1}}},  // an unknown ratio draws as 1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.screen << (c.adjustable ? " adjustable" : ""));
+    const std::vector<PixelRatios> ladder = resolution.Ladder(c.screen, c.adjustable);
+    ASSERT_EQ(ladder.size(), c.ladder.size());
+    for (std::size_t i = 0; i < ladder.size(); ++i) {
+      EXPECT_NEAR(ladder[i].framebuffer, c.ladder[i].framebuffer, 1e-4f) << i;
+      EXPECT_NEAR(ladder[i].scene, c.ladder[i].scene, 1e-4f) << i;
+    }
+    EXPECT_EQ(resolution.Ratios(c.screen, c.adjustable), ladder.front()) << "before any frame: the top";
   }
-  EXPECT_FLOAT_EQ(resolution.Scale(std::numeric_limits<float>::quiet_NaN()), 1.0f) << "an unknown ratio draws as 1";
 }
 
 TEST(SceneResolutionTest, SlowFramesWalkDownOneRungAtATimeToTheFloorAndStayThere) {
-  SceneResolution resolution;
-  std::vector<float> ratios{resolution.SceneRatio(3.0f)};
-  for (int judgement = 0; judgement < 8; ++judgement) {
-    Feed(resolution, 30, [](int) { return kMissed; });
-    if (resolution.SceneRatio(3.0f) != ratios.back()) ratios.push_back(resolution.SceneRatio(3.0f));
+  // Every frame missing its refresh is judged on a quick look (10 frames), one in five missing on 30;
+  // the first 5 frames of each rung are not judged.
+  struct Case {
+    const char* what;
+    double time;
+    int framesPerRung;
+  };
+  for (const Case& c :
+       {Case{"every frame late", kMissed, 5 + 10}, Case{"a mean of 1.2 budgets", 1.2 * kBudget, 5 + 30}}) {
+    for (const bool adjustable : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.what << (adjustable ? ", framebuffer adjustable" : ""));
+      SceneResolution resolution;
+      const std::vector<PixelRatios> ladder = resolution.Ladder(3.0f, adjustable);
+      const auto cost = [&c](int) { return c.time; };
+      std::vector<PixelRatios> visited{resolution.Ratios(3.0f, adjustable)};
+      for (std::size_t judgement = 0; judgement < ladder.size() + 2; ++judgement) {
+        Feed(resolution, c.framesPerRung - 1, cost, 3.0f, adjustable);
+        EXPECT_EQ(resolution.Ratios(3.0f, adjustable), visited.back()) << "too early for a verdict";
+        Feed(resolution, 1, cost, 3.0f, adjustable);
+        if (!(resolution.Ratios(3.0f, adjustable) == visited.back()))
+          visited.push_back(resolution.Ratios(3.0f, adjustable));
+      }
+      EXPECT_EQ(visited, ladder) << "every rung in turn, the floor last";
+      EXPECT_EQ(resolution.Changes(), static_cast<std::int64_t>(ladder.size()) - 1);
+    }
   }
-  ASSERT_EQ(ratios.size(), 5u) << "2, then four rungs down to 1";
-  for (std::size_t i = 0; i + 1 < ratios.size(); ++i) EXPECT_NEAR(ratios[i], 2.0f * std::pow(0.84f, float(i)), 1e-4f);
-  EXPECT_FLOAT_EQ(ratios.back(), 1.0f) << "the last rung is the floor itself";
-  EXPECT_EQ(resolution.Changes(), 4);
   // A screen of ratio 1 has nothing to give: slow frames leave it as it is.
   SceneResolution plain;
   Feed(
-      plain, 600, [](int) { return kMissed; }, 1.0f);
+      plain, 600, [](int) { return kMissed; }, 1.0f, true);
   EXPECT_EQ(plain.Changes(), 0);
-  EXPECT_FLOAT_EQ(plain.Scale(1.0f), 1.0f);
+  EXPECT_EQ(plain.Ratios(1.0f, true), (PixelRatios{1, 1}));
 }
 
 TEST(SceneResolutionTest, FramesOnBudgetStallsAndAStrayMissedFrameMoveNothing) {
@@ -89,13 +121,13 @@ TEST(SceneResolutionTest, FramesOnBudgetStallsAndAStrayMissedFrameMoveNothing) {
 
 TEST(SceneResolutionTest, AfterALongCalmItClimbsBackToTheTop) {
   SceneResolution resolution;
-  Feed(resolution, 60, [](int) { return kMissed; });
+  Feed(resolution, 30, [](int) { return kMissed; });
   ASSERT_EQ(resolution.Rung(), 2);
-  Feed(resolution, 239, [](int) { return kBudget; });
+  Feed(resolution, 5 + 239, [](int) { return kBudget; });
   EXPECT_EQ(resolution.Rung(), 2) << "not before the calm is long enough";
   Feed(resolution, 1, [](int) { return kBudget; });
   EXPECT_EQ(resolution.Rung(), 1);
-  Feed(resolution, 240, [](int) { return kBudget; });
+  Feed(resolution, 5 + 240, [](int) { return kBudget; });
   EXPECT_EQ(resolution.Rung(), 0);
   Feed(resolution, 10000, [](int) { return kBudget; });
   EXPECT_EQ(resolution.Changes(), 4);
@@ -132,7 +164,7 @@ TEST(SceneResolutionTest, ARungThatProvesSlowOnTrialIsNeverTriedAgainSoTheScaleS
   Feed(resolution, 1, SlowAbove(1), 2.0f);
   EXPECT_EQ(resolution.Rung(), 0);
   EXPECT_EQ(resolution.Ceiling(), 0);
-  EXPECT_FLOAT_EQ(resolution.SceneRatio(2.0f), 2.0f);
+  EXPECT_EQ(resolution.Ratios(2.0f), (PixelRatios{2, 2}));
 }
 
 // A scene of hard-edged boxes under a panel and a line of text: drawn at full resolution and at a quarter
