@@ -379,6 +379,58 @@ async function landscapeIn(page) {
       `${after.stick.shown ? "still held" : "let go"} after the lift; the player went ${moved.toFixed(2)} units`);
 }
 
+// A hidden page (another tab brought to the front: the page is hidden and its frames stop) opens the
+// pause panel and stops the sound, as a lost focus does; the page's blur is held back here, so that the
+// hiding alone does it. Back in front, the game stays paused (its clock stands still, the panel up)
+// until the player resumes. In a tab of its own.
+async function hiddenPage() {
+  const page = await browser.newPage();
+  let other = null;
+  try {
+    await page.goto(`${base}/index.html?level=5`);
+    await waitForMenu(page);
+    await tapButton(page, "FireButton");
+    const playing = await page.waitFor("the level to start", async () => {
+      const s = await probeOf(page);
+      return s && s.running ? s : null;
+    }, 15000).catch(() => null);
+    if (!playing) return check("a hidden page pauses with its panel and its sound stops", false, "no level started");
+    await sleep(700);
+    const sound = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'";
+    const before = await page.evaluate(sound);
+    await page.evaluate("window.addEventListener('blur', (e) => { Module.blursHeld = (Module.blursHeld || 0) + 1; " +
+      "e.stopImmediatePropagation(); }, true), 1");
+    other = await browser.newPage();
+    await browser.send("Target.activateTarget", { targetId: other.targetId });
+    const hidden = await page.waitFor("the page to be hidden", async () =>
+      (await page.evaluate("document.visibilityState")) === "hidden", 5000).catch(() => false);
+    await sleep(500);
+    const whileHidden = await page.evaluate(sound);
+    await browser.send("Target.activateTarget", { targetId: page.targetId });
+    const panel = await waitForButton(page, "ResumeButton", null, 10000).catch(() => null);
+    const back = await probeOf(page);
+    writeFileSync(join(outDir, "paused-when-hidden.png"), await page.screenshot());
+    check("a hidden page pauses with its panel and its sound stops", hidden && !!panel && before === "running" &&
+      whileHidden === "suspended",
+      `${hidden ? "hidden" : "never hidden"}, sound ${before} -> ${whileHidden} while hidden; back in front the panel is ` +
+        `${panel ? "up" : "not up"} (blur events held back: ${await page.evaluate("Module.blursHeld || 0")})`);
+    // Back in front: the clock stands still until Resume, and goes on after it.
+    await sleep(1500);
+    const later = await probeOf(page);
+    const stillPaused = !!panel && later.buttons.some((b) => b.name === "ResumeButton") && later.gameTime === back.gameTime;
+    if (panel) await tapButton(page, "ResumeButton");
+    await sleep(1000);
+    const resumed = await probeOf(page);
+    check("back from hidden the game stays paused until the player resumes", stillPaused &&
+      resumed.gameTime > later.gameTime && !resumed.buttons.some((b) => b.name === "ResumeButton"),
+      `game clock ${back.gameTime.toFixed(2)} s back, ${later.gameTime.toFixed(2)} s 1.5 s later, ` +
+        `${resumed.gameTime.toFixed(2)} s a second after Resume`);
+  } finally {
+    if (other) await other.close();
+    await page.close();
+  }
+}
+
 // Installable and playable offline: after a first visit the service worker has kept the build, Chromium's
 // own check finds nothing against installing it, and a second visit with the network off (DevTools'
 // offline emulation) opens the menu and starts a level.
@@ -604,6 +656,7 @@ try {
   }
   await twoFingers();
   await landscape();
+  await hiddenPage();
   await offline();
   await touchThroughTheMenu(page);
 

@@ -3,7 +3,8 @@
 # 127.0.0.1, and drives Debian's headless Chromium over the DevTools protocol (scripts/web/browser-test.mjs):
 # the menu; by touch the fire side with a drag, a rewarded ad to its reward, the ice side, the shop's skin
 # kept over a reload, and the layout at other sizes and pixel ratios; a 3-level autoplay run and the stored
-# level after a reload; bad page options; level 7's frame time. Screenshots and figures go to
+# level after a reload; bad page options; a hidden page pausing; level 7's frame time, also at 390x844 and
+# pixel ratio 3, plain and with the CPU slowed 4x. Screenshots and figures go to
 # build-web/test/ (or $EMBERFROST_WEB_TEST_OUT); the download sizes (brotli and gzip) are printed too.
 #   scripts/web/test.sh [--no-build] [--load-time-as-figure] [--check-frame-budgets] [--frame-budgets-only]
 # --load-time-as-figure: the page's load time is reported, not checked against its 5 s budget (for a

@@ -25,6 +25,7 @@ std::string PageProbeJson(platform::Engine& engine, int64_t frames, const platfo
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
   j["scene"] = engine.ActiveScene();
   j["frames"] = frames;
+  j["gameTime"] = engine.GetTime().time;  // the game's clock: it stands still while the game is paused
   if (const auto* store = engine.GetService<platform::PrefsStore>()) {
     j["storedLevel"] = store->GetInt("Level", 1);
     j["saved"] = store->IsPersistent();

@@ -1,6 +1,6 @@
 #pragma once
 // What the browser page's tests read of the running game (platform::SetPageProbe): one JSON object with
-// the scene, the stored and the current level, whether a level is in play and on which side, the
+// the scene, the game's clock, the stored and the current level, whether a level is in play and on which side, the
 // player's position, the stick's reading, the frames drawn, where the game's picture sits in the window, and the buttons a tap
 // could press with their centres in window pixels (the page's CSS pixels); the 3D scene's resolution.
 #include "platform/render/SceneResolution.h"
