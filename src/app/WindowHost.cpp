@@ -96,6 +96,34 @@ std::optional<platform::Key> PadKey(platform::ControllerButton button) {
   }
 }
 
+// A window a person places goes where the profile last had it before it is shown; `placement` then
+// keeps what the person does with it.
+void PlaceAsStored(platform::Engine& engine, platform::Window& window,
+                   std::optional<WindowPlacementKeeper>& placement) {
+  if (auto* store = engine.GetService<platform::PrefsStore>()) placement.emplace(window, *store);
+  window.Show();
+}
+
+// The time from one drawn frame's start to the next's, which the 3D scene's resolution follows: none
+// for a frame after one that was held.
+class DrawnFrames {
+ public:
+  // The frame starting at `start` is drawn: the seconds since the last one's start, when that was the
+  // frame before.
+  std::optional<double> Drawn(std::chrono::steady_clock::time_point start) {
+    std::optional<double> seconds;
+    if (lastWasDrawn_) seconds = std::chrono::duration<double>(start - lastStart_).count();
+    lastStart_ = start;
+    lastWasDrawn_ = true;
+    return seconds;
+  }
+  void Held() { lastWasDrawn_ = false; }
+
+ private:
+  std::chrono::steady_clock::time_point lastStart_ = std::chrono::steady_clock::now();
+  bool lastWasDrawn_ = false;
+};
+
 // Leaving the window holds the whole game (a level in play also opens its pause panel, which stays up
 // when the player is back); coming back lets the rest go on.
 void FollowWindowFocus(const platform::WindowEvents& events, platform::Engine& engine) {
@@ -175,10 +203,7 @@ int RunWindow(const Options& options) {
   InstallSavingNotice(engine);
   if (!fixedStep) engine.SetUtcClock(WallClockUtc);
   std::optional<WindowPlacementKeeper> placement;
-  if (keepsPlacement) {
-    if (auto* store = engine.GetService<platform::PrefsStore>()) placement.emplace(*window, *store);
-    window->Show();
-  }
+  if (keepsPlacement) PlaceAsStored(engine, *window, placement);
   // The autopilot plays in the window as a demo to watch; each level it plays is reported on stdout.
   const std::unique_ptr<HostSession> session = StartHostSession(engine, options);
   if (!session) return 2;
@@ -197,10 +222,7 @@ int RunWindow(const Options& options) {
   const platform::PageProbeScope probe([&engine, &framesDrawn, &drawer] {
     return PageProbeJson(engine, framesDrawn, drawer.Viewport(), {drawer.Ratios(), drawer.SceneSize()});
   });
-  // The start of the last frame drawn, when the one before this was drawn too: the 3D scene's
-  // resolution follows the time from one drawn frame to the next (never in fixed-step runs).
-  auto lastDrawnStart = std::chrono::steady_clock::now();
-  bool lastWasDrawn = false;
+  DrawnFrames drawnFrames;
   for (int64_t frame = 0; !engine.QuitRequested(); ++frame) {
     if (budget.frames > 0 && frame >= budget.frames) break;
     const auto frameStart = std::chrono::steady_clock::now();
@@ -228,13 +250,11 @@ int RunWindow(const Options& options) {
     // last level's picture stays up for this frame instead.
     if (!ShowsFrame(engine) && !(options.screenshot && lastFrame)) {
       window->Hold();
-      lastWasDrawn = false;
+      drawnFrames.Held();
       continue;
     }
-    if (lastWasDrawn && !fixedStep)
-      drawer.NoteFrameTime(std::chrono::duration<double>(frameStart - lastDrawnStart).count());
-    lastDrawnStart = frameStart;
-    lastWasDrawn = true;
+    if (const std::optional<double> seconds = drawnFrames.Drawn(frameStart); seconds && !fixedStep)
+      drawer.NoteFrameTime(*seconds);
     drawer.Draw(engine);
     if (options.screenshot && lastFrame && !platform::SaveScreenshot(*options.screenshot)) {
       std::cerr << "emberfrost: could not write the screenshot " << *options.screenshot << "\n";
