@@ -33,7 +33,9 @@ class Random {
   void Shuffle(std::vector<T>& items) {
     std::vector<std::pair<uint64_t, size_t>> keys(items.size());
     for (size_t i = 0; i < items.size(); ++i) keys[i] = {NextBits(), i};
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // By key, equal keys in list order: the pairs' own order (key, then place) says the same, and a
+    // plain sort of it is cheaper than a stable sort by key alone.
+    std::sort(keys.begin(), keys.end());
     std::vector<T> shuffled;
     shuffled.reserve(items.size());
     for (const auto& k : keys) shuffled.push_back(std::move(items[k.second]));
