@@ -30,12 +30,15 @@ void AIHelper::InitializeAgents(const LevelRules& rules) {
   platform::Engine& engine = GetEngine();
   const GameData& gameData = *rules.tuning;
   IceChar* iceChar = engine.FindObjectOfType<IceChar>();
-  // One look through the scene for the level's candles, not one per fire AI.
+  // One look through the scene for the level's candles and fire characters, not one per fire AI.
   const std::vector<Candle*> candles = engine.FindObjectsOfType<Candle>();
+  const SimpleFireCharAI::FireCharSet fireChars =
+      SimpleFireCharAI::MakeFireCharSet(engine.FindObjectsOfType<FireChar>());
 
   for (SimpleFireCharAI* ai : engine.FindObjectsOfType<SimpleFireCharAI>()) {
     ai->SetTutorialConfig(rules);
     ai->SetCandles(candles);
+    ai->SetFireChars(fireChars);
     ai->SetData(gameData, gameMode);
     ai->iceChar = iceChar;
     aiAgents.push_back(ai);

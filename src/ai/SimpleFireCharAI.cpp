@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -43,14 +44,22 @@ void SimpleFireCharAI::SetData(const GameData& data, GameMode mode) {
   candleFocus = Rules().candleFocus;
   scanTimer = 0.0f;
   isFleeing = false;
-  friends_.clear();
-  for (FireChar* f : GetEngine().FindObjectsOfType<FireChar>())
-    if (f != fireChar) friends_.push_back(f);
+  if (!fireCharsGiven_) fireChars_ = MakeFireCharSet(GetEngine().FindObjectsOfType<FireChar>());
   FindIndicator();
   if (indicatorTarget) {
     indicatorTarget->gameMode = mode;
     if (mode == GameMode::ICE) indicatorTarget->SetEnabled(true);
   }
+}
+
+SimpleFireCharAI::FireCharSet SimpleFireCharAI::MakeFireCharSet(std::vector<FireChar*> fireChars) {
+  std::sort(fireChars.begin(), fireChars.end(), std::less<FireChar*>());
+  return std::make_shared<const std::vector<FireChar*>>(std::move(fireChars));
+}
+
+bool SimpleFireCharAI::IsFriend(FireChar* f) const {
+  return f != fireChar && fireChars_ &&
+         std::binary_search(fireChars_->begin(), fireChars_->end(), f, std::less<FireChar*>());
 }
 
 void SimpleFireCharAI::SetPlayer(FireChar* playerChar) {
@@ -187,13 +196,16 @@ void SimpleFireCharAI::Scan() {
   if (isFleeing || isLightingCandle || distance < kThawKingClear) return;
   FireChar* nearest = nullptr;
   float nearestDistance = kThawReach;
-  for (FireChar* f : friends_) {
-    if (!f->IsFrozen() || !f->Object().ActiveInHierarchy()) continue;
-    glm::vec3 to = f->GetPosition() - p;
+  // The frozen ones only, in the order a search of the scene finds them.
+  for (FireChar* f : FrozenFireChars::Of(GetEngine()).InCreationOrder()) {
+    const glm::vec3 at = f->GetPosition();
+    glm::vec3 to = at - p;
     to.y = 0.0f;
-    glm::vec3 fromKing = f->GetPosition() - k;
+    if (!(glm::length(to) < nearestDistance)) continue;  // the cheap test first: most are far
+    if (!IsFriend(f) || !f->Object().ActiveInHierarchy()) continue;
+    glm::vec3 fromKing = at - k;
     fromKing.y = 0.0f;
-    if (glm::length(to) < nearestDistance && glm::length(fromKing) >= kThawKingClear) {
+    if (glm::length(fromKing) >= kThawKingClear) {
       nearest = f;
       nearestDistance = glm::length(to);
     }

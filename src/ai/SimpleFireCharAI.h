@@ -31,6 +31,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <memory>
 #include <vector>
 
 namespace emberfrost {
@@ -90,6 +91,14 @@ class SimpleFireCharAI final : public SimpleAI, private FireContacts::Steerer {
     candles = levelCandles;
     candlesGiven_ = true;
   }
+  // Every fire character of the level, ordered by address (for membership), made once by the roster for
+  // all the fire AIs; SetData makes its own when none was given. The others are its friends.
+  using FireCharSet = std::shared_ptr<const std::vector<FireChar*>>;
+  static FireCharSet MakeFireCharSet(std::vector<FireChar*> fireChars);
+  void SetFireChars(FireCharSet all) {
+    fireChars_ = std::move(all);
+    fireCharsGiven_ = true;
+  }
   void SetData(const GameData& data, GameMode mode) override;
   void SetPlayer(FireChar* playerChar);
   void SetIceKing(IceChar* iceKing) { iceChar = iceKing; }
@@ -130,7 +139,9 @@ class SimpleFireCharAI final : public SimpleAI, private FireContacts::Steerer {
   float KingDistance() const;
 
   FireContacts contacts_{*this, *this, dynamicSpeed, initialSpeed};
-  std::vector<FireChar*> friends_;  // every fire character of the scene but its own
+  bool fireCharsGiven_ = false;
+  FireCharSet fireChars_;  // its friends: every fire character of the level but its own
+  bool IsFriend(FireChar* f) const;
 };
 
 }  // namespace emberfrost

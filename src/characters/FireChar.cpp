@@ -2,7 +2,11 @@
 
 #include "platform/fx/FeedbackPlayer.h"
 #include "platform/nav/NavMeshAgent.h"
+#include "platform/runtime/Engine.h"
 #include "platform/runtime/GameObject.h"
+
+#include <algorithm>
+#include <memory>
 
 namespace emberfrost {
 
@@ -19,12 +23,39 @@ void FireChar::Start() {
   if (helpBubble && !isFrozen_) helpBubble->SetActive(false);
 }
 
+// At an engine's tear-down (no destroy calls) the list goes with the engine.
+void FireChar::OnDestroy() {
+  if (auto* frozen = GetEngine().GetService<FrozenFireChars>()) frozen->Remove(*this);
+}
+
+FrozenFireChars& FrozenFireChars::Of(platform::Engine& engine) {
+  if (auto* frozen = engine.GetService<FrozenFireChars>()) return *frozen;
+  return engine.AddService(std::make_unique<FrozenFireChars>());
+}
+
+void FrozenFireChars::Add(FireChar& fireChar) {
+  if (!frozen_.empty() && frozen_.back()->Object().Id() > fireChar.Object().Id()) ordered_ = false;
+  frozen_.push_back(&fireChar);
+}
+
+void FrozenFireChars::Remove(FireChar& fireChar) { std::erase(frozen_, &fireChar); }
+
+const std::vector<FireChar*>& FrozenFireChars::InCreationOrder() {
+  if (!ordered_) {
+    std::sort(frozen_.begin(), frozen_.end(),
+              [](const FireChar* a, const FireChar* b) { return a->Object().Id() < b->Object().Id(); });
+    ordered_ = true;
+  }
+  return frozen_;
+}
+
 void FireChar::Freeze() {
   if (isFrozen_) return;
   if (Agent()) Agent()->isStopped = true;
   Stop();
   SetAnimBool("Frozen", true);
   isFrozen_ = true;
+  FrozenFireChars::Of(GetEngine()).Add(*this);
   Play(freezeFeedback);
   if (helpBubble) helpBubble->SetActive(true);
   onFreeze.Raise();
@@ -35,6 +66,7 @@ void FireChar::Freeze() {
 void FireChar::UnFreeze() {
   if (Agent()) Agent()->isStopped = false;
   isFrozen_ = false;
+  if (auto* frozen = GetEngine().GetService<FrozenFireChars>()) frozen->Remove(*this);
   SetAnimBool("Frozen", false);
   Play(unFreezeFeedback);
   if (helpBubble) helpBubble->SetActive(false);

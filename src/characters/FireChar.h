@@ -7,6 +7,8 @@
 #include "characters/Actor.h"
 #include "platform/runtime/Event.h"
 
+#include <vector>
+
 namespace platform {
 class FeedbackPlayer;
 }
@@ -44,12 +46,28 @@ class FireChar final : public Actor {
 
  protected:
   void Start() override;
+  void OnDestroy() override;
 
  private:
   bool isFrozen_ = false;
   bool isLighting_ = false;
   bool isBoosted_ = false;
   bool inIceField_ = false;
+};
+
+// The frozen fire characters of one engine's scene (an engine service, made by the first freeze), for
+// those that look for frozen friends: a short list instead of every character.
+class FrozenFireChars {
+ public:
+  static FrozenFireChars& Of(platform::Engine& engine);
+  void Add(FireChar& fireChar);
+  void Remove(FireChar& fireChar);  // nothing when it is not there
+  // In the creation order of their objects (the order a search of the scene finds them in).
+  const std::vector<FireChar*>& InCreationOrder();
+
+ private:
+  std::vector<FireChar*> frozen_;
+  bool ordered_ = true;
 };
 
 class IceChar final : public Actor {
