@@ -461,19 +461,33 @@ void NavigationWorldImpl::BuildGrid() {
   }
   for (size_t c = 0; c < cells; ++c) cellStart[c + 1] += cellStart[c];
   cellSlots.assign(static_cast<size_t>(placed), 0);
+  cellPos.resize(static_cast<size_t>(placed));
   std::vector<int>& fill = cellFill;
   fill.assign(cellStart.begin(), cellStart.end() - 1);
   for (size_t s = 0; s < slots.size(); ++s)
-    if (slotCell[s] >= 0)
-      cellSlots[static_cast<size_t>(fill[static_cast<size_t>(slotCell[s])]++)] = static_cast<int>(s);
+    if (slotCell[s] >= 0) {
+      const auto at = static_cast<size_t>(fill[static_cast<size_t>(slotCell[s])]++);
+      cellSlots[at] = static_cast<int>(s);
+      cellPos[at] = {slots[s].pos.x, slots[s].pos.z};
+    }
 }
 
 void NavigationWorldImpl::FindNeighbours(AgentNav& n, size_t self) {
   n.nearCount = 0;
   const float range = n.radius * kNeighbourRadii;
-  ForNeighbours(n.pos, range, [&](int s) {
+  // The positions are read from the grid's own copy (in cell order, near each other in memory), and
+  // the square root is taken only of those that may be kept: a squared distance beyond the limit's
+  // square by more than rounding can tell apart is surely beyond the limit.
+  constexpr float kSure = 1.0001f;
+  const float rangeSq = range * range * kSure;
+  ForNeighbours(n.pos, range, [&](int s, size_t place) {
     if (static_cast<size_t>(s) == self) return;
-    const float d = Dist2D(n.pos, slots[static_cast<size_t>(s)].pos);
+    const float dx = n.pos.x - cellPos[place].x, dz = n.pos.z - cellPos[place].y;
+    const float sq = dx * dx + dz * dz;
+    if (sq > rangeSq) return;
+    const float last = n.nearDist[kMaxNeighbours - 1];
+    if (n.nearCount == kMaxNeighbours && sq > last * last * kSure) return;
+    const float d = std::sqrt(sq);
     if (d > range) return;
     int at = n.nearCount < kMaxNeighbours ? n.nearCount++ : kMaxNeighbours;
     if (at == kMaxNeighbours) {
@@ -610,12 +624,18 @@ void NavigationWorldImpl::Steer(NavMeshAgent& a, AgentNav& n, float deltaTime) {
 void NavigationWorldImpl::SeparateOverlaps() {
   std::vector<glm::vec3>& shift = overlapShift;
   shift.assign(slots.size(), glm::vec3(0.0f));
+  // After the first pass only those that moved in the last one, or that have a neighbour that did, can
+  // come out otherwise than they did: the others' shift stays nothing.
+  std::vector<char>& moved = overlapMoved;
+  moved.assign(slots.size(), 1);
   for (int pass = 0; pass < kOverlapPasses; ++pass) {
     bool any = false;
     for (size_t s = 0; s < slots.size(); ++s) {
       AgentNav& n = slots[s];
+      const bool again = moved[s] || std::any_of(n.near.begin(), n.near.begin() + n.nearCount,
+                                                 [&](int j) { return moved[static_cast<size_t>(j)] != 0; });
       shift[s] = glm::vec3(0.0f);
-      if (!n.owner || n.pinned) continue;
+      if (!n.owner || n.pinned || !again) continue;
       glm::vec3 sum(0.0f);
       int count = 0;
       for (int i = 0; i < n.nearCount; ++i) {
@@ -646,7 +666,10 @@ void NavigationWorldImpl::SeparateOverlaps() {
       }
     }
     if (!any) break;
-    for (size_t s = 0; s < slots.size(); ++s) slots[s].next += shift[s];
+    for (size_t s = 0; s < slots.size(); ++s) {
+      slots[s].next += shift[s];
+      moved[s] = shift[s] != glm::vec3(0.0f);
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/geometric.hpp>
 
@@ -87,9 +88,12 @@ struct NavigationWorldImpl {
   glm::vec3 gridOrigin{0.0f};
   int gridWidth = 0, gridDepth = 0;
   std::vector<int> cellStart, cellSlots, slotCell, cellFill;
+  std::vector<glm::vec2> cellPos;       // beside cellSlots: each one's position on the floor (x, z)
   std::vector<glm::vec3> overlapShift;  // scratch of SeparateOverlaps
+  std::vector<char> overlapMoved;       // scratch of SeparateOverlaps
   void BuildGrid();
-  // Calls f(slot) for every placed agent in the cells that a disc of `range` round p touches.
+  // Calls f(slot, place) for every placed agent in the cells that a disc of `range` round p touches
+  // (place: its index in cellSlots and cellPos).
   template <typename F>
   void ForNeighbours(glm::vec3 p, float range, F&& f) const;
 
@@ -186,7 +190,7 @@ void NavigationWorldImpl::ForNeighbours(glm::vec3 p, float range, F&& f) const {
     for (int x = x0; x <= x1; ++x) {
       const int c = z * gridWidth + x;
       for (int i = cellStart[static_cast<size_t>(c)]; i < cellStart[static_cast<size_t>(c) + 1]; ++i)
-        f(cellSlots[static_cast<size_t>(i)]);
+        f(cellSlots[static_cast<size_t>(i)], static_cast<size_t>(i));
     }
 }
 
