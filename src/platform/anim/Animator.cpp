@@ -194,8 +194,11 @@ bool Animator::SetController(AnimatorController controller) {
     return static_cast<size_t>(controller_.FindState(name) - controller_.states.data());
   };
   transitions_.clear();
+  conditions_.clear();
   for (const AnimationTransition& t : controller_.transitions) {
-    CompiledTransition compiled{t.from.empty() ? kAnyState : indexOf(t.from), indexOf(t.to), {}, t.exitTime};
+    CompiledTransition compiled{t.from.empty() ? kAnyState : indexOf(t.from), indexOf(t.to),
+                                static_cast<uint32_t>(conditions_.size()), static_cast<uint32_t>(t.conditions.size()),
+                                t.exitTime};
     for (const AnimationCondition& c : t.conditions) {
       size_t slot = 0;
       switch (c.kind) {
@@ -205,7 +208,7 @@ bool Animator::SetController(AnimatorController controller) {
         case AnimationCondition::Kind::IsFalse: slot = bools_.Slot(c.parameter); break;
         case AnimationCondition::Kind::Trigger: slot = triggers_.Slot(c.parameter); break;
       }
-      compiled.conditions.push_back({c.kind, slot, c.threshold});
+      conditions_.push_back({c.kind, static_cast<uint32_t>(slot), c.threshold});
     }
     transitions_.push_back(std::move(compiled));
   }
@@ -233,7 +236,8 @@ const AnimationClip* Animator::CurrentClip() const {
 
 bool Animator::ConditionsHold(const CompiledTransition& t) const {
   if (t.exitTime && normalizedTime_ < *t.exitTime) return false;
-  for (const CompiledCondition& c : t.conditions) {
+  for (uint32_t i = 0; i < t.conditionCount; ++i) {
+    const CompiledCondition& c = conditions_[t.firstCondition + i];
     switch (c.kind) {
       case AnimationCondition::Kind::Greater:
         if (!(floats_.values[c.slot] > c.threshold)) return false;
@@ -275,8 +279,10 @@ void Animator::Advance(float deltaTime) {
     if (t.from != kAnyState && t.from != stateIndex_) continue;
     if (t.from == kAnyState && t.to == stateIndex_) continue;
     if (!ConditionsHold(t)) continue;
-    for (const CompiledCondition& c : t.conditions)
+    for (uint32_t i = 0; i < t.conditionCount; ++i) {
+      const CompiledCondition& c = conditions_[t.firstCondition + i];
       if (c.kind == AnimationCondition::Kind::Trigger) triggers_.values[c.slot] = 0;
+    }
     Enter(t.to);
     break;
   }

@@ -170,15 +170,18 @@ class Animator : public Component {
   static constexpr size_t kAnyState = static_cast<size_t>(-1);
   // The controller's transitions with their states as indices and their parameters as slots (made
   // when the controller is set), so that a frame's transition pass looks nothing up by name.
+  // All the transitions' conditions sit in one list (each transition names its stretch of it), so that
+  // a frame's pass over the transitions reads a few lines of memory instead of one list per transition.
   struct CompiledCondition {
     AnimationCondition::Kind kind;
-    size_t slot;
+    uint32_t slot;
     float threshold;
   };
   struct CompiledTransition {
     size_t from;  // kAnyState: from any state
     size_t to;
-    std::vector<CompiledCondition> conditions;
+    uint32_t firstCondition;  // in conditions_
+    uint32_t conditionCount;
     std::optional<float> exitTime;
   };
   const AnimationClip* CurrentClip() const;
@@ -191,8 +194,9 @@ class Animator : public Component {
   Parameters<char> triggers_;  // 1 while set
   AnimatorController controller_;
   std::vector<CompiledTransition> transitions_;
-  uint64_t controllerSets_ = 0;    // controllers set so far (a handler may set another mid-clip)
-  size_t stateIndex_ = kAnyState;  // in controller_.states; kAnyState without a controller
+  std::vector<CompiledCondition> conditions_;  // of every transition, in transitions_' order
+  uint64_t controllerSets_ = 0;                // controllers set so far (a handler may set another mid-clip)
+  size_t stateIndex_ = kAnyState;              // in controller_.states; kAnyState without a controller
   std::string state_;
   float normalizedTime_ = 0.0f;
   bool fresh_ = true;  // the state was just entered: its events at time 0 are still due
