@@ -346,7 +346,12 @@ template <bool Component::*Wants, void (Component::*Hook)()>
 void Engine::Walk(std::vector<Component*>& list) {
   bool dropped = false;
   const size_t n = list.size();
+  // The components lie all over memory: asking for the ones a few places ahead (and for their objects,
+  // whose activity is looked at) lets their memory come while the hooks before them run.
+  constexpr size_t kAhead = 4;
   for (size_t i = 0; i < n; ++i) {
+    if (i + 2 * kAhead < n) __builtin_prefetch(list[i + 2 * kAhead]);
+    if (i + kAhead < n) __builtin_prefetch(list[i + kAhead]->object_);
     Component* c = list[i];
     if (!(c->*Wants)) {
       dropped = true;
