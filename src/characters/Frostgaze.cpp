@@ -6,12 +6,14 @@
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Transform.h"
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <limits>
 
 namespace emberfrost {
 
@@ -27,7 +29,9 @@ constexpr float kMargin = 1.0f;
 
 // The markers of the registry on a grid of the floor plane, made at most once a frame and shared by
 // every sensor of that frame, so that a sensor looks only at the markers near it instead of all of them.
-// Candidates are handed back in registry order: the sensors freeze (and report) in that order.
+// Candidates are handed back in registry order: the sensors freeze (and report) in that order. The grid
+// is flat (cells over the markers' extent, each marker once, in cell order) and keeps the positions it
+// was made with, so that a query passes over the markers of its cells beyond its reach.
 class MarkerGrid {
  public:
   // Markers in registry order whose grid position lies within `radius` (plus the margin) of one of the
@@ -46,8 +50,7 @@ class MarkerGrid {
   const std::vector<VisionTarget*>& Markers() const { return markers_; }
 
  private:
-  static int64_t Key(int x, int z) { return (static_cast<int64_t>(x) << 32) ^ static_cast<uint32_t>(z); }
-  static int CellOf(float v) { return static_cast<int>(std::floor(v / kCell)); }
+  static constexpr int kMaxSide = 256;  // cells a side at most (the cells grow beyond that)
 
   void Refresh(const VisionRegistry& registry, uint64_t frame) {
     if (made_ && frame == frame_ && registry.arrivals == arrivals_ && registry.departures == departures_ &&
@@ -58,25 +61,60 @@ class MarkerGrid {
     arrivals_ = registry.arrivals;
     departures_ = registry.departures;
     attacks_ = registry.attacks;
-    markers_.clear();
-    for (auto& [key, cell] : cells_) cell.clear();
-    for (VisionTarget* m : registry.Markers()) {
-      const glm::vec3 p = m->GetTransform().Position();
-      cells_[Key(CellOf(p.x), CellOf(p.z))].push_back(static_cast<uint32_t>(markers_.size()));
-      markers_.push_back(m);
+    markers_.assign(registry.Markers().begin(), registry.Markers().end());
+    const size_t count = markers_.size();
+    at_.resize(count);
+    seen_.assign(count, 0);
+    glm::vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    for (size_t i = 0; i < count; ++i) {
+      const glm::vec3 p = markers_[i]->GetTransform().Position();
+      at_[i] = {p.x, p.z};
+      // A marker nowhere (not a finite place) is near nothing: it is left off the grid.
+      if (!std::isfinite(p.x) || !std::isfinite(p.z)) continue;
+      lo = glm::min(lo, at_[i]);
+      hi = glm::max(hi, at_[i]);
     }
-    seen_.assign(markers_.size(), 0);
+    width_ = depth_ = 0;
+    if (!(lo.x <= hi.x)) return;
+    origin_ = lo;
+    cell_ = std::max(
+        {kCell, (hi.x - lo.x) / static_cast<float>(kMaxSide - 1), (hi.y - lo.y) / static_cast<float>(kMaxSide - 1)});
+    width_ = std::min(kMaxSide, static_cast<int>((hi.x - lo.x) / cell_) + 1);
+    depth_ = std::min(kMaxSide, static_cast<int>((hi.y - lo.y) / cell_) + 1);
+    cellStart_.assign(static_cast<size_t>(width_) * static_cast<size_t>(depth_) + 1, 0);
+    cellOf_.assign(count, -1);
+    for (size_t i = 0; i < count; ++i) {
+      if (!std::isfinite(at_[i].x) || !std::isfinite(at_[i].y)) continue;
+      const int c = Cell(at_[i].x, origin_.x, width_) + Cell(at_[i].y, origin_.y, depth_) * width_;
+      cellOf_[i] = c;
+      ++cellStart_[static_cast<size_t>(c) + 1];
+    }
+    for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+    fill_.assign(cellStart_.begin(), cellStart_.end() - 1);
+    items_.resize(static_cast<size_t>(cellStart_.back()));
+    for (size_t i = 0; i < count; ++i)
+      if (cellOf_[i] >= 0)
+        items_[static_cast<size_t>(fill_[static_cast<size_t>(cellOf_[i])]++)] = static_cast<uint32_t>(i);
+  }
+
+  int Cell(float v, float origin, int cells) const {
+    const float c = std::floor((v - origin) / cell_);
+    return c < 0.0f ? 0 : (c >= static_cast<float>(cells - 1) ? cells - 1 : static_cast<int>(c));
   }
 
   void Collect(glm::vec3 centre, float radius) {
-    const int x0 = CellOf(centre.x - radius), x1 = CellOf(centre.x + radius);
-    const int z0 = CellOf(centre.z - radius), z1 = CellOf(centre.z + radius);
-    for (int x = x0; x <= x1; ++x)
-      for (int z = z0; z <= z1; ++z) {
-        const auto it = cells_.find(Key(x, z));
-        if (it == cells_.end()) continue;
-        for (uint32_t i : it->second) {
-          if (seen_[i] == stamp_) continue;
+    if (width_ == 0 || !std::isfinite(centre.x) || !std::isfinite(centre.z) || !(radius >= 0.0f)) return;
+    const int x0 = Cell(centre.x - radius, origin_.x, width_), x1 = Cell(centre.x + radius, origin_.x, width_);
+    const int z0 = Cell(centre.z - radius, origin_.y, depth_), z1 = Cell(centre.z + radius, origin_.y, depth_);
+    // A hair over the reach's square: rounding never leaves out one the cells would have given.
+    const float reachSq = radius * radius * 1.0001f + 1e-6f;
+    for (int z = z0; z <= z1; ++z)
+      for (int x = x0; x <= x1; ++x) {
+        const auto c = static_cast<size_t>(z * width_ + x);
+        for (int k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
+          const uint32_t i = items_[static_cast<size_t>(k)];
+          const float dx = at_[i].x - centre.x, dz = at_[i].y - centre.z;
+          if (seen_[i] == stamp_ || dx * dx + dz * dz > reachSq) continue;
           seen_[i] = stamp_;
           picked_.push_back(i);
         }
@@ -86,8 +124,13 @@ class MarkerGrid {
   bool made_ = false;
   uint64_t frame_ = 0, arrivals_ = 0, departures_ = 0, attacks_ = 0;
   std::vector<VisionTarget*> markers_;  // in registry order
-  std::unordered_map<int64_t, std::vector<uint32_t>> cells_;
-  std::vector<uint64_t> seen_;  // per marker: the query that last picked it
+  std::vector<glm::vec2> at_;           // per marker: its place on the floor (x, z) when the grid was made
+  glm::vec2 origin_{0.0f};
+  float cell_ = kCell;
+  int width_ = 0, depth_ = 0;
+  std::vector<int> cellStart_, cellOf_, fill_;  // cell c holds items_[cellStart_[c] .. cellStart_[c + 1])
+  std::vector<uint32_t> items_;                 // markers in cell order
+  std::vector<uint64_t> seen_;                  // per marker: the query that last picked it
   uint64_t stamp_ = 0;
   std::vector<uint32_t> picked_;
 };
