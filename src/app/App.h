@@ -2,6 +2,7 @@
 // The executable: command line, hosts (window, headless) and scene assembly.
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -65,12 +66,15 @@ struct Options {
   std::string benchOnly;               // "" (every figure) or one group: level, reload, startup, memory, arena, sim
   std::optional<int> benchCharacters;  // the arena frame with this many characters only (for profiling)
   // gallery
-  std::string galleryDir;  // where the pictures are written
+  std::string galleryDir;               // where the pictures are written
+  std::string gallerySize = "540x960";  // their size in pixels, WIDTHxHEIGHT (checked by the parser)
 };
 
 // Parses the command line. Returns an exit status when the program should stop now
 // (--help, --version: 0; bad options: 2, after one clear message on stderr).
 std::optional<int> ParseOptions(int argc, char** argv, Options& out);
+// A picture size written WIDTHxHEIGHT (pixels, each 64 to 4096), or none when it is not one.
+std::optional<std::pair<int, int>> ParsePictureSize(const std::string& text);
 
 // Registers the start-up scene and "Game" (and the developer test scenes) with the engine.
 void RegisterScenes(platform::Engine& engine, const Options& options);

@@ -126,6 +126,9 @@ void InstallEngineServices(platform::Engine& engine, const Options& options, Hos
 
   // Cameras first: the indicators place themselves from the camera pose of the same late frame.
   auto& cameras = engine.AddService(std::make_unique<platform::CameraSystem>(engine));
+  // A phone on its side sees more of the arena at its sides, to 90 degrees across; past that (the widest
+  // phones) the view narrows a little at the top and bottom instead of bending at the sides.
+  cameras.widestHorizontalFieldOfView = 90.0f;
   engine.AddSystem(&cameras);
   auto& indicators = engine.AddService(std::make_unique<platform::OffScreenIndicators>(engine));
   engine.AddSystem(&indicators);

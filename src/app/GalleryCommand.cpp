@@ -305,7 +305,7 @@ std::vector<Shot> Shots() {
 // Plays one shot and leaves its last frame drawn in the window's back buffer. False when it never got there.
 // `drawn` looks at the engine once the last frame is drawn.
 bool PlayShot(const Shot& shot, const Options& base, WindowFrame& drawer, const std::filesystem::path& dataDir,
-              const std::function<void(platform::Engine&)>& drawn = {}) {
+              glm::vec2 size, const std::function<void(platform::Engine&)>& drawn = {}) {
   Options options = base;
   options.dataDir = dataDir.string();
   options.level = shot.level;
@@ -318,7 +318,7 @@ bool PlayShot(const Shot& shot, const Options& base, WindowFrame& drawer, const 
   std::optional<Autopilot> pilot;
   if (shot.side) pilot.emplace(Autopilot::ParseSide(shot.side));
   platform::Input& input = engine.GetInput();
-  input.SetScreenSize(glm::vec2(540.0f, 960.0f));
+  input.SetScreenSize(size);
   const auto frame = [&](bool steer) {
     input.BeginFrame();
     if (pilot && steer) pilot->BeforeFrame(engine);
@@ -346,12 +346,18 @@ bool PlayShot(const Shot& shot, const Options& base, WindowFrame& drawer, const 
   return true;
 }
 
-std::unique_ptr<platform::Window> OpenOffscreenWindow() {
+// The pictures' size the options ask for (the parser has checked it).
+glm::ivec2 PictureSizeOf(const Options& options) {
+  const auto size = ParsePictureSize(options.gallerySize);
+  return size ? glm::ivec2(size->first, size->second) : glm::ivec2(540, 960);
+}
+
+std::unique_ptr<platform::Window> OpenOffscreenWindow(glm::ivec2 size) {
   // No display and no sound card needed: SDL's offscreen video and dummy audio.
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   platform::WindowConfig config;
-  config.size = {540, 960};
+  config.size = size;
   config.resizable = false;
   config.pacing = platform::FramePacing::Unlimited;
   return std::make_unique<platform::Window>(config);
@@ -401,7 +407,7 @@ int RunGallery(const Options& options) {
   }
   std::unique_ptr<platform::Window> window;
   try {
-    window = OpenOffscreenWindow();
+    window = OpenOffscreenWindow(PictureSizeOf(options));
   } catch (const platform::WindowError& e) {
     std::cerr << "emberfrost: gallery: cannot open an offscreen window: " << e.what() << "\n";
     return 2;
@@ -412,7 +418,7 @@ int RunGallery(const Options& options) {
     const std::filesystem::path profile = dir / (std::string(".profile-") + shot.name);
     std::filesystem::remove_all(profile, error);
     // A text that does not show whole in the picture is said, not refused: the picture shows how it looks.
-    const bool played = PlayShot(shot, options, drawer, profile, [&](platform::Engine& engine) {
+    const bool played = PlayShot(shot, options, drawer, profile, PictureSizeOf(options), [&](platform::Engine& engine) {
       for (const auto& fault : drawer.TextFaults(engine))
         std::cerr << "emberfrost: gallery: " << shot.name << ": " << fault.object << ": \"" << fault.text << "\" "
                   << fault.what << "\n";
@@ -437,7 +443,7 @@ int RunGallery(const Options& options) {
 std::vector<std::string> GalleryTextFaults(const Options& options) {
   std::unique_ptr<platform::Window> window;
   try {
-    window = OpenOffscreenWindow();
+    window = OpenOffscreenWindow(PictureSizeOf(options));
   } catch (const platform::WindowError& e) {
     throw std::runtime_error(std::string("cannot open an offscreen window: ") + e.what());
   }
@@ -450,7 +456,7 @@ std::vector<std::string> GalleryTextFaults(const Options& options) {
   Options quiet = options;
   quiet.throwAwayData = true;
   for (const Shot& shot : Shots()) {
-    const bool played = PlayShot(shot, quiet, drawer, {}, [&](platform::Engine& engine) {
+    const bool played = PlayShot(shot, quiet, drawer, {}, PictureSizeOf(options), [&](platform::Engine& engine) {
       for (const auto& fault : drawer.TextFaults(engine))
         faults.push_back(shot.name + ": " + fault.object + ": \"" + fault.text + "\" " + fault.what);
       if (!pseudo) return;

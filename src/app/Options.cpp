@@ -16,6 +16,20 @@
 
 namespace emberfrost::app {
 
+// A picture size WIDTHxHEIGHT in pixels, each from 64 to 4096 (the gallery's offscreen window).
+std::optional<std::pair<int, int>> ParsePictureSize(const std::string& text) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return std::nullopt;
+  int w = 0, h = 0;
+  const char* wEnd = text.data() + x;
+  const char* hEnd = text.data() + text.size();
+  const auto [wAt, wError] = std::from_chars(text.data(), wEnd, w);
+  const auto [hAt, hError] = std::from_chars(wEnd + 1, hEnd, h);
+  if (x == 0 || wError != std::errc() || wAt != wEnd || hError != std::errc() || hAt != hEnd) return std::nullopt;
+  if (w < 64 || w > 4096 || h < 64 || h > 4096) return std::nullopt;
+  return std::pair{w, h};
+}
+
 namespace {
 const char* kVersion = "emberfrost " EMBERFROST_VERSION " (commit " EMBERFROST_COMMIT ")";
 
@@ -88,6 +102,16 @@ CLI::Validator LanguageTag() {
 }
 
 CLI::IsMember Skills() { return CLI::IsMember({"expert", "casual", "novice", "idle"}); }
+
+CLI::Validator PictureSize() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        return ParsePictureSize(text)
+                   ? ""
+                   : "expected WIDTHxHEIGHT in pixels, each 64 to 4096 (e.g. 844x390), got '" + text + "'";
+      },
+      "WxH", "PictureSize");
+}
 
 // The options of a run; those the checks after parsing look at are kept.
 struct RunOptions {
@@ -207,11 +231,16 @@ CLI::App* AddBenchCommand(CLI::App& cli, Options& o) {
 
 CLI::App* AddGalleryCommand(CLI::App& cli, Options& o) {
   auto* gallery = cli.add_subcommand(
-      "gallery", "Write the fixed set of seeded 540x960 pictures of the game into DIR (no display needed)");
+      "gallery",
+      "Write the fixed set of seeded pictures of the game (540x960 unless --size) into DIR (no display needed)");
   gallery->add_option("DIR", o.galleryDir, "Folder of the pictures (made when missing)")->required();
   gallery->add_option("--seed", o.seed, "Seed of every picture's run");
   gallery->add_option("--language", o.language, "Draw the pictures in this language (de, pt-BR, pseudo, ...)")
       ->check(LanguageTag());
+  gallery
+      ->add_option("--size", o.gallerySize,
+                   "Draw the pictures at WIDTHxHEIGHT pixels instead of 540x960 (844x390: a phone on its side)")
+      ->check(PictureSize());
   return gallery;
 }
 

@@ -5,8 +5,11 @@
 #include "platform/text/StringTable.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/LayoutRules.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/web/Page.h"
+
+#include <memory>
 
 namespace emberfrost::app {
 
@@ -41,6 +44,10 @@ SavingNotice* InstallSavingNotice(platform::Engine& engine) {
   rect.pivot = {0.5f, 1.0f};
   rect.sizeDelta = {920.0f, 36.0f};
   rect.SetAnchoredPosition({0.0f, -318.0f});
+  // On a landscape screen the counter shares the bar's row: the line hangs just under the bar.
+  platform::RectLayout landscape = rect.Layout();
+  landscape.anchoredPosition = {0.0f, -162.0f};
+  rect.SetRule(std::make_shared<platform::LandscapeLayout>(rect.Layout(), landscape));
   auto& plate = band.AddComponent<platform::Panel>();
   plate.colour = {0.06f, 0.08f, 0.16f, 0.72f};
   plate.cornerRadius = 18.0f;

@@ -137,8 +137,9 @@ void BuildGame(platform::Engine& engine) {
   CameraController& camera = BuildCameraRig(engine, scene["CameraRig"]);
   // The screens, with the on-screen joystick the player's controller reads.
   const GameScreens screens = BuildGameScreens(engine);
-  camera.topCovered = kHudPlayTopBand / platform::kReferenceResolution.y;
-  camera.bottomCovered = kHudBottomBand / platform::kReferenceResolution.y;
+  camera.topBand = kHudPlayTopBand;
+  camera.topBandLandscape = kHudPlayTopBandLandscape;
+  camera.bottomBand = kHudBottomBand;
   // The feedback controller (haptics, bonus texts, coins flying to the gold counter) and the content hooks of
   // the level's candles, coins, grass and characters.
   InstallHookSets(engine, GetContent(engine));

@@ -2,6 +2,10 @@
 
 #include "match/IPlayerControl.h"
 #include "platform/camera/CameraSystem.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/UiLayout.h"
+
+#include <algorithm>
 
 namespace emberfrost {
 
@@ -22,10 +26,24 @@ void CameraController::SetArena(glm::vec2 size) {
   frame.min = -0.5f * size;
   frame.max = 0.5f * size;
   frame.margin = arenaMargin;
-  frame.topCovered = topCovered;
-  frame.bottomCovered = bottomCovered;
+  const glm::vec2 covered = CoveredFor(GetEngine().GetInput().ScreenSize());
+  frame.topCovered = covered.x;
+  frame.bottomCovered = covered.y;
   frame.keepInside = keepPlayerInside;
   followCam->confine = frame;
+}
+
+glm::vec2 CameraController::CoveredFor(glm::vec2 screenSize) const {
+  const float height = platform::OrientedReference(screenSize).y;
+  const float top = platform::IsLandscape(screenSize) ? topBandLandscape : topBand;
+  return {std::max(top, 0.0f) / height, std::max(bottomBand, 0.0f) / height};
+}
+
+void CameraController::LateUpdate() {
+  if (!followCam || !followCam->confine) return;
+  const glm::vec2 covered = CoveredFor(GetEngine().GetInput().ScreenSize());
+  followCam->confine->topCovered = covered.x;
+  followCam->confine->bottomCovered = covered.y;
 }
 
 void CameraController::FocusToGame() {

@@ -9,6 +9,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DynamicJoystick.h"
+#include "platform/ui/LayoutRules.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiBuild.h"
@@ -61,6 +62,54 @@ std::string ShownLanguageName(platform::Engine& engine) {
     if (info.tag == table.Language()) return info.name;
   return platform::StringTable::Pseudo(table.Language());  // the pseudo-language has no entry of its own
 }
+
+// Where `object` goes on a landscape screen: at `position` from `anchor` of its parent, in place of its
+// portrait place (its size and pivot kept).
+void InLandscape(GameObject& object, vec2 anchor, vec2 position) {
+  auto& rect = *object.GetComponent<platform::RectTransform>();
+  const platform::RectLayout portrait = rect.Layout();
+  platform::RectLayout landscape = portrait;
+  landscape.anchorMin = landscape.anchorMax = anchor;
+  landscape.anchoredPosition = position;
+  rect.SetRule(std::make_shared<platform::LandscapeLayout>(portrait, landscape));
+}
+
+// The candle counter on a landscape screen shares the top bar's row: centred in the room between the
+// timer (at the middle, 125 units each way) and the gold plate (335 units from the right edge), with
+// 20 units of air each side; the room is half the screen's width less 500 units.
+constexpr float kLandscapeCounterX = -105.0f;  // from the three-quarter point of the top edge
+constexpr float kLandscapeCounterRoomLess = 500.0f;
+
+// A candle counter's place: under the timer on a portrait screen; on a landscape one in the top bar's
+// row right of the timer, scaled down when a level has more candles than that room holds.
+class CounterPlace : public platform::LandscapeLayout {
+ public:
+  CounterPlace(const platform::RectLayout& portrait, const platform::RectLayout& landscape,
+               const CandleCounter& counter)
+      : LandscapeLayout(portrait, landscape), counter_(counter) {}
+  void Adapt(platform::RectTransform& rect, vec2 parentSize) override {
+    LandscapeLayout::Adapt(rect, parentSize);
+    const bool landscape = platform::IsLandscape(parentSize);
+    float scale = 1.0f;
+    if (landscape) {
+      const int steps =
+          counter_.ShownSteps() >= 0 ? counter_.ShownSteps() : static_cast<int>(counter_.candleSteps.size());
+      const float row = counter_.stepSpacing * static_cast<float>(std::max(steps - 1, 0)) + rect.sizeDelta.y;
+      const float room = 0.5f * parentSize.x - kLandscapeCounterRoomLess;
+      if (row > room && row > 0.0f) scale = std::max(room, 0.0f) / row;
+    }
+    platform::Transform& transform = rect.GetTransform();
+    if (landscape || scaled_) {
+      const glm::vec3 wanted(scale, scale, transform.LocalScale().z);
+      if (transform.LocalScale() != wanted) transform.SetLocalScale(wanted);
+      scaled_ = landscape;
+    }
+  }
+
+ private:
+  const CandleCounter& counter_;
+  bool scaled_ = false;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Pieces
@@ -133,6 +182,8 @@ IndicatorView& BuildIndicators(platform::Engine& engine, Transform& root, platfo
   // Arrows 130 apart leave air between the 112-unit badges.
   view.arrowReach = 110.0f;
   view.topReserve = 300.0f;
+  // On a landscape screen the counter shares the top bar's row and the notice line hangs under it (to 190).
+  view.topReserveLandscape = 200.0f;
   view.bottomReserve = 120.0f;
   view.arrowSpacing = 130.0f;
   // A character wholly under the top bar or the banner strip cannot be seen: it gets an arrow.
@@ -178,6 +229,11 @@ CandleCounter& BuildCounter(platform::Engine& engine, const std::string& name, T
     look.wick = &wick;
     counter.candleSteps.push_back(&animator);
   }
+  auto& rect = *object.GetComponent<platform::RectTransform>();
+  platform::RectLayout landscape = rect.Layout();
+  landscape.anchorMin = landscape.anchorMax = vec2(0.75f, 1.0f);
+  landscape.anchoredPosition = vec2(kLandscapeCounterX, -92.0f);
+  rect.SetRule(std::make_shared<CounterPlace>(rect.Layout(), landscape, counter));
   return counter;
 }
 
@@ -303,6 +359,8 @@ Hud BuildHud(platform::Engine& engine, Transform& root) {
                                   vec2(600.0f, 70.0f), Tr(engine, "hud.frozen"), 56.0f, vec4(0.80f, 0.95f, 1.0f, 1.0f));
   caption.material = frozenOutline;
   caption.keepsSceneTextsOut = true;
+  // Beside the frozen player on a landscape screen, where the portrait place is off the top.
+  InLandscape(countdownObject, vec2(0.5f), vec2(600.0f, 160.0f));
   auto& countdown = countdownObject.AddComponent<CountdownPanel>();
   countdown.timeText = &digits;
   countdownObject.SetActive(false);
@@ -406,6 +464,10 @@ platform::Button* BuildLanguageButton(platform::Engine& engine, Transform& t) {
 MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button** shopButton,
                      platform::Button** languageButton) {
   GameObject& object = Fill(engine, "MenuPanel", root);
+  // Made for the portrait canvas: on a wider screen a centred portrait column, as low as 1560 units (the
+  // corner buttons, the title, the sides, the boosted start and the switches still clear of each other)
+  // so that a landscape screen shows it as large as it can.
+  object.GetComponent<platform::RectTransform>()->SetRule(std::make_shared<platform::PortraitColumn>(1560.0f));
   auto& menu = object.AddComponent<MenuPanel>();
   Transform& t = object.GetTransform();
 

@@ -1,5 +1,7 @@
 #pragma once
-// The interface of the gameplay scene, laid out for a portrait phone (1080 x 1920 reference canvas):
+// The interface of the gameplay scene, laid out for a portrait phone (1080 x 1920 reference canvas) and,
+// where that differs, for a landscape screen (1920 x 1080: the whole HUD along the edges, the menu and
+// full-screen panels as a centred portrait column, the cards scaled to the height):
 // the floating joystick under everything, the off-screen arrows, the top bar (level, timer, gold), the
 // game panel with its candle counters, the steering hint, the frozen countdown, the main menu, the
 // tutorial hand, the result panels and the advertisement spinner, wired to one UIController. Every
@@ -40,5 +42,7 @@ inline constexpr float kHudBottomBand = 120.0f;
 // In play the candle counter hangs below the top bar (to 312 below the edge on tutorials): the follow
 // camera keeps the arena below it, so a character at the top wall is not hidden under its plates.
 inline constexpr float kHudPlayTopBand = 320.0f;
+// On a landscape screen the counter shares the top bar's row: in play the bar's band alone is covered.
+inline constexpr float kHudPlayTopBandLandscape = 160.0f;
 
 }  // namespace emberfrost

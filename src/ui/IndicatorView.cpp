@@ -63,8 +63,9 @@ void IndicatorView::Update() {
   auto* indicators = GetEngine().GetService<platform::OffScreenIndicators>();
   if (indicators && canvas) {
     const float scale = canvas->Scale();
+    const float top = platform::IsLandscape(canvas->Size()) ? topReserveLandscape : topReserve;
     indicators->edgeMargin = std::max(arrowReach, 0.0f) * scale;
-    indicators->reserved = {0.0f, std::max(topReserve, 0.0f) * scale, 0.0f, std::max(bottomReserve, 0.0f) * scale};
+    indicators->reserved = {0.0f, std::max(top, 0.0f) * scale, 0.0f, std::max(bottomReserve, 0.0f) * scale};
     indicators->arrowSpacing = std::max(arrowSpacing, 0.0f) * scale;
     indicators->covered = {0.0f, std::max(topCovered, 0.0f) * scale, 0.0f, std::max(bottomCovered, 0.0f) * scale};
     indicators->groupAbove = std::max(groupAbove, 0);

@@ -35,10 +35,11 @@ class IndicatorView : public platform::Component {
   platform::Canvas* canvas = nullptr;
 
   // Room for the arrows, in canvas units (turned into window pixels with the canvas's scale).
-  float arrowReach = 110.0f;    // >= 0, from an arrow's centre to the tip of its pointer, plus a little air
-  float topReserve = 0.0f;      // >= 0, band along the top kept free (the HUD's bars and counter)
-  float bottomReserve = 0.0f;   // >= 0, band along the bottom kept free (the banner strip)
-  float arrowSpacing = 130.0f;  // >= 0, least distance between neighbouring arrows' centres
+  float arrowReach = 110.0f;         // >= 0, from an arrow's centre to the tip of its pointer, plus a little air
+  float topReserve = 0.0f;           // >= 0, band along the top kept free (the HUD's bars and counter)
+  float topReserveLandscape = 0.0f;  // >= 0, the same on a landscape screen
+  float bottomReserve = 0.0f;        // >= 0, band along the bottom kept free (the banner strip)
+  float arrowSpacing = 130.0f;       // >= 0, least distance between neighbouring arrows' centres
   // Bands whose picture the HUD hides (the top bar, the banner strip): a character wholly under one
   // cannot be seen and gets an arrow; one partly in view gets none.
   float topCovered = 0.0f;     // >= 0

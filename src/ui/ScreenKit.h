@@ -3,12 +3,15 @@
 // centred card on a dimmed screen. The HUD and menu screens and the cosmetics screens use the same
 // ones, so the screens look alike.
 #include "platform/ui/Controls.h"
+#include "platform/ui/LayoutRules.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiBuild.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 namespace emberfrost::screens {
@@ -38,7 +41,8 @@ inline MadeButton MakeButton(platform::Engine& engine, const std::string& name, 
   return {&button, &label};
 }
 
-// A centred card on a dimmed screen (the dimmer takes the taps meant for what is behind). `panelOut`
+// A centred card on a dimmed screen (the dimmer takes the taps meant for what is behind), scaled down
+// where the screen is too low for it (a landscape one). `panelOut`
 // receives the full-screen object that carries the screen's component.
 inline platform::GameObject& Card(platform::Engine& engine, const std::string& name, platform::Transform& layer,
                                   glm::vec2 size, platform::GameObject** panelOut, glm::vec4 cardColour = kCard) {
@@ -46,6 +50,9 @@ inline platform::GameObject& Card(platform::Engine& engine, const std::string& n
   platform::build::AddPanel(panel, kDim, 0.0f);
   platform::GameObject& card =
       platform::build::At(engine, "Card", panel.GetTransform(), glm::vec2(0.5f), glm::vec2(0.0f, 60.0f), size);
+  // Made for the portrait canvas's height: on a landscape screen scaled down as far as it needs to show
+  // whole under the top bar (156 units from the top edge, see kHudTopBand).
+  card.GetComponent<platform::RectTransform>()->SetRule(std::make_shared<platform::FitInParent>(40.0f, 156.0f));
   auto& plate = platform::build::AddPanel(card, cardColour, 56.0f);
   plate.outlineColour = glm::vec4(1.0f, 1.0f, 1.0f, 0.18f);
   plate.outlineWidth = 6.0f;

@@ -4,7 +4,10 @@
 #include "platform/runtime/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/LayoutRules.h"
 #include "platform/ui/RectTransform.h"
+
+#include <memory>
 
 namespace emberfrost {
 
@@ -31,6 +34,10 @@ Toast& Toast::Show(platform::Engine& engine, const std::string& text) {
     rect.pivot = {0.5f, 0.5f};
     rect.sizeDelta = {900.0f, 110.0f};
     rect.SetAnchoredPosition({0.0f, 560.0f});
+    // A landscape screen is lower: the pill stays between the steering hint's place and the middle.
+    platform::RectLayout landscape = rect.Layout();
+    landscape.anchoredPosition = {0.0f, 420.0f};
+    rect.SetRule(std::make_shared<platform::LandscapeLayout>(rect.Layout(), landscape));
     auto& plate = pill.AddComponent<platform::Panel>();
     plate.colour = {0.05f, 0.06f, 0.12f, 0.88f};
     plate.cornerRadius = 55.0f;

@@ -51,6 +51,7 @@ CameraPose VirtualCamera::ComputePose() const {
   pose.position = own.Position();
   pose.rotation = own.Rotation();
   pose.fieldOfView = std::clamp(fieldOfView, 1.0f, 179.0f);
+  if (system_) pose.fieldOfView = system_->FieldOfViewOnScreen(pose.fieldOfView);
   // Confined, the follow and look-at points move by the same shift: the camera turns as it would unconfined.
   glm::vec3 shift(0.0f);
   if (const Transform* f = Follow()) {
@@ -280,6 +281,13 @@ void CameraSystem::OnLateFrame(float deltaTime) {
 glm::vec2 CameraSystem::ScreenSize() const {
   const glm::vec2 size = screenSize_ ? *screenSize_ : engine_.GetInput().ScreenSize();
   return glm::max(size, glm::vec2(1.0f));
+}
+
+float CameraSystem::FieldOfViewOnScreen(float verticalFieldOfView) const {
+  const float widest = std::clamp(widestHorizontalFieldOfView, 1.0f, 179.0f);
+  if (widest >= 179.0f) return verticalFieldOfView;
+  const float tallest = glm::degrees(2.0f * std::atan(std::tan(glm::radians(widest) * 0.5f) / Aspect()));
+  return std::min(verticalFieldOfView, tallest);
 }
 
 float CameraSystem::Aspect() const {

@@ -130,6 +130,12 @@ class CameraSystem : public EngineSystem {
   const CameraPose& MainPose() const { return pose_; }
   // Places the main camera directly (used while no virtual camera is live; the next blend starts here).
   void SetMainPose(const CameraPose& pose);
+  // [deg] in (0, 180): on a screen so wide that a camera's vertical field of view would open wider than
+  // this across, the vertical field narrows to keep the width at this (the sides of a wider view bend
+  // and shrink what is in the middle). A portrait screen never reaches it.
+  float widestHorizontalFieldOfView = 179.0f;
+  // A camera's vertical field of view as shown on this screen (see widestHorizontalFieldOfView).
+  float FieldOfViewOnScreen(float verticalFieldOfView) const;
   float nearClip = 0.3f;    // [m] > 0
   float farClip = 1000.0f;  // [m] > nearClip
   // Screen size in pixels: the host's window when set, else Input::ScreenSize.

@@ -625,8 +625,9 @@ void UiDrawer::DrawImage(UiImage* image, const Paint& p) {
     // Dark cover with a clear circle: a ring whose outer edge lies beyond the rectangle.
     const glm::vec2 viewport = material->GetVector("_Center", glm::vec4(0.5f));
     const glm::vec2 centre = canvas.CanvasToWindow(viewport * canvas.Size());
+    // The radius is a share of the cover's shorter side (a portrait screen's width, a landscape one's height).
     const float radius =
-        std::max(1.0f, material->GetVector("_Radius", glm::vec4(0.15f)).x * canvas.Size().x * canvas.Scale());
+        std::max(1.0f, material->GetVector("_Radius", glm::vec4(0.15f)).x * std::min(f.size.x, f.size.y));
     const float reach = glm::length(f.size) + glm::length(f.centre - centre);
     list->PushClipRect(V(min), V(max), true);
     list->AddCircle(V(centre), radius + reach * 0.5f, Col(colour), 96, reach);

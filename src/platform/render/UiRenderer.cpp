@@ -5,6 +5,7 @@
 #include "platform/render/Screenshot.h"
 #include "platform/render/Window.h"
 #include "platform/text/Utf8.h"
+#include "platform/ui/UiLayout.h"
 
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -84,7 +85,7 @@ struct UiRenderer::State {
 
   float Scale() const {
     const glm::vec2 size = PictureSize();
-    return std::max(0.05f, std::min(size.x / config.referenceSize.x, size.y / config.referenceSize.y));
+    return ComputeCanvasScaling(size, config.referenceSize).scale;  // as the game's canvases scale
   }
 
   void BuildFonts(float scale) {

@@ -7,9 +7,11 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/LayoutRules.h"
 #include "platform/ui/RectTransform.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -68,7 +70,12 @@ AdOverlay& AdOverlay::Create(Engine& engine, AdNetwork& network) {
   Panel& backdrop = screen.AddComponent<Panel>();
   backdrop.colour = {0.04f, 0.05f, 0.09f, 0.97f};
   backdrop.cornerRadius = 0.0f;
-  Transform& s = screen.GetTransform();
+  // The ad's own layout is made for a portrait screen: on a wider one it stands as a centred column.
+  GameObject& column = engine.CreateObject("Column", &screen.GetTransform());
+  RectTransform& columnRect = column.AddComponent<RectTransform>();
+  columnRect.Stretch();
+  columnRect.SetRule(std::make_shared<PortraitColumn>());
+  Transform& s = column.GetTransform();
   AddLabel(engine, s, "Title", {0.5f, 1.0f}, {0, -190}, {900, 110}, 72.0f, true, Tr(engine, "ad.title"));
   overlay.kind_ = &AddLabel(engine, s, "Kind", {0.5f, 1.0f}, {0, -290}, {900, 70}, 40.0f, false, "");
   GameObject& frame = engine.CreateObject("Picture", &s);

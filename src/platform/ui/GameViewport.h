@@ -1,9 +1,9 @@
 #pragma once
 // Where the game's picture sits in a window, and pointers from window pixels to the picture's pixels.
 //
-// The layout is made for a portrait screen. A window up to the widest portrait shape the layout takes is
-// filled; a wider one (a landscape monitor in fullscreen, a browser tab) shows the picture at that widest
-// shape, centred, with bars at both sides. A taller window is filled too: the canvas grows upwards.
+// The picture fills the window, portrait or landscape (the interface lays itself out for either), up to
+// the widest shape the game takes: a wider window (an ultra-wide monitor in fullscreen) shows the picture
+// at that widest shape, centred, with bars at both sides. A taller window is filled too.
 // Everything the game sees (Input::ScreenSize, pointer positions, the cameras' screen) is in the picture's
 // own pixels, origin at its top-left corner; only the host deals in window pixels.
 #include "platform/runtime/Input.h"
@@ -15,8 +15,9 @@
 
 namespace platform {
 
-// Width over height of the widest window the picture fills; wider windows are letterboxed to it.
-inline constexpr float kWidestGameAspect = 3.0f / 4.0f;
+// Width over height of the widest window the picture fills; wider windows are letterboxed to it. Phones
+// held sideways reach about 2.3; past 2.4 the follow camera's view would bend too wide at its sides.
+inline constexpr float kWidestGameAspect = 12.0f / 5.0f;
 
 struct GameViewport {
   glm::vec2 origin{0.0f};  // [window px] top-left corner of the picture
@@ -41,8 +42,8 @@ struct PixelRect {
 };
 PixelRect ToFramebuffer(const GameViewport& viewport, glm::vec2 windowSize, glm::ivec2 framebufferSize);
 
-// Turns the window's pointer events into the picture's. A press on the bars, where thumbs rest on a
-// landscape screen, presses no button: it is passed on marked stickOnly, moved sideways onto the
+// Turns the window's pointer events into the picture's. A press on the bars, where thumbs may rest,
+// presses no button: it is passed on marked stickOnly, moved sideways onto the
 // picture's nearest edge, and that pointer's moves and release keep the same shift (so a drag steers
 // by just as far as the finger went) and the mark. A pointer pressed inside the picture keeps being
 // followed when it is dragged out over the bars (a stick pushed far), in picture pixels outside the

@@ -39,7 +39,7 @@ enum class MaterialLook : uint8_t {
   Plain,      // nothing extra
   Outline,    // outlined shape or text
   Glow,       // soft halo behind
-  Spotlight,  // dark overlay with a clear circle at "_Center" (viewport), radius "_Radius".x (viewport width)
+  Spotlight,  // dark overlay with a clear circle at "_Center" (viewport), radius "_Radius".x (of its shorter side)
 };
 struct UiMaterial {
   std::string name;

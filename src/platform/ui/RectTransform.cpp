@@ -2,12 +2,14 @@
 
 #include "platform/runtime/GameObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/LayoutRules.h"
 
 #include <glm/common.hpp>
 #include <glm/matrix.hpp>
 #include <glm/vec4.hpp>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -40,6 +42,20 @@ void RectTransform::Stretch() {
   anchorMax = glm::vec2(1.0f);
   sizeDelta = glm::vec2(0.0f);
   SetAnchoredPosition(glm::vec2(0.0f));
+}
+
+void RectTransform::PutLayout(const RectLayout& layout) {
+  anchorMin = layout.anchorMin;
+  anchorMax = layout.anchorMax;
+  pivot = layout.pivot;
+  sizeDelta = layout.sizeDelta;
+  anchored_ = layout.anchoredPosition;
+  hasWritten_ = false;  // the layout put in place wins over a direct move of the transform
+}
+
+void RectTransform::SetRule(std::shared_ptr<LayoutRule> rule) {
+  rule_ = std::move(rule);
+  Sync();
 }
 
 RectLayout RectTransform::Layout() {
@@ -137,6 +153,7 @@ void RectTransform::Sync() {
 
 void RectTransform::SyncUnder(const RectTransform* parent, glm::vec2 parentSize) {
   if (canvas_) return;
+  if (rule_) rule_->Adapt(*this, parentSize);
   Transform& transform = GetTransform();
   const glm::vec2 parentPivot = parent ? (parent->canvas_ ? glm::vec2(0.0f) : parent->pivot) : glm::vec2(0.5f);
   const glm::vec2 reference =

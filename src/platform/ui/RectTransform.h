@@ -21,6 +21,7 @@
 namespace platform {
 
 class Canvas;
+class LayoutRule;
 
 class RectTransform final : public Component {
  public:
@@ -36,6 +37,14 @@ class RectTransform final : public Component {
   // Anchors on the parent's corners, no offset: fills the parent.
   void Stretch();
   RectLayout Layout();
+  // The layout values as they stand, without bringing the place up to date first (for layout rules).
+  RectLayout LayoutAsSet() const { return {anchorMin, anchorMax, pivot, anchored_, sizeDelta}; }
+  // Puts a whole layout in place; the transform follows at the next sync (for layout rules).
+  void PutLayout(const RectLayout& layout);
+  // A rule that changes the layout with the parent's shape (LayoutRules.h), applied before every
+  // placing of this rectangle; none to keep the layout as set.
+  void SetRule(std::shared_ptr<LayoutRule> rule);
+  const LayoutRule* Rule() const { return rule_.get(); }
 
   // Size and own rectangle (canvas units, before the transform's scale).
   glm::vec2 Size() const;
@@ -69,6 +78,7 @@ class RectTransform final : public Component {
   glm::vec3 written_{0.0f};
   bool hasWritten_ = false;
   Canvas* canvas_ = nullptr;  // set while a Canvas lives on this object
+  std::shared_ptr<LayoutRule> rule_;
   mutable const Transform* cachedParent_ = nullptr;
   mutable RectTransform* cachedParentRect_ = nullptr;
   mutable std::weak_ptr<const void> cachedParentLife_;

@@ -11,9 +11,15 @@ namespace {
 constexpr float kMinimumScale = 0.05f;  // a minimised window still maps to finite canvas points
 }
 
+glm::vec2 OrientedReference(glm::vec2 windowSize, glm::vec2 referenceSize) {
+  const float longSide = std::max(referenceSize.x, referenceSize.y),
+              shortSide = std::min(referenceSize.x, referenceSize.y);
+  return IsLandscape(windowSize) ? glm::vec2(longSide, shortSide) : glm::vec2(shortSide, longSide);
+}
+
 CanvasScaling ComputeCanvasScaling(glm::vec2 windowSize, glm::vec2 referenceSize) {
   CanvasScaling out;
-  const glm::vec2 reference = glm::max(referenceSize, glm::vec2(1.0f));
+  const glm::vec2 reference = glm::max(OrientedReference(windowSize, referenceSize), glm::vec2(1.0f));
   if (windowSize.x <= 0.0f || windowSize.y <= 0.0f) {
     out.scale = kMinimumScale;
     out.size = reference;

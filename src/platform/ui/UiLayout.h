@@ -3,8 +3,10 @@
 // conversions between canvas units, window pixels and viewport coordinates.
 //
 // Canvas units: the reference canvas is 1080 x 1920 (portrait); origin at the bottom-left corner,
-// +y up, so "40 units down" is (0, -40). The canvas is scaled by the smaller of the two axis ratios
-// of window to reference, so the reference area always fits and the canvas grows on the other axis.
+// +y up, so "40 units down" is (0, -40). A window wider than tall takes the reference turned on its
+// side (1920 x 1080), so a phone held either way shows the interface at the same size. The canvas is
+// scaled by the smaller of the two axis ratios of window to that reference, so the reference area
+// always fits and the canvas grows on the other axis.
 // Window pixels: origin top-left, +y down (what Input reports pointer positions in).
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
@@ -26,6 +28,12 @@ struct UiRect {
   bool Contains(glm::vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
   bool operator==(const UiRect&) const = default;
 };
+
+// Whether a window or canvas of this size is laid out as a landscape screen: wider than tall.
+inline bool IsLandscape(glm::vec2 size) { return size.x > size.y; }
+
+// The reference turned to the window's orientation: its long side along the window's long side.
+glm::vec2 OrientedReference(glm::vec2 windowSize, glm::vec2 referenceSize = kReferenceResolution);
 
 struct CanvasScaling {
   float scale = 1.0f;                    // [window px per canvas unit] > 0

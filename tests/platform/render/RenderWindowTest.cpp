@@ -639,17 +639,17 @@ TEST_F(RenderWindowTest, FontsAreRebakedForTheNewCanvasAfterAResize) {
 }
 
 TEST_F(RenderWindowTest, ALetterboxedFrameKeepsSceneAndInterfaceInsideThePicture) {
-  window_->SetSize({400, 300});  // wider than the layout takes: a 225 x 300 picture from x 87
+  window_->SetSize({600, 200});  // wider than the game takes: a 480 x 200 picture from x 60
   window_->PollEvents();
   const glm::vec2 windowSize(window_->WindowSize());
-  ASSERT_EQ(windowSize, glm::vec2(400, 300)) << "the window system did not take the size";
+  ASSERT_EQ(windowSize, glm::vec2(600, 200)) << "the window system did not take the size";
   const GameViewport viewport = FitGameViewport(windowSize);
-  ASSERT_EQ(viewport, (GameViewport{{87, 0}, {225, 300}}));
+  ASSERT_EQ(viewport, (GameViewport{{60, 0}, {480, 200}}));
   const glm::ivec2 drawable = window_->DrawableSize();
   const PixelRect pixels = ToFramebuffer(viewport, windowSize, drawable);
   UiRenderer ui(*window_);
   ui.SetViewport(viewport);
-  EXPECT_NEAR(ui.CanvasSize().x, 225.0f / ui.CanvasScale(), 0.01f) << "the canvas is the picture's, not the window's";
+  EXPECT_NEAR(ui.CanvasSize().x, 480.0f / ui.CanvasScale(), 0.01f) << "the canvas is the picture's, not the window's";
   Image shot;
   for (int frame = 0; frame < 2; ++frame) {
     renderer_->BeginFrame(WindowArea{drawable, pixels.origin, pixels.size, glm::vec4(0, 0, 0, 1)}, kSky);
@@ -657,7 +657,7 @@ TEST_F(RenderWindowTest, ALetterboxedFrameKeepsSceneAndInterfaceInsideThePicture
     ui.BeginFrame();
     // A box at the picture's top-left corner, and one reaching far past its right edge.
     ui.FillRoundedRect(ui.BackgroundDrawList(), {0, 0}, {20, 20}, kFire, 0.0f);
-    ui.FillRoundedRect(ui.BackgroundDrawList(), {200, 100}, {400, 120}, kIceDeep, 0.0f);
+    ui.FillRoundedRect(ui.BackgroundDrawList(), {400, 100}, {600, 120}, kIceDeep, 0.0f);
     ui.EndFrame();
     shot = CaptureFramebuffer();
     window_->Present();
@@ -665,13 +665,13 @@ TEST_F(RenderWindowTest, ALetterboxedFrameKeepsSceneAndInterfaceInsideThePicture
   ASSERT_EQ(shot.width, drawable.x);
   const float k = drawable.x / windowSize.x;  // framebuffer pixels per window pixel
   const auto at = [&](float x, float y) { return shot.At(int(x * k), int(y * k)); };
-  EXPECT_TRUE(Near(at(40, 150), glm::vec3(0.0f), 0.02f)) << "left bar";
-  EXPECT_TRUE(Near(at(360, 150), glm::vec3(0.0f), 0.02f)) << "right bar";
-  EXPECT_TRUE(Near(at(200, 150), glm::vec3(kSky), 0.02f)) << "the scene fills the picture";
-  EXPECT_TRUE(Near(at(97, 10), glm::vec3(kFire), 0.02f)) << "the interface's origin is the picture's corner";
-  EXPECT_TRUE(Near(at(80, 10), glm::vec3(0.0f), 0.02f)) << "nothing left of the picture";
-  EXPECT_TRUE(Near(at(300, 110), glm::vec3(kIceDeep), 0.02f));
-  EXPECT_TRUE(Near(at(330, 110), glm::vec3(0.0f), 0.02f)) << "the interface is clipped at the picture's edge";
+  EXPECT_TRUE(Near(at(30, 100), glm::vec3(0.0f), 0.02f)) << "left bar";
+  EXPECT_TRUE(Near(at(570, 100), glm::vec3(0.0f), 0.02f)) << "right bar";
+  EXPECT_TRUE(Near(at(300, 100), glm::vec3(kSky), 0.02f)) << "the scene fills the picture";
+  EXPECT_TRUE(Near(at(70, 10), glm::vec3(kFire), 0.02f)) << "the interface's origin is the picture's corner";
+  EXPECT_TRUE(Near(at(50, 10), glm::vec3(0.0f), 0.02f)) << "nothing left of the picture";
+  EXPECT_TRUE(Near(at(500, 110), glm::vec3(kIceDeep), 0.02f));
+  EXPECT_TRUE(Near(at(555, 110), glm::vec3(0.0f), 0.02f)) << "the interface is clipped at the picture's edge";
 }
 
 TEST_F(RenderWindowTest, MissingFontFailsWithItsPathAndPackage) {

@@ -11,19 +11,21 @@ namespace {
 
 std::string Name(glm::vec2 size) { return std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)); }
 
-TEST(GameViewport, FillsPortraitWindowsAndLetterboxesWiderOnes) {
+TEST(GameViewport, FillsPortraitAndLandscapeWindowsAndLetterboxesOnlyTheWidest) {
   struct Case {
     glm::vec2 window;
     GameViewport expected;
   };
   const Case cases[] = {
-      {{540, 960}, {{0, 0}, {540, 960}}},       // the default window
-      {{720, 960}, {{0, 0}, {720, 960}}},       // exactly the widest shape: still filled
-      {{1080, 2340}, {{0, 0}, {1080, 2340}}},   // a taller phone: filled, the canvas grows upwards
-      {{1920, 1080}, {{555, 0}, {810, 1080}}},  // landscape fullscreen: bars of 555 at both sides
-      {{1280, 1024}, {{256, 0}, {768, 1024}}},
-      {{721, 960}, {{0, 0}, {720, 960}}},        // one pixel too wide: the odd pixel goes to the right bar
-      {{2561, 1440}, {{740, 0}, {1080, 1440}}},  // odd bar widths land on whole pixels
+      {{540, 960}, {{0, 0}, {540, 960}}},        // the default window
+      {{1080, 2340}, {{0, 0}, {1080, 2340}}},    // a taller phone: filled, the canvas grows upwards
+      {{844, 390}, {{0, 0}, {844, 390}}},        // a phone on its side: the whole screen
+      {{1920, 1080}, {{0, 0}, {1920, 1080}}},    // landscape fullscreen
+      {{1000, 1000}, {{0, 0}, {1000, 1000}}},    // square
+      {{2400, 1000}, {{0, 0}, {2400, 1000}}},    // exactly the widest shape: still filled
+      {{2401, 1000}, {{0, 0}, {2400, 1000}}},    // one pixel too wide: the odd pixel goes to the right bar
+      {{3440, 1000}, {{520, 0}, {2400, 1000}}},  // an ultra-wide monitor: bars of 520 at both sides
+      {{3441, 1000}, {{520, 0}, {2400, 1000}}},  // odd bar widths land on whole pixels
       {{0, 0}, {{0, 0}, {0, 0}}},                // minimised
       {{800, 0}, {{0, 0}, {0, 0}}},
   };
@@ -38,9 +40,10 @@ TEST(GameViewport, FramebufferRectangleFollowsTheDensityAndCountsFromTheBottom) 
   };
   const Case cases[] = {
       {{540, 960}, {540, 960}, {{0, 0}, {540, 960}}},
-      {{1920, 1080}, {1920, 1080}, {{555, 0}, {810, 1080}}},
-      {{1920, 1080}, {3840, 2160}, {{1110, 0}, {1620, 2160}}},  // a high-density screen, twice the pixels
-      {{1281, 1024}, {1281, 1024}, {{256, 0}, {768, 1024}}},
+      {{844, 390}, {2532, 1170}, {{0, 0}, {2532, 1170}}},  // a phone on its side at three pixels a point
+      {{3440, 1000}, {3440, 1000}, {{520, 0}, {2400, 1000}}},
+      {{3440, 1000}, {6880, 2000}, {{1040, 0}, {4800, 2000}}},  // a high-density screen, twice the pixels
+      {{3441, 1000}, {3441, 1000}, {{520, 0}, {2400, 1000}}},
   };
   for (const Case& c : cases) {
     const GameViewport viewport = FitGameViewport(c.window);
@@ -67,14 +70,17 @@ TEST(GameViewport, PressesMapToTheLayoutAndNotFromTheBars) {
     std::optional<glm::vec2> layout;
   };
   const Case cases[] = {
-      {{540, 960}, {270, 480}, glm::vec2(540, 960)},         // centre of the default window
-      {{540, 960}, {0, 960}, std::nullopt},                  // the bottom edge itself is outside
-      {{1920, 1080}, {960, 540}, glm::vec2(720, 960)},       // centre of the letterboxed picture (1440 wide)
-      {{1920, 1080}, {555, 1079}, glm::vec2(0, 1.777f)},     // its bottom-left pixel
-      {{1920, 1080}, {1364, 0}, glm::vec2(1438.22f, 1920)},  // its top-right pixel
-      {{1920, 1080}, {554, 540}, std::nullopt},              // left bar
-      {{1920, 1080}, {1365, 540}, std::nullopt},             // right bar
-      {{1920, 1080}, {100, 100}, std::nullopt},
+      {{540, 960}, {270, 480}, glm::vec2(540, 960)},       // centre of the default window
+      {{540, 960}, {0, 960}, std::nullopt},                // the bottom edge itself is outside
+      {{844, 390}, {422, 195}, glm::vec2(1168.62f, 540)},  // a phone on its side: canvas 2337 x 1080
+      {{844, 390}, {843, 0}, glm::vec2(2334.46f, 1080)},   // its top-right pixel, far right of a portrait layout
+      // An ultra-wide window: the picture is 2400 wide from x 520, its canvas 2592 x 1080.
+      {{3440, 1000}, {1720, 500}, glm::vec2(1296, 540)},     // centre of the letterboxed picture
+      {{3440, 1000}, {520, 999}, glm::vec2(0, 1.08f)},       // its bottom-left pixel
+      {{3440, 1000}, {2919, 0}, glm::vec2(2590.92f, 1080)},  // its top-right pixel
+      {{3440, 1000}, {519, 500}, std::nullopt},              // left bar
+      {{3440, 1000}, {2920, 500}, std::nullopt},             // right bar
+      {{3440, 1000}, {100, 100}, std::nullopt},
   };
   for (const Case& c : cases) {
     const auto got = LayoutPoint(c.window, c.point);
@@ -86,20 +92,20 @@ TEST(GameViewport, PressesMapToTheLayoutAndNotFromTheBars) {
 }
 
 TEST(GameViewport, APointerPressedOnABarOnlySteersUntilReleasedAndADragOutKeepsGoing) {
-  const GameViewport viewport = FitGameViewport({1920, 1080});  // picture from x 555 to 1365
+  const GameViewport viewport = FitGameViewport({3440, 1000});  // picture from x 520 to 2920
   ViewportPointers pointers;
   using K = PointerEvent::Kind;
-  // Finger 1 lands on the left bar, 255 px left of the picture, and slides 400 px right: it reaches the
+  // Finger 1 lands on the left bar, 200 px left of the picture, and slides 400 px right: it reaches the
   // game for the stick alone, put down on the picture's left edge and moved by as far as the finger went.
   struct Step {
     PointerEvent event;
     glm::vec2 position;
   };
   const Step leftBar[] = {
-      {{K::Press, {300, 500}, 1}, {0, 500}},
-      {{K::Move, {700, 520}, 1}, {400, 520}},
-      {{K::Move, {200, 520}, 1}, {-100, 520}},  // back out over the bar: followed
-      {{K::Release, {700, 500}, 1}, {400, 500}},
+      {{K::Press, {320, 500}, 1}, {0, 500}},
+      {{K::Move, {720, 520}, 1}, {400, 520}},
+      {{K::Move, {220, 520}, 1}, {-100, 520}},  // back out over the bar: followed
+      {{K::Release, {720, 500}, 1}, {400, 500}},
   };
   for (const Step& s : leftBar) {
     const auto got = pointers.Map(s.event, viewport);
@@ -109,24 +115,24 @@ TEST(GameViewport, APointerPressedOnABarOnlySteersUntilReleasedAndADragOutKeepsG
     EXPECT_EQ(got->kind, s.event.kind);
   }
   // The right bar puts it on the last column of the picture.
-  const auto right = pointers.Map({K::Press, {1900, 100}, 4}, viewport);
+  const auto right = pointers.Map({K::Press, {3300, 100}, 4}, viewport);
   ASSERT_TRUE(right);
-  EXPECT_EQ(right->position, glm::vec2(809, 100));
+  EXPECT_EQ(right->position, glm::vec2(2399, 100));
   EXPECT_TRUE(right->stickOnly);
-  ASSERT_TRUE(pointers.Map({K::Release, {1900, 100}, 4}, viewport));
+  ASSERT_TRUE(pointers.Map({K::Release, {3300, 100}, 4}, viewport));
   // Its next press inside counts as an ordinary press again.
   const auto press = pointers.Map({K::Press, {700, 500}, 1}, viewport);
   ASSERT_TRUE(press);
-  EXPECT_EQ(press->position, glm::vec2(145, 500));
+  EXPECT_EQ(press->position, glm::vec2(180, 500));
   EXPECT_EQ(press->pointerId, 1);
   EXPECT_FALSE(press->stickOnly);
   EXPECT_FALSE(pointers.Map({K::Move, {800, 500}, 1}, viewport)->stickOnly);
   // Finger 2 starts inside and is dragged out over the right bar: followed all the way, then released.
-  ASSERT_TRUE(pointers.Map({K::Press, {1300, 800}, 2}, viewport));
-  const auto out = pointers.Map({K::Move, {1700, 800}, 2}, viewport);
+  ASSERT_TRUE(pointers.Map({K::Press, {2800, 800}, 2}, viewport));
+  const auto out = pointers.Map({K::Move, {3200, 800}, 2}, viewport);
   ASSERT_TRUE(out);
-  EXPECT_EQ(out->position, glm::vec2(1145, 800));
-  const auto release = pointers.Map({K::Release, {1700, 800}, 2}, viewport);
+  EXPECT_EQ(out->position, glm::vec2(2680, 800));
+  const auto release = pointers.Map({K::Release, {3200, 800}, 2}, viewport);
   ASSERT_TRUE(release);
   EXPECT_EQ(release->kind, K::Release);
   // The mouse hovering over a bar is passed on (no press, nothing to press).

@@ -15,17 +15,26 @@ void ExpectNear(glm::vec2 actual, glm::vec2 expected, float tolerance = 1e-3f) {
   EXPECT_NEAR(actual.y, expected.y, tolerance);
 }
 
-TEST(CanvasScaling, FitsTheReferenceAndGrowsOnTheOtherAxis) {
+TEST(CanvasScaling, FitsTheReferenceTurnedToTheWindowAndGrowsOnTheOtherAxis) {
   struct Case {
     glm::vec2 window;
     float scale;
     glm::vec2 size;
   };
   const Case cases[] = {
-      {{1080, 1920}, 1.0f, {1080, 1920}},         {{540, 960}, 0.5f, {1080, 1920}},
-      {{1080, 2340}, 1.0f, {1080, 2340}},          // a taller phone: more canvas above and below
-      {{1920, 1080}, 0.5625f, {3413.333f, 1920}},  // landscape: height decides
+      {{1080, 1920}, 1.0f, {1080, 1920}},
+      {{540, 960}, 0.5f, {1080, 1920}},
+      {{1080, 2340}, 1.0f, {1080, 2340}},  // a taller phone: more canvas above and below
       {{720, 960}, 0.5f, {1440, 1920}},
+      // Wider than tall: the reference turned on its side (1920 x 1080), so a phone held either way
+      // shows the interface at one size.
+      {{1920, 1080}, 1.0f, {1920, 1080}},
+      {{1280, 720}, 0.6667f, {1920, 1080}},
+      {{844, 390}, 0.3611f, {2337.23f, 1080}},  // as {390, 844} scales: more canvas at the sides
+      {{390, 844}, 0.3611f, {1080, 2337.23f}},
+      // Square and one pixel past it: the scale goes on smoothly where the reference turns.
+      {{1000, 1000}, 0.5208f, {1920, 1920}},
+      {{1001, 1000}, 0.5214f, {1920, 1918.08f}},
   };
   for (const Case& c : cases) {
     const CanvasScaling s = ComputeCanvasScaling(c.window);
