@@ -178,8 +178,9 @@ platform::ObjectTemplate TileTemplate(platform::MaterialRef active, platform::Ma
 CosmeticShopPanel& BuildShop(platform::Engine& engine, Transform& layer, CosmeticShopHelper& helper) {
   GameObject& object = Fill(engine, "CosmeticShopPanel", layer);
   // Made for the portrait canvas: on a wider screen a centred portrait column, as low as 1600 units (the
-  // card's top then stays under the top bar's timer on a 16:9 screen).
-  object.GetComponent<platform::RectTransform>()->SetRule(std::make_shared<platform::PortraitColumn>(1600.0f));
+  // card's top then stays under the top bar's timer on a 16:9 screen), its card above the banner strip.
+  object.GetComponent<platform::RectTransform>()->SetRule(
+      std::make_shared<platform::PortraitColumn>(1600.0f, kHudBottomBand));
   // Clear, but it keeps the taps from the screens behind; the preview character shows through the top.
   AddPanel(object, kClear, 0.0f);
   Transform& t = object.GetTransform();

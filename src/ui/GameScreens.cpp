@@ -466,8 +466,9 @@ MenuPanel& BuildMenu(platform::Engine& engine, Transform& root, platform::Button
   GameObject& object = Fill(engine, "MenuPanel", root);
   // Made for the portrait canvas: on a wider screen a centred portrait column, as low as 1560 units (the
   // corner buttons, the title, the sides, the boosted start and the switches still clear of each other)
-  // so that a landscape screen shows it as large as it can.
-  object.GetComponent<platform::RectTransform>()->SetRule(std::make_shared<platform::PortraitColumn>(1560.0f));
+  // so that a landscape screen shows it as large as it can, its switches above the banner strip.
+  object.GetComponent<platform::RectTransform>()->SetRule(
+      std::make_shared<platform::PortraitColumn>(1560.0f, kHudBottomBand));
   auto& menu = object.AddComponent<MenuPanel>();
   Transform& t = object.GetTransform();
 

@@ -6,6 +6,7 @@
 #include "platform/ui/LayoutRules.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiBuild.h"
+#include "ui/GameScreens.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -51,8 +52,9 @@ inline platform::GameObject& Card(platform::Engine& engine, const std::string& n
   platform::GameObject& card =
       platform::build::At(engine, "Card", panel.GetTransform(), glm::vec2(0.5f), glm::vec2(0.0f, 60.0f), size);
   // Made for the portrait canvas's height: on a landscape screen scaled down as far as it needs to show
-  // whole under the top bar (156 units from the top edge, see kHudTopBand).
-  card.GetComponent<platform::RectTransform>()->SetRule(std::make_shared<platform::FitInParent>(40.0f, 156.0f));
+  // whole between the top bar and the banner strip.
+  card.GetComponent<platform::RectTransform>()->SetRule(
+      std::make_shared<platform::FitInParent>(40.0f, kHudTopBand, kHudBottomBand));
   auto& plate = platform::build::AddPanel(card, cardColour, 56.0f);
   plate.outlineColour = glm::vec4(1.0f, 1.0f, 1.0f, 0.18f);
   plate.outlineWidth = 6.0f;

@@ -26,8 +26,8 @@ struct Shape {
 };
 
 const Shape kShapes[] = {
-    {"PortraitPhone", {390, 844}},  {"PortraitGallery", {540, 960}}, {"LandscapePhone", {844, 390}},
-    {"Desktop16by9", {1280, 720}}, {"Square", {800, 800}},           {"Widest", {2400, 1000}},
+    {"PortraitPhone", {390, 844}}, {"PortraitGallery", {540, 960}}, {"LandscapePhone", {844, 390}},
+    {"Desktop16by9", {1280, 720}}, {"Square", {800, 800}},          {"Widest", {2400, 1000}},
 };
 
 using Box = std::pair<std::string, platform::UiRect>;
@@ -79,6 +79,13 @@ class ScreenShapesTest : public ScreensTest, public ::testing::WithParamInterfac
         EXPECT_FALSE(Overlap(boxes[i].second, boxes[j].second))
             << what << ": " << boxes[i].first << " overlaps " << boxes[j].first;
   }
+  // The bars that stay up over every screen: the top bar's plates and the advertisement banner's strip.
+  std::vector<Box> Bars() {
+    return {Named("LevelPlate"),
+            Named("UITimer"),
+            Named("GoldPlate"),
+            {"the banner strip", {glm::vec2(0.0f), glm::vec2(CanvasSize().x, kHudBottomBand)}}};
+  }
   std::vector<Box> TopBar() { return {Named("LevelPlate"), Named("UITimer"), Named("GoldPlate")}; }
 };
 
@@ -118,7 +125,7 @@ TEST_P(ScreenShapesTest, TheHudInPlayShowsWholeAndApartWithAnyNumberOfCandles) {
       Frames(2);
       screens.canvas->Layout();
       const std::string what = std::string(tutorial ? "tutorial, " : "") + std::to_string(candles) + " candles";
-      std::vector<Box> boxes = TopBar();
+      std::vector<Box> boxes = Bars();
       boxes.push_back(Named("PauseButton"));
       platform::UiRect row{glm::vec2(1e9f), glm::vec2(-1e9f)};
       for (platform::Animator* step : counter->candleSteps) {
@@ -134,7 +141,8 @@ TEST_P(ScreenShapesTest, TheHudInPlayShowsWholeAndApartWithAnyNumberOfCandles) {
       ASSERT_NE(Descendant(frozen, "Caption"), nullptr);
       const platform::UiRect halo = CanvasRectOf(Descendant(frozen, "Halo"));
       const platform::UiRect caption = CanvasRectOf(Descendant(frozen, "Caption"));
-      boxes.emplace_back("the frozen countdown", platform::UiRect{glm::min(halo.min, caption.min), glm::max(halo.max, caption.max)});
+      boxes.emplace_back("the frozen countdown",
+                         platform::UiRect{glm::min(halo.min, caption.min), glm::max(halo.max, caption.max)});
       ASSERT_NE(Descendant(Toast::Find(engine)->Object(), "Pill"), nullptr);
       boxes.emplace_back("the toast", CanvasRectOf(Descendant(Toast::Find(engine)->Object(), "Pill")));
       ExpectWholeAndApart(boxes, what.c_str());
@@ -146,13 +154,13 @@ TEST_P(ScreenShapesTest, TheHudInPlayShowsWholeAndApartWithAnyNumberOfCandles) {
   }
 }
 
-TEST_P(ScreenShapesTest, TheMenuShowsWholeAndApartFromTheTopBar) {
+TEST_P(ScreenShapesTest, TheMenuShowsWholeAndApartFromTheBars) {
   SetUpLevel(5);
   ui->menuPanel->Show();
   Frames(2);
   ui->shopButton->Object().SetActive(true);  // as a scene with the shop keeps it (this one has none)
   screens.canvas->Layout();
-  std::vector<Box> boxes = TopBar();
+  std::vector<Box> boxes = Bars();
   for (const char* name : {"ShopButton", "QuitButton", "Title", "IceButton", "FireButton", "StartWithBoostButton",
                            "SoundToggleGroup", "HapticToggleGroup", "LanguageGroup"}) {
     platform::GameObject* object = engine.FindByName(name);
@@ -163,7 +171,7 @@ TEST_P(ScreenShapesTest, TheMenuShowsWholeAndApartFromTheTopBar) {
   ExpectWholeAndApart(boxes, "the menu");
 }
 
-TEST_P(ScreenShapesTest, PanelsShowWholeUnderTheTopBar) {
+TEST_P(ScreenShapesTest, PanelsShowWholeBetweenTheBars) {
   SetUpLevel(5);
   ui->ShowGamePanel();
   ui->gamePanel->Object().SetActive(true);  // as the match controller shows it when play starts
@@ -184,7 +192,7 @@ TEST_P(ScreenShapesTest, PanelsShowWholeUnderTheTopBar) {
     ASSERT_TRUE(Shown(p.panel)) << p.what;
     platform::GameObject* card = Descendant(p.panel->Object(), "Card");
     ASSERT_NE(card, nullptr) << p.what;
-    std::vector<Box> boxes = TopBar();
+    std::vector<Box> boxes = Bars();
     boxes.emplace_back(p.what, CanvasRectOf(card));
     ExpectWholeAndApart(boxes, p.what);
     p.panel->Object().SetActive(false);

@@ -39,7 +39,10 @@ glm::vec2 PortraitColumn::FrameIn(glm::vec2 parentSize) const {
 float PortraitColumn::ScaleIn(glm::vec2 parentSize) const {
   if (!IsColumn(parentSize)) return 1.0f;
   const glm::vec2 frame = FrameIn(parentSize);
-  return std::clamp(std::min(parentSize.x / frame.x, parentSize.y / frame.y), 0.05f, 1.0f);
+  // The frame's part above its kept strip goes into the parent's part above the strip.
+  const float keep = std::clamp(keepBottom_, 0.0f, 0.5f * frame.y);
+  const float tall = (parentSize.y - keep) / (frame.y - keep);
+  return std::clamp(std::min(parentSize.x / frame.x, tall), 0.05f, 1.0f);
 }
 
 void PortraitColumn::Adapt(RectTransform& rect, glm::vec2 parentSize) {
@@ -56,8 +59,17 @@ void PortraitColumn::Adapt(RectTransform& rect, glm::vec2 parentSize) {
     shownColumn_ = column;
   }
   if (column) {
-    rect.sizeDelta = FrameIn(parentSize);
-    SetScale(rect, ScaleIn(parentSize));
+    // Bottom-anchored at the parent's middle: the frame's bottom edge stands where its kept strip, scaled,
+    // still ends at the parent's strip.
+    const glm::vec2 frame = FrameIn(parentSize);
+    const float scale = ScaleIn(parentSize);
+    const float keep = std::clamp(keepBottom_, 0.0f, 0.5f * frame.y);
+    const float bottom = std::max(0.0f, keep * (1.0f - scale));
+    const float middle = bottom + 0.5f * frame.y * scale;
+    rect.sizeDelta = frame;
+    rect.PutLayout(
+        {glm::vec2(0.5f), glm::vec2(0.5f), glm::vec2(0.5f), glm::vec2(0.0f, middle - 0.5f * parentSize.y), frame});
+    SetScale(rect, scale);
   }
 }
 
@@ -70,7 +82,7 @@ void FitInParent::Adapt(RectTransform& rect, glm::vec2 parentSize) {
   const glm::vec2 half = 0.5f * parentSize;
   const bool fits = std::abs(built_->x) + 0.5f * size.x <= half.x - margin_ &&
                     built_->y + 0.5f * size.y <= half.y - margin_ - topReserve_ &&
-                    built_->y - 0.5f * size.y >= -half.y + margin_;
+                    built_->y - 0.5f * size.y >= -half.y + margin_ + bottomReserve_;
   if (fits) {
     if (moved_) {
       rect.PutLayout({rect.anchorMin, rect.anchorMax, rect.pivot, *built_, rect.sizeDelta});
@@ -79,9 +91,10 @@ void FitInParent::Adapt(RectTransform& rect, glm::vec2 parentSize) {
     }
     return;
   }
-  const glm::vec2 room(parentSize.x - 2.0f * margin_, parentSize.y - 2.0f * margin_ - topReserve_);
+  const glm::vec2 room(parentSize.x - 2.0f * margin_, parentSize.y - 2.0f * margin_ - topReserve_ - bottomReserve_);
   const float scale = std::clamp(std::min(room.x / size.x, room.y / size.y), 0.05f, 1.0f);
-  rect.PutLayout({rect.anchorMin, rect.anchorMax, rect.pivot, glm::vec2(built_->x, -0.5f * topReserve_), rect.sizeDelta});
+  const glm::vec2 middle(built_->x, 0.5f * (bottomReserve_ - topReserve_));
+  rect.PutLayout({rect.anchorMin, rect.anchorMax, rect.pivot, middle, rect.sizeDelta});
   SetScale(rect, scale);
   moved_ = true;
 }

@@ -28,7 +28,8 @@ class LayoutRule {
 // anchored position set while a level plays) last until the next switch.
 class LandscapeLayout : public LayoutRule {
  public:
-  LandscapeLayout(const RectLayout& portrait, const RectLayout& landscape) : portrait_(portrait), landscape_(landscape) {}
+  LandscapeLayout(const RectLayout& portrait, const RectLayout& landscape)
+      : portrait_(portrait), landscape_(landscape) {}
   void Adapt(RectTransform& rect, glm::vec2 parentSize) override;
 
  private:
@@ -40,12 +41,14 @@ class LandscapeLayout : public LayoutRule {
 // A screen laid out for the portrait reference (a menu filling the canvas) on a parent wider than
 // `widestAspect`: a centred frame of the reference's width and the parent's height, kept between
 // `shortest` (what the screen's content needs) and the reference's height, and scaled down as far as
-// the parent needs to hold it whole (never up). On narrower parents it fills the parent, as it was built.
+// the parent needs to hold it whole (never up). The portrait layout keeps `keepBottom` units along its
+// bottom free for a strip drawn over the whole screen (an advertisement banner): the scaled frame stands
+// that much above the parent's bottom edge. On narrower parents it fills the parent, as it was built.
 class PortraitColumn : public LayoutRule {
  public:
-  explicit PortraitColumn(float shortest = kReferenceResolution.y, float widestAspect = 3.0f / 4.0f,
-                          glm::vec2 reference = kReferenceResolution)
-      : shortest_(shortest), widestAspect_(widestAspect), reference_(reference) {}
+  explicit PortraitColumn(float shortest = kReferenceResolution.y, float keepBottom = 0.0f,
+                          float widestAspect = 3.0f / 4.0f, glm::vec2 reference = kReferenceResolution)
+      : shortest_(shortest), keepBottom_(keepBottom), widestAspect_(widestAspect), reference_(reference) {}
   void Adapt(RectTransform& rect, glm::vec2 parentSize) override;
   bool IsColumn(glm::vec2 parentSize) const;
   // The frame's size and scale in a parent of this size (the reference and 1 where it fills the parent).
@@ -54,6 +57,7 @@ class PortraitColumn : public LayoutRule {
 
  private:
   float shortest_;
+  float keepBottom_;
   float widestAspect_;
   glm::vec2 reference_;
   RectLayout portrait_;
@@ -61,17 +65,20 @@ class PortraitColumn : public LayoutRule {
 };
 
 // A rectangle (a centred card) that shows whole in its parent: where it does as built, with `margin`
-// canvas units around it and clear of `topReserve` along the parent's top (a bar that stays up), it is
-// left as built; where it does not (a card made for the portrait canvas's height on a landscape screen),
-// it is centred in the free band and scaled down, never up, as far as that band needs.
+// canvas units around it and clear of `topReserve` along the parent's top and `bottomReserve` along its
+// bottom (bars that stay up), it is left as built; where it does not (a card made for the portrait
+// canvas's height on a landscape screen), it is centred in the free band and scaled down, never up, as
+// far as that band needs.
 class FitInParent : public LayoutRule {
  public:
-  explicit FitInParent(float margin = 40.0f, float topReserve = 0.0f) : margin_(margin), topReserve_(topReserve) {}
+  explicit FitInParent(float margin = 40.0f, float topReserve = 0.0f, float bottomReserve = 0.0f)
+      : margin_(margin), topReserve_(topReserve), bottomReserve_(bottomReserve) {}
   void Adapt(RectTransform& rect, glm::vec2 parentSize) override;
 
  private:
   float margin_;
   float topReserve_;
+  float bottomReserve_;
   std::optional<glm::vec2> built_;  // the anchored position as built
   bool moved_ = false;
 };

@@ -94,6 +94,15 @@ TEST_F(LayoutRulesTest, APortraitColumnStandsCentredAndWholeOnWiderScreens) {
     EXPECT_EQ(taps, before + 1) << c.what << ": the corner button takes a tap where it shows";
   }
   EXPECT_FLOAT_EQ(screen.GetTransform().LocalScale().x, 1.0f) << "back in portrait the column's scale is gone";
+
+  // A column whose portrait layout keeps 120 units along its bottom for a banner drawn over the whole
+  // screen: scaled, it stands above the parent's bottom edge so that its content still clears the banner.
+  screenRect.SetRule(std::make_shared<PortraitColumn>(1560.0f, 120.0f));
+  Resize({1280, 720});
+  // Scale (1080 - 120) / (1560 - 120) = 2/3: 1040 units tall from 40 up, 720 wide.
+  ExpectRect(screenRect, {{600, 40}, {1320, 1080}}, "a column clear of the banner");
+  EXPECT_NEAR(screenRect.CanvasToLocal({960, 120}).y, -780.0f + 120.0f, 0.05f)
+      << "its kept strip ends at the banner's top";
 }
 
 TEST_F(LayoutRulesTest, ACardTooTallForTheScreenIsScaledUnderTheTopBandAndOnlyThen) {
