@@ -131,13 +131,13 @@ async function touchThroughTheMenu(page) {
       size.cssWidth === width && size.cssHeight === height && fits(size, ratio) && ratio >= 1,
       `backing ${size.width}x${size.height}${ratio < dpr ? ` (at ${ratio.toFixed(2)}, lowered for slow frames)` : ""}, ` +
         `shown at ${size.cssWidth}x${size.cssHeight} CSS px`);
-    // The game's picture follows: the whole height, centred (a landscape window shows bars at the sides).
+    // The game's picture follows: the whole viewport, portrait or landscape.
     const [px, py, pw, ph] = await page.waitFor("the picture to follow", async () => {
       const p = (await probeOf(page)).picture;
-      return p && p[3] === height && Math.abs(p[0] * 2 + p[2] - width) <= 1 ? p : null;
+      return p && p.join() === [0, 0, width, height].join() ? p : null;
     }, 10000).catch(async () => (await probeOf(page)).picture);
-    check(`${name} ${width}x${height} at ${dpr}x: the picture fills the height, centred`,
-      py === 0 && ph === height && pw <= width && Math.abs(px * 2 + pw - width) <= 1, `${pw}x${ph} at (${px}, ${py})`);
+    check(`${name} ${width}x${height} at ${dpr}x: the picture fills the viewport`,
+      px === 0 && py === 0 && pw === width && ph === height, `${pw}x${ph} at (${px}, ${py})`);
     // The layout follows: the shop opens from its button where it now is, and closes from its own.
     await tapButton(page, "ShopButton");
     const shop = await waitForButton(page, "CloseButton", /^X$/).catch(() => null);
@@ -325,9 +325,9 @@ async function twoFingersIn(page) {
       `; the player went ${moved.toFixed(2)} units`);
 }
 
-// A landscape phone (844x390): the picture stands in the middle with bars at both sides, where the
-// thumbs rest. A drag that starts on a bar steers the player; a tap on a bar beside the pause button
-// presses nothing. In a tab of its own, as for the two fingers.
+// A landscape phone (844x390): the play view is the whole screen, with the HUD along its edges. A tap on
+// the pause button opens the pause panel; drags that start anywhere else, near either edge where the
+// thumbs rest, steer the player. In a tab of its own, as for the two fingers.
 async function landscape() {
   const page = await browser.newPage();
   try {
@@ -336,47 +336,94 @@ async function landscape() {
     await page.close();
   }
 }
-async function landscapeIn(page) {
-  await metrics(page, 844, 390, 1);
-  await page.goto(`${base}/index.html?level=5`);
-  await waitForMenu(page);
-  writeFileSync(join(outDir, "landscape-menu.png"), await page.screenshot());
+async function startLevel(page, query) {
+  await page.goto(`${base}/index.html?${query}`);
+  const menu = await waitForMenu(page);
   await tapButton(page, "FireButton");
   const playing = await page.waitFor("the level to start on the fire side", async () => {
     const s = await probeOf(page);
     return s && s.running && s.side === "FIRE" && s.player ? s : null;
   }, 15000).catch(() => null);
-  if (!playing) return check("landscape: a drag from a side bar moves the player", false, "no level started");
-  await sleep(700);   // the stick takes touches half a second after the level starts
-  const [left, , width] = playing.picture;
-  const pause = playing.buttons.find((b) => b.name === "PauseButton");
-  check("landscape: the picture has bars at both sides", left >= 100 && left + width <= 844 - 100,
-    `picture from x ${left} to ${left + width} of 844`);
-  // A tap on the left bar level with the pause button.
-  if (pause) await page.tap(left / 2, pause.y);
-  await sleep(300);
-  const afterTap = await probeOf(page);
-  const panel = afterTap.buttons.some((b) => b.name === "ResumeButton");
-  check("landscape: a tap on a side bar presses nothing", !!pause && afterTap.running && !panel,
-    pause ? (panel ? "the pause panel opened" : "no panel") : "no pause button in play");
-  // A thumb on the right bar pushes up-left, held; the stick is read while it is held.
-  const from = [left + width + (844 - left - width) / 2, 300];
+  if (playing) await sleep(700);   // the stick takes touches half a second after the level starts
+  return { menu, playing: playing && await probeOf(page) };
+}
+// A thumb's drag from `from` by (dx, dy) px, held while the stick is read; the player's move over it.
+async function thumbDrag(page, from, dx, dy) {
+  const before = await probeOf(page);
   await page.touch("touchStart", [from]);
   for (let i = 1; i <= 10; i++) {
     await sleep(30);
-    await page.touch("touchMove", [[from[0] - 8 * i, from[1] - 8 * i]]);
+    await page.touch("touchMove", [[from[0] + dx * i / 10, from[1] + dy * i / 10]]);
   }
-  await sleep(1200);
+  await sleep(1000);
   const held = await probeOf(page);
-  writeFileSync(join(outDir, "landscape-play.png"), await page.screenshot());
   await page.touch("touchEnd", []);
   await sleep(200);
   const after = await probeOf(page);
-  const moved = Math.hypot(held.player[0] - playing.player[0], held.player[1] - playing.player[1]);
-  const pushed = held.stick.shown && held.stick.x < -0.5 && held.stick.y > 0.5;
-  check("landscape: a drag from a side bar moves the player", pushed && moved > 1.0 && !after.stick.shown,
-    `stick (${held.stick.x.toFixed(2)}, ${held.stick.y.toFixed(2)}) ${held.stick.shown ? "held" : "free"}, ` +
-      `${after.stick.shown ? "still held" : "let go"} after the lift; the player went ${moved.toFixed(2)} units`);
+  const moved = Math.hypot(held.player[0] - before.player[0], held.player[1] - before.player[1]);
+  return { held, after, moved };
+}
+async function landscapeIn(page) {
+  await metrics(page, 844, 390, 1);
+  const { playing } = await startLevel(page, "level=5");
+  if (!playing) return check("landscape: the play view fills the screen", false, "no level started");
+  check("landscape: the play view fills the screen", playing.picture.join() === [0, 0, 844, 390].join(),
+    `picture ${playing.picture[2]}x${playing.picture[3]} at (${playing.picture[0]}, ${playing.picture[1]}) of 844x390`);
+  // The HUD along the edges: the pause button in the top-left corner, the gold at the top right.
+  const pause = playing.buttons.find((b) => b.name === "PauseButton");
+  check("landscape: the pause button sits in the top-left corner", !!pause && pause.x < 60 && pause.y < 60,
+    pause ? `at (${pause.x.toFixed(0)}, ${pause.y.toFixed(0)})` : "no pause button in play");
+  // Thumbs on the right and on the left edge steer: up-left, then up-right.
+  const right = await thumbDrag(page, [800, 300], -80, -80);
+  writeFileSync(join(outDir, "landscape-play.png"), await page.screenshot());
+  const left = await thumbDrag(page, [40, 300], 80, -80);
+  const steered = (d, sx) => d.held.stick.shown && Math.sign(d.held.stick.x) === sx && d.held.stick.y > 0.5 &&
+    d.moved > 1.0 && !d.after.stick.shown;
+  const said = (d) => `stick (${d.held.stick.x.toFixed(2)}, ${d.held.stick.y.toFixed(2)}) ${d.held.stick.shown ? "held" : "free"}, ` +
+    `${d.after.stick.shown ? "still held" : "let go"} after the lift, the player went ${d.moved.toFixed(2)} units`;
+  check("landscape: a drag from the right edge steers", steered(right, -1), said(right));
+  check("landscape: a drag from the left edge steers", steered(left, 1), said(left));
+  // A tap on the pause button opens the pause panel, and Resume goes on.
+  if (pause) await page.tap(pause.x, pause.y);
+  const resume = await waitForButton(page, "ResumeButton").catch(() => null);
+  if (resume) writeFileSync(join(outDir, "landscape-pause.png"), await page.screenshot());
+  check("landscape: a tap on the pause button opens the pause panel", !!resume,
+    resume ? `Resume at (${resume.x.toFixed(0)}, ${resume.y.toFixed(0)})` : "no pause panel");
+  if (resume) {
+    await page.tap(resume.x, resume.y);
+    const back = await page.waitFor("the level to go on", async () => {
+      const s = await probeOf(page);
+      return s && s.running && !s.buttons.some((b) => b.name === "ResumeButton") ? s : null;
+    }, 10000).catch(() => null);
+    check("landscape: Resume closes the pause panel", !!back);
+  }
+}
+
+// The menu and a level at the portrait and landscape shapes of a phone and a desktop window: the picture
+// is the whole viewport at each, and the screenshots (shape-*.png) show how it looks.
+async function shapes() {
+  const page = await browser.newPage();
+  try {
+    for (const [width, height] of [[390, 844], [540, 960], [844, 390], [1280, 720]]) {
+      await metrics(page, width, height, 1);
+      await page.goto(`${base}/index.html?level=5`);
+      const menu = await waitForMenu(page);
+      await sleep(500);
+      writeFileSync(join(outDir, `shape-${width}x${height}-menu.png`), await page.screenshot());
+      await tapButton(page, "FireButton");
+      const playing = await page.waitFor("the level to start", async () => {
+        const s = await probeOf(page);
+        return s && s.running && s.player ? s : null;
+      }, 15000).catch(() => null);
+      if (playing) await sleep(1500);
+      writeFileSync(join(outDir, `shape-${width}x${height}-play.png`), await page.screenshot());
+      const whole = (p) => p && p.join() === [0, 0, width, height].join();
+      check(`${width}x${height}: the menu and the level fill the viewport`, !!playing && whole(menu.picture) && whole(playing.picture),
+        `menu ${menu.picture.join(" ")}, level ${playing ? playing.picture.join(" ") : "(not started)"}`);
+    }
+  } finally {
+    await page.close();
+  }
 }
 
 // A hidden page (another tab brought to the front: the page is hidden and its frames stop) opens the
@@ -656,6 +703,7 @@ try {
   }
   await twoFingers();
   await landscape();
+  await shapes();
   await hiddenPage();
   await offline();
   await touchThroughTheMenu(page);
