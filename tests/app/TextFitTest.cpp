@@ -37,6 +37,27 @@ TEST_P(TextFit, EveryScreenShowsEveryTextWhole) {
   EXPECT_TRUE(faults.empty()) << faults.size() << " texts do not show whole in " << GetParam() << ":" << listed;
 }
 
+// The same screens laid out for a landscape phone and a 16:9 desktop window, in the pseudo-language (the
+// longest texts) and in Russian (the widest letters).
+TEST(TextFitLandscape, EveryScreenShowsEveryTextWholeOnScreensWiderThanTall) {
+  struct Case {
+    std::string language;
+    const char* size;
+  };
+  const std::string pseudo(platform::StringTable::kPseudo);
+  for (const Case& c : {Case{pseudo, "844x390"}, Case{pseudo, "1280x720"}, Case{"ru", "844x390"}}) {
+    emberfrost::app::Options options;
+    options.contentDir = ContentDir();
+    options.language = c.language;
+    options.gallerySize = c.size;
+    const std::vector<std::string> faults = emberfrost::app::GalleryTextFaults(options);
+    std::string listed;
+    for (const std::string& fault : faults) listed += "\n  " + fault;
+    EXPECT_TRUE(faults.empty()) << faults.size() << " texts do not show whole in " << c.language << " at " << c.size
+                                << ":" << listed;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, TextFit, ::testing::ValuesIn(LanguagesToCheck()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            std::string name = info.param;
