@@ -189,7 +189,7 @@ bool Frostgaze::IsSeen(const platform::GameObject& target) const {
   return Sees(CurrentView(), target, target.GetTransform().Position());
 }
 
-bool Frostgaze::Sees(const View& view, const platform::GameObject& target, glm::vec3 targetPosition) const {
+Frostgaze::Sight Frostgaze::SightBeforeRay(const View& view, glm::vec3 targetPosition) const {
   const glm::vec3 d = targetPosition - view.eye;
   const glm::vec3 f(d.x, 0.0f, d.z);
   const float flat = glm::length(f);
@@ -197,8 +197,17 @@ bool Frostgaze::Sees(const View& view, const platform::GameObject& target, glm::
   const bool inSector = flat < vision_range && d.y < vision_height_above && d.y > -vision_height_below &&
                         platform::AngleDegrees(view.forward, f) < vision_angle * 0.5f;
   const bool inTouch = glm::length(d) < touch_range;
-  if (!inSector && !inTouch) return false;
-  if (!view.physics || flat <= 0.0f) return true;
+  if (!inSector && !inTouch) return Sight::Out;
+  if (!view.physics || flat <= 0.0f) return Sight::In;
+  return Sight::IfRayClear;
+}
+
+bool Frostgaze::Sees(const View& view, const platform::GameObject& target, glm::vec3 targetPosition) const {
+  const Sight sight = SightBeforeRay(view, targetPosition);
+  if (sight != Sight::IfRayClear) return sight == Sight::In;
+  const glm::vec3 d = targetPosition - view.eye;
+  const glm::vec3 f(d.x, 0.0f, d.z);
+  const float flat = glm::length(f);
   const auto hit = view.physics->Raycast(view.eye, f, flat, vision_mask);
   if (!hit) return true;
   return hit->object && hit->object->GetTransform().IsChildOf(target.GetTransform());
@@ -252,11 +261,28 @@ void Frostgaze::Sense() {
     if (!alive(marker) || !marker->visible) continue;
     const glm::vec3 at = marker->GetTransform().Position();
     const bool touching = glm::length(at - own) < touch_range;
-    if (!touching && !(marker->Object().ActiveInHierarchy() && Sees(view, marker->Object(), at))) continue;
+    if (!touching) {
+      if (!marker->Object().ActiveInHierarchy()) continue;
+      if (!Freezable(*marker)) {
+        // Nothing to freeze whatever the sight rule says: no ray is cast, but the world is brought up
+        // to date as the ray would have done, so that the queries after it find what they would have.
+        // (A ray shorter than a hair is no ray and prepares nothing.)
+        if (SightBeforeRay(view, at) == Sight::IfRayClear &&
+            glm::length(glm::vec3(at.x - view.eye.x, 0.0f, at.z - view.eye.z)) > 1e-12f)
+          view.physics->PrepareQueries();
+        continue;
+      }
+      if (!Sees(view, marker->Object(), at)) continue;
+    }
     if (!Attack(*marker)) continue;
     view = CurrentView();
     widenAfter(i + 1);
   }
+}
+
+bool Frostgaze::Freezable(VisionTarget& marker) {
+  const FireChar* fireChar = marker.Object().GetComponent<FireChar>();
+  return fireChar && !fireChar->IsFrozen();
 }
 
 bool Frostgaze::Attack(VisionTarget& marker) {

@@ -106,10 +106,15 @@ class Frostgaze final : public platform::Component {
     platform::PhysicsWorld* physics;
   };
   View CurrentView() const;
+  // The sight rule's tests before the ray: out of sight, in sight without a ray to cast, or in sight
+  // if the ray says so.
+  enum class Sight { Out, In, IfRayClear };
+  Sight SightBeforeRay(const View& view, glm::vec3 targetPosition) const;
   bool Sees(const View& view, const platform::GameObject& target, glm::vec3 targetPosition) const;
-  bool Attack(VisionTarget& marker);  // true when it froze the character
-  std::vector<VisionTarget*> scan_;   // the markers this pass looks at, in registry order
-  std::vector<uint32_t> scanIndex_;   // their places among the engine's markers (near ones only)
+  static bool Freezable(VisionTarget& marker);  // a fire character not frozen yet
+  bool Attack(VisionTarget& marker);            // true when it froze the character
+  std::vector<VisionTarget*> scan_;             // the markers this pass looks at, in registry order
+  std::vector<uint32_t> scanIndex_;             // their places among the engine's markers (near ones only)
 };
 
 }  // namespace emberfrost

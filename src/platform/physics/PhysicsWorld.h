@@ -79,6 +79,10 @@ class PhysicsWorld final : public EngineSystem {
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
   // Queries
+  // What every query does first: the bodies brought up to date with their transforms (once a frame
+  // and physics step, or after a change). For a caller that leaves out a query whose answer it does
+  // not need, so that later queries find the world as they would have.
+  void PrepareQueries() { SyncIfStale(); }
   // The first hit along the ray within maxDistance (infinity allowed). A zero direction hits
   // nothing; the direction need not be unit length.
   std::optional<RaycastHit> Raycast(glm::vec3 origin, glm::vec3 direction,
