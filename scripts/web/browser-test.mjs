@@ -544,13 +544,17 @@ async function offlineIn(page) {
 // game's own work per frame (from the page's animation frame to the frame handed back) against p99 8 ms.
 // The 3D scene's resolution settles in the first seconds, so each series starts after a settling time.
 // Figures, or checks with --check-frame-budgets (the machine's other work moves them).
+// The game's probe is not built during a series: a player's page never builds it.
 async function measureFrames(page, ms) {
-  await page.evaluate("Module.frameWorkMs = []");
+  await page.evaluate("window.emberfrostProbe = false, Module.frameWorkMs = []");
   const times = await page.evaluate(`new Promise((resolve) => {
     const times = []; const end = performance.now() + ${ms};
     const step = (t) => { times.push(t); if (t < end) requestAnimationFrame(step); else resolve(times); };
     requestAnimationFrame(step); })`);
   const work = await page.evaluate("Module.frameWorkMs.slice()");
+  const last = (await probeOf(page)).frames;
+  await page.evaluate("window.emberfrostProbe = true");
+  await page.waitFor("the probe again", async () => (await probeOf(page)).frames > last, 10000);
   const stats = (xs) => {
     const s = [...xs].sort((a, b) => a - b), mean = s.reduce((a, b) => a + b, 0) / Math.max(1, s.length);
     return { frames: s.length, mean: +mean.toFixed(2), p99: +(s.length ? s[Math.max(0, Math.ceil(0.99 * s.length) - 1)] : 0).toFixed(2) };

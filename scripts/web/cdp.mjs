@@ -119,6 +119,8 @@ export class Page {
   async setUp() {
     await this.send("Runtime.enable");
     await this.send("Page.enable");
+    // The game publishes its probe (Module.probe) only for a page that asks for it.
+    await this.send("Page.addScriptToEvaluateOnNewDocument", { source: "window.emberfrostProbe = true;" });
     await this.send("Emulation.setDeviceMetricsOverride",
       { width: this.browser.width, height: this.browser.height, deviceScaleFactor: 1, mobile: true });
     await this.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });

@@ -128,6 +128,11 @@ UiRenderer::UiRenderer(Window& window, UiConfig config) : state_(std::make_uniqu
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
+#ifdef __EMSCRIPTEN__
+  // A page played by touch has no pointer shape to change, and setting SDL's cursor runs page script
+  // every frame.
+  io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+#endif
   ImGui::StyleColorsDark();
   ImGuiStyle& style = ImGui::GetStyle();
   style.WindowRounding = 8.0f;

@@ -65,6 +65,7 @@ EM_JS(void, PageSync, (), {
 });
 
 EM_JS(void, PageSetProbe, (const char* text), { Module.probe = UTF8ToString(text); });
+EM_JS(int, PageWantsProbe, (), { return typeof window != 'undefined' && window.emberfrostProbe ? 1 : 0; });
 
 EM_JS(int, PageSyncPending, (), {
   var state = Module.storageSync;
@@ -118,7 +119,7 @@ bool StorageSyncPending() { return PageSyncPending() != 0; }
 void SetPageProbe(std::function<std::string()> probe) { Probe() = std::move(probe); }
 
 void PublishPageProbe() {
-  if (!Probe()) return;
+  if (!Probe() || !PageWantsProbe()) return;
   const std::string text = Probe()();
   PageSetProbe(text.c_str());
 }

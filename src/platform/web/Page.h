@@ -43,7 +43,8 @@ bool StorageSyncPending();
 
 // A read-only look at the running game for the page's tests: `probe` returns a JSON text, which
 // PublishPageProbe puts in the page as Module.probe once a frame (the page cannot call into the game
-// while its frame loop waits). Outside a browser nothing is kept.
+// while its frame loop waits), while the page asks for it (window.emberfrostProbe, which the tests set
+// before the page loads): a player's page never builds it. Outside a browser nothing is kept.
 void SetPageProbe(std::function<std::string()> probe);
 void PublishPageProbe();
 
