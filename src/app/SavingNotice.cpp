@@ -44,9 +44,12 @@ SavingNotice* InstallSavingNotice(platform::Engine& engine) {
   rect.pivot = {0.5f, 1.0f};
   rect.sizeDelta = {920.0f, 36.0f};
   rect.SetAnchoredPosition({0.0f, -318.0f});
-  // On a landscape screen the counter shares the bar's row: the line hangs just under the bar.
+  // A landscape screen has no room under the bar (the counter shares the bar's row, and the menu's column
+  // puts its corner buttons just under it): the line runs along the top edge, above the bar's plates
+  // (which start 36 units below the edge).
   platform::RectLayout landscape = rect.Layout();
-  landscape.anchoredPosition = {0.0f, -162.0f};
+  landscape.anchoredPosition = {0.0f, -2.0f};
+  landscape.sizeDelta = {920.0f, 32.0f};
   rect.SetRule(std::make_shared<platform::LandscapeLayout>(rect.Layout(), landscape));
   auto& plate = band.AddComponent<platform::Panel>();
   plate.colour = {0.06f, 0.08f, 0.16f, 0.72f};

@@ -182,8 +182,8 @@ IndicatorView& BuildIndicators(platform::Engine& engine, Transform& root, platfo
   // Arrows 130 apart leave air between the 112-unit badges.
   view.arrowReach = 110.0f;
   view.topReserve = 300.0f;
-  // On a landscape screen the counter shares the top bar's row and the notice line hangs under it (to 190).
-  view.topReserveLandscape = 200.0f;
+  // On a landscape screen the counter shares the top bar's row (the notice line runs above it).
+  view.topReserveLandscape = 170.0f;
   view.bottomReserve = 120.0f;
   view.arrowSpacing = 130.0f;
   // A character wholly under the top bar or the banner strip cannot be seen: it gets an arrow.

@@ -2,6 +2,7 @@
 // a taller phone, the same phone on its side, a 16:9 desktop window, a square one and the widest the
 // game fills. On each the play view is the whole screen, and the HUD in play, the menu and the panels
 // show whole, apart from each other and at sizes a thumb can press.
+#include "app/SavingNotice.h"
 #include "platform/anim/Animator.h"
 #include "platform/ui/GameViewport.h"
 #include "platform/ui/LayoutRules.h"
@@ -79,14 +80,29 @@ class ScreenShapesTest : public ScreensTest, public ::testing::WithParamInterfac
         EXPECT_FALSE(Overlap(boxes[i].second, boxes[j].second))
             << what << ": " << boxes[i].first << " overlaps " << boxes[j].first;
   }
-  // The bars that stay up over every screen: the top bar's plates and the advertisement banner's strip.
+  // The bars that stay up over every screen: the top bar's plates and the advertisement banner's strip;
+  // and, on a landscape screen, the line saying the profile is not saved, once put up (the test's store is
+  // in memory: it shows). On a portrait one the line keeps its place between the counter and the title,
+  // where its pill's edge touches the title's box and the frozen badge's halo (not their drawings).
   std::vector<Box> Bars() {
-    return {Named("LevelPlate"),
-            Named("UITimer"),
-            Named("GoldPlate"),
-            {"the banner strip", {glm::vec2(0.0f), glm::vec2(CanvasSize().x, kHudBottomBand)}}};
+    std::vector<Box> bars = {Named("LevelPlate"),
+                             Named("UITimer"),
+                             Named("GoldPlate"),
+                             {"the banner strip", {glm::vec2(0.0f), glm::vec2(CanvasSize().x, kHudBottomBand)}}};
+    if (notice_ && platform::IsLandscape(CanvasSize())) {
+      EXPECT_TRUE(notice_->band->ActiveInHierarchy()) << "the notice line shows";
+      bars.emplace_back("the notice line", CanvasRectOf(notice_->band));
+    }
+    return bars;
+  }
+  void ShowSavingNotice() {
+    notice_ = app::InstallSavingNotice(engine);
+    ASSERT_NE(notice_, nullptr);
   }
   std::vector<Box> TopBar() { return {Named("LevelPlate"), Named("UITimer"), Named("GoldPlate")}; }
+
+ private:
+  app::SavingNotice* notice_ = nullptr;
 };
 
 TEST_P(ScreenShapesTest, ThePlayViewIsTheWholeScreenAndTheHudReadsAtAPhonesSize) {
@@ -108,6 +124,7 @@ TEST_P(ScreenShapesTest, ThePlayViewIsTheWholeScreenAndTheHudReadsAtAPhonesSize)
 }
 
 TEST_P(ScreenShapesTest, TheHudInPlayShowsWholeAndApartWithAnyNumberOfCandles) {
+  ShowSavingNotice();
   SetUpLevel(5);
   ui->ShowGamePanel();
   ui->gamePanel->Object().SetActive(true);  // as the match controller shows it when play starts
@@ -155,6 +172,7 @@ TEST_P(ScreenShapesTest, TheHudInPlayShowsWholeAndApartWithAnyNumberOfCandles) {
 }
 
 TEST_P(ScreenShapesTest, TheMenuShowsWholeAndApartFromTheBars) {
+  ShowSavingNotice();
   SetUpLevel(5);
   ui->menuPanel->Show();
   Frames(2);
