@@ -5,6 +5,7 @@
 #include "platform/runtime/Log.h"
 
 #include <algorithm>
+#include <mutex>
 #include <cmath>
 #include <fmt/format.h>
 
@@ -180,6 +181,18 @@ bool Animator::ConsumeTrigger(std::string_view name) {
 
 // --- States ------------------------------------------------------------------------------------------
 
+std::shared_ptr<const AnimatorController> Animator::Shared(AnimatorController controller) {
+  static std::mutex mutex;
+  static std::vector<std::weak_ptr<const AnimatorController>> kept;
+  const std::lock_guard<std::mutex> lock(mutex);
+  std::erase_if(kept, [](const auto& k) { return k.expired(); });
+  for (const auto& k : kept)
+    if (auto shared = k.lock(); shared && *shared == controller) return shared;
+  auto made = std::make_shared<const AnimatorController>(std::move(controller));
+  kept.push_back(made);
+  return made;
+}
+
 bool Animator::SetController(AnimatorController controller) {
   if (std::optional<std::string> problem = controller.Problem()) {
     LogError(fmt::format("animator on '{}': controller refused: {}", Object().Name(), *problem));
@@ -188,14 +201,15 @@ bool Animator::SetController(AnimatorController controller) {
   for (AnimationClip& c : controller.states)
     std::stable_sort(c.events.begin(), c.events.end(),
                      [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
-  controller_ = std::move(controller);
+  controller_ = Shared(std::move(controller));
   ++controllerSets_;
-  const auto indexOf = [this](const std::string& name) {
-    return static_cast<size_t>(controller_.FindState(name) - controller_.states.data());
+  const AnimatorController& set = *controller_;
+  const auto indexOf = [&set](const std::string& name) {
+    return static_cast<size_t>(set.FindState(name) - set.states.data());
   };
   transitions_.clear();
   conditions_.clear();
-  for (const AnimationTransition& t : controller_.transitions) {
+  for (const AnimationTransition& t : set.transitions) {
     CompiledTransition compiled{t.from.empty() ? kAnyState : indexOf(t.from), indexOf(t.to),
                                 static_cast<uint32_t>(conditions_.size()), static_cast<uint32_t>(t.conditions.size()),
                                 t.exitTime};
@@ -212,26 +226,26 @@ bool Animator::SetController(AnimatorController controller) {
     }
     transitions_.push_back(std::move(compiled));
   }
-  Enter(indexOf(controller_.defaultState.empty() ? controller_.states.front().name : controller_.defaultState));
+  Enter(indexOf(set.defaultState.empty() ? set.states.front().name : set.defaultState));
   return true;
 }
 
 bool Animator::Play(std::string_view state) {
-  const AnimationClip* clip = controller_.FindState(state);
+  const AnimationClip* clip = controller_ ? controller_->FindState(state) : nullptr;
   if (!clip) return false;
-  Enter(static_cast<size_t>(clip - controller_.states.data()));
+  Enter(static_cast<size_t>(clip - controller_->states.data()));
   return true;
 }
 
 void Animator::Enter(size_t state) {
   stateIndex_ = state;
-  state_ = controller_.states[state].name;
+  state_ = controller_->states[state].name;
   normalizedTime_ = 0.0f;
   fresh_ = true;
 }
 
 const AnimationClip* Animator::CurrentClip() const {
-  return stateIndex_ < controller_.states.size() ? &controller_.states[stateIndex_] : nullptr;
+  return controller_ && stateIndex_ < controller_->states.size() ? &controller_->states[stateIndex_] : nullptr;
 }
 
 bool Animator::ConditionsHold(const CompiledTransition& t) const {

@@ -43,12 +43,14 @@ struct AnimationEventArgs {
   std::string stringParameter;
   int intParameter = 0;
   float floatParameter = 0.0f;
+  bool operator==(const AnimationEventArgs&) const = default;
 };
 
 struct AnimationEvent {
   float time = 0.0f;     // [0..1] normalised time in the clip
   std::string function;  // the operation to call
   AnimationEventArgs args;
+  bool operator==(const AnimationEvent&) const = default;
 };
 
 struct AnimationClip {
@@ -56,6 +58,7 @@ struct AnimationClip {
   float length = 1.0f;  // [s] > 0
   bool loop = false;
   std::vector<AnimationEvent> events;  // kept sorted by time
+  bool operator==(const AnimationClip&) const = default;
 };
 
 struct AnimationCondition {
@@ -63,6 +66,7 @@ struct AnimationCondition {
   Kind kind = Kind::Trigger;
   std::string parameter;
   float threshold = 0.0f;  // Greater / Less only
+  bool operator==(const AnimationCondition&) const = default;
 };
 
 struct AnimationTransition {
@@ -70,6 +74,7 @@ struct AnimationTransition {
   std::string to;
   std::vector<AnimationCondition> conditions;  // all must hold; none: only the exit time counts
   std::optional<float> exitTime;               // [0..1] normalised time the source state must reach
+  bool operator==(const AnimationTransition&) const = default;
 };
 
 struct AnimatorController {
@@ -89,6 +94,7 @@ struct AnimatorController {
   // A condition is one of {"parameter", "greater"|"less"}, {"parameter", "is": bool}, {"trigger"}.
   static AnimatorController FromJson(const JsonCursor& cursor);
   const AnimationClip* FindState(std::string_view name) const;
+  bool operator==(const AnimatorController&) const = default;
 };
 
 // A component that takes animation events by name without registering handlers one by one.
@@ -129,7 +135,7 @@ class Animator : public Component {
   // Starts in the default state. A controller with a Problem() is refused with an error line naming
   // the object, and the animator keeps what it had.
   bool SetController(AnimatorController controller);
-  bool HasController() const { return !controller_.states.empty(); }
+  bool HasController() const { return controller_ && !controller_->states.empty(); }
   const std::string& CurrentState() const { return state_; }  // "" without a controller
   float NormalizedTime() const { return normalizedTime_; }    // loops count up: 1.25 = second pass
   // Jumps to a state at once (its events at 0 fire on the next Update); false for an unknown name.
@@ -184,6 +190,7 @@ class Animator : public Component {
     uint32_t conditionCount;
     std::optional<float> exitTime;
   };
+  static std::shared_ptr<const AnimatorController> Shared(AnimatorController controller);
   const AnimationClip* CurrentClip() const;
   bool ConditionsHold(const CompiledTransition& t) const;
   void Enter(size_t state);
@@ -192,7 +199,9 @@ class Animator : public Component {
   Parameters<float> floats_;
   Parameters<char> bools_;
   Parameters<char> triggers_;  // 1 while set
-  AnimatorController controller_;
+  // Animators given equal controllers share one copy (a crowd of characters reads the same clips,
+  // which stay in the cache), kept while any of them holds it.
+  std::shared_ptr<const AnimatorController> controller_;
   std::vector<CompiledTransition> transitions_;
   std::vector<CompiledCondition> conditions_;  // of every transition, in transitions_' order
   uint64_t controllerSets_ = 0;                // controllers set so far (a handler may set another mid-clip)
