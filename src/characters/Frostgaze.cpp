@@ -205,6 +205,10 @@ Frostgaze::Sight Frostgaze::SightBeforeRay(const View& view, glm::vec3 targetPos
 bool Frostgaze::Sees(const View& view, const platform::GameObject& target, glm::vec3 targetPosition) const {
   const Sight sight = SightBeforeRay(view, targetPosition);
   if (sight != Sight::IfRayClear) return sight == Sight::In;
+  return RayClear(view, target, targetPosition);
+}
+
+bool Frostgaze::RayClear(const View& view, const platform::GameObject& target, glm::vec3 targetPosition) const {
   const glm::vec3 d = targetPosition - view.eye;
   const glm::vec3 f(d.x, 0.0f, d.z);
   const float flat = glm::length(f);
@@ -263,16 +267,19 @@ void Frostgaze::Sense() {
     const bool touching = glm::length(at - own) < touch_range;
     if (!touching) {
       if (!marker->Object().ActiveInHierarchy()) continue;
-      if (!Freezable(*marker)) {
-        // Nothing to freeze whatever the sight rule says: no ray is cast, but the world is brought up
-        // to date as the ray would have done, so that the queries after it find what they would have.
-        // (A ray shorter than a hair is no ray and prepares nothing.)
-        if (SightBeforeRay(view, at) == Sight::IfRayClear &&
-            glm::length(glm::vec3(at.x - view.eye.x, 0.0f, at.z - view.eye.z)) > 1e-12f)
-          view.physics->PrepareQueries();
-        continue;
+      const Sight sight = SightBeforeRay(view, at);
+      if (sight == Sight::Out) continue;
+      if (sight == Sight::IfRayClear) {
+        if (!Freezable(*marker)) {
+          // Nothing to freeze whatever the ray says: none is cast, but the world is brought up to date
+          // as the ray would have done (a ray shorter than a hair is no ray and does nothing), so that
+          // the queries after it find what they would have.
+          if (glm::length(glm::vec3(at.x - view.eye.x, 0.0f, at.z - view.eye.z)) > 1e-12f)
+            view.physics->PrepareQueries();
+          continue;
+        }
+        if (!RayClear(view, marker->Object(), at)) continue;
       }
-      if (!Sees(view, marker->Object(), at)) continue;
     }
     if (!Attack(*marker)) continue;
     view = CurrentView();

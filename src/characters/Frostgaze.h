@@ -111,6 +111,8 @@ class Frostgaze final : public platform::Component {
   enum class Sight { Out, In, IfRayClear };
   Sight SightBeforeRay(const View& view, glm::vec3 targetPosition) const;
   bool Sees(const View& view, const platform::GameObject& target, glm::vec3 targetPosition) const;
+  // The ray from the eye to the target on the floor plane hits nothing or the target first.
+  bool RayClear(const View& view, const platform::GameObject& target, glm::vec3 targetPosition) const;
   static bool Freezable(VisionTarget& marker);  // a fire character not frozen yet
   bool Attack(VisionTarget& marker);            // true when it froze the character
   std::vector<VisionTarget*> scan_;             // the markers this pass looks at, in registry order

@@ -348,10 +348,12 @@ void Engine::Walk(std::vector<Component*>& list) {
   const size_t n = list.size();
   // The components lie all over memory: asking for the ones a few places ahead (and for their objects,
   // whose activity is looked at) lets their memory come while the hooks before them run.
+  // A short list stays in the cache from frame to frame and is walked without.
   constexpr size_t kAhead = 4;
+  const size_t ahead = n >= 256 ? n : 0;
   for (size_t i = 0; i < n; ++i) {
-    if (i + 2 * kAhead < n) __builtin_prefetch(list[i + 2 * kAhead]);
-    if (i + kAhead < n) __builtin_prefetch(list[i + kAhead]->object_);
+    if (i + 2 * kAhead < ahead) __builtin_prefetch(list[i + 2 * kAhead]);
+    if (i + kAhead < ahead) __builtin_prefetch(list[i + kAhead]->object_);
     Component* c = list[i];
     if (!(c->*Wants)) {
       dropped = true;
