@@ -16,8 +16,9 @@ SoundBank TwoSounds() {
   SoundVariant blip;
   blip.duration = 0.05f;
   blip.layers.push_back(SoundLayer{});
+  // Long enough to be still playing however late a busy machine lets the test look again.
   SoundVariant hum;
-  hum.duration = 2.0f;
+  hum.duration = 30.0f;
   hum.layers.push_back(SoundLayer{});
   bank.Add(SoundGroup{"blip", 1.0f, {SoundBuffer{Synthesise(blip, 22050), 22050}}});
   bank.Add(SoundGroup{"hum", 1.0f, {SoundBuffer{Synthesise(hum, 22050), 22050}}});
@@ -26,7 +27,7 @@ SoundBank TwoSounds() {
 
 // The dummy driver consumes sound in real time, so a voice ends after about its duration.
 bool WaitUntilEnded(AudioManager& manager, VoiceId voice) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   while (std::chrono::steady_clock::now() < deadline) {
     manager.Update();
     if (!manager.IsPlaying(voice)) return true;
