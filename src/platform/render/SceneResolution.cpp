@@ -87,8 +87,11 @@ void SceneResolution::NoteFrame(double seconds, double budgetSeconds, float scre
   if (recent_.size() > static_cast<std::size_t>(config_.calmFrames)) recent_.erase(recent_.begin());
   const auto judged = static_cast<std::size_t>(config_.judgedFrames);
   const auto quick = static_cast<std::size_t>(config_.quickFrames);
+  // On trial a rung is judged strictly: a quick look as slow as a verdict's mean ends it, so that a rung
+  // too fine for the budget costs a few missed frames, not a verdict's worth.
+  const double quickFactor = probing_ ? config_.slowFactor : config_.quickFactor;
   const bool slow = (recent_.size() >= judged && MeanOfLast(recent_, judged) > budgetSeconds * config_.slowFactor) ||
-                    (recent_.size() >= quick && MeanOfLast(recent_, quick) > budgetSeconds * config_.quickFactor);
+                    (recent_.size() >= quick && MeanOfLast(recent_, quick) > budgetSeconds * quickFactor);
   if (slow) {
     // A rung up that proves slow before its trial is over is the ceiling for good.
     if (probing_) ceiling_ = rung_ + 1;

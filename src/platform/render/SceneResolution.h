@@ -9,9 +9,11 @@
 // The ladder, from the top: the scene from the top ratio (the screen's own, capped) down by `step` a rung
 // to `minRatio`; then, where it can, the framebuffer from the screen's ratio down by `canvasStep` a rung
 // to `minCanvasRatio`. Slow frames (their mean over `judgedFrames` above `slowFactor` budgets, or over
-// the last `quickFrames` above `quickFactor` budgets) take it a rung down; a long calm (the mean over `calmFrames` within `calmFactor` budgets) a rung back up, on
-// trial for twice as long: a rung that proves slow on trial is never tried again, so the scale settles
-// and never swings (a screen of another pixel ratio starts its own ladder afresh).
+// the last `quickFrames` above `quickFactor` budgets) take it a rung down; a long calm (the mean over
+// `calmFrames` within `calmFactor` budgets) a rung back up, on trial for twice as long and judged
+// strictly (a quick look above `slowFactor` ends it): a rung that proves slow on trial is never tried
+// again, so the scale settles and never swings (a screen of another pixel ratio starts its own ladder
+// afresh).
 // Frames longer than `stallSeconds` (loading, a hidden page) say nothing about drawing and are left out,
 // and so are the `settleFrames` after a move (a new framebuffer's first frames).
 // Nothing adapts unless frame times are noted: the headless host and fixed-step runs (screenshots,

@@ -133,6 +133,26 @@ TEST(SceneResolutionTest, AfterALongCalmItClimbsBackToTheTop) {
   EXPECT_EQ(resolution.Changes(), 4);
 }
 
+TEST(SceneResolutionTest, ARungOnTrialIsLeftAtTheFirstQuickLookThatMissesAFrame) {
+  // Rung 0 misses one refresh in eight: slow by the 30-frame verdict, not by the quick look's 1.5
+  // budgets; on trial, a quick look with a missed frame ends it.
+  int frame = 0;
+  const auto oneInEight = [&frame](int rung) { return rung == 0 && ++frame % 8 == 0 ? kMissed : kBudget; };
+  SceneResolution resolution;
+  Feed(resolution, 5 + 30, oneInEight);
+  ASSERT_EQ(resolution.Rung(), 1) << "the 30-frame verdict";
+  Feed(resolution, 5 + 240, oneInEight);
+  ASSERT_EQ(resolution.Rung(), 0) << "a calm: the rung above on trial";
+  int frames = 0;
+  while (resolution.Rung() == 0 && frames < 100) {
+    Feed(resolution, 1, oneInEight);
+    ++frames;
+  }
+  EXPECT_LE(frames, 5 + 10 + 8) << "the trial lasted past the quick look with its first missed frame";
+  EXPECT_EQ(resolution.Rung(), 1);
+  EXPECT_EQ(resolution.Ceiling(), 1);
+}
+
 // The frame's cost grows with the scene's pixels: over the budget above `fastest`, on it at and below.
 std::function<double(int)> SlowAbove(int fastest) {
   return [fastest](int rung) { return rung < fastest ? kMissed : kBudget; };
