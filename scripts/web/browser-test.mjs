@@ -373,16 +373,17 @@ async function landscapeIn(page) {
   const pause = playing.buttons.find((b) => b.name === "PauseButton");
   check("landscape: the pause button sits in the top-left corner", !!pause && pause.x < 60 && pause.y < 60,
     pause ? `at (${pause.x.toFixed(0)}, ${pause.y.toFixed(0)})` : "no pause button in play");
-  // Thumbs on the right and on the left edge steer: up-left, then up-right.
+  // Thumbs on the right and on the left edge steer: up-left, then back down-right along the same way
+  // (ground the player has just crossed, so no wall stops the second move).
   const right = await thumbDrag(page, [800, 300], -80, -80);
   writeFileSync(join(outDir, "landscape-play.png"), await page.screenshot());
-  const left = await thumbDrag(page, [40, 300], 80, -80);
-  const steered = (d, sx) => d.held.stick.shown && Math.sign(d.held.stick.x) === sx && d.held.stick.y > 0.5 &&
+  const left = await thumbDrag(page, [40, 200], 80, 80);
+  const steered = (d, sx, sy) => d.held.stick.shown && Math.sign(d.held.stick.x) === sx && d.held.stick.y * sy > 0.5 &&
     d.moved > 1.0 && !d.after.stick.shown;
   const said = (d) => `stick (${d.held.stick.x.toFixed(2)}, ${d.held.stick.y.toFixed(2)}) ${d.held.stick.shown ? "held" : "free"}, ` +
     `${d.after.stick.shown ? "still held" : "let go"} after the lift, the player went ${d.moved.toFixed(2)} units`;
-  check("landscape: a drag from the right edge steers", steered(right, -1), said(right));
-  check("landscape: a drag from the left edge steers", steered(left, 1), said(left));
+  check("landscape: a drag from the right edge steers", steered(right, -1, 1), said(right));
+  check("landscape: a drag from the left edge steers", steered(left, 1, -1), said(left));
   // A tap on the pause button opens the pause panel, and Resume goes on.
   if (pause) await page.tap(pause.x, pause.y);
   const resume = await waitForButton(page, "ResumeButton").catch(() => null);
