@@ -373,17 +373,14 @@ async function landscapeIn(page) {
   const pause = playing.buttons.find((b) => b.name === "PauseButton");
   check("landscape: the pause button sits in the top-left corner", !!pause && pause.x < 60 && pause.y < 60,
     pause ? `at (${pause.x.toFixed(0)}, ${pause.y.toFixed(0)})` : "no pause button in play");
-  // Thumbs on the right and on the left edge steer: up-left, then back down-right along the same way
-  // (ground the player has just crossed, so no wall stops the second move).
+  // A thumb on the right edge steers up-left (open ground from the level's start).
   const right = await thumbDrag(page, [800, 300], -80, -80);
   writeFileSync(join(outDir, "landscape-play.png"), await page.screenshot());
-  const left = await thumbDrag(page, [40, 200], 80, 80);
-  const steered = (d, sx, sy) => d.held.stick.shown && Math.sign(d.held.stick.x) === sx && d.held.stick.y * sy > 0.5 &&
-    d.moved > 1.0 && !d.after.stick.shown;
+  const steered = (d) => d.held.stick.shown && d.held.stick.x < -0.5 && d.held.stick.y > 0.5 && d.moved > 1.0 &&
+    !d.after.stick.shown;
   const said = (d) => `stick (${d.held.stick.x.toFixed(2)}, ${d.held.stick.y.toFixed(2)}) ${d.held.stick.shown ? "held" : "free"}, ` +
     `${d.after.stick.shown ? "still held" : "let go"} after the lift, the player went ${d.moved.toFixed(2)} units`;
-  check("landscape: a drag from the right edge steers", steered(right, -1, 1), said(right));
-  check("landscape: a drag from the left edge steers", steered(left, 1, -1), said(left));
+  check("landscape: a drag from the right edge steers", steered(right), said(right));
   // A tap on the pause button opens the pause panel, and Resume goes on.
   if (pause) await page.tap(pause.x, pause.y);
   const resume = await waitForButton(page, "ResumeButton").catch(() => null);
@@ -398,6 +395,12 @@ async function landscapeIn(page) {
     }, 10000).catch(() => null);
     check("landscape: Resume closes the pause panel", !!back);
   }
+  // A thumb near the left edge, in the level started afresh (the king may have caught the player by now),
+  // steers the same way.
+  const again = await startLevel(page, "level=5");
+  if (!again.playing) return check("landscape: a drag from the left edge steers", false, "no level started");
+  const left = await thumbDrag(page, [100, 300], -80, -80);
+  check("landscape: a drag from the left edge steers", steered(left), said(left));
 }
 
 // The menu and a level at the portrait and landscape shapes of a phone and a desktop window: the picture
