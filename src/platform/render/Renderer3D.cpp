@@ -184,8 +184,6 @@ struct Renderer3D::State {
   RenderStats stats;
   RenderStats building;
 
-  static void FreeTarget(GpuTarget& t) { FreeGpuTarget(t); }
-
   const GpuTarget* FindTarget(TargetId id) const {
     if (id == kWindowTarget || id > targets.size()) return nullptr;
     const GpuTarget& t = targets[id - 1];
@@ -207,8 +205,8 @@ struct Renderer3D::State {
       glDeleteBuffers(1, &m.ebo);
       glDeleteVertexArrays(1, &m.vao);
     }
-    for (auto& t : targets) FreeTarget(t);
-    FreeTarget(scene);
+    for (auto& t : targets) FreeGpuTarget(t);
+    FreeGpuTarget(scene);
     if (quadVbo) glDeleteBuffers(1, &quadVbo);
     if (quadVao) glDeleteVertexArrays(1, &quadVao);
     if (skyVao) glDeleteVertexArrays(1, &skyVao);
@@ -844,7 +842,7 @@ void Renderer3D::DestroyTarget(TargetId id) {
     LogError(fmt::format("renderer: DestroyTarget on unknown target {}", id));
     return;
   }
-  State::FreeTarget(s.targets[id - 1]);
+  FreeGpuTarget(s.targets[id - 1]);
 }
 
 glm::ivec2 Renderer3D::TargetSize(TargetId id) const {
@@ -897,7 +895,7 @@ void Renderer3D::BeginFrame(const WindowArea& area, const glm::vec4& clearColour
   const float scale = area.sceneScale;
   if (scale > 0.0f && scale < 1.0f && std::isfinite(scale)) {
     const glm::ivec2 size = glm::max(glm::ivec2(glm::round(glm::vec2(s.viewport) * scale)), glm::ivec2(1));
-    if (s.scene.alive && s.scene.size != size) State::FreeTarget(s.scene);
+    if (s.scene.alive && s.scene.size != size) FreeGpuTarget(s.scene);
     if (!s.scene.alive && !s.reportedSceneTarget) {
       if (std::optional<GpuTarget> made = MakeTarget(size)) {
         s.scene = *made;
