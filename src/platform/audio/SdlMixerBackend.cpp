@@ -23,28 +23,35 @@ namespace {
 // first made instead of linking it: it and the libraries it brings (codecs, sound servers' clients,
 // about sixty) cost every process tens of millions of instructions at start-up, and a process that
 // plays no sound (headless, the sims, the tools) never needs them. The browser build links it.
+// Each as (the backend's name for it, SDL_mixer's).
+#define EMBERFROST_MIXER_FUNCTIONS(X)       \
+  X(openAudioDevice, Mix_OpenAudioDevice)   \
+  X(querySpec, Mix_QuerySpec)               \
+  X(allocateChannels, Mix_AllocateChannels) \
+  X(setPostMix, Mix_SetPostMix)             \
+  X(haltChannel, Mix_HaltChannel)           \
+  X(freeChunk, Mix_FreeChunk)               \
+  X(closeAudio, Mix_CloseAudio)             \
+  X(quickLoadRaw, Mix_QuickLoad_RAW)        \
+  X(playing, Mix_Playing)                   \
+  X(volume, Mix_Volume)                     \
+  X(playChannelTimed, Mix_PlayChannelTimed) \
+  X(setPosition, Mix_SetPosition)           \
+  X(masterVolume, Mix_MasterVolume)
+
 struct MixerFunctions {
-  decltype(&::Mix_OpenAudioDevice) openAudioDevice = nullptr;
-  decltype(&::Mix_QuerySpec) querySpec = nullptr;
-  decltype(&::Mix_AllocateChannels) allocateChannels = nullptr;
-  decltype(&::Mix_SetPostMix) setPostMix = nullptr;
-  decltype(&::Mix_HaltChannel) haltChannel = nullptr;
-  decltype(&::Mix_FreeChunk) freeChunk = nullptr;
-  decltype(&::Mix_CloseAudio) closeAudio = nullptr;
-  decltype(&::Mix_QuickLoad_RAW) quickLoadRaw = nullptr;
-  decltype(&::Mix_Playing) playing = nullptr;
-  decltype(&::Mix_Volume) volume = nullptr;
-  decltype(&::Mix_PlayChannelTimed) playChannelTimed = nullptr;
-  decltype(&::Mix_SetPosition) setPosition = nullptr;
-  decltype(&::Mix_MasterVolume) masterVolume = nullptr;
+#define EMBERFROST_MIXER_SLOT(field, function) decltype(&::function) field = nullptr;
+  EMBERFROST_MIXER_FUNCTIONS(EMBERFROST_MIXER_SLOT)
+#undef EMBERFROST_MIXER_SLOT
 };
 
 #ifdef __EMSCRIPTEN__
 const MixerFunctions* LoadMixer(std::string& /*problem*/) {
   static const MixerFunctions linked{
-      &::Mix_OpenAudioDevice,  &::Mix_QuerySpec,   &::Mix_AllocateChannels, &::Mix_SetPostMix, &::Mix_HaltChannel,
-      &::Mix_FreeChunk,        &::Mix_CloseAudio,  &::Mix_QuickLoad_RAW,    &::Mix_Playing,    &::Mix_Volume,
-      &::Mix_PlayChannelTimed, &::Mix_SetPosition, &::Mix_MasterVolume};
+#define EMBERFROST_MIXER_LINKED(field, function) &::function,
+      EMBERFROST_MIXER_FUNCTIONS(EMBERFROST_MIXER_LINKED)
+#undef EMBERFROST_MIXER_LINKED
+  };
   return &linked;
 }
 #else
@@ -69,19 +76,9 @@ const MixerFunctions* LoadMixer(std::string& problem) {
         failure = std::string(kMixerLibrary) + " has no " + name;
       }
     };
-    find(functions.openAudioDevice, "Mix_OpenAudioDevice");
-    find(functions.querySpec, "Mix_QuerySpec");
-    find(functions.allocateChannels, "Mix_AllocateChannels");
-    find(functions.setPostMix, "Mix_SetPostMix");
-    find(functions.haltChannel, "Mix_HaltChannel");
-    find(functions.freeChunk, "Mix_FreeChunk");
-    find(functions.closeAudio, "Mix_CloseAudio");
-    find(functions.quickLoadRaw, "Mix_QuickLoad_RAW");
-    find(functions.playing, "Mix_Playing");
-    find(functions.volume, "Mix_Volume");
-    find(functions.playChannelTimed, "Mix_PlayChannelTimed");
-    find(functions.setPosition, "Mix_SetPosition");
-    find(functions.masterVolume, "Mix_MasterVolume");
+#define EMBERFROST_MIXER_FIND(field, function) find(functions.field, #function);
+    EMBERFROST_MIXER_FUNCTIONS(EMBERFROST_MIXER_FIND)
+#undef EMBERFROST_MIXER_FIND
     return complete ? &functions : nullptr;
   }();
   if (!loaded) problem = failure;
